@@ -1,0 +1,19 @@
+#pragma once
+
+// Every file the program writes goes through here: the bytes are written to a
+// temporary file in the target's folder, flushed to disk, and renamed over the
+// target, then the folder is synced. The old file survives any failure.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Raises EFCreateError (cannot create) or EWriteError (short or failed write),
+// each naming the file; the target is untouched on failure.
+void WriteFileAtomic(const QString& fileName, const QByteArray& data);
+
+// Tests simulate a full disk: the hook is asked how many bytes the device takes
+// of a write to the given file; fewer than offered fails the write.
+using TAtomicWriteFault = std::function<qint64(const QString& fileName, qint64 offered)>;
+void SetAtomicWriteFaultForTests(TAtomicWriteFault fault);

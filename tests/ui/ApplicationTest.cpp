@@ -1,0 +1,73 @@
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Application.h"
+#include "ui/FMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// One application object for the whole test program, as in the real one.
+TApplication& App() {
+    static int argc = 1;
+    static char name[] = "test_ui";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new TApplication(argc, argv); // lives until the process ends
+    return *app;
+}
+
+TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
+    TApplication& app = App();
+    auto form = std::make_unique<TfmMain>();
+    form->show();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = form->isVisible();
+        app.quit();
+    });
+    EXPECT_EQ(app.exec(), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(form->windowTitle(), "Courtnote");
+}
+
+TEST(Application, ExceptionsFromEventHandlersReachTheHandlerAndAbortIsSilent) {
+    TApplication& app = App();
+    QStringList seen;
+    app.SetExceptionHandler([&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const Exception& e) {
+            seen << QString("%1: %2").arg(e.ClassName(), e.Message());
+        } catch (const std::exception& e) {
+            seen << QString("std: %1").arg(e.what());
+        }
+    });
+
+    QPushButton button;
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        ++clicks;
+        if (clicks == 1)
+            throw EConvertError("'x' is not a valid integer value");
+        if (clicks == 2)
+            throw EAbort("");
+        throw std::runtime_error("plain");
+    });
+    // Each click is its own event, so each exception leaves through notify().
+    for (int i = 0; i < 3; ++i)
+        QTimer::singleShot(0, &button, [&] { button.click(); });
+    QTimer::singleShot(0, &app, [&] { app.quit(); });
+    EXPECT_EQ(app.exec(), 0);
+    app.SetExceptionHandler({});
+
+    EXPECT_EQ(clicks, 3);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], "EConvertError: 'x' is not a valid integer value");
+    EXPECT_EQ(seen[1], "std: plain");
+}
+
+} // namespace
