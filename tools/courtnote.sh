@@ -25,6 +25,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-charts-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libzip-dev libxml2-dev
 )
 
 missing=()

@@ -122,7 +122,8 @@ public:
 
     int Count() const;
     const QString& operator[](int index) const { return Strings(index); }
-    const QString& Strings(int index) const; // raises EStringListError "List index out of bounds (%d)"
+    const QString&
+    Strings(int index) const; // raises EStringListError "List index out of bounds (%d)"
     void SetStrings(int index, const QString& value);
     TObject* Objects(int index) const;
     void SetObjects(int index, TObject* object);

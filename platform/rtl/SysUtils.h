@@ -64,6 +64,9 @@ COURTNOTE_EXCEPTION(EInOutError, Exception)
 COURTNOTE_EXCEPTION(EAccessViolation, Exception)
 COURTNOTE_EXCEPTION(EArgumentException, Exception)
 COURTNOTE_EXCEPTION(EInvalidOperation, Exception)
+COURTNOTE_EXCEPTION(EMathError, Exception)
+// A float that has no integer value (Round or Trunc of a NaN or a value out of range).
+COURTNOTE_EXCEPTION(EInvalidOp, EMathError)
 
 // Raises EAbort.
 [[noreturn]] void Abort();
@@ -74,8 +77,8 @@ COURTNOTE_EXCEPTION(EInvalidOperation, Exception)
 using TDateTime = double;
 
 constexpr double MSecsPerDay = 86400000.0;
-constexpr TDateTime MinDateTime = -657434.0;               // 0100-01-01
-constexpr TDateTime MaxDateTime = 2958465.99999999;        // 9999-12-31 23:59:59.999
+constexpr TDateTime MinDateTime = -657434.0;        // 0100-01-01
+constexpr TDateTime MaxDateTime = 2958465.99999999; // 9999-12-31 23:59:59.999
 
 // Raise EConvertError on an invalid date or time.
 TDateTime EncodeDate(int year, int month, int day);
@@ -85,8 +88,8 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec);
-void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& min,
-                    int& sec, int& msec);
+void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& min, int& sec,
+                    int& msec);
 int DayOfWeek(TDateTime value); // 1 = Sunday
 bool IsLeapYear(int year);
 int DaysInAMonth(int year, int month);
@@ -115,13 +118,13 @@ struct TFormatSettings {
     QString TimeAMString = "AM";
     QString TimePMString = "PM";
     QString CurrencyString = "\u20ac";
-    int CurrencyFormat = 3;    // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+    int CurrencyFormat = 3; // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
     int NegCurrFormat = 8;
     int CurrencyDecimals = 2;
-    QStringList ShortMonthNames;  // 12 entries
-    QStringList LongMonthNames;   // 12 entries
-    QStringList ShortDayNames;    // 7 entries, Sunday first
-    QStringList LongDayNames;     // 7 entries, Sunday first
+    QStringList ShortMonthNames; // 12 entries
+    QStringList LongMonthNames;  // 12 entries
+    QStringList ShortDayNames;   // 7 entries, Sunday first
+    QStringList LongDayNames;    // 7 entries, Sunday first
     int TwoDigitYearCenturyWindow = 50;
 
     // Settings of the invariant (English, "." decimal) culture used by files.
@@ -167,7 +170,8 @@ QString IntToHex(qint64 value, int digits);
 // ---------------------------------------------------------------------------
 // Numbers
 
-// Banker's rounding (half to even), as the designed Round.
+// Banker's rounding (half to even), as the designed Round. Round and Trunc raise
+// EInvalidOp for NaN or a value outside the int64 range.
 qint64 Round(double value);
 qint64 Trunc(double value);
 double Frac(double value);
@@ -278,5 +282,4 @@ QString Format(const QString& format, std::initializer_list<TVarRec> args);
 QString Format(const QString& format, std::initializer_list<TVarRec> args,
                const TFormatSettings& fs);
 QString Format(const QString& format, const std::vector<TVarRec>& args);
-QString Format(const QString& format, const std::vector<TVarRec>& args,
-               const TFormatSettings& fs);
+QString Format(const QString& format, const std::vector<TVarRec>& args, const TFormatSettings& fs);
