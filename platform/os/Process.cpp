@@ -1,0 +1,82 @@
+#include "platform/os/Process.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+void Prepare(QProcess& process, const TProcessStart& start) {
+    process.setProgram(start.Program);
+    process.setArguments(start.Arguments);
+    if (!start.WorkingFolder.isEmpty())
+        process.setWorkingDirectory(start.WorkingFolder);
+    // Nothing is typed into the program; a program waiting for input ends at once.
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (start.Output == TProcessOutput::Discard) {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    } else {
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+}
+
+} // namespace
+
+TProcessHandle::TProcessHandle(std::unique_ptr<QProcess> process) : FProcess(std::move(process)) {}
+
+TProcessHandle::~TProcessHandle() {
+    if (!FProcess || FProcess->state() == QProcess::NotRunning)
+        return;
+    // Destroying a running QProcess would kill the program. Hand it to the
+    // application, which frees it when the program ends; without one (or off
+    // the main thread) wait here.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        QProcess* process = FProcess.release();
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->setParent(app);
+        return;
+    }
+    FProcess->waitForFinished(-1);
+}
+
+qint64 TProcessHandle::ProcessId() const {
+    return FProcess ? FProcess->processId() : 0;
+}
+
+int TProcessHandle::WaitForExit() {
+    if (!FProcess)
+        return ProcessNotStarted;
+    if (FProcess->state() != QProcess::NotRunning)
+        FProcess->waitForFinished(-1);
+    if (FProcess->exitStatus() == QProcess::CrashExit)
+        return ProcessCrashed;
+    return FProcess->exitCode();
+}
+
+std::unique_ptr<TProcessHandle> StartProcess(const TProcessStart& start) {
+    if (start.Program.isEmpty())
+        return nullptr;
+    auto process = std::make_unique<QProcess>();
+    Prepare(*process, start);
+    process->start();
+    if (!process->waitForStarted(-1))
+        return nullptr;
+    return std::make_unique<TProcessHandle>(std::move(process));
+}
+
+int RunProcess(const TProcessStart& start) {
+    std::unique_ptr<TProcessHandle> handle = StartProcess(start);
+    if (!handle)
+        return ProcessNotStarted;
+    return handle->WaitForExit();
+}
+
+bool StartDetachedProcess(const TProcessStart& start) {
+    if (start.Program.isEmpty())
+        return false;
+    QProcess process;
+    Prepare(process, start);
+    return process.startDetached();
+}

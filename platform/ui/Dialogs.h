@@ -1,0 +1,168 @@
+#pragma once
+
+// The dialog service: every modal question the program asks goes through the
+// one TDialogService installed here, so that tests can script the answers and
+// see what was asked. Nothing else in the program calls exec() on a dialog.
+//
+// Each kind of interaction is a request value (everything the dialog shows)
+// and one virtual of TDialogService returning the answer. TQtDialogService
+// shows it with Qt; TScriptedDialogs (DialogsTesting.h) records it and answers
+// from a script. A new kind (file, folder, colour, font, option, value, the
+// program's own modal forms) adds its request, its virtual, its Qt form and a
+// scripted channel, and nothing else changes.
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+
+// ---------------------------------------------------------------------------
+// Modal results, numbered as the program compares them.
+
+using TModalResult = int;
+
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrAll = 8;
+constexpr TModalResult mrNoToAll = 9;
+constexpr TModalResult mrYesToAll = 10;
+constexpr TModalResult mrClose = 11;
+
+// ---------------------------------------------------------------------------
+// Message dialog types
+
+// Selects the icon and the title.
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
+constexpr int MsgDlgBtnCount = 12;
+
+// A set of buttons; member n is bit n of a 16-bit mask (mbYes bit 0 ... mbClose bit 11).
+class TMsgDlgButtons {
+public:
+    constexpr TMsgDlgButtons() = default;
+    constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) {
+        for (TMsgDlgBtn b : buttons)
+            FMask |= Bit(b);
+    }
+    // Bits above mbClose are dropped.
+    static constexpr TMsgDlgButtons FromMask(std::uint16_t mask) {
+        TMsgDlgButtons result;
+        result.FMask = mask & ((1u << MsgDlgBtnCount) - 1);
+        return result;
+    }
+
+    constexpr std::uint16_t Mask() const { return FMask; }
+    constexpr bool Contains(TMsgDlgBtn b) const { return (FMask & Bit(b)) != 0; }
+    constexpr bool IsEmpty() const { return FMask == 0; }
+    constexpr int Count() const {
+        int n = 0;
+        for (int i = 0; i < MsgDlgBtnCount; ++i)
+            n += (FMask >> i) & 1;
+        return n;
+    }
+    constexpr TMsgDlgButtons& Include(TMsgDlgBtn b) {
+        FMask |= Bit(b);
+        return *this;
+    }
+    constexpr TMsgDlgButtons& Exclude(TMsgDlgBtn b) {
+        FMask &= ~Bit(b);
+        return *this;
+    }
+    constexpr TMsgDlgButtons operator+(TMsgDlgButtons other) const {
+        return FromMask(FMask | other.FMask);
+    }
+    constexpr bool operator==(const TMsgDlgButtons&) const = default;
+
+private:
+    static constexpr std::uint16_t Bit(TMsgDlgBtn b) {
+        return static_cast<std::uint16_t>(1u << static_cast<int>(b));
+    }
+    std::uint16_t FMask = 0;
+};
+
+// The usual sets.
+constexpr TMsgDlgButtons mbYesNo{mbYes, mbNo};
+constexpr TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
+constexpr TMsgDlgButtons mbYesAllNoAllCancel{mbYes, mbYesToAll, mbNo, mbNoToAll, mbCancel};
+constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
+constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
+constexpr TMsgDlgButtons mbAbortIgnore{mbAbort, mbIgnore};
+
+// The modal result a button closes the dialog with; Help closes nothing (mrNone).
+TModalResult ModalResultOf(TMsgDlgBtn button);
+
+// What Esc and the close box give for a button set: Cancel when the set has
+// it, else Close, else OK; a set of one button gives that button's result
+// (mrNone for Help alone). Otherwise nothing: the user must press a button, so
+// a Yes/No question is never answered by closing it.
+std::optional<TModalResult> MsgDlgEscapeResult(TMsgDlgButtons buttons);
+
+// Everything a message dialog shows.
+struct TMessageDialogRequest {
+    QString Text;
+    TMsgDlgType DlgType = mtInformation;
+    TMsgDlgButtons Buttons;          // shown in member order; an empty set shows OK alone
+    TMsgDlgBtn DefaultButton = mbOK; // the button Enter presses
+    int HelpContext = 0;             // 0: none
+    int X = -1;                      // screen position; -1, -1 centres the dialog
+    int Y = -1;
+    QString Title;                                // empty: the application's name
+    std::array<QString, MsgDlgBtnCount> Captions; // per button; empty: the toolkit's caption
+};
+
+// ---------------------------------------------------------------------------
+// The service
+
+class TDialogService {
+public:
+    virtual ~TDialogService();
+
+    // Shows the message dialog modally and returns the modal result of the
+    // button pressed (or the escape result when it was closed).
+    virtual TModalResult MessageDialog(const TMessageDialogRequest& request) = 0;
+};
+
+// The installed service; a TQtDialogService unless something else was installed.
+TDialogService& Dialogs();
+// Installs a service and returns the one it replaces (null when that was the
+// built-in Qt one); a null service restores the Qt one.
+std::unique_ptr<TDialogService> SetDialogService(std::unique_ptr<TDialogService> service);
+
+// The real dialogs, on Qt widgets.
+class TQtDialogService : public TDialogService {
+public:
+    // Opens the help page of a context; installed by the program. Without one
+    // the Help button is shown disabled.
+    using THelpHandler = std::function<void(int helpContext)>;
+
+    TModalResult MessageDialog(const TMessageDialogRequest& request) override;
+
+    void SetHelpHandler(THelpHandler handler) { FHelpHandler = std::move(handler); }
+
+private:
+    THelpHandler FHelpHandler;
+};

@@ -1,0 +1,67 @@
+#include "platform/ui/DialogsTesting.h"
+
+namespace {
+
+// An empty set shows OK alone, as the real dialog does.
+TMsgDlgButtons ShownButtons(const TMessageDialogRequest& request) {
+    return request.Buttons.IsEmpty() ? TMsgDlgButtons{mbOK} : request.Buttons;
+}
+
+std::string Describe(const TMessageDialogRequest& request) {
+    return "message dialog \"" + request.Text.toStdString() + "\"";
+}
+
+} // namespace
+
+void TScriptedDialogs::PressButton(TMsgDlgBtn button) {
+    FMessages.Script([button](const TMessageDialogRequest& request) {
+        if (button == mbHelp)
+            throw EScriptedDialogError("Help does not close a " + Describe(request));
+        if (!ShownButtons(request).Contains(button))
+            throw EScriptedDialogError("scripted button " + std::to_string(button) +
+                                       " is not shown by the " + Describe(request));
+        return ModalResultOf(button);
+    });
+}
+
+void TScriptedDialogs::PressDefaultButton() {
+    FMessages.Script([](const TMessageDialogRequest& request) {
+        // A default that is not shown falls back to the first button, as in the real dialog.
+        const TMsgDlgButtons shown = ShownButtons(request);
+        TMsgDlgBtn pressed = request.DefaultButton;
+        for (int i = 0; !shown.Contains(pressed) && i < MsgDlgBtnCount; ++i)
+            pressed = static_cast<TMsgDlgBtn>(i);
+        if (pressed == mbHelp)
+            throw EScriptedDialogError("Enter presses Help, which does not close the " +
+                                       Describe(request));
+        return ModalResultOf(pressed);
+    });
+}
+
+void TScriptedDialogs::CloseMessage() {
+    FMessages.Script([](const TMessageDialogRequest& request) {
+        const auto result = MsgDlgEscapeResult(ShownButtons(request));
+        if (!result)
+            throw EScriptedDialogError("the " + Describe(request) + " cannot be closed");
+        return *result;
+    });
+}
+
+void TScriptedDialogs::AnswerMessage(
+    TScriptedChannel<TMessageDialogRequest, TModalResult>::TResponder r) {
+    FMessages.Script(std::move(r));
+}
+
+TModalResult TScriptedDialogs::MessageDialog(const TMessageDialogRequest& request) {
+    return FMessages.Answer(request, "message dialog");
+}
+
+TScriptedDialogsScope::TScriptedDialogsScope() {
+    auto dialogs = std::make_unique<TScriptedDialogs>();
+    FDialogs = dialogs.get();
+    FPrevious = SetDialogService(std::move(dialogs));
+}
+
+TScriptedDialogsScope::~TScriptedDialogsScope() {
+    SetDialogService(std::move(FPrevious));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The scripted stand-in for the dialog service, for tests: every request is
+// recorded, and answers come from a script, in order. A dialog that comes
+// without an answer, or an answer the dialog could not give (a button it does
+// not show), raises EScriptedDialogError so that the test fails where it went
+// wrong instead of waiting for a person.
+
+#include "platform/ui/Dialogs.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Deliberately not an Exception: the program's own handlers must not swallow it.
+class EScriptedDialogError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// One kind of interaction: the requests seen and the answers still to give.
+template <class TRequest, class TAnswer> class TScriptedChannel {
+public:
+    using TResponder = std::function<TAnswer(const TRequest&)>;
+
+    void Script(TResponder responder) { FScript.push_back(std::move(responder)); }
+
+    // Records the request and gives the next scripted answer.
+    TAnswer Answer(const TRequest& request, const char* kind) {
+        FAsked.push_back(request);
+        if (FScript.empty())
+            throw EScriptedDialogError(std::string("unscripted ") + kind + " (#" +
+                                       std::to_string(FAsked.size()) + ")");
+        TResponder responder = std::move(FScript.front());
+        FScript.pop_front();
+        return responder(request);
+    }
+
+    const std::vector<TRequest>& Asked() const { return FAsked; }
+    int Pending() const { return static_cast<int>(FScript.size()); }
+    void Clear() {
+        FAsked.clear();
+        FScript.clear();
+    }
+
+private:
+    std::vector<TRequest> FAsked;
+    std::deque<TResponder> FScript;
+};
+
+class TScriptedDialogs : public TDialogService {
+public:
+    // Message dialogs, answered in the order scripted.
+    void PressButton(TMsgDlgBtn button); // must be one of the buttons shown (not Help)
+    void PressDefaultButton();           // as Enter does
+    void CloseMessage();                 // Esc or the close box; the set must allow it
+    void AnswerMessage(TScriptedChannel<TMessageDialogRequest, TModalResult>::TResponder r);
+
+    TModalResult MessageDialog(const TMessageDialogRequest& request) override;
+
+    const std::vector<TMessageDialogRequest>& Messages() const { return FMessages.Asked(); }
+    int PendingMessageAnswers() const { return FMessages.Pending(); }
+
+    // Nothing left unanswered and nothing scripted left over.
+    bool AllAnswered() const { return PendingMessageAnswers() == 0; }
+
+private:
+    TScriptedChannel<TMessageDialogRequest, TModalResult> FMessages;
+};
+
+// Installs a TScriptedDialogs for the life of the scope and puts the previous
+// service back afterwards.
+class TScriptedDialogsScope {
+public:
+    TScriptedDialogsScope();
+    ~TScriptedDialogsScope();
+    TScriptedDialogsScope(const TScriptedDialogsScope&) = delete;
+    TScriptedDialogsScope& operator=(const TScriptedDialogsScope&) = delete;
+
+    TScriptedDialogs& operator*() const { return *FDialogs; }
+    TScriptedDialogs* operator->() const { return FDialogs; }
+
+private:
+    TScriptedDialogs* FDialogs; // owned by the service slot while installed
+    std::unique_ptr<TDialogService> FPrevious;
+};

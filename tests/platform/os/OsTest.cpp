@@ -1,0 +1,318 @@
+#include "platform/os/FileOps.h"
+#include "platform/os/Folders.h"
+#include "platform/os/Process.h"
+#include "platform/os/ShellOpen.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <ostream>
+#include <vector>
+
+// Texts in failure messages as text.
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+void WriteFile(const QString& name, const QByteArray& bytes,
+               QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    file.setPermissions(permissions);
+}
+
+QByteArray ReadFile(const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Points HOME and the XDG folders at a temporary folder, with a user-dirs
+// file that moves Documents and disables Desktop, as xdg-user-dirs writes it.
+class XdgHome {
+public:
+    XdgHome() {
+        Save("HOME");
+        Save("XDG_CONFIG_HOME");
+        Save("XDG_DATA_HOME");
+        Save("XDG_CACHE_HOME");
+        const QString home = dir.path();
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home + "/cfg").toUtf8());
+        qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
+        qputenv("XDG_CACHE_HOME", (home + "/cache").toUtf8());
+        QDir(home).mkpath("cfg");
+        WriteFile(home + "/cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/My Docs\"\n"
+                                                "XDG_DESKTOP_DIR=\"$HOME/\"\n"
+                                                "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n");
+    }
+    ~XdgHome() {
+        for (const auto& [name, value] : saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    QString Home() const { return dir.path(); }
+
+private:
+    void Save(const char* name) { saved.emplace_back(name, qgetenv(name)); }
+    QTemporaryDir dir;
+    std::vector<std::pair<const char*, QByteArray>> saved;
+};
+
+TProcessStart Start(const QString& program, const QStringList& arguments,
+                    const QString& folder = {}, TProcessOutput output = TProcessOutput::Forward) {
+    TProcessStart start;
+    start.Program = program;
+    start.Arguments = arguments;
+    start.WorkingFolder = folder;
+    start.Output = output;
+    return start;
+}
+
+} // namespace
+
+TEST(OsFolders, SpecialFoldersFollowXdg) {
+    XdgHome xdg;
+    const QString home = xdg.Home();
+    struct Case {
+        int csidl;
+        QString folder;
+    };
+    const std::vector<Case> cases{
+        {5, home + "/My Docs"},           // documents
+        {0, ""},                          // desktop disabled (set to home)
+        {16, ""},                         // desktop folder, likewise
+        {21, home + "/Vorlagen"},         // templates
+        {2, home + "/data/applications"}, // start-menu programs
+        {7, home + "/cfg/autostart"},     // start-up
+        {26, home + "/cfg"},              // roaming application data
+        {28, home + "/data"},             // local application data
+        {32, home + "/cache"},            // Internet cache
+        {20, home + "/data/fonts"},       // fonts
+        {38, "/opt"},                     // program files
+        {1, ""},                          // Internet (virtual)
+        {4, ""},                          // printers (virtual)
+        {10, ""},                         // recycle bin (virtual)
+        {17, ""},                         // computer (virtual)
+        {33, ""},                         // cookies
+        {99, ""},                         // not a special folder
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpecialFolder(c.csidl), c.folder) << "CSIDL " << c.csidl;
+}
+
+TEST(OsFolders, ProgramAndTemporaryFolders) {
+    const QString running = ProgramFolder();
+    EXPECT_FALSE(running.isEmpty());
+    EXPECT_TRUE(QDir(running).exists());
+    SetProgramFolder("/opt/courtnote/bin/");
+    EXPECT_EQ(ProgramFolder(), "/opt/courtnote/bin");
+    SetProgramFolder({});
+    EXPECT_EQ(ProgramFolder(), running);
+
+    const QString temp = TempFolder();
+    EXPECT_TRUE(temp.endsWith('/'));
+    EXPECT_TRUE(QDir(temp).exists());
+}
+
+TEST(OsFileOps, CopyHonoursOverwriteAndLeavesTargetOnFailure) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.bin"), b = dir.filePath("b.bin");
+    WriteFile(a, QByteArray("\x00\x01 first", 8));
+    EXPECT_TRUE(CopyFileTo(a, b, false));
+    EXPECT_EQ(ReadFile(b), QByteArray("\x00\x01 first", 8));
+
+    WriteFile(a, "second");
+    EXPECT_FALSE(CopyFileTo(a, b, false)); // target exists
+    EXPECT_EQ(ReadFile(b), QByteArray("\x00\x01 first", 8));
+    EXPECT_TRUE(CopyFileTo(a, b, true));
+    EXPECT_EQ(ReadFile(b), "second");
+
+    EXPECT_FALSE(CopyFileTo(dir.filePath("missing"), dir.filePath("c"), true));
+    EXPECT_FALSE(QFile::exists(dir.filePath("c")));
+    EXPECT_FALSE(CopyFileTo(a, dir.filePath("no/such/folder/c"), true));
+    EXPECT_FALSE(CopyFileTo(dir.path(), dir.filePath("d"), true)); // a folder is no file
+}
+
+TEST(OsProcess, ArgumentsReachTheProgramUntouched) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("args.txt");
+    // Each argument on its own line, exactly as received.
+    const QStringList args{"-c",
+                           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0\"",
+                           out,
+                           "two words",
+                           "quote \" and ' mixed",
+                           "semi; rm -rf /tmp/x",
+                           "$(echo injected)",
+                           "`id`",
+                           "back\\slash",
+                           ""};
+    EXPECT_EQ(RunProcess(Start("/bin/sh", args, {}, TProcessOutput::Discard)), 0);
+    EXPECT_EQ(QString::fromUtf8(ReadFile(out)),
+              "two words\nquote \" and ' mixed\nsemi; rm -rf /tmp/x\n$(echo injected)\n`id`\n"
+              "back\\slash\n\n");
+}
+
+TEST(OsProcess, ExitCodesCrashesAndMissingPrograms) {
+    struct Case {
+        TProcessStart start;
+        int result;
+    };
+    const std::vector<Case> cases{
+        {Start("/bin/sh", {"-c", "exit 0"}), 0},
+        {Start("/bin/sh", {"-c", "exit 1"}), 1},
+        {Start("/bin/sh", {"-c", "exit 42"}), 42},
+        {Start("sh", {"-c", "exit 7"}), 7}, // found in PATH
+        {Start("/bin/sh", {"-c", "kill -KILL $$"}), ProcessCrashed},
+        {Start("/no/such/program", {}), ProcessNotStarted},
+        {Start("no-such-program-courtnote", {}), ProcessNotStarted},
+        {Start("", {}), ProcessNotStarted},
+        {Start("/bin/sh", {"-c", "exit 0"}, "/no/such/folder"), ProcessNotStarted},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunProcess(c.start), c.result)
+            << c.start.Program.toStdString() << " " << c.start.Arguments.join(' ').toStdString();
+}
+
+TEST(OsProcess, WorkingFolderAndHandles) {
+    QTemporaryDir dir;
+    TProcessStart start = Start("/bin/sh", {"-c", "pwd > where.txt; exit 3"}, dir.path());
+    std::unique_ptr<TProcessHandle> handle = StartProcess(start);
+    ASSERT_TRUE(handle);
+    EXPECT_GT(handle->ProcessId(), 0);
+    EXPECT_EQ(handle->WaitForExit(), 3);
+    EXPECT_EQ(handle->WaitForExit(), 3); // asked again after the end
+    EXPECT_EQ(ReadFile(dir.filePath("where.txt")).trimmed(),
+              QDir(dir.path()).canonicalPath().toUtf8());
+
+    EXPECT_FALSE(StartProcess(Start("/no/such/program", {})));
+    EXPECT_FALSE(StartDetachedProcess(Start("/no/such/program", {})));
+
+    // A detached program runs on and leaves its mark.
+    const QString mark = dir.filePath("detached.txt");
+    ASSERT_TRUE(StartDetachedProcess(Start("/bin/sh", {"-c", "echo done > \"$0\"", mark})));
+    for (int i = 0; i < 500 && ReadFile(mark).isEmpty(); ++i)
+        RunProcess(Start("/bin/sleep", {"0.01"}));
+    EXPECT_EQ(ReadFile(mark), "done\n");
+
+    // Closing the handle of a running program does not stop it.
+    const QString late = dir.filePath("late.txt");
+    handle = StartProcess(Start("/bin/sh", {"-c", "sleep 0.2; echo late > \"$0\"", late}));
+    ASSERT_TRUE(handle);
+    handle.reset();
+    EXPECT_EQ(ReadFile(late), "late\n");
+}
+
+class OsShellOpen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = SetShellOpener([this](const QUrl& url) {
+            opened.push_back(url);
+            return openerResult;
+        });
+    }
+    void TearDown() override { SetShellOpener(previous); }
+
+    TShellOpener previous;
+    std::vector<QUrl> opened;
+    bool openerResult = true;
+    QTemporaryDir dir;
+};
+
+TEST_F(OsShellOpen, OpensDocumentsAndReportsTheOpenersAnswer) {
+    const QString pdf = dir.filePath("report file.pdf");
+    WriteFile(pdf, "%PDF-1.4\n");
+    EXPECT_TRUE(ShellOpenFile(pdf));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(pdf));
+    EXPECT_EQ(opened[0].toLocalFile(), pdf);
+
+    openerResult = false;
+    EXPECT_FALSE(ShellOpenFile(pdf));
+    EXPECT_FALSE(ShellOpenFile(dir.filePath("missing.pdf")));
+    EXPECT_FALSE(ShellOpenFile(dir.path())); // a folder
+    EXPECT_FALSE(ShellOpenFile({}));
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(OsShellOpen, RefusesProgramsScriptsAndDesktopEntries) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool executable;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"notes.txt", "plain text\n", false, false},
+        {"photo.png", "\x89PNG\r\n\x1a\n", false, false},
+        {"sheet.pdf", "%PDF-1.7\n", false, false},
+        {"tool", "#!/bin/sh\necho hi\n", false, true}, // script without extension
+        {"run.sh", "echo hi\n", false, true},          // script by extension
+        {"RUN.SH", "echo hi\n", false, true},          // any letter case
+        {"prog",
+         "\x7f"
+         "ELF\x02\x01\x01",
+         false, true},                                // native program
+        {"setup.exe", "MZ\x90\x00", false, true},     // Windows program
+        {"disguised.pdf", "MZ\x90\x00", false, true}, // content wins over the name
+        {"app.desktop", "[Desktop Entry]\nExec=x\n", false, true},
+        {"entry.txt", "[Desktop Entry]\nType=Application\nExec=x\n", false, true},
+        {"readme.txt", "plain text\n", true, true}, // execute permission
+        {"script.py", "print(1)\n", false, true},
+        {"game.jar", "PK\x03\x04", false, true},
+    };
+    for (const Case& c : cases) {
+        const QString name = dir.filePath(c.name);
+        QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
+        if (c.executable)
+            perms |= QFile::ExeOwner;
+        WriteFile(name, c.content, perms);
+        EXPECT_EQ(IsRunnableFile(name), c.refused) << c.name;
+        opened.clear();
+        EXPECT_EQ(ShellOpenFile(name), !c.refused) << c.name;
+        EXPECT_EQ(opened.size(), c.refused ? 0u : 1u) << c.name;
+    }
+}
+
+TEST(OsResolveInsideFolder, NamesStayInsideTheDataFolder) {
+    QTemporaryDir dir;
+    const QString base = QDir(dir.path()).canonicalPath();
+    QDir(base).mkpath("team/photos");
+    QDir(base).mkpath("outside");
+    WriteFile(base + "/outside/secret.txt", "x");
+    ASSERT_TRUE(QFile::link(base + "/outside", base + "/team/link"));
+    const QString team = base + "/team";
+    struct Case {
+        QString name;
+        QString result;
+    };
+    const std::vector<Case> cases{
+        {"logo.png", team + "/logo.png"},
+        {"photos\\p1.jpg", team + "/photos/p1.jpg"},
+        {"photos/../logo.png", team + "/logo.png"},
+        {"./logo.png", team + "/logo.png"},
+        {"../outside/secret.txt", ""},
+        {"..\\outside\\secret.txt", ""},
+        {"photos/../../outside/secret.txt", ""},
+        {"/etc/passwd", ""},
+        {"link/secret.txt", ""}, // a link that leads out
+        {".", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveInsideFolder(c.name, team), c.result) << c.name.toStdString();
+    EXPECT_EQ(ResolveInsideFolder("logo.png", ""), "");
+}
