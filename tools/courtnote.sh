@@ -26,6 +26,7 @@ packages=(
     qt6-base-dev qt6-svg-dev qt6-charts-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libzip-dev libxml2-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()
@@ -60,6 +61,13 @@ build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCOURTNOTE_SANITIZE=ON -DCOURTNOTE_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
+# The fuzz targets of the file readers are built (not run) with clang, so they
+# never rot; running them is documented in fuzz/CMakeLists.txt.
+cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCOURTNOTE_FUZZ=ON -DCOURTNOTE_TESTS=OFF >/dev/null
+cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_targets
+
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 cd "$build"

@@ -1,0 +1,35 @@
+// Any bytes given to the binary object-stream reader and to the conversion to
+// XML end in an object or a clear error; an object read writes and reads back
+// to the same bytes.
+
+#include "PersistenceTestModel.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    RegisterPersistenceTestModel();
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        BinaryToXML(input);
+    } catch (const Exception&) {
+    }
+    TInstantRef<TInstantStreamable> object;
+    try {
+        object = TInstantRef<TInstantStreamable>::Adopt(
+            ReadBytes(input, TInstantStreamFormat::sfBinary));
+    } catch (const Exception&) {
+        return 0;
+    }
+    QByteArray first;
+    try {
+        first = StreamBytes(*object, TInstantStreamFormat::sfBinary);
+    } catch (const EInstantStreamError&) {
+        return 0; // a value no file can hold (a date outside the calendar)
+    }
+    auto again =
+        TInstantRef<TInstantStreamable>::Adopt(ReadBytes(first, TInstantStreamFormat::sfBinary));
+    if (StreamBytes(*again, TInstantStreamFormat::sfBinary) != first)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,30 @@
+// Any text given to the XML reader ends in an object or a clear error; an
+// object read writes and reads back to the same XML.
+
+#include "PersistenceTestModel.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    RegisterPersistenceTestModel();
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    TInstantRef<TInstantStreamable> object;
+    try {
+        object =
+            TInstantRef<TInstantStreamable>::Adopt(ReadBytes(input, TInstantStreamFormat::sfXML));
+    } catch (const Exception&) {
+        return 0;
+    }
+    QByteArray first;
+    try {
+        first = StreamBytes(*object, TInstantStreamFormat::sfXML);
+    } catch (const EInstantStreamError&) {
+        return 0; // a value no file can hold (a date outside the calendar)
+    }
+    auto again =
+        TInstantRef<TInstantStreamable>::Adopt(ReadBytes(first, TInstantStreamFormat::sfXML));
+    if (StreamBytes(*again, TInstantStreamFormat::sfXML) != first)
+        std::abort();
+    return 0;
+}

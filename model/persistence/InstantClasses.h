@@ -1,0 +1,487 @@
+#pragma once
+
+// Object streams: the binary object stream, its XML form and the converters
+// between them. Game, team and rules files are these streams; the element
+// names are also the vocabulary of the HTML export's templates, so every byte
+// written here is part of the file format.
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+enum class TInstantStreamFormat { sfBinary, sfXML, sfJSON };
+
+enum class TInstantXMLToken { xtNone, xtStartTag, xtEndTag, xtAnyTag, xtData };
+
+// Value markers of the binary stream (the designed platform's value types).
+enum TValueType : quint8 {
+    vaNull = 0,
+    vaList = 1,
+    vaInt8 = 2,
+    vaInt16 = 3,
+    vaInt32 = 4,
+    vaExtended = 5,
+    vaString = 6,
+    vaIdent = 7,
+    vaFalse = 8,
+    vaTrue = 9,
+    vaBinary = 10,
+    vaSet = 11,
+    vaLString = 12,
+    vaNil = 13,
+    vaCollection = 14,
+    vaSingle = 15,
+    vaCurrency = 16,
+    vaDate = 17,
+    vaWString = 18,
+    vaInt64 = 19,
+    vaUTF8String = 20,
+    vaDouble = 21,
+};
+
+// "vaSet" for 11; a marker outside the table is named by its number.
+QString ValueTypeName(int marker);
+QString XMLTokenName(TInstantXMLToken token);
+
+// Objects nest at most this deep in a stream; deeper input is refused.
+constexpr int InstantMaxNesting = 64;
+
+// ---------------------------------------------------------------------------
+// Errors
+
+class EInstantError : public Exception {
+public:
+    // Original: the exception being handled when this one was raised, kept with it.
+    explicit EInstantError(const QString& message, std::exception_ptr original = nullptr)
+        : Exception(message), FOriginalException(std::move(original)) {}
+    const char* ClassName() const override { return "EInstantError"; }
+    const std::exception_ptr& OriginalException() const { return FOriginalException; }
+
+private:
+    std::exception_ptr FOriginalException;
+};
+
+COURTNOTE_EXCEPTION(EInstantStreamError, EInstantError)
+COURTNOTE_EXCEPTION(EInstantConversionError, EInstantError)
+
+// Fills the "%s"/"%d" placeholders of a message in order (numbers as decimal).
+QString InstantFmt(const QString& format, const QStringList& args);
+
+// ---------------------------------------------------------------------------
+// Value codecs shared by the streams and the attributes
+
+using TExtendedBytes = std::array<quint8, 10>;
+// The 10-byte extended-precision float (64-bit mantissa with explicit integer
+// bit, 15-bit biased exponent, sign), little-endian.
+TExtendedBytes DoubleToExtended(double value);
+double ExtendedToDouble(const TExtendedBytes& bytes);
+
+// Numbers in files: "." whatever the user's settings; "." or "," accepted.
+QString InstantFloatToStr(double value);       // general format, 15 significant digits
+double InstantStrToFloat(const QString& text); // EConvertError when not a number
+QString InstantCurrToStr(Currency value);
+Currency InstantStrToCurr(const QString& text);
+qint32 InstantStrToInt(const QString& text);
+// "yyyymmddhhnnsszzz"; EInstantStreamError for a value no calendar date has.
+QString InstantDateTimeToStr(TDateTime value);
+// 8 ("yyyymmdd"), 9 ("hhnnsszzz") or 17 characters; EInstantConversionError otherwise.
+TDateTime InstantStrToDateTime(const QString& text);
+QString InstantBinaryToHex(const QByteArray& bytes);
+QByteArray InstantHexToBinary(const QString& text);
+// The five escaped characters; nothing else changes.
+QString InstantEscapeXML(const QString& text);
+// First 255 bytes of the UTF-8 form, never ending inside a character.
+QByteArray InstantShortTextBytes(const QString& text);
+
+// ---------------------------------------------------------------------------
+// Streamable classes and the class registry
+
+class TInstantStreamable;
+class TInstantReader;
+class TInstantWriter;
+class TInstantBinaryToTextConverter;
+class TInstantTextToBinaryConverter;
+
+// The class of a streamable object: what the streams ask of a class by name.
+class TInstantStreamableClass {
+public:
+    TInstantStreamableClass(const QString& name, const QString& parentName);
+    virtual ~TInstantStreamableClass();
+    TInstantStreamableClass(const TInstantStreamableClass&) = delete;
+    TInstantStreamableClass& operator=(const TInstantStreamableClass&) = delete;
+
+    const QString& ClassName() const { return FName; }
+    const QString& ParentName() const { return FParentName; }
+    const TInstantStreamableClass* Parent() const;
+    bool InheritsFrom(const TInstantStreamableClass* other) const;
+    bool InheritsFrom(const QString& className) const;
+    virtual bool IsPersistent() const { return false; }
+
+    // A new object of this class (Arg: the connector of a persistent object);
+    // the caller holds one reference. Raises for an abstract class.
+    virtual TInstantStreamable* CreateInstance(TObject* arg) const = 0;
+    // The class's content from XML into binary, and back; base: nothing.
+    virtual void ConvertToBinary(TInstantTextToBinaryConverter& converter) const;
+    virtual void ConvertToText(TInstantBinaryToTextConverter& converter) const;
+
+private:
+    QString FName;
+    QString FParentName;
+};
+
+// Registers the class under its name (case ignored); raises on a duplicate.
+const TInstantStreamableClass*
+RegisterInstantStreamableClass(std::unique_ptr<TInstantStreamableClass> cls);
+const TInstantStreamableClass* FindInstantStreamableClass(const QString& name);
+// Raises EClassNotFound "Class %s not found".
+const TInstantStreamableClass* GetInstantStreamableClass(const QString& name);
+
+// Base of everything written to or read from an object stream. Objects are
+// reference-counted: Release frees the object when the last reference goes.
+class TInstantStreamable : public TObject {
+public:
+    TInstantStreamable() = default;
+    ~TInstantStreamable() override;
+    TInstantStreamable(const TInstantStreamable&) = delete;
+    TInstantStreamable& operator=(const TInstantStreamable&) = delete;
+
+    virtual const TInstantStreamableClass* StreamableClass() const = 0;
+    QString ClassName() const override;
+
+    virtual void ReadObject(TInstantReader& reader);
+    virtual void WriteObject(TInstantWriter& writer) const;
+
+    // The object in binary form at the stream's position.
+    void LoadFromStream(TStream* stream);
+    void SaveToStream(TStream* stream) const;
+
+    void AddRef() { ++FRefCount; }
+    // Frees the object when no reference is left.
+    void Release();
+    int RefCount() const { return FRefCount; }
+
+protected:
+    // Called once the last reference is gone, before the object is freed.
+    virtual void Finalize() {}
+
+private:
+    int FRefCount = 1;
+};
+
+// Releases on scope exit; the reference count keeps ownership explicit.
+template <class T> class TInstantRef {
+public:
+    TInstantRef() = default;
+    // Takes over a reference the caller holds.
+    static TInstantRef Adopt(T* object) {
+        TInstantRef r;
+        r.FObject = object;
+        return r;
+    }
+    // Adds a reference of its own.
+    static TInstantRef Share(T* object) {
+        if (object)
+            object->AddRef();
+        return Adopt(object);
+    }
+    TInstantRef(const TInstantRef& other) : FObject(other.FObject) {
+        if (FObject)
+            FObject->AddRef();
+    }
+    TInstantRef(TInstantRef&& other) noexcept : FObject(other.FObject) { other.FObject = nullptr; }
+    TInstantRef& operator=(TInstantRef other) noexcept {
+        std::swap(FObject, other.FObject);
+        return *this;
+    }
+    ~TInstantRef() { reset(); }
+    void reset() {
+        if (FObject) {
+            T* o = FObject;
+            FObject = nullptr;
+            o->Release();
+        }
+    }
+    // Hands the reference to the caller.
+    T* release() {
+        T* o = FObject;
+        FObject = nullptr;
+        return o;
+    }
+    T* get() const { return FObject; }
+    T* operator->() const { return FObject; }
+    T& operator*() const { return *FObject; }
+    explicit operator bool() const { return FObject != nullptr; }
+
+private:
+    T* FObject = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Binary object stream
+
+class TInstantStream : public TStream {
+public:
+    // Without a source a memory stream is made on first use and owned.
+    explicit TInstantStream(TStream* source = nullptr, bool freeSource = false);
+    ~TInstantStream() override;
+
+    qint64 Read(void* buffer, qint64 count) override;
+    qint64 Write(const void* buffer, qint64 count) override;
+    qint64 Seek(qint64 offset, TSeekOrigin origin) override;
+    void SetSize(qint64 newSize) override;
+
+    TStream* Source();
+    // Frees the previous source when this stream owns it.
+    void SetSource(TStream* source);
+    bool FreeSource() const { return FFreeSource; }
+    void SetFreeSource(bool value) { FFreeSource = value; }
+
+    TInstantStreamable* ReadObject(TInstantStreamable* object = nullptr, TObject* arg = nullptr);
+    void WriteObject(const TInstantStreamable& object);
+
+    std::function<void(TInstantStream* sender, const TInstantStreamable* object)> OnProcessObject;
+
+private:
+    TStream* FSource = nullptr;
+    bool FFreeSource = false;
+};
+
+// A stream over a file. Opened for reading it reads the file; opened with
+// fmCreate or a write mode it collects the bytes in memory, and Commit writes
+// them atomically (the old file survives any failure, and a stream dropped
+// without Commit writes nothing).
+class TInstantFileStream : public TInstantStream {
+public:
+    TInstantFileStream(const QString& fileName, unsigned mode);
+    ~TInstantFileStream() override;
+    const QString& FileName() const { return FFileName; }
+    // Raises EFCreateError or EWriteError naming the file; nothing for a read stream.
+    void Commit();
+
+private:
+    QString FFileName;
+    bool FWriting = false;
+};
+
+class TInstantReader {
+public:
+    // Reads from the stream's position; Flush leaves the stream just after
+    // what has been read.
+    explicit TInstantReader(TStream& stream);
+    ~TInstantReader();
+    TInstantReader(const TInstantReader&) = delete;
+    TInstantReader& operator=(const TInstantReader&) = delete;
+
+    void FlushBuffer();
+    qint64 BytesLeft() const { return FData.size() - FPos; }
+    bool AtEnd() const { return FPos >= FData.size(); }
+
+    TValueType NextValue();
+    TValueType ReadValue();
+    bool EndOfList();
+    void ReadListEnd(); // EReadError "Invalid property value" unless vaNull
+
+    QString ReadStr(); // short text
+    qint32 ReadInteger();
+    qint64 ReadInt64();
+    double ReadFloat();
+    Currency ReadCurrency();
+    TDateTime ReadDate();
+    bool ReadBoolean();
+    QString ReadString();
+    QString ReadIdent();
+    QByteArray ReadBinary();
+    void SkipValue();
+    // Class name, id and the two end markers of an object written only by name.
+    void SkipObject();
+
+    // One object. Without Object a new one of the class read is made (Arg goes
+    // to its class); Expected, when given, is the class it must be or derive from.
+    virtual TInstantStreamable* ReadObject(TInstantStreamable* object, TObject* arg,
+                                           const TInstantStreamableClass* expected = nullptr);
+
+    quint8 ReadByte();
+    QByteArray ReadBytes(qint64 count);
+    void EnterNesting();
+    void LeaveNesting() { --FDepth; }
+
+private:
+    TStream& FStream;
+    qint64 FOrigin = 0;
+    QByteArray FData;
+    qint64 FPos = 0;
+    int FDepth = 0;
+    bool FFlushed = false;
+
+    void Need(qint64 count);
+    void SkipValueAt(int depth);
+};
+
+class TInstantWriter {
+public:
+    explicit TInstantWriter(TStream& stream);
+    // Passes what is still buffered to the stream (errors only via FlushBuffer).
+    ~TInstantWriter();
+    TInstantWriter(const TInstantWriter&) = delete;
+    TInstantWriter& operator=(const TInstantWriter&) = delete;
+
+    void FlushBuffer();
+
+    void WriteValue(TValueType value);
+    void WriteListEnd() { WriteValue(vaNull); }
+    void WriteStr(const QString& text); // short text
+    void WriteInteger(qint32 value);
+    void WriteFloat(double value);
+    void WriteCurrency(Currency value);
+    void WriteDate(TDateTime value);
+    void WriteBoolean(bool value);
+    void WriteString(const QString& text);
+    void WriteIdent(const QString& ident);
+    void WriteBinary(const QByteArray& bytes);
+    virtual void WriteObject(const TInstantStreamable& object);
+
+    void WriteBytes(const void* data, qint64 count);
+
+private:
+    TStream& FStream;
+    QByteArray FBuffer;
+    int FDepth = 0;
+};
+
+// ---------------------------------------------------------------------------
+// XML form
+
+class TInstantXMLProducer {
+public:
+    explicit TInstantXMLProducer(TStream& stream);
+    ~TInstantXMLProducer();
+    TInstantXMLProducer(const TInstantXMLProducer&) = delete;
+    TInstantXMLProducer& operator=(const TInstantXMLProducer&) = delete;
+
+    void FlushBuffer();
+    void WriteStartTag(const QString& tag);
+    void WriteEndTag();
+    void WriteData(const QString& text);
+    void WriteEscapedData(const QString& text);
+    void WritePrologue();
+    QString CurrentTag() const;
+    qint64 Position();
+
+private:
+    TStream& FStream;
+    QByteArray FBuffer;
+    QStringList FTagStack;
+    TInstantXMLToken FLastToken = TInstantXMLToken::xtNone;
+    int FIndentationSize = 2;
+
+    void WriteIndentation(int level);
+    void WriteRaw(const QByteArray& bytes);
+};
+
+class TInstantXMLProcessor {
+public:
+    // Reads the rest of the stream as UTF-16 (little-endian) text.
+    explicit TInstantXMLProcessor(TStream& stream);
+    explicit TInstantXMLProcessor(const QString& text);
+
+    // Blanks (codes up to 32) before a tag are skipped; data keeps them.
+    TInstantXMLToken Token();
+    QString PeekTag();
+    QString PeekTagName();
+    QString ReadTag();     // "<name>" or "</name>"
+    QString ReadTagName(); // "name" or "/name"
+    QString ReadData();    // up to the next "<", entities decoded
+    // Reads past the end tag of the element whose start tag was just read.
+    void Skip(const QString& startTagName);
+    void SkipProcessingInstruction();
+    bool Eof();
+    qint64 Position() const { return FPos; }
+    void SetPosition(qint64 value);
+
+private:
+    QString FText;
+    qint64 FPos = 0;
+    QString FPendingEndTag; // of an element written "<name/>"
+
+    void SkipBlanks();
+};
+
+// ---------------------------------------------------------------------------
+// Converters
+
+class TInstantConverter {
+public:
+    virtual ~TInstantConverter();
+    void Convert();
+    void ConvertProperties();
+    const TInstantStreamableClass* ObjectClass() const;
+    QString ObjectClassName() const;
+
+protected:
+    virtual void InternalConvert() = 0;
+    virtual void InternalConvertProperties() = 0;
+    bool ClassStackEmpty() const { return FObjectClassList.empty(); }
+    void PushObjectClass(const TInstantStreamableClass* cls);
+    void PopObjectClass();
+
+private:
+    std::vector<const TInstantStreamableClass*> FObjectClassList;
+};
+
+class TInstantBinaryToTextConverter : public TInstantConverter {
+public:
+    TInstantBinaryToTextConverter(TStream& input, TStream& output);
+    ~TInstantBinaryToTextConverter() override;
+    TInstantReader& Reader() { return FReader; }
+    TInstantXMLProducer& Producer() { return FProducer; }
+    void Flush();
+    // One value of the binary stream as the content of the element open now.
+    void ConvertValue();
+
+protected:
+    void InternalConvert() override;
+    void InternalConvertProperties() override;
+
+private:
+    TInstantReader FReader;
+    TInstantXMLProducer FProducer;
+};
+
+class TInstantTextToBinaryConverter : public TInstantConverter {
+public:
+    TInstantTextToBinaryConverter(TStream& input, TStream& output);
+    ~TInstantTextToBinaryConverter() override;
+    TInstantXMLProcessor& Processor() { return FProcessor; }
+    TInstantWriter& Writer() { return FWriter; }
+    void Flush();
+
+protected:
+    void InternalConvert() override;
+    void InternalConvertProperties() override;
+
+private:
+    TInstantXMLProcessor FProcessor;
+    TInstantWriter FWriter;
+};
+
+void ConvertBinaryToText(TStream& input, TStream& output);
+// Skips one leading processing instruction, then converts the root element.
+void ConvertTextToBinary(TStream& input, TStream& output);
+
+// sfBinary: at the stream's position; sfXML: the object's XML text.
+void WriteObjectToStream(TStream& stream, TInstantStreamFormat format,
+                         const TInstantStreamable& object);
+// Into Object when given (the object read must be of its class or a derived
+// one), else into a new object made with Arg. sfJSON gives nil.
+TInstantStreamable* ReadObjectFromStream(TStream& stream, TInstantStreamFormat format,
+                                         TInstantStreamable* object = nullptr,
+                                         TObject* arg = nullptr);

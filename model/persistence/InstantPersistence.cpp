@@ -1,0 +1,1555 @@
+#include "model/persistence/InstantPersistence.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+class TInstantAttributeClass : public TInstantStreamableClass {
+public:
+    TInstantAttributeClass() : TInstantStreamableClass("TInstantAttribute", QString()) {}
+    TInstantStreamable* CreateInstance(TObject*) const override {
+        throw EInstantStreamError(InstantFmt("Class %s not streamable: ", {ClassName()}));
+    }
+};
+
+const TInstantAttributeClass& AttributeClass() {
+    static const TInstantAttributeClass cls;
+    return cls;
+}
+
+void EnsureRootClass();
+
+std::unique_ptr<TInstantAttribute> CreateAttributeOfKind(TInstantObject* owner,
+                                                         const TInstantAttributeMetadata& meta) {
+    using T = TInstantAttributeType;
+    switch (meta.AttributeType) {
+    case T::atInteger:
+    case T::atEnum:
+        return std::make_unique<TInstantInteger>(owner, meta.Name);
+    case T::atFloat:
+        return std::make_unique<TInstantFloat>(owner, meta.Name);
+    case T::atCurrency:
+        return std::make_unique<TInstantCurrency>(owner, meta.Name);
+    case T::atBoolean:
+        return std::make_unique<TInstantBoolean>(owner, meta.Name);
+    case T::atString:
+        return std::make_unique<TInstantString>(owner, meta.Name);
+    case T::atMemo:
+        return std::make_unique<TInstantMemo>(owner, meta.Name);
+    case T::atDateTime:
+        return std::make_unique<TInstantDateTime>(owner, meta.Name);
+    case T::atDate:
+        return std::make_unique<TInstantDate>(owner, meta.Name);
+    case T::atTime:
+        return std::make_unique<TInstantTime>(owner, meta.Name);
+    case T::atBlob:
+        return std::make_unique<TInstantBlob>(owner, meta.Name);
+    case T::atGraphic:
+        return std::make_unique<TInstantGraphic>(owner, meta.Name);
+    case T::atPart:
+        return std::make_unique<TInstantPart>(owner, meta.Name);
+    case T::atReference:
+        return std::make_unique<TInstantReference>(owner, meta.Name);
+    case T::atParts:
+        return std::make_unique<TInstantParts>(owner, meta.Name);
+    case T::atReferences:
+        return std::make_unique<TInstantReferences>(owner, meta.Name);
+    case T::atUnknown:
+        break;
+    }
+    throw EInstantError(InstantFmt("Attribute %s has no kind", {meta.Name}));
+}
+
+TInstantPropertyKind PropertyKindOf(TInstantAttributeType type) {
+    using T = TInstantAttributeType;
+    switch (type) {
+    case T::atInteger:
+    case T::atEnum:
+        return TInstantPropertyKind::pkInteger;
+    case T::atFloat:
+        return TInstantPropertyKind::pkFloat;
+    case T::atCurrency:
+        return TInstantPropertyKind::pkCurrency;
+    case T::atBoolean:
+        return TInstantPropertyKind::pkBoolean;
+    case T::atDateTime:
+    case T::atDate:
+    case T::atTime:
+        return TInstantPropertyKind::pkDateTime;
+    case T::atBlob:
+    case T::atGraphic:
+        return TInstantPropertyKind::pkBlob;
+    case T::atPart:
+    case T::atReference:
+        return TInstantPropertyKind::pkObject;
+    default:
+        return TInstantPropertyKind::pkString;
+    }
+}
+
+[[noreturn]] void InvalidPropertyValue() {
+    throw EReadError("Invalid property value");
+}
+
+} // namespace
+
+TInstantAttributeCategory AttributeCategoryOf(TInstantAttributeType type) {
+    using T = TInstantAttributeType;
+    switch (type) {
+    case T::atUnknown:
+        return TInstantAttributeCategory::acUnknown;
+    case T::atPart:
+    case T::atReference:
+        return TInstantAttributeCategory::acElement;
+    case T::atParts:
+    case T::atReferences:
+        return TInstantAttributeCategory::acContainer;
+    default:
+        return TInstantAttributeCategory::acSimple;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TInstantAttribute
+
+TInstantAttribute::TInstantAttribute(TInstantObject* owner, const QString& name)
+    : FOwner(owner), FName(name) {}
+
+TInstantAttribute::~TInstantAttribute() = default;
+
+const TInstantStreamableClass* TInstantAttribute::StreamableClass() const {
+    return &AttributeClass();
+}
+
+void TInstantAttribute::SetMetadata(const TInstantAttributeMetadata* metadata) {
+    FMetadata = metadata;
+    if (metadata && FName.isEmpty())
+        FName = metadata->Name;
+    Initialize();
+}
+
+Variant TInstantAttribute::AsVariant() const {
+    return Variant(AsString());
+}
+
+void TInstantAttribute::SetAsVariant(const Variant& value) {
+    SetAsString(value.AsString());
+}
+
+bool TInstantAttribute::IsMandatory() const {
+    return FMetadata && (FMetadata->IsRequired || FMetadata->IsIndexed);
+}
+
+void TInstantAttribute::SetIsChanged(bool value) {
+    if (value)
+        Changed();
+    else
+        Unchanged();
+}
+
+void TInstantAttribute::Changed() {
+    if (!FOwner || !FOwner->ChangesDisabled())
+        FIsChanged = true;
+    if (FOwner)
+        FOwner->AttributeChanged(this);
+}
+
+bool TInstantAttribute::IsStreamed() const {
+    if (FMetadata && !FMetadata->IsStored)
+        return false;
+    return IsMandatory() || !IsDefault() || FCreatedOffDefault;
+}
+
+void TInstantAttribute::RememberCreationState() {
+    FCreatedOffDefault = Category() == TInstantAttributeCategory::acSimple && !IsDefault();
+}
+
+// ---------------------------------------------------------------------------
+// Simple attributes
+
+void TInstantInteger::SetValue(qint32 value) {
+    if (value != FValue) {
+        FValue = value;
+        Changed();
+    }
+}
+
+QString TInstantInteger::AsString() const {
+    return QString::number(FValue);
+}
+
+void TInstantInteger::SetAsString(const QString& value) {
+    SetValue(InstantStrToInt(value));
+}
+
+void TInstantInteger::SetAsVariant(const Variant& value) {
+    SetValue(value.IsEmptyOrNull() ? 0 : value.AsInteger());
+}
+
+bool TInstantInteger::IsDefault() const {
+    if (Metadata() && Metadata()->HasDefaultValue())
+        return AsString() == Metadata()->DefaultValue;
+    return FValue == 0;
+}
+
+void TInstantInteger::Assign(const TInstantAttribute& source) {
+    if (auto* s = dynamic_cast<const TInstantInteger*>(&source))
+        SetValue(s->FValue);
+    else
+        SetAsString(source.AsString());
+}
+
+void TInstantInteger::Reset() {
+    FValue = 0;
+    if (Metadata() && Metadata()->HasDefaultValue()) {
+        try {
+            FValue = InstantStrToInt(Metadata()->DefaultValue);
+        } catch (const EConvertError&) {
+            // A default that is not a number leaves 0.
+        }
+    }
+}
+
+void TInstantInteger::ReadObject(TInstantReader& reader) {
+    SetValue(reader.ReadInteger());
+}
+
+void TInstantInteger::WriteObject(TInstantWriter& writer) const {
+    writer.WriteInteger(FValue);
+}
+
+void TInstantFloat::SetValue(double value) {
+    if (value != FValue || std::signbit(value) != std::signbit(FValue)) {
+        FValue = value;
+        Changed();
+    }
+}
+
+QString TInstantFloat::AsString() const {
+    return InstantFloatToStr(FValue);
+}
+
+void TInstantFloat::SetAsString(const QString& value) {
+    SetValue(InstantStrToFloat(value));
+}
+
+void TInstantFloat::SetAsVariant(const Variant& value) {
+    SetValue(value.IsEmptyOrNull() ? 0.0 : value.AsFloat());
+}
+
+bool TInstantFloat::IsDefault() const {
+    if (Metadata() && Metadata()->HasDefaultValue())
+        return AsString() == Metadata()->DefaultValue;
+    return FValue == 0;
+}
+
+void TInstantFloat::Assign(const TInstantAttribute& source) {
+    if (auto* s = dynamic_cast<const TInstantFloat*>(&source))
+        SetValue(s->FValue);
+    else
+        SetAsString(source.AsString());
+}
+
+void TInstantFloat::Reset() {
+    FValue = 0;
+    if (Metadata() && Metadata()->HasDefaultValue()) {
+        try {
+            FValue = InstantStrToFloat(Metadata()->DefaultValue);
+        } catch (const EConvertError&) {
+        }
+    }
+}
+
+void TInstantFloat::ReadObject(TInstantReader& reader) {
+    SetValue(reader.ReadFloat());
+}
+
+void TInstantFloat::WriteObject(TInstantWriter& writer) const {
+    writer.WriteFloat(FValue);
+}
+
+void TInstantCurrency::SetValue(Currency value) {
+    if (value != FValue) {
+        FValue = value;
+        Changed();
+    }
+}
+
+QString TInstantCurrency::AsString() const {
+    return InstantCurrToStr(FValue);
+}
+
+void TInstantCurrency::SetAsString(const QString& value) {
+    SetValue(InstantStrToCurr(value));
+}
+
+void TInstantCurrency::SetAsVariant(const Variant& value) {
+    SetValue(value.IsEmptyOrNull() ? 0 : InstantStrToCurr(InstantFloatToStr(value.AsFloat())));
+}
+
+bool TInstantCurrency::IsDefault() const {
+    return AsString() == (Metadata() ? Metadata()->DefaultValue : QString());
+}
+
+void TInstantCurrency::Assign(const TInstantAttribute& source) {
+    if (auto* s = dynamic_cast<const TInstantCurrency*>(&source))
+        SetValue(s->FValue);
+    else
+        SetAsString(source.AsString());
+}
+
+void TInstantCurrency::Reset() {
+    FValue = 0;
+    if (Metadata() && Metadata()->HasDefaultValue()) {
+        try {
+            FValue = InstantStrToCurr(Metadata()->DefaultValue);
+        } catch (const EConvertError&) {
+        }
+    }
+}
+
+void TInstantCurrency::ReadObject(TInstantReader& reader) {
+    SetValue(reader.ReadCurrency());
+}
+
+void TInstantCurrency::WriteObject(TInstantWriter& writer) const {
+    writer.WriteCurrency(FValue);
+}
+
+void TInstantBoolean::SetValue(bool value) {
+    if (value != FValue) {
+        FValue = value;
+        Changed();
+    }
+}
+
+QString TInstantBoolean::AsString() const {
+    return FValue ? "True" : "False";
+}
+
+void TInstantBoolean::SetAsString(const QString& value) {
+    SetValue(value.compare("TRUE", Qt::CaseInsensitive) == 0 || value.trimmed() == "1");
+}
+
+void TInstantBoolean::SetAsVariant(const Variant& value) {
+    SetValue(!value.IsEmptyOrNull() && value.AsBoolean());
+}
+
+bool TInstantBoolean::IsDefault() const {
+    const bool def =
+        Metadata() && Metadata()->DefaultValue.compare("TRUE", Qt::CaseInsensitive) == 0;
+    return FValue == def;
+}
+
+void TInstantBoolean::Assign(const TInstantAttribute& source) {
+    if (auto* s = dynamic_cast<const TInstantBoolean*>(&source))
+        SetValue(s->FValue);
+    else
+        SetAsString(source.AsString());
+}
+
+void TInstantBoolean::Reset() {
+    FValue = Metadata() && Metadata()->DefaultValue.compare("TRUE", Qt::CaseInsensitive) == 0;
+}
+
+void TInstantBoolean::ReadObject(TInstantReader& reader) {
+    SetValue(reader.ReadBoolean());
+}
+
+void TInstantBoolean::WriteObject(TInstantWriter& writer) const {
+    writer.WriteBoolean(FValue);
+}
+
+void TInstantString::SetValue(const QString& value) {
+    StoreValue(value);
+}
+
+void TInstantString::StoreValue(const QString& value) {
+    if (value != FValue) {
+        FValue = value;
+        Changed();
+    }
+}
+
+void TInstantString::SetAsVariant(const Variant& value) {
+    SetValue(value.IsEmptyOrNull() ? QString() : value.AsString());
+}
+
+bool TInstantString::IsDefault() const {
+    return FValue == (Metadata() ? Metadata()->DefaultValue : QString());
+}
+
+void TInstantString::Assign(const TInstantAttribute& source) {
+    SetValue(source.AsString());
+}
+
+void TInstantString::Reset() {
+    FValue = Metadata() ? Metadata()->DefaultValue : QString();
+}
+
+void TInstantString::ReadObject(TInstantReader& reader) {
+    SetValue(reader.ReadString());
+}
+
+void TInstantString::WriteObject(TInstantWriter& writer) const {
+    writer.WriteString(FValue);
+}
+
+void TInstantDateTime::SetValue(TDateTime value) {
+    if (value != FValue) {
+        FValue = value;
+        Changed();
+    }
+}
+
+QString TInstantDateTime::AsString() const {
+    return DateTimeToStr(FValue);
+}
+
+void TInstantDateTime::SetAsString(const QString& value) {
+    SetValue(value.trimmed().isEmpty() ? 0.0 : StrToDateTime(value));
+}
+
+void TInstantDateTime::SetAsVariant(const Variant& value) {
+    SetValue(value.IsEmptyOrNull() ? 0.0 : value.AsDateTime());
+}
+
+TDateTime TInstantDateTime::DefaultDateTime() const {
+    if (!Metadata() || !Metadata()->HasDefaultValue())
+        return 0;
+    try {
+        return InstantStrToDateTime(Metadata()->DefaultValue);
+    } catch (const Exception&) {
+        return 0;
+    }
+}
+
+bool TInstantDateTime::IsDefault() const {
+    return FValue == DefaultDateTime();
+}
+
+void TInstantDateTime::Assign(const TInstantAttribute& source) {
+    if (auto* s = dynamic_cast<const TInstantDateTime*>(&source))
+        SetValue(s->FValue);
+    else
+        SetAsString(source.AsString());
+}
+
+void TInstantDateTime::Reset() {
+    FValue = DefaultDateTime();
+}
+
+void TInstantDateTime::ReadObject(TInstantReader& reader) {
+    SetValue(reader.ReadDate());
+}
+
+void TInstantDateTime::WriteObject(TInstantWriter& writer) const {
+    writer.WriteDate(FValue);
+}
+
+void TInstantBlob::SetValue(const QByteArray& value) {
+    if (value != FValue) {
+        FValue = value;
+        Changed();
+    }
+}
+
+QString TInstantBlob::AsString() const {
+    return QString::fromLatin1(FValue);
+}
+
+void TInstantBlob::SetAsString(const QString& value) {
+    SetValue(value.toLatin1());
+}
+
+void TInstantBlob::SetAsVariant(const Variant& value) {
+    SetAsString(value.IsEmptyOrNull() ? QString() : value.AsString());
+}
+
+bool TInstantBlob::IsDefault() const {
+    return FValue == (Metadata() ? Metadata()->DefaultValue.toLatin1() : QByteArray());
+}
+
+void TInstantBlob::Assign(const TInstantAttribute& source) {
+    if (auto* s = dynamic_cast<const TInstantBlob*>(&source))
+        SetValue(s->FValue);
+    else
+        SetAsString(source.AsString());
+}
+
+void TInstantBlob::Reset() {
+    FValue = Metadata() ? Metadata()->DefaultValue.toLatin1() : QByteArray();
+}
+
+void TInstantBlob::ReadObject(TInstantReader& reader) {
+    if (reader.NextValue() != vaBinary) {
+        reader.SkipValue();
+        InvalidPropertyValue();
+    }
+    SetValue(reader.ReadBinary());
+}
+
+void TInstantBlob::WriteObject(TInstantWriter& writer) const {
+    writer.WriteBinary(FValue);
+}
+
+// ---------------------------------------------------------------------------
+// Complex attributes
+
+const TInstantClassMetadata* TInstantComplex::RequiredClass() const {
+    return Metadata() ? FindInstantClass(Metadata()->ObjectClassName) : nullptr;
+}
+
+QString TInstantComplex::RequiredClassName() const {
+    return Metadata() ? Metadata()->ObjectClassName : QString();
+}
+
+void TInstantComplex::SetAsString(const QString&) {
+    throw EInstantError(InstantFmt("Attribute %s cannot be set as text", {Name()}));
+}
+
+void TInstantComplex::Reset() {}
+
+void TInstantComplex::CheckObjectClass(const TInstantObject* object) const {
+    const TInstantClassMetadata* required = RequiredClass();
+    if (object && required && !object->StreamableClass()->InheritsFrom(required))
+        throw EInstantError(InstantFmt("Unexpected class %s. Expected class %s",
+                                       {object->ClassName(), required->ClassName()}));
+}
+
+TInstantPart::~TInstantPart() {
+    Detach();
+}
+
+void TInstantPart::Detach() {
+    if (FObject) {
+        TInstantObject* old = FObject;
+        FObject = nullptr;
+        old->SetOwnership(nullptr, nullptr);
+        old->Release();
+    }
+}
+
+TInstantObject* TInstantPart::Value() {
+    if (!FObject) {
+        const TInstantClassMetadata* cls = RequiredClass();
+        if (!cls)
+            throw EInstantError(InstantFmt("Class %s not found", {RequiredClassName()}));
+        FObject = cls->CreateObject(Owner() ? Owner()->Connector() : nullptr);
+        FObject->SetOwnership(Owner(), this);
+    }
+    return FObject;
+}
+
+void TInstantPart::SetValue(TInstantObject* object) {
+    if (object == FObject)
+        return;
+    if (object) {
+        CheckObjectClass(object);
+        if (object->IsOwned())
+            throw EInstantError(InstantFmt("Object %s('%s') already belongs to another object",
+                                           {object->ClassName(), object->Id()}));
+    }
+    Detach();
+    FObject = object;
+    if (object)
+        object->SetOwnership(Owner(), this);
+    Changed();
+}
+
+bool TInstantPart::IsDefault() const {
+    return !FObject || (FObject->Metadata() == RequiredClass() && FObject->IsDefault());
+}
+
+bool TInstantPart::IsChanged() const {
+    return TInstantComplex::IsChanged() || (FObject && FObject->IsChanged());
+}
+
+void TInstantPart::Unchanged() {
+    TInstantComplex::Unchanged();
+    if (FObject)
+        FObject->Unchanged();
+}
+
+void TInstantPart::Assign(const TInstantAttribute& source) {
+    auto* s = dynamic_cast<const TInstantPart*>(&source);
+    if (!s)
+        throw EInstantError(InstantFmt("Cannot assign %s to %s", {source.Name(), Name()}));
+    if (!s->FObject) {
+        SetValue(nullptr);
+        return;
+    }
+    TInstantRef<TInstantObject> copy = TInstantRef<TInstantObject>::Adopt(
+        s->FObject->Clone(Owner() ? Owner()->Connector() : nullptr));
+    SetValue(copy.get());
+    copy.release();
+}
+
+void TInstantPart::Reset() {
+    Detach();
+}
+
+void TInstantPart::ReadObject(TInstantReader& reader) {
+    reader.ReadIdent();
+    TInstantConnector* connector = Owner() ? Owner()->Connector() : nullptr;
+    TInstantRef<TInstantObject> object = TInstantRef<TInstantObject>::Adopt(
+        static_cast<TInstantObject*>(reader.ReadObject(nullptr, connector, RequiredClass())));
+    SetValue(object.get());
+    object.release();
+}
+
+void TInstantPart::WriteObject(TInstantWriter& writer) const {
+    writer.WriteIdent(QString());
+    writer.WriteObject(*const_cast<TInstantPart*>(this)->Value());
+}
+
+TInstantReference::~TInstantReference() {
+    ReleaseObject();
+}
+
+void TInstantReference::ReleaseObject() {
+    if (FObject) {
+        TInstantObject* old = FObject;
+        FObject = nullptr;
+        old->Release();
+    }
+}
+
+TInstantObject* TInstantReference::Value() {
+    if (!FObject && !FObjectId.isEmpty()) {
+        const TInstantClassMetadata* cls = FindInstantClass(FObjectClassName);
+        TInstantConnector* connector = Owner() ? Owner()->Connector() : nullptr;
+        if (cls && connector)
+            FObject = cls->Retrieve(FObjectId, connector);
+    }
+    return FObject;
+}
+
+void TInstantReference::SetValue(TInstantObject* object) {
+    if (object == FObject && (object || FObjectId.isEmpty()))
+        return;
+    CheckObjectClass(object);
+    if (object)
+        object->AddRef();
+    ReleaseObject();
+    FObject = object;
+    FObjectClassName = object ? object->ClassName() : QString();
+    FObjectId = object ? object->Id() : QString();
+    Changed();
+}
+
+void TInstantReference::SetReference(const QString& className, const QString& objectId) {
+    ReleaseObject();
+    FObjectClassName = className;
+    FObjectId = objectId;
+    Changed();
+}
+
+QString TInstantReference::ObjectClassName() const {
+    return FObject ? FObject->ClassName() : FObjectClassName;
+}
+
+QString TInstantReference::ObjectId() const {
+    return FObject ? FObject->Id() : FObjectId;
+}
+
+bool TInstantReference::IsDefault() const {
+    if (!HasReference())
+        return true;
+    return Metadata() && Metadata()->HasDefaultValue() &&
+           ObjectClassName() == RequiredClassName() && ObjectId() == Metadata()->DefaultValue;
+}
+
+void TInstantReference::Assign(const TInstantAttribute& source) {
+    auto* s = dynamic_cast<const TInstantReference*>(&source);
+    if (!s)
+        throw EInstantError(InstantFmt("Cannot assign %s to %s", {source.Name(), Name()}));
+    if (s->FObject)
+        SetValue(s->FObject);
+    else
+        SetReference(s->FObjectClassName, s->FObjectId);
+}
+
+void TInstantReference::Reset() {
+    ReleaseObject();
+    FObjectClassName.clear();
+    FObjectId.clear();
+}
+
+void TInstantReference::ReadObject(TInstantReader& reader) {
+    try {
+        reader.ReadIdent();
+        const QString className = reader.ReadStr();
+        const QString id = reader.ReadStr();
+        reader.ReadListEnd();
+        reader.ReadListEnd();
+        SetReference(className, id);
+    } catch (...) {
+        Reset();
+        throw;
+    }
+}
+
+void TInstantReference::WriteObject(TInstantWriter& writer) const {
+    writer.WriteIdent(QString());
+    writer.WriteStr(ObjectClassName());
+    writer.WriteStr(ObjectId());
+    writer.WriteListEnd();
+    writer.WriteListEnd();
+}
+
+// ---------------------------------------------------------------------------
+// Containers
+
+void TInstantContainer::CheckIndex(int index) const {
+    if (index < 0 || index >= Count())
+        throw EInstantError(InstantFmt("List index out of bounds (%d)", {QString::number(index)}));
+}
+
+void TInstantContainer::NotifyBefore(TInstantContentChangeType type, TInstantObject* object,
+                                     int index) {
+    if (Owner())
+        Owner()->BeforeContentChange(this, type, object, index);
+}
+
+void TInstantContainer::NotifyAfter(TInstantContentChangeType type, TInstantObject* object,
+                                    int index) {
+    if (Owner())
+        Owner()->AfterContentChange(this, type, object, index);
+}
+
+TInstantObject* TInstantContainer::Items(int index) {
+    CheckIndex(index);
+    return InternalGetItem(index);
+}
+
+void TInstantContainer::SetItems(int index, TInstantObject* object) {
+    CheckIndex(index);
+    if (!object)
+        throw EInstantError(InstantFmt("Cannot put nil into %s", {Name()}));
+    if (InternalPeekItem(index) == object)
+        return;
+    CheckObjectClass(object);
+    if (AttributeType() == TInstantAttributeType::atParts && object->IsOwned())
+        throw EInstantError(InstantFmt("Object %s('%s') already belongs to another object",
+                                       {object->ClassName(), object->Id()}));
+    NotifyBefore(TInstantContentChangeType::ctReplace, object, index);
+    InternalReplace(index, object);
+    Changed();
+    NotifyAfter(TInstantContentChangeType::ctReplace, object, index);
+}
+
+int TInstantContainer::Add(TInstantObject* object) {
+    const int index = Count();
+    Insert(index, object);
+    return index;
+}
+
+void TInstantContainer::Insert(int index, TInstantObject* object) {
+    if (index < 0 || index > Count())
+        throw EInstantError(InstantFmt("List index out of bounds (%d)", {QString::number(index)}));
+    if (!object)
+        throw EInstantError(InstantFmt("Cannot put nil into %s", {Name()}));
+    CheckObjectClass(object);
+    if (AttributeType() == TInstantAttributeType::atParts && object->IsOwned())
+        throw EInstantError(InstantFmt("Object %s('%s') already belongs to another object",
+                                       {object->ClassName(), object->Id()}));
+    NotifyBefore(TInstantContentChangeType::ctAdd, object, index);
+    InternalInsert(index, object);
+    Changed();
+    NotifyAfter(TInstantContentChangeType::ctAdd, object, index);
+}
+
+void TInstantContainer::Delete(int index) {
+    CheckIndex(index);
+    // Keeps the object alive until the hooks have seen it.
+    TInstantRef<TInstantObject> keep =
+        TInstantRef<TInstantObject>::Share(const_cast<TInstantObject*>(InternalPeekItem(index)));
+    NotifyBefore(TInstantContentChangeType::ctRemove, keep.get(), index);
+    InternalDelete(index);
+    Changed();
+    NotifyAfter(TInstantContentChangeType::ctRemove, keep.get(), index);
+}
+
+int TInstantContainer::Remove(TInstantObject* object) {
+    const int index = IndexOf(object);
+    if (index >= 0)
+        Delete(index);
+    return index;
+}
+
+void TInstantContainer::Clear() {
+    if (Count() == 0)
+        return;
+    NotifyBefore(TInstantContentChangeType::ctClear, nullptr, -1);
+    while (Count() > 0)
+        InternalDelete(Count() - 1);
+    Changed();
+    NotifyAfter(TInstantContentChangeType::ctClear, nullptr, -1);
+}
+
+int TInstantContainer::IndexOf(const TInstantObject* object) const {
+    for (int i = 0; i < Count(); ++i)
+        if (InternalPeekItem(i) == object)
+            return i;
+    return -1;
+}
+
+void TInstantContainer::Exchange(int index1, int index2) {
+    CheckIndex(index1);
+    CheckIndex(index2);
+    if (index1 == index2)
+        return;
+    InternalExchange(index1, index2);
+    Changed();
+}
+
+void TInstantContainer::Move(int curIndex, int newIndex) {
+    CheckIndex(curIndex);
+    CheckIndex(newIndex);
+    for (int i = curIndex; i < newIndex; ++i)
+        InternalExchange(i, i + 1);
+    for (int i = curIndex; i > newIndex; --i)
+        InternalExchange(i, i - 1);
+    if (curIndex != newIndex)
+        Changed();
+}
+
+void TInstantContainer::Sort(const std::function<int(TInstantObject*, TInstantObject*)>& compare) {
+    const int n = Count();
+    std::vector<TInstantObject*> items(n);
+    for (int i = 0; i < n; ++i)
+        items[i] = InternalGetItem(i);
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return compare(items[a], items[b]) < 0; });
+    // Apply the permutation by exchanges: slot i takes the item first at order[i].
+    std::vector<int> at(n), slot(n); // at[item] = current slot; slot[s] = item there
+    std::iota(at.begin(), at.end(), 0);
+    std::iota(slot.begin(), slot.end(), 0);
+    bool moved = false;
+    for (int i = 0; i < n; ++i) {
+        const int want = order[i];
+        const int from = at[want];
+        if (from != i) {
+            InternalExchange(i, from);
+            const int displaced = slot[i];
+            slot[from] = displaced;
+            at[displaced] = from;
+            slot[i] = want;
+            at[want] = i;
+            moved = true;
+        }
+    }
+    if (moved)
+        Changed();
+}
+
+TInstantParts::~TInstantParts() {
+    while (!FItems.empty())
+        InternalDelete(int(FItems.size()) - 1);
+}
+
+void TInstantParts::InternalInsert(int index, TInstantObject* object) {
+    FItems.insert(FItems.begin() + index, object);
+    object->SetOwnership(Owner(), this);
+}
+
+void TInstantParts::InternalReplace(int index, TInstantObject* object) {
+    TInstantObject* old = FItems[index];
+    FItems[index] = object;
+    object->SetOwnership(Owner(), this);
+    old->SetOwnership(nullptr, nullptr);
+    old->Release();
+}
+
+void TInstantParts::InternalDelete(int index) {
+    TInstantObject* old = FItems[index];
+    FItems.erase(FItems.begin() + index);
+    old->SetOwnership(nullptr, nullptr);
+    old->Release();
+}
+
+void TInstantParts::InternalExchange(int index1, int index2) {
+    std::swap(FItems[index1], FItems[index2]);
+}
+
+bool TInstantParts::IsChanged() const {
+    if (TInstantContainer::IsChanged())
+        return true;
+    return std::any_of(FItems.begin(), FItems.end(),
+                       [](const TInstantObject* o) { return o->IsChanged(); });
+}
+
+void TInstantParts::Unchanged() {
+    TInstantContainer::Unchanged();
+    for (TInstantObject* o : FItems)
+        o->Unchanged();
+}
+
+void TInstantParts::Assign(const TInstantAttribute& source) {
+    auto* s = dynamic_cast<const TInstantParts*>(&source);
+    if (!s)
+        throw EInstantError(InstantFmt("Cannot assign %s to %s", {source.Name(), Name()}));
+    Clear();
+    TInstantConnector* connector = Owner() ? Owner()->Connector() : nullptr;
+    for (const TInstantObject* item : s->FItems) {
+        TInstantRef<TInstantObject> copy =
+            TInstantRef<TInstantObject>::Adopt(item->Clone(connector));
+        Add(copy.get());
+        copy.release();
+    }
+}
+
+void TInstantParts::ReadObject(TInstantReader& reader) {
+    if (reader.ReadValue() != vaCollection)
+        InvalidPropertyValue();
+    Clear();
+    TInstantConnector* connector = Owner() ? Owner()->Connector() : nullptr;
+    while (!reader.EndOfList()) {
+        TInstantRef<TInstantObject> object = TInstantRef<TInstantObject>::Adopt(
+            static_cast<TInstantObject*>(reader.ReadObject(nullptr, connector, RequiredClass())));
+        Add(object.get());
+        object.release();
+    }
+    reader.ReadListEnd();
+}
+
+void TInstantParts::WriteObject(TInstantWriter& writer) const {
+    writer.WriteValue(vaCollection);
+    for (const TInstantObject* item : FItems)
+        writer.WriteObject(*item);
+    writer.WriteListEnd();
+}
+
+TInstantReferences::~TInstantReferences() {
+    while (!FItems.empty())
+        InternalDelete(int(FItems.size()) - 1);
+}
+
+TInstantObject* TInstantReferences::InternalGetItem(int index) {
+    Item& item = FItems[index];
+    if (!item.object && !item.objectId.isEmpty()) {
+        const TInstantClassMetadata* cls = FindInstantClass(item.className);
+        TInstantConnector* connector = Owner() ? Owner()->Connector() : nullptr;
+        if (cls && connector)
+            item.object = cls->Retrieve(item.objectId, connector);
+    }
+    return item.object;
+}
+
+void TInstantReferences::InternalInsert(int index, TInstantObject* object) {
+    object->AddRef();
+    FItems.insert(FItems.begin() + index, Item{object, object->ClassName(), object->Id()});
+}
+
+void TInstantReferences::InternalReplace(int index, TInstantObject* object) {
+    object->AddRef();
+    TInstantObject* old = FItems[index].object;
+    FItems[index] = Item{object, object->ClassName(), object->Id()};
+    if (old)
+        old->Release();
+}
+
+void TInstantReferences::InternalDelete(int index) {
+    TInstantObject* old = FItems[index].object;
+    FItems.erase(FItems.begin() + index);
+    if (old)
+        old->Release();
+}
+
+void TInstantReferences::InternalExchange(int index1, int index2) {
+    std::swap(FItems[index1], FItems[index2]);
+}
+
+int TInstantReferences::AddReference(const QString& className, const QString& objectId) {
+    const int index = Count();
+    NotifyBefore(TInstantContentChangeType::ctAddRef, nullptr, index);
+    FItems.push_back(Item{nullptr, className, objectId});
+    Changed();
+    NotifyAfter(TInstantContentChangeType::ctAddRef, nullptr, index);
+    return index;
+}
+
+QString TInstantReferences::RefItemClassName(int index) const {
+    CheckIndex(index);
+    const Item& item = FItems[index];
+    return item.object ? item.object->ClassName() : item.className;
+}
+
+QString TInstantReferences::RefItemId(int index) const {
+    CheckIndex(index);
+    const Item& item = FItems[index];
+    return item.object ? item.object->Id() : item.objectId;
+}
+
+void TInstantReferences::Assign(const TInstantAttribute& source) {
+    auto* s = dynamic_cast<const TInstantReferences*>(&source);
+    if (!s)
+        throw EInstantError(InstantFmt("Cannot assign %s to %s", {source.Name(), Name()}));
+    Clear();
+    for (const Item& item : s->FItems) {
+        if (item.object)
+            Add(item.object);
+        else
+            AddReference(item.className, item.objectId);
+    }
+}
+
+void TInstantReferences::ReadObject(TInstantReader& reader) {
+    if (reader.ReadValue() != vaCollection)
+        InvalidPropertyValue();
+    Clear();
+    while (!reader.EndOfList()) {
+        const QString className = reader.ReadStr();
+        const QString id = reader.ReadStr();
+        reader.ReadListEnd();
+        reader.ReadListEnd();
+        AddReference(className, id);
+    }
+    reader.ReadListEnd();
+}
+
+void TInstantReferences::WriteObject(TInstantWriter& writer) const {
+    writer.WriteValue(vaCollection);
+    for (int i = 0; i < Count(); ++i) {
+        writer.WriteStr(RefItemClassName(i));
+        writer.WriteStr(RefItemId(i));
+        writer.WriteListEnd();
+        writer.WriteListEnd();
+    }
+    writer.WriteListEnd();
+}
+
+// ---------------------------------------------------------------------------
+// TInstantObject
+
+TInstantObject::TInstantObject() = default;
+
+TInstantObject::~TInstantObject() = default;
+
+const TInstantStreamableClass* TInstantObject::StreamableClass() const {
+    return FMetadata ? static_cast<const TInstantStreamableClass*>(FMetadata)
+                     : GetInstantClass("TInstantObject");
+}
+
+bool TInstantObject::InheritsFrom(const QString& className) const {
+    return StreamableClass()->InheritsFrom(className);
+}
+
+void TInstantObject::SetId(const QString& value) {
+    if (value == FId)
+        return;
+    FId = value;
+    if (!ChangesDisabled())
+        FIsChanged = true;
+}
+
+TInstantAttribute* TInstantObject::FindAttribute(const QString& name) const {
+    for (const auto& a : FAttributes)
+        if (a->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return a.get();
+    return nullptr;
+}
+
+TInstantAttribute* TInstantObject::AttributeByName(const QString& name) const {
+    TInstantAttribute* attribute = FindAttribute(name);
+    if (!attribute)
+        throw EInstantError(
+            InstantFmt("Attribute '%s' not found for class %s ", {name, ClassName()}));
+    return attribute;
+}
+
+void TInstantObject::RaiseAttributeKind(const TInstantAttribute* attribute) const {
+    throw EInstantError(InstantFmt("Attribute '%s' of class %s is not of the kind asked for",
+                                   {attribute->Name(), ClassName()}));
+}
+
+bool TInstantObject::IsChanged() const {
+    if (FIsChanged)
+        return true;
+    return std::any_of(FAttributes.begin(), FAttributes.end(),
+                       [](const auto& a) { return a->IsChanged(); });
+}
+
+void TInstantObject::SetIsChanged(bool value) {
+    if (value)
+        FIsChanged = true;
+    else
+        Unchanged();
+}
+
+void TInstantObject::Unchanged() {
+    FIsChanged = false;
+    for (const auto& a : FAttributes)
+        a->Unchanged();
+}
+
+void TInstantObject::EnableChanges() {
+    if (FChangesDisabledCount > 0)
+        --FChangesDisabledCount;
+}
+
+bool TInstantObject::IsDefault() const {
+    return FId.isEmpty() && std::all_of(FAttributes.begin(), FAttributes.end(),
+                                        [](const auto& a) { return a->IsDefault(); });
+}
+
+TInstantObject* TInstantObject::Clone(TInstantConnector* connector) const {
+    TInstantRef<TInstantObject> copy =
+        TInstantRef<TInstantObject>::Adopt(Metadata()->CreateObject(connector));
+    copy->Assign(*this);
+    if (!IsOwned())
+        copy->SetId(FId);
+    return copy.release();
+}
+
+void TInstantObject::Assign(const TInstantObject& source) {
+    if (&source == this)
+        return;
+    for (const auto& a : FAttributes)
+        if (const TInstantAttribute* s = source.FindAttribute(a->Name()))
+            a->Assign(*s);
+}
+
+void TInstantObject::Store(TInstantConflictAction conflictAction) {
+    if (!FConnector)
+        throw EInstantError(InstantFmt("No connector for %s('%s')", {ClassName(), FId}));
+    BeforeStore();
+    FConnector->StoreObject(*this, conflictAction);
+    FIsPersistent = true;
+    AfterStore();
+    Unchanged();
+}
+
+void TInstantObject::Dispose(TInstantConflictAction conflictAction) {
+    if (!FConnector)
+        throw EInstantError(InstantFmt("No connector for %s('%s')", {ClassName(), FId}));
+    BeforeDispose();
+    FConnector->DisposeObject(*this, conflictAction);
+    FIsPersistent = false;
+}
+
+void TInstantObject::Refresh() {
+    if (!FConnector)
+        throw EInstantError(InstantFmt("No connector for %s('%s')", {ClassName(), FId}));
+    if (FConnector->RetrieveObject(*this, FId)) {
+        Unchanged();
+        AfterRefresh();
+    }
+}
+
+void TInstantObject::ReadObject(TInstantReader& reader) {
+    DisableChanges();
+    struct Enable {
+        TInstantObject* o;
+        ~Enable() { o->EnableChanges(); }
+    } enable{this};
+    SetId(reader.ReadStr());
+    while (!reader.EndOfList()) {
+        const QString name = reader.ReadStr();
+        if (TInstantAttribute* attribute = FindAttribute(name))
+            attribute->ReadObject(reader);
+        else
+            reader.SkipValue();
+    }
+    reader.ReadListEnd();
+}
+
+void TInstantObject::WriteObject(TInstantWriter& writer) const {
+    writer.WriteStr(FId);
+    for (const auto& a : FAttributes) {
+        if (a->IsStreamed()) {
+            writer.WriteStr(a->Name());
+            a->WriteObject(writer);
+        }
+    }
+    writer.WriteListEnd();
+}
+
+void TInstantObject::BeforeContentChange(TInstantContainer*, TInstantContentChangeType,
+                                         TInstantObject*, int) {}
+
+void TInstantObject::AfterContentChange(TInstantContainer*, TInstantContentChangeType,
+                                        TInstantObject*, int) {}
+
+void TInstantObject::AttributeChanged(TInstantAttribute*) {}
+
+void TInstantObject::AddAttribute(std::unique_ptr<TInstantAttribute> attribute) {
+    FAttributes.push_back(std::move(attribute));
+}
+
+void TInstantObject::CreateAttributes() {
+    std::vector<std::unique_ptr<TInstantAttribute>> made = std::move(FAttributes);
+    FAttributes.clear();
+    for (const TInstantAttributeMetadata* meta : FMetadata->MemberMap()) {
+        auto it = std::find_if(made.begin(), made.end(), [&](const auto& a) {
+            return a && a->Name().compare(meta->Name, Qt::CaseInsensitive) == 0;
+        });
+        std::unique_ptr<TInstantAttribute> attribute =
+            it != made.end() ? std::move(*it) : CreateAttributeOfKind(this, *meta);
+        attribute->SetMetadata(meta);
+        FAttributes.push_back(std::move(attribute));
+    }
+    for (auto& a : made)
+        if (a)
+            FAttributes.push_back(std::move(a));
+}
+
+void TInstantObject::SetOwnership(TInstantObject* owner, TInstantComplex* attribute) {
+    FOwner = owner;
+    FOwnerAttribute = attribute;
+}
+
+// ---------------------------------------------------------------------------
+// Classes
+
+TInstantClassMetadata::TInstantClassMetadata(const QString& name, const QString& parentName,
+                                             std::vector<TInstantAttributeMetadata> attributes,
+                                             TInstantObjectFactory factory)
+    : TInstantStreamableClass(name, parentName), FAttributes(std::move(attributes)),
+      FFactory(std::move(factory)) {}
+
+TInstantClassMetadata::~TInstantClassMetadata() = default;
+
+const TInstantClassMetadata* TInstantClassMetadata::ParentMetadata() const {
+    return dynamic_cast<const TInstantClassMetadata*>(Parent());
+}
+
+std::vector<const TInstantAttributeMetadata*> TInstantClassMetadata::MemberMap() const {
+    std::vector<const TInstantAttributeMetadata*> map;
+    int guard = 0;
+    for (const TInstantClassMetadata* c = this; c && guard < 1000;
+         c = c->ParentMetadata(), ++guard) {
+        for (const TInstantAttributeMetadata& a : c->FAttributes) {
+            const bool hidden = std::any_of(map.begin(), map.end(), [&](const auto* m) {
+                return m->Name.compare(a.Name, Qt::CaseInsensitive) == 0;
+            });
+            if (!hidden)
+                map.push_back(&a);
+        }
+    }
+    return map;
+}
+
+const TInstantAttributeMetadata* TInstantClassMetadata::FindMember(const QString& name) const {
+    int guard = 0;
+    for (const TInstantClassMetadata* c = this; c && guard < 1000; c = c->ParentMetadata(), ++guard)
+        for (const TInstantAttributeMetadata& a : c->FAttributes)
+            if (a.Name.compare(name, Qt::CaseInsensitive) == 0)
+                return &a;
+    return nullptr;
+}
+
+void TInstantClassMetadata::Publish(TInstantPropertyInfo property) {
+    FProperties.push_back(std::move(property));
+}
+
+void TInstantClassMetadata::PublishAttribute(const QString& name, bool readOnly) {
+    const TInstantAttributeMetadata* meta = FindMember(name);
+    if (!meta)
+        throw EInstantError(
+            InstantFmt("Attribute '%s' not found for class %s ", {name, ClassName()}));
+    TInstantPropertyInfo p;
+    p.Name = meta->Name;
+    p.Kind = PropertyKindOf(meta->AttributeType);
+    p.ObjectClassName = meta->ObjectClassName;
+    const QString attr = meta->Name;
+    switch (meta->AttributeType) {
+    case TInstantAttributeType::atPart:
+        p.GetObject = [attr](const TInstantObject& o) {
+            return o.Attribute<TInstantPart>(attr)->Value();
+        };
+        if (!readOnly)
+            p.SetObject = [attr](TInstantObject& o, TInstantObject* v) {
+                o.Attribute<TInstantPart>(attr)->SetValue(v);
+            };
+        break;
+    case TInstantAttributeType::atReference:
+        p.GetObject = [attr](const TInstantObject& o) {
+            return o.Attribute<TInstantReference>(attr)->Value();
+        };
+        if (!readOnly)
+            p.SetObject = [attr](TInstantObject& o, TInstantObject* v) {
+                o.Attribute<TInstantReference>(attr)->SetValue(v);
+            };
+        break;
+    case TInstantAttributeType::atParts:
+    case TInstantAttributeType::atReferences:
+        throw EInstantError(InstantFmt("Attribute %s is a list and has no property", {attr}));
+    default:
+        p.Get = [attr](const TInstantObject& o) { return o.AttributeByName(attr)->AsVariant(); };
+        if (!readOnly)
+            p.Set = [attr](TInstantObject& o, const Variant& v) {
+                o.AttributeByName(attr)->SetAsVariant(v);
+            };
+    }
+    Publish(std::move(p));
+}
+
+std::vector<const TInstantPropertyInfo*> TInstantClassMetadata::Properties() const {
+    std::vector<const TInstantClassMetadata*> chain;
+    for (const TInstantClassMetadata* c = this; c && chain.size() < 1000; c = c->ParentMetadata())
+        chain.push_back(c);
+    std::vector<const TInstantPropertyInfo*> result;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (const TInstantPropertyInfo& p : (*it)->FProperties)
+            result.push_back(&p);
+    return result;
+}
+
+const TInstantPropertyInfo* TInstantClassMetadata::FindProperty(const QString& name) const {
+    int guard = 0;
+    for (const TInstantClassMetadata* c = this; c && guard < 1000; c = c->ParentMetadata(), ++guard)
+        for (auto it = c->FProperties.rbegin(); it != c->FProperties.rend(); ++it)
+            if (it->Name.compare(name, Qt::CaseInsensitive) == 0)
+                return &*it;
+    return nullptr;
+}
+
+TInstantObject* TInstantClassMetadata::CreateObject(TInstantConnector* connector) const {
+    if (IsAbstract())
+        throw EInstantError(InstantFmt("Class %s is abstract", {ClassName()}));
+    TInstantRef<TInstantObject> object = TInstantRef<TInstantObject>::Adopt(FFactory());
+    object->FMetadata = this;
+    object->FConnector = connector;
+    object->BeforeCreateAttributes();
+    object->CreateAttributes();
+    object->AfterCreateAttributes();
+    object->AfterCreate();
+    for (const auto& a : object->FAttributes)
+        a->RememberCreationState();
+    return object.release();
+}
+
+TInstantObject* TInstantClassMetadata::Retrieve(const QString& id,
+                                                TInstantConnector* connector) const {
+    if (!connector || IsAbstract())
+        return nullptr;
+    TInstantRef<TInstantObject> object =
+        TInstantRef<TInstantObject>::Adopt(CreateObject(connector));
+    if (!connector->RetrieveObject(*object, id))
+        return nullptr;
+    object->FIsPersistent = true;
+    object->Unchanged();
+    object->AfterRetrieve();
+    return object.release();
+}
+
+TInstantStreamable* TInstantClassMetadata::CreateInstance(TObject* arg) const {
+    return CreateObject(dynamic_cast<TInstantConnector*>(arg));
+}
+
+void TInstantClassMetadata::ConvertToText(TInstantBinaryToTextConverter& converter) const {
+    TInstantReader& reader = converter.Reader();
+    TInstantXMLProducer& producer = converter.Producer();
+    const QString id = reader.ReadStr();
+    if (!id.isEmpty()) {
+        producer.WriteStartTag("Id");
+        producer.WriteEscapedData(id);
+        producer.WriteEndTag();
+    }
+    while (!reader.EndOfList()) {
+        producer.WriteStartTag(reader.ReadStr());
+        converter.ConvertValue();
+        producer.WriteEndTag();
+    }
+    reader.ReadListEnd();
+}
+
+void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& converter) const {
+    using T = TInstantAttributeType;
+    TInstantXMLProcessor& processor = converter.Processor();
+    TInstantWriter& writer = converter.Writer();
+    auto readText = [&] {
+        return processor.Token() == TInstantXMLToken::xtData ? processor.ReadData() : QString();
+    };
+
+    QString id;
+    if (processor.PeekTagName() == "Id") {
+        processor.ReadTag();
+        id = readText();
+        processor.ReadTag();
+    }
+    writer.WriteStr(id);
+
+    const QString endTag = u'/' + ClassName();
+    while (processor.PeekTagName().compare(endTag, Qt::CaseInsensitive) != 0) {
+        const QString tag = processor.ReadTagName();
+        const TInstantAttributeMetadata* meta = FindMember(tag);
+        if (!meta) {
+            processor.Skip(tag); // an attribute of a newer model
+            continue;
+        }
+        writer.WriteStr(meta->Name);
+        switch (meta->AttributeType) {
+        case T::atInteger:
+        case T::atEnum:
+            writer.WriteInteger(InstantStrToInt(readText()));
+            break;
+        case T::atFloat:
+            writer.WriteFloat(InstantStrToFloat(readText()));
+            break;
+        case T::atCurrency:
+            writer.WriteCurrency(InstantStrToCurr(readText()));
+            break;
+        case T::atBoolean:
+            writer.WriteBoolean(readText().compare("TRUE", Qt::CaseInsensitive) == 0);
+            break;
+        case T::atString:
+        case T::atMemo:
+            writer.WriteString(readText());
+            break;
+        case T::atBlob:
+        case T::atGraphic:
+            writer.WriteBinary(InstantHexToBinary(readText()));
+            break;
+        case T::atDateTime:
+        case T::atDate:
+        case T::atTime:
+            writer.WriteDate(InstantStrToDateTime(readText()));
+            break;
+        case T::atPart:
+        case T::atReference:
+            writer.WriteIdent(QString());
+            converter.Convert();
+            break;
+        case T::atParts:
+        case T::atReferences:
+            writer.WriteValue(vaCollection);
+            while (processor.PeekTagName().compare(u'/' + tag, Qt::CaseInsensitive) != 0)
+                converter.Convert();
+            writer.WriteListEnd();
+            break;
+        case T::atUnknown:
+            throw EInstantConversionError(InstantFmt("Attribute %s has no kind", {meta->Name}));
+        }
+        processor.ReadTag();
+    }
+    writer.WriteListEnd();
+}
+
+namespace {
+
+struct TRootClass {
+    TRootClass() {
+        RegisterInstantStreamableClass(std::make_unique<TInstantClassMetadata>(
+            "TInstantObject", QString(), std::vector<TInstantAttributeMetadata>{},
+            TInstantObjectFactory{}));
+    }
+};
+
+void EnsureRootClass() {
+    static TRootClass root;
+}
+
+} // namespace
+
+const TInstantClassMetadata* RegisterInstantClass(std::unique_ptr<TInstantClassMetadata> cls) {
+    EnsureRootClass();
+    return static_cast<const TInstantClassMetadata*>(
+        RegisterInstantStreamableClass(std::move(cls)));
+}
+
+const TInstantClassMetadata* FindInstantClass(const QString& name) {
+    EnsureRootClass();
+    return dynamic_cast<const TInstantClassMetadata*>(FindInstantStreamableClass(name));
+}
+
+const TInstantClassMetadata* GetInstantClass(const QString& name) {
+    const TInstantClassMetadata* cls = FindInstantClass(name);
+    if (!cls)
+        throw EClassNotFound(InstantFmt("Class %s not found", {name}));
+    return cls;
+}
+
+bool HasInstantProperty(const TInstantObject& object, const QString& name) {
+    return object.Metadata() && object.Metadata()->FindProperty(name);
+}
+
+Variant GetInstantPropValue(const TInstantObject& object, const QString& name) {
+    const TInstantPropertyInfo* p =
+        object.Metadata() ? object.Metadata()->FindProperty(name) : nullptr;
+    if (!p || !p->Get)
+        return Variant();
+    return p->Get(object);
+}
+
+void SetInstantPropValue(TInstantObject& object, const QString& name, const Variant& value) {
+    const TInstantPropertyInfo* p =
+        object.Metadata() ? object.Metadata()->FindProperty(name) : nullptr;
+    if (!p)
+        return;
+    if (!p->Set)
+        throw EPropertyError(InstantFmt("Property %s is read-only", {p->Name}));
+    p->Set(object, value);
+}
+
+TInstantObject* GetInstantObjectProp(const TInstantObject& object, const QString& name) {
+    const TInstantPropertyInfo* p =
+        object.Metadata() ? object.Metadata()->FindProperty(name) : nullptr;
+    return p && p->GetObject ? p->GetObject(object) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TInstantConnector
+
+TInstantConnector::TInstantConnector() = default;
+
+TInstantConnector::~TInstantConnector() = default;
+
+void TInstantConnector::Connect() {
+    if (!Connected())
+        InternalConnect();
+}
+
+void TInstantConnector::Disconnect() {
+    if (Connected())
+        InternalDisconnect();
+}
+
+bool TInstantConnector::Connected() const {
+    return InternalGetConnected();
+}
+
+void TInstantConnector::BuildDatabase() {
+    InternalBuildDatabase();
+}
+
+void TInstantConnector::StartTransaction() {
+    if (FTransactionLevel == 0)
+        InternalStartTransaction();
+    ++FTransactionLevel;
+}
+
+void TInstantConnector::CommitTransaction() {
+    if (FTransactionLevel == 0)
+        throw EInstantError("No transaction is active");
+    if (--FTransactionLevel == 0)
+        InternalCommitTransaction();
+}
+
+void TInstantConnector::RollbackTransaction() {
+    if (FTransactionLevel == 0)
+        throw EInstantError("No transaction is active");
+    FTransactionLevel = 0;
+    InternalRollbackTransaction();
+}
+
+void TInstantConnector::StoreObject(TInstantObject& object, TInstantConflictAction conflictAction) {
+    InternalStoreObject(object, conflictAction);
+}
+
+void TInstantConnector::DisposeObject(TInstantObject& object,
+                                      TInstantConflictAction conflictAction) {
+    InternalDisposeObject(object, conflictAction);
+}
+
+bool TInstantConnector::RetrieveObject(TInstantObject& object, const QString& id) {
+    const bool found = InternalRetrieveObject(object, id);
+    if (found)
+        object.SetId(id);
+    return found;
+}

@@ -1,0 +1,738 @@
+#pragma once
+
+// The persistence framework: persistent objects built from per-class metadata
+// tables, their attributes (simple values, parts, part lists, references),
+// reference counting, change tracking, copying, the class registry with the
+// named-property table used for binding by name, and the connector base.
+
+#include "model/persistence/InstantClasses.h"
+#include "platform/rtl/Variants.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TInstantObject;
+class TInstantConnector;
+class TInstantClassMetadata;
+class TInstantContainer;
+class TInstantComplex;
+
+enum class TInstantAttributeType {
+    atUnknown,
+    atInteger,
+    atFloat,
+    atCurrency,
+    atBoolean,
+    atString,
+    atDateTime,
+    atBlob,
+    atMemo,
+    atGraphic,
+    atPart,
+    atReference,
+    atParts,
+    atReferences,
+    atDate,
+    atTime,
+    atEnum,
+};
+
+enum class TInstantAttributeCategory { acUnknown, acSimple, acElement, acContainer };
+enum class TInstantContentChangeType { ctAdd, ctAddRef, ctRemove, ctReplace, ctClear };
+enum class TInstantConflictAction { caFail, caIgnore };
+
+TInstantAttributeCategory AttributeCategoryOf(TInstantAttributeType type);
+
+// One row of a class's metadata table, in model order.
+struct TInstantAttributeMetadata {
+    QString Name;
+    TInstantAttributeType AttributeType = TInstantAttributeType::atUnknown;
+    int Size = 0;         // characters of a string; 0: unbounded
+    QString DefaultValue; // as text; empty: none
+    QString EditMask;
+    bool IsRequired = false;
+    bool IsIndexed = false;
+    bool IsStored = true;    // false: never written to a stream
+    QString ObjectClassName; // class of a part, part list, reference or reference list
+    QString StorageName;
+
+    TInstantAttributeCategory Category() const { return AttributeCategoryOf(AttributeType); }
+    bool HasDefaultValue() const { return !DefaultValue.isEmpty(); }
+};
+
+// A named read/write property of a class, for binding by name and the data sets.
+enum class TInstantPropertyKind {
+    pkInteger,
+    pkFloat,
+    pkCurrency,
+    pkBoolean,
+    pkString,
+    pkDateTime,
+    pkBlob,
+    pkObject
+};
+
+struct TInstantPropertyInfo {
+    QString Name;
+    TInstantPropertyKind Kind = TInstantPropertyKind::pkString;
+    QString ObjectClassName; // pkObject: class of the object
+    std::function<Variant(const TInstantObject&)> Get;
+    std::function<void(TInstantObject&, const Variant&)> Set; // empty: read-only
+    std::function<TInstantObject*(const TInstantObject&)> GetObject;
+    std::function<void(TInstantObject&, TInstantObject*)> SetObject;
+
+    bool IsReadOnly() const { return Kind == TInstantPropertyKind::pkObject ? !SetObject : !Set; }
+};
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+class TInstantAttribute : public TInstantStreamable {
+public:
+    // Metadata may come later (SetMetadata), for attributes a class makes itself.
+    TInstantAttribute(TInstantObject* owner, const QString& name);
+    ~TInstantAttribute() override;
+
+    const TInstantStreamableClass* StreamableClass() const override;
+    const QString& Name() const { return FName; }
+    TInstantObject* Owner() const { return FOwner; }
+    const TInstantAttributeMetadata* Metadata() const { return FMetadata; }
+    void SetMetadata(const TInstantAttributeMetadata* metadata);
+    virtual TInstantAttributeType AttributeType() const = 0;
+    TInstantAttributeCategory Category() const { return AttributeCategoryOf(AttributeType()); }
+
+    virtual QString AsString() const = 0;
+    virtual void SetAsString(const QString& value) = 0;
+    virtual Variant AsVariant() const;
+    virtual void SetAsVariant(const Variant& value);
+    virtual bool IsNull() const { return false; }
+    virtual bool IsDefault() const = 0;
+    bool IsMandatory() const;
+    virtual bool IsChanged() const { return FIsChanged; }
+    void SetIsChanged(bool value);
+    virtual void Unchanged() { FIsChanged = false; }
+    // Records a change unless the owner has changes disabled.
+    void Changed();
+    virtual void Assign(const TInstantAttribute& source) = 0;
+    // Back to the model default.
+    virtual void Reset() = 0;
+
+    // Whether the streams write this attribute: required or indexed, not at
+    // its default, or a simple value that differed from its default when its
+    // object was made (so a value set by the user survives a save and load).
+    bool IsStreamed() const;
+    void RememberCreationState();
+
+protected:
+    // Runs when metadata is set: takes the default value.
+    virtual void Initialize() {}
+
+private:
+    TInstantObject* FOwner;
+    QString FName;
+    const TInstantAttributeMetadata* FMetadata = nullptr;
+    bool FIsChanged = false;
+    bool FCreatedOffDefault = false;
+};
+
+class TInstantSimple : public TInstantAttribute {
+public:
+    using TInstantAttribute::TInstantAttribute;
+};
+
+class TInstantInteger : public TInstantSimple {
+public:
+    using TInstantSimple::TInstantSimple;
+    TInstantAttributeType AttributeType() const override {
+        return TInstantAttributeType::atInteger;
+    }
+    qint32 Value() const { return FValue; }
+    void SetValue(qint32 value);
+    QString AsString() const override;
+    void SetAsString(const QString& value) override;
+    Variant AsVariant() const override { return Variant(int(FValue)); }
+    void SetAsVariant(const Variant& value) override;
+    bool IsDefault() const override;
+    void Assign(const TInstantAttribute& source) override;
+    void Reset() override;
+    void ReadObject(TInstantReader& reader) override;
+    void WriteObject(TInstantWriter& writer) const override;
+
+protected:
+    void Initialize() override { Reset(); }
+
+private:
+    qint32 FValue = 0;
+};
+
+class TInstantFloat : public TInstantSimple {
+public:
+    using TInstantSimple::TInstantSimple;
+    TInstantAttributeType AttributeType() const override { return TInstantAttributeType::atFloat; }
+    double Value() const { return FValue; }
+    void SetValue(double value);
+    QString AsString() const override; // "." always
+    void SetAsString(const QString& value) override;
+    Variant AsVariant() const override { return Variant(FValue); }
+    void SetAsVariant(const Variant& value) override;
+    bool IsDefault() const override;
+    void Assign(const TInstantAttribute& source) override;
+    void Reset() override;
+    void ReadObject(TInstantReader& reader) override;
+    void WriteObject(TInstantWriter& writer) const override;
+
+protected:
+    void Initialize() override { Reset(); }
+
+private:
+    double FValue = 0;
+};
+
+class TInstantCurrency : public TInstantSimple {
+public:
+    using TInstantSimple::TInstantSimple;
+    TInstantAttributeType AttributeType() const override {
+        return TInstantAttributeType::atCurrency;
+    }
+    Currency Value() const { return FValue; }
+    void SetValue(Currency value);
+    QString AsString() const override;
+    void SetAsString(const QString& value) override;
+    Variant AsVariant() const override { return Variant(CurrToDouble(FValue)); }
+    void SetAsVariant(const Variant& value) override;
+    bool IsDefault() const override;
+    void Assign(const TInstantAttribute& source) override;
+    void Reset() override;
+    void ReadObject(TInstantReader& reader) override;
+    void WriteObject(TInstantWriter& writer) const override;
+
+protected:
+    void Initialize() override { Reset(); }
+
+private:
+    Currency FValue = 0;
+};
+
+class TInstantBoolean : public TInstantSimple {
+public:
+    using TInstantSimple::TInstantSimple;
+    TInstantAttributeType AttributeType() const override {
+        return TInstantAttributeType::atBoolean;
+    }
+    bool Value() const { return FValue; }
+    void SetValue(bool value);
+    QString AsString() const override; // "True"/"False"
+    void SetAsString(const QString& value) override;
+    Variant AsVariant() const override { return Variant(FValue); }
+    void SetAsVariant(const Variant& value) override;
+    bool IsDefault() const override;
+    void Assign(const TInstantAttribute& source) override;
+    void Reset() override;
+    void ReadObject(TInstantReader& reader) override;
+    void WriteObject(TInstantWriter& writer) const override;
+
+protected:
+    void Initialize() override { Reset(); }
+
+private:
+    bool FValue = false;
+};
+
+class TInstantString : public TInstantSimple {
+public:
+    using TInstantSimple::TInstantSimple;
+    TInstantAttributeType AttributeType() const override { return TInstantAttributeType::atString; }
+    const QString& Value() const { return FValue; }
+    virtual void SetValue(const QString& value);
+    QString AsString() const override { return FValue; }
+    void SetAsString(const QString& value) override { SetValue(value); }
+    Variant AsVariant() const override { return Variant(FValue); }
+    void SetAsVariant(const Variant& value) override;
+    bool IsDefault() const override;
+    void Assign(const TInstantAttribute& source) override;
+    void Reset() override;
+    void ReadObject(TInstantReader& reader) override;
+    void WriteObject(TInstantWriter& writer) const override;
+
+protected:
+    void Initialize() override { Reset(); }
+    // Stores without the class's own rules (reading, resets).
+    void StoreValue(const QString& value);
+
+private:
+    QString FValue;
+};
+
+class TInstantMemo : public TInstantString {
+public:
+    using TInstantString::TInstantString;
+    TInstantAttributeType AttributeType() const override { return TInstantAttributeType::atMemo; }
+};
+
+class TInstantDateTime : public TInstantSimple {
+public:
+    using TInstantSimple::TInstantSimple;
+    TInstantAttributeType AttributeType() const override {
+        return TInstantAttributeType::atDateTime;
+    }
+    TDateTime Value() const { return FValue; }
+    void SetValue(TDateTime value);
+    QString AsString() const override; // the user's date-time text
+    void SetAsString(const QString& value) override;
+    Variant AsVariant() const override { return Variant::FromDateTime(FValue); }
+    void SetAsVariant(const Variant& value) override;
+    bool IsDefault() const override;
+    void Assign(const TInstantAttribute& source) override;
+    void Reset() override;
+    void ReadObject(TInstantReader& reader) override;
+    void WriteObject(TInstantWriter& writer) const override;
+    // The model default: "yyyymmdd", "hhnnsszzz" or "yyyymmddhhnnsszzz"; 0 without one.
+    TDateTime DefaultDateTime() const;
+
+protected:
+    void Initialize() override { Reset(); }
+
+private:
+    TDateTime FValue = 0;
+};
+
+class TInstantDate : public TInstantDateTime {
+public:
+    using TInstantDateTime::TInstantDateTime;
+    TInstantAttributeType AttributeType() const override { return TInstantAttributeType::atDate; }
+};
+
+class TInstantTime : public TInstantDateTime {
+public:
+    using TInstantDateTime::TInstantDateTime;
+    TInstantAttributeType AttributeType() const override { return TInstantAttributeType::atTime; }
+};
+
+class TInstantBlob : public TInstantSimple {
+public:
+    using TInstantSimple::TInstantSimple;
+    TInstantAttributeType AttributeType() const override { return TInstantAttributeType::atBlob; }
+    const QByteArray& Value() const { return FValue; }
+    void SetValue(const QByteArray& value);
+    QString AsString() const override; // the bytes, one character each
+    void SetAsString(const QString& value) override;
+    Variant AsVariant() const override { return Variant(AsString()); }
+    void SetAsVariant(const Variant& value) override;
+    bool IsNull() const override { return FValue.isEmpty(); }
+    bool IsDefault() const override;
+    void Assign(const TInstantAttribute& source) override;
+    void Reset() override;
+    void ReadObject(TInstantReader& reader) override;
+    void WriteObject(TInstantWriter& writer) const override;
+
+protected:
+    void Initialize() override { Reset(); }
+
+private:
+    QByteArray FValue;
+};
+
+class TInstantGraphic : public TInstantBlob {
+public:
+    using TInstantBlob::TInstantBlob;
+    TInstantAttributeType AttributeType() const override {
+        return TInstantAttributeType::atGraphic;
+    }
+};
+
+// Parts, references and their lists: the attributes that hold objects.
+class TInstantComplex : public TInstantAttribute {
+public:
+    using TInstantAttribute::TInstantAttribute;
+    // The class the held objects must be of (or derive from); nil without metadata.
+    const TInstantClassMetadata* RequiredClass() const;
+    QString RequiredClassName() const;
+    QString AsString() const override { return QString(); }
+    void SetAsString(const QString&) override;
+    void Reset() override;
+
+protected:
+    void CheckObjectClass(const TInstantObject* object) const;
+};
+
+// Exactly one owned object, made on first read when none was set.
+class TInstantPart : public TInstantComplex {
+public:
+    using TInstantComplex::TInstantComplex;
+    ~TInstantPart() override;
+    TInstantAttributeType AttributeType() const override { return TInstantAttributeType::atPart; }
+
+    TInstantObject* Value();
+    // Without making one.
+    TInstantObject* HeldObject() const { return FObject; }
+    bool HasValue() const { return FObject != nullptr; }
+    // Takes over the caller's reference; the previous object is released.
+    void SetValue(TInstantObject* object);
+    bool IsNull() const override { return FObject == nullptr; }
+    bool IsDefault() const override;
+    bool IsChanged() const override;
+    void Unchanged() override;
+    void Assign(const TInstantAttribute& source) override;
+    void Reset() override;
+    void ReadObject(TInstantReader& reader) override;
+    void WriteObject(TInstantWriter& writer) const override;
+
+private:
+    TInstantObject* FObject = nullptr;
+    void Detach();
+};
+
+// Another object, named by class and Id; retrieved through the connector on
+// first read when only the names are known.
+class TInstantReference : public TInstantComplex {
+public:
+    using TInstantComplex::TInstantComplex;
+    ~TInstantReference() override;
+    TInstantAttributeType AttributeType() const override {
+        return TInstantAttributeType::atReference;
+    }
+
+    TInstantObject* Value();
+    // Adds a reference of its own to the object.
+    void SetValue(TInstantObject* object);
+    void SetReference(const QString& className, const QString& objectId);
+    QString ObjectClassName() const;
+    QString ObjectId() const;
+    bool HasReference() const { return FObject != nullptr || !FObjectId.isEmpty(); }
+    bool IsNull() const override { return !HasReference(); }
+    bool IsDefault() const override;
+    void Assign(const TInstantAttribute& source) override;
+    void Reset() override;
+    void ReadObject(TInstantReader& reader) override;
+    void WriteObject(TInstantWriter& writer) const override;
+
+private:
+    TInstantObject* FObject = nullptr;
+    QString FObjectClassName;
+    QString FObjectId;
+    void ReleaseObject();
+};
+
+class TInstantContainer : public TInstantComplex {
+public:
+    using TInstantComplex::TInstantComplex;
+
+    virtual int Count() const = 0;
+    TInstantObject* Items(int index);
+    void SetItems(int index, TInstantObject* object);
+    int Add(TInstantObject* object);
+    void Insert(int index, TInstantObject* object);
+    void Delete(int index);
+    int Remove(TInstantObject* object);
+    void Clear();
+    int IndexOf(const TInstantObject* object) const;
+    void Exchange(int index1, int index2);
+    void Move(int curIndex, int newIndex);
+    // Stable; Compare gives <0, 0, >0.
+    void Sort(const std::function<int(TInstantObject*, TInstantObject*)>& compare);
+    bool IsNull() const override { return Count() == 0; }
+    bool IsDefault() const override { return Count() == 0; }
+    void Reset() override { Clear(); }
+
+protected:
+    void CheckIndex(int index) const;
+    virtual TInstantObject* InternalGetItem(int index) = 0;
+    virtual const TInstantObject* InternalPeekItem(int index) const = 0;
+    virtual void InternalInsert(int index, TInstantObject* object) = 0;
+    virtual void InternalReplace(int index, TInstantObject* object) = 0;
+    virtual void InternalDelete(int index) = 0;
+    virtual void InternalExchange(int index1, int index2) = 0;
+    void NotifyBefore(TInstantContentChangeType type, TInstantObject* object, int index);
+    void NotifyAfter(TInstantContentChangeType type, TInstantObject* object, int index);
+};
+
+// An ordered list of owned objects. Add and Insert take over the caller's reference.
+class TInstantParts : public TInstantContainer {
+public:
+    using TInstantContainer::TInstantContainer;
+    ~TInstantParts() override;
+    TInstantAttributeType AttributeType() const override { return TInstantAttributeType::atParts; }
+    int Count() const override { return int(FItems.size()); }
+    bool IsChanged() const override;
+    void Unchanged() override;
+    void Assign(const TInstantAttribute& source) override;
+    void ReadObject(TInstantReader& reader) override;
+    void WriteObject(TInstantWriter& writer) const override;
+
+protected:
+    TInstantObject* InternalGetItem(int index) override { return FItems[index]; }
+    const TInstantObject* InternalPeekItem(int index) const override { return FItems[index]; }
+    void InternalInsert(int index, TInstantObject* object) override;
+    void InternalReplace(int index, TInstantObject* object) override;
+    void InternalDelete(int index) override;
+    void InternalExchange(int index1, int index2) override;
+
+private:
+    std::vector<TInstantObject*> FItems;
+};
+
+// An ordered list of references. Add and Insert add references of their own.
+class TInstantReferences : public TInstantContainer {
+public:
+    using TInstantContainer::TInstantContainer;
+    ~TInstantReferences() override;
+    TInstantAttributeType AttributeType() const override {
+        return TInstantAttributeType::atReferences;
+    }
+    int Count() const override { return int(FItems.size()); }
+    // Adds a reference known only by class and Id.
+    int AddReference(const QString& className, const QString& objectId);
+    QString RefItemClassName(int index) const;
+    QString RefItemId(int index) const;
+    void Assign(const TInstantAttribute& source) override;
+    void ReadObject(TInstantReader& reader) override;
+    void WriteObject(TInstantWriter& writer) const override;
+
+protected:
+    TInstantObject* InternalGetItem(int index) override;
+    const TInstantObject* InternalPeekItem(int index) const override {
+        return FItems[index].object;
+    }
+    void InternalInsert(int index, TInstantObject* object) override;
+    void InternalReplace(int index, TInstantObject* object) override;
+    void InternalDelete(int index) override;
+    void InternalExchange(int index1, int index2) override;
+
+private:
+    struct Item {
+        TInstantObject* object = nullptr;
+        QString className;
+        QString objectId;
+    };
+    std::vector<Item> FItems;
+};
+
+// ---------------------------------------------------------------------------
+// Persistent objects
+
+class TInstantObject : public TInstantStreamable {
+public:
+    // Objects are made by their class (TInstantClassMetadata::CreateObject or
+    // CreateInstantObject), which builds the attributes and runs the hooks.
+    TInstantObject();
+    ~TInstantObject() override;
+
+    const TInstantStreamableClass* StreamableClass() const override;
+    const TInstantClassMetadata* Metadata() const { return FMetadata; }
+    bool InheritsFrom(const QString& className) const;
+
+    const QString& Id() const { return FId; }
+    virtual void SetId(const QString& value);
+    TInstantConnector* Connector() const { return FConnector; }
+    // The object that holds this one in a part or part list (nil for a root).
+    TInstantObject* Owner() const { return FOwner; }
+    TInstantComplex* OwnerAttribute() const { return FOwnerAttribute; }
+    bool IsOwned() const { return FOwner != nullptr; }
+
+    int AttributeCount() const { return int(FAttributes.size()); }
+    TInstantAttribute* Attributes(int index) const { return FAttributes.at(index).get(); }
+    TInstantAttribute* FindAttribute(const QString& name) const; // case ignored
+    // Raises "Attribute '%s' not found for class %s ".
+    TInstantAttribute* AttributeByName(const QString& name) const;
+    // The attribute of that name as the given kind; raises when it is another kind.
+    template <class A> A* Attribute(const QString& name) const {
+        TInstantAttribute* attribute = AttributeByName(name);
+        A* typed = dynamic_cast<A*>(attribute);
+        if (!typed)
+            RaiseAttributeKind(attribute);
+        return typed;
+    }
+
+    bool IsChanged() const;
+    void SetIsChanged(bool value);
+    // The object and all it holds count as unchanged.
+    void Unchanged();
+    void DisableChanges() { ++FChangesDisabledCount; }
+    void EnableChanges();
+    bool ChangesDisabled() const { return FChangesDisabledCount > 0; }
+    // Empty Id and every attribute at its default.
+    bool IsDefault() const;
+
+    // A copy with every attribute value (parts copied deeply) and, unless this
+    // object is a part, its Id. The caller holds the one reference.
+    virtual TInstantObject* Clone(TInstantConnector* connector) const;
+    virtual void Assign(const TInstantObject& source);
+
+    bool IsPersistent() const { return FIsPersistent; }
+    void Store(TInstantConflictAction conflictAction = TInstantConflictAction::caFail);
+    void Dispose(TInstantConflictAction conflictAction = TInstantConflictAction::caFail);
+    void Refresh();
+    virtual QString GetCaption() const { return FId; }
+
+    void ReadObject(TInstantReader& reader) override;
+    void WriteObject(TInstantWriter& writer) const override;
+
+    // Hooks run by the framework.
+    virtual void BeforeCreateAttributes() {}
+    virtual void AfterCreateAttributes() {}
+    virtual void AfterCreate() {}
+    virtual void AfterRetrieve() {}
+    virtual void AfterRefresh() {}
+    virtual void BeforeStore() {}
+    virtual void AfterStore() {}
+    virtual void BeforeDispose() {}
+    virtual void BeforeContentChange(TInstantContainer* container,
+                                     TInstantContentChangeType changeType, TInstantObject* object,
+                                     int index);
+    virtual void AfterContentChange(TInstantContainer* container,
+                                    TInstantContentChangeType changeType, TInstantObject* object,
+                                    int index);
+    // After an attribute's value has changed (also while changes are disabled).
+    virtual void AttributeChanged(TInstantAttribute* attribute);
+
+protected:
+    // For BeforeCreateAttributes: an attribute of the class's own kind; the
+    // framework attaches the model metadata of the same name to it.
+    void AddAttribute(std::unique_ptr<TInstantAttribute> attribute);
+
+private:
+    friend class TInstantClassMetadata;
+    friend class TInstantPart;
+    friend class TInstantParts;
+
+    const TInstantClassMetadata* FMetadata = nullptr;
+    TInstantConnector* FConnector = nullptr;
+    QString FId;
+    TInstantObject* FOwner = nullptr;
+    TInstantComplex* FOwnerAttribute = nullptr;
+    std::vector<std::unique_ptr<TInstantAttribute>> FAttributes;
+    int FChangesDisabledCount = 0;
+    bool FIsChanged = false;
+    bool FIsPersistent = false;
+
+    void CreateAttributes();
+    void SetOwnership(TInstantObject* owner, TInstantComplex* attribute);
+    [[noreturn]] void RaiseAttributeKind(const TInstantAttribute* attribute) const;
+};
+
+// ---------------------------------------------------------------------------
+// Classes
+
+using TInstantObjectFactory = std::function<TInstantObject*()>;
+
+class TInstantClassMetadata : public TInstantStreamableClass {
+public:
+    // Factory: builds the C++ object only; empty for an abstract class.
+    TInstantClassMetadata(const QString& name, const QString& parentName,
+                          std::vector<TInstantAttributeMetadata> attributes,
+                          TInstantObjectFactory factory);
+    ~TInstantClassMetadata() override;
+
+    bool IsPersistent() const override { return true; }
+    bool IsAbstract() const { return !FFactory; }
+    const TInstantClassMetadata* ParentMetadata() const;
+
+    // The class's own attributes in model order.
+    const std::vector<TInstantAttributeMetadata>& AttributeMetadatas() const { return FAttributes; }
+    // Own attributes first, then the parent's, and so on up the tree.
+    std::vector<const TInstantAttributeMetadata*> MemberMap() const;
+    const TInstantAttributeMetadata* FindMember(const QString& name) const; // case ignored
+
+    // Published properties, in order of declaration.
+    void Publish(TInstantPropertyInfo property);
+    // A property reading (and unless read-only writing) the attribute of the same name.
+    void PublishAttribute(const QString& name, bool readOnly = false);
+    const std::vector<TInstantPropertyInfo>& OwnProperties() const { return FProperties; }
+    // The ancestors' first.
+    std::vector<const TInstantPropertyInfo*> Properties() const;
+    // The most derived one of that name (case ignored).
+    const TInstantPropertyInfo* FindProperty(const QString& name) const;
+
+    // A new object with one reference, held by the caller.
+    TInstantObject* CreateObject(TInstantConnector* connector) const;
+    // The object of that Id through the connector; nil when it has none.
+    TInstantObject* Retrieve(const QString& id, TInstantConnector* connector) const;
+
+    TInstantStreamable* CreateInstance(TObject* arg) const override;
+    void ConvertToBinary(TInstantTextToBinaryConverter& converter) const override;
+    void ConvertToText(TInstantBinaryToTextConverter& converter) const override;
+
+private:
+    std::vector<TInstantAttributeMetadata> FAttributes;
+    std::vector<TInstantPropertyInfo> FProperties;
+    TInstantObjectFactory FFactory;
+};
+
+// The root class "TInstantObject" is there from the start.
+const TInstantClassMetadata* RegisterInstantClass(std::unique_ptr<TInstantClassMetadata> cls);
+template <class T>
+const TInstantClassMetadata*
+RegisterInstantClass(const QString& name, const QString& parentName,
+                     std::vector<TInstantAttributeMetadata> attributes) {
+    return RegisterInstantClass(std::make_unique<TInstantClassMetadata>(
+        name, parentName, std::move(attributes), [] { return new T; }));
+}
+const TInstantClassMetadata* FindInstantClass(const QString& name);
+// Raises EClassNotFound "Class %s not found".
+const TInstantClassMetadata* GetInstantClass(const QString& name);
+
+template <class T> T* CreateInstantObject(const QString& className, TInstantConnector* connector) {
+    TInstantRef<TInstantObject> object =
+        TInstantRef<TInstantObject>::Adopt(GetInstantClass(className)->CreateObject(connector));
+    T* typed = dynamic_cast<T*>(object.get());
+    if (!typed)
+        throw EInstantError(InstantFmt("Class %s is not a %s", {className, typeid(T).name()}));
+    object.release();
+    return typed;
+}
+
+// Binding by name: a missing property is skipped (HasProperty false, Get gives Empty).
+bool HasInstantProperty(const TInstantObject& object, const QString& name);
+Variant GetInstantPropValue(const TInstantObject& object, const QString& name);
+// Raises EPropertyError for a read-only property.
+void SetInstantPropValue(TInstantObject& object, const QString& name, const Variant& value);
+TInstantObject* GetInstantObjectProp(const TInstantObject& object, const QString& name);
+
+// ---------------------------------------------------------------------------
+// Connector
+
+// Where objects are stored. Concrete connectors implement the Internal operations.
+class TInstantConnector : public TObject {
+public:
+    TInstantConnector();
+    ~TInstantConnector() override;
+
+    void Connect();
+    void Disconnect();
+    bool Connected() const;
+    void BuildDatabase();
+
+    void StartTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    bool InTransaction() const { return FTransactionLevel > 0; }
+    bool UseUnicode() const { return FUseUnicode; }
+    void SetUseUnicode(bool value) { FUseUnicode = value; }
+
+    // Used by the objects.
+    void StoreObject(TInstantObject& object, TInstantConflictAction conflictAction);
+    void DisposeObject(TInstantObject& object, TInstantConflictAction conflictAction);
+    // Fills Object from the store; false when there is no object of that Id.
+    bool RetrieveObject(TInstantObject& object, const QString& id);
+
+protected:
+    virtual void InternalConnect() = 0;
+    virtual void InternalDisconnect() = 0;
+    virtual bool InternalGetConnected() const = 0;
+    virtual void InternalBuildDatabase() = 0;
+    virtual void InternalStartTransaction() = 0;
+    virtual void InternalCommitTransaction() = 0;
+    virtual void InternalRollbackTransaction() = 0;
+    virtual void InternalStoreObject(TInstantObject& object,
+                                     TInstantConflictAction conflictAction) = 0;
+    virtual void InternalDisposeObject(TInstantObject& object,
+                                       TInstantConflictAction conflictAction) = 0;
+    virtual bool InternalRetrieveObject(TInstantObject& object, const QString& id) = 0;
+
+private:
+    int FTransactionLevel = 0;
+    bool FUseUnicode = true;
+};

@@ -1,0 +1,478 @@
+#include "model/persistence/InstantPresentation.h"
+
+#include <QSet>
+
+namespace {
+
+TFieldType FieldTypeOf(const TInstantPropertyInfo& p, const TInstantAttributeMetadata* attr) {
+    using T = TInstantAttributeType;
+    switch (p.Kind) {
+    case TInstantPropertyKind::pkInteger:
+        return ftInteger;
+    case TInstantPropertyKind::pkFloat:
+        return ftFloat;
+    case TInstantPropertyKind::pkCurrency:
+        return ftCurrency;
+    case TInstantPropertyKind::pkBoolean:
+        return ftBoolean;
+    case TInstantPropertyKind::pkDateTime:
+        if (attr && attr->AttributeType == T::atDate)
+            return ftDate;
+        if (attr && attr->AttributeType == T::atTime)
+            return ftTime;
+        return ftDateTime;
+    case TInstantPropertyKind::pkBlob:
+        return attr && attr->AttributeType == T::atGraphic ? ftGraphic : ftBlob;
+    case TInstantPropertyKind::pkString:
+        return attr && attr->AttributeType == T::atMemo ? ftMemo : ftString;
+    case TInstantPropertyKind::pkObject:
+        break;
+    }
+    return ftUnknown;
+}
+
+// The object holding the last part of a dotted path, and that part.
+TInstantObject* ResolvePath(TInstantObject* object, const QString& path, QString& name) {
+    const QStringList parts = path.split(u'.');
+    for (int i = 0; object && i + 1 < parts.size(); ++i)
+        object = GetInstantObjectProp(*object, parts.at(i));
+    name = parts.last();
+    return object;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TInstantCustomExposer
+
+TInstantCustomExposer::TInstantCustomExposer(QObject* owner) : TDataSet(owner) {}
+
+TInstantCustomExposer::~TInstantCustomExposer() = default;
+
+const TInstantClassMetadata* TInstantCustomExposer::ObjectClass() const {
+    if (FObjectClass)
+        return FObjectClass;
+    if (!FObjectClassName.isEmpty())
+        return FindInstantClass(FObjectClassName);
+    return DefaultObjectClass();
+}
+
+void TInstantCustomExposer::SetObjectClass(const TInstantClassMetadata* value) {
+    CheckInactive();
+    FObjectClass = value;
+    FObjectClassName = value ? value->ClassName() : QString();
+}
+
+QString TInstantCustomExposer::ObjectClassName() const {
+    const TInstantClassMetadata* cls = ObjectClass();
+    return cls ? cls->ClassName() : FObjectClassName;
+}
+
+void TInstantCustomExposer::SetObjectClassName(const QString& value) {
+    CheckInactive();
+    FObjectClass = nullptr;
+    FObjectClassName = value;
+}
+
+TInstantObject* TInstantCustomExposer::CurrentObject() const {
+    if (State() == dsInsert)
+        return FNewObject.get();
+    if (!Active())
+        return nullptr;
+    return ObjectOfRecord(CurrentRecordId());
+}
+
+TInstantObject* TInstantCustomExposer::ObjectOfRecord(qint64 recordId) const {
+    const auto it = FRecords.constFind(recordId);
+    return it == FRecords.constEnd() ? nullptr : it->get();
+}
+
+void TInstantCustomExposer::ApplyChanges() {
+    for (int i = 0; i < InternalObjectCount(); ++i) {
+        TInstantObject* object = InternalGetObject(i);
+        if (object && object->Connector() && !object->IsOwned() && object->IsChanged())
+            object->Store();
+    }
+}
+
+QVariant TInstantCustomExposer::ObjectFieldValue(TInstantObject* object, const QString& path,
+                                                 TFieldType dataType) {
+    if (!object)
+        return QVariant();
+    if (path.compare("Self", Qt::CaseInsensitive) == 0)
+        return QVariant(qint64(reinterpret_cast<quintptr>(object)));
+    QString name;
+    object = ResolvePath(object, path, name);
+    if (!object || !object->Metadata())
+        return QVariant();
+    const TInstantPropertyInfo* p = object->Metadata()->FindProperty(name);
+    if (!p || !p->Get)
+        return QVariant();
+    if (p->Kind == TInstantPropertyKind::pkBlob) {
+        if (auto* blob = dynamic_cast<TInstantBlob*>(object->FindAttribute(name)))
+            return blob->Value();
+    }
+    const Variant value = p->Get(*object);
+    if (value.IsEmptyOrNull())
+        return QVariant();
+    if (dataType == ftMemo || dataType == ftString)
+        return value.AsString();
+    return value.Value();
+}
+
+void TInstantCustomExposer::SetObjectFieldValue(TInstantObject* object, const QString& path,
+                                                const QVariant& value) {
+    if (!object || path.compare("Self", Qt::CaseInsensitive) == 0)
+        return;
+    QString name;
+    object = ResolvePath(object, path, name);
+    if (!object || !object->Metadata())
+        return;
+    const TInstantPropertyInfo* p = object->Metadata()->FindProperty(name);
+    if (!p || p->IsReadOnly() || p->Kind == TInstantPropertyKind::pkObject)
+        return;
+    if (p->Kind == TInstantPropertyKind::pkBlob) {
+        if (auto* blob = dynamic_cast<TInstantBlob*>(object->FindAttribute(name))) {
+            blob->SetValue(value.toByteArray());
+            return;
+        }
+    }
+    p->Set(*object, value.isValid() ? Variant(value) : Variant::Null());
+}
+
+bool TInstantCustomExposer::IncludeField(const QString& fieldName) {
+    bool include = true;
+    if (OnIncludeField)
+        OnIncludeField(this, fieldName, include);
+    return include;
+}
+
+bool TInstantCustomExposer::ExpandObject(const QString& path) {
+    return (FFieldOptions & foThorough) || path.count(u'.') < FNestingLevels;
+}
+
+void TInstantCustomExposer::InternalOpen() {
+    if (!ObjectClass())
+        DatabaseError(InstantFmt("Class %s not found", {FObjectClassName}), this);
+    if (FieldDefs().Count() == 0)
+        InternalInitFieldDefs();
+}
+
+void TInstantCustomExposer::InternalClose() {
+    FNewObject.reset();
+    FEditBackup.reset();
+    FIds.clear();
+    FRecords.clear();
+    FLastPosted = nullptr;
+}
+
+void TInstantCustomExposer::InternalInitFieldDefs() {
+    FieldDefs().Clear();
+    const TInstantClassMetadata* cls = ObjectClass();
+    if (!cls)
+        return;
+    if ((FFieldOptions & foObjects) && IncludeField("Self"))
+        FieldDefs().Add("Self", ftLargeint);
+    AddFieldDefs(cls, QString(), 0);
+}
+
+void TInstantCustomExposer::AddFieldDefs(const TInstantClassMetadata* cls, const QString& prefix,
+                                         int depth) {
+    if (!cls || depth > 16) // cycles of references under foThorough
+        return;
+    QSet<QString> seen;
+    for (const TInstantPropertyInfo* p : cls->Properties()) {
+        const QString key = p->Name.toUpper();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const QString name = prefix + p->Name;
+        if (p->Kind == TInstantPropertyKind::pkObject) {
+            if (ExpandObject(name))
+                AddFieldDefs(FindInstantClass(p->ObjectClassName), name + u'.', depth + 1);
+            continue;
+        }
+        if (!IncludeField(name))
+            continue;
+        const TInstantAttributeMetadata* attr = cls->FindMember(p->Name);
+        const TFieldType type = FieldTypeOf(*p, attr);
+        int size = 0;
+        if (type == ftString)
+            size = attr && attr->Size > 0 ? attr->Size : 255;
+        TFieldDef* def = FieldDefs().Add(name, type, size);
+        if (p->IsReadOnly())
+            def->SetAttributes(def->Attributes() | faReadonly);
+    }
+}
+
+std::vector<qint64> TInstantCustomExposer::InternalRecordIds() const {
+    std::vector<qint64> ids;
+    QSet<qint64> present;
+    const int count = InternalObjectCount();
+    ids.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        TInstantObject* object = InternalGetObject(i);
+        if (!object)
+            continue;
+        qint64 id = FIds.value(object, -1);
+        if (id < 0) {
+            id = FNextId++;
+            FIds.insert(object, id);
+            FRecords.insert(id, TInstantRef<TInstantObject>::Share(object));
+        }
+        ids.push_back(id);
+        present.insert(id);
+    }
+    // Objects gone from the list lose their ids (and the reference kept with them).
+    for (auto it = FRecords.begin(); it != FRecords.end();) {
+        if (!present.contains(it.key())) {
+            FIds.remove(it->get());
+            it = FRecords.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return ids;
+}
+
+QVariant TInstantCustomExposer::InternalGetValue(qint64 recordId, const TField* field) const {
+    return ObjectFieldValue(ObjectOfRecord(recordId), field->FieldName(), field->DataType());
+}
+
+void TInstantCustomExposer::WriteBuffer(TInstantObject* object, const TRecordBuffer& buffer) {
+    for (TField* f : Fields()) {
+        if (f->FieldKind() != fkData || f->FieldNo() <= 0 || f->ReadOnly())
+            continue;
+        const int slot = FieldSlot(f);
+        if (slot < 0 || slot >= int(buffer.size()))
+            continue;
+        const QVariant& value = buffer[size_t(slot)];
+        if (value != ObjectFieldValue(object, f->FieldName(), f->DataType()))
+            SetObjectFieldValue(object, f->FieldName(), value);
+    }
+}
+
+qint64 TInstantCustomExposer::InternalPost(qint64 recordId, const TRecordBuffer& buffer,
+                                           qint64 insertBefore) {
+    if (recordId >= 0) {
+        TInstantObject* object = ObjectOfRecord(recordId);
+        if (object)
+            WriteBuffer(object, buffer);
+        FEditBackup.reset();
+        FLastPosted = object;
+        return recordId;
+    }
+    TInstantRef<TInstantObject> object = std::move(FNewObject);
+    if (!object)
+        object = TInstantRef<TInstantObject>::Adopt(ObjectClass()->CreateObject(ObjectConnector()));
+    WriteBuffer(object.get(), buffer);
+    int index = InternalObjectCount();
+    if (TInstantObject* before = ObjectOfRecord(insertBefore)) {
+        for (int i = 0; i < InternalObjectCount(); ++i)
+            if (InternalGetObject(i) == before)
+                index = i;
+    }
+    TInstantObject* raw = object.get();
+    InternalInsertObject(index, raw);
+    object.release(); // the list has it now
+    const qint64 id = FNextId++;
+    FIds.insert(raw, id);
+    FRecords.insert(id, TInstantRef<TInstantObject>::Share(raw));
+    FLastPosted = raw;
+    return id;
+}
+
+void TInstantCustomExposer::InternalDelete(qint64 recordId) {
+    if (TInstantObject* object = ObjectOfRecord(recordId))
+        InternalRemoveObject(object);
+}
+
+void TInstantCustomExposer::InternalEdit() {
+    FEditBackup.reset();
+    TInstantObject* object = CurrentObject();
+    if (!(FOptions & eoSyncEdit) || !object)
+        return;
+    // What a cancel puts back.
+    FEditBackup = TInstantRef<TInstantObject>::Adopt(object->Metadata()->CreateObject(nullptr));
+    FEditBackup->Assign(*object);
+    FEditBackup->SetId(object->Id());
+}
+
+void TInstantCustomExposer::InternalCancel() {
+    if (State() == dsInsert) {
+        FNewObject.reset();
+        return;
+    }
+    TInstantObject* object = CurrentObject();
+    if (FEditBackup && object) {
+        object->Assign(*FEditBackup);
+        object->SetId(FEditBackup->Id());
+    }
+    FEditBackup.reset();
+}
+
+void TInstantCustomExposer::InternalInsert() {
+    FNewObject = TInstantRef<TInstantObject>::Adopt(ObjectClass()->CreateObject(ObjectConnector()));
+}
+
+void TInstantCustomExposer::DoAfterPost() {
+    TDataSet::DoAfterPost();
+    if (FOptions & eoAutoApply)
+        ApplyChanges();
+}
+
+void TInstantCustomExposer::DataEventHook(TDataEvent event, TField* field) {
+    if (event != deFieldChange || !field || !(FOptions & eoSyncEdit) ||
+        field->FieldKind() != fkData || (State() != dsEdit && State() != dsInsert))
+        return;
+    const int slot = FieldSlot(field);
+    if (slot < 0 || slot >= int(CurrentBuffer().size()))
+        return;
+    SetObjectFieldValue(CurrentObject(), field->FieldName(), CurrentBuffer()[size_t(slot)]);
+}
+
+// ---------------------------------------------------------------------------
+// TInstantExposer
+
+TInstantExposer::TInstantExposer(QObject* owner) : TInstantCustomExposer(owner) {}
+
+TInstantExposer::~TInstantExposer() {
+    // The records hold references to the objects: drop them before the subject.
+    try {
+        Close();
+    } catch (...) {
+        // A destructor cannot report; the references go with the members.
+    }
+}
+
+void TInstantExposer::SetSubject(TInstantObject* value) {
+    if (value == FSubject.get())
+        return;
+    const bool wasActive = Active();
+    if (wasActive)
+        Close();
+    FSubject = TInstantRef<TInstantObject>::Share(value);
+    if (wasActive)
+        Open();
+}
+
+void TInstantExposer::SetMode(TInstantAccessMode value) {
+    CheckInactive();
+    FMode = value;
+}
+
+void TInstantExposer::SetContainerName(const QString& value) {
+    CheckInactive();
+    FContainerName = value;
+}
+
+TInstantContainer* TInstantExposer::Container() const {
+    if (FMode != TInstantAccessMode::amContent || !FSubject)
+        return nullptr;
+    auto* container = dynamic_cast<TInstantContainer*>(FSubject->FindAttribute(FContainerName));
+    if (!container)
+        DatabaseError(InstantFmt("Container '%s' not found for class %s",
+                                 {FContainerName, FSubject->ClassName()}),
+                      this);
+    return container;
+}
+
+int TInstantExposer::InternalObjectCount() const {
+    if (FMode == TInstantAccessMode::amObject)
+        return FSubject ? 1 : 0;
+    TInstantContainer* container = Container();
+    return container ? container->Count() : 0;
+}
+
+TInstantObject* TInstantExposer::InternalGetObject(int index) const {
+    if (FMode == TInstantAccessMode::amObject)
+        return index == 0 ? FSubject.get() : nullptr;
+    TInstantContainer* container = Container();
+    return container ? container->Items(index) : nullptr;
+}
+
+void TInstantExposer::InternalInsertObject(int index, TInstantObject* object) {
+    if (FMode == TInstantAccessMode::amObject) {
+        if (FSubject)
+            DatabaseError("The exposer shows one object only", this);
+        FSubject = TInstantRef<TInstantObject>::Adopt(object);
+        return;
+    }
+    TInstantContainer* container = Container();
+    if (!container)
+        DatabaseError("The exposer has no subject", this);
+    container->Insert(index, object);
+    if (container->AttributeType() != TInstantAttributeType::atParts)
+        object->Release(); // a reference list keeps a reference of its own
+}
+
+void TInstantExposer::InternalRemoveObject(TInstantObject* object) {
+    if (FMode == TInstantAccessMode::amObject) {
+        if (FSubject.get() == object)
+            FSubject.reset();
+        return;
+    }
+    if (TInstantContainer* container = Container())
+        container->Remove(object);
+}
+
+TInstantConnector* TInstantExposer::ObjectConnector() const {
+    return FSubject ? FSubject->Connector() : nullptr;
+}
+
+const TInstantClassMetadata* TInstantExposer::DefaultObjectClass() const {
+    if (!FSubject)
+        return nullptr;
+    if (FMode == TInstantAccessMode::amObject)
+        return FSubject->Metadata();
+    auto* container = dynamic_cast<TInstantContainer*>(FSubject->FindAttribute(FContainerName));
+    return container ? container->RequiredClass() : nullptr;
+}
+
+void TInstantExposer::ApplyChanges() {
+    TInstantCustomExposer::ApplyChanges();
+    if (FSubject && FSubject->Connector() && !FSubject->IsOwned() && FSubject->IsChanged())
+        FSubject->Store();
+}
+
+// ---------------------------------------------------------------------------
+// TInstantBlobStream
+
+TInstantBlobStream::TInstantBlobStream(TInstantAttribute* attribute, TBlobStreamMode mode)
+    : FAttribute(attribute), FMode(mode) {
+    if (mode != bmWrite && attribute) {
+        const QByteArray bytes = dynamic_cast<TInstantBlob*>(attribute)
+                                     ? static_cast<TInstantBlob*>(attribute)->Value()
+                                     : attribute->AsString().toUtf8();
+        TMemoryStream::Write(bytes.constData(), bytes.size());
+        Seek(0, TSeekOrigin::soBeginning);
+    }
+}
+
+TInstantBlobStream::~TInstantBlobStream() {
+    try {
+        Flush();
+    } catch (...) {
+        // A destructor cannot report; callers wanting errors call Flush.
+    }
+}
+
+qint64 TInstantBlobStream::Write(const void* buffer, qint64 count) {
+    FModified = true;
+    return TMemoryStream::Write(buffer, count);
+}
+
+void TInstantBlobStream::SetSize(qint64 newSize) {
+    FModified = true;
+    TMemoryStream::SetSize(newSize);
+}
+
+void TInstantBlobStream::Flush() {
+    if (!FModified || FMode == bmRead || !FAttribute)
+        return;
+    FModified = false;
+    if (auto* blob = dynamic_cast<TInstantBlob*>(FAttribute))
+        blob->SetValue(Bytes());
+    else
+        FAttribute->SetAsString(QString::fromUtf8(Bytes()));
+}

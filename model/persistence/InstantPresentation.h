@@ -1,0 +1,166 @@
+#pragma once
+
+// Data sets over persistent objects: one record per object, one field per
+// published property of the object class (dotted names reach the properties
+// of parts and references). The exposer presents one object or the items of
+// one of its containers; field changes go into the objects as they are made.
+
+#include "model/persistence/InstantPersistence.h"
+#include "platform/db/DB.h"
+
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+enum TInstantFieldOption : unsigned {
+    foObjects = 1,        // a "Self" field first
+    foThorough = 2,       // expand parts and references without a depth limit
+    foRecurseNesting = 4, // nested data sets take these options too
+};
+using TInstantFieldOptions = unsigned;
+
+enum TInstantExposerOption : unsigned {
+    eoAutoApply = 1, // a posted record is stored at once
+    eoSyncEdit = 2,  // field changes go into the object while editing
+};
+using TInstantExposerOptions = unsigned;
+
+enum class TInstantAccessMode { amObject, amContent };
+
+using TInstantIncludeFieldEvent =
+    std::function<void(QObject* sender, const QString& fieldName, bool& include)>;
+
+class TInstantCustomExposer : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TInstantCustomExposer(QObject* owner = nullptr);
+    ~TInstantCustomExposer() override;
+
+    const TInstantClassMetadata* ObjectClass() const;
+    void SetObjectClass(const TInstantClassMetadata* value);
+    QString ObjectClassName() const;
+    void SetObjectClassName(const QString& value);
+
+    // The object of the current record (the new one while inserting).
+    TInstantObject* CurrentObject() const;
+    int ObjectCount() const { return InternalObjectCount(); }
+    TInstantObject* Objects(int index) const { return InternalGetObject(index); }
+
+    TInstantFieldOptions FieldOptions() const { return FFieldOptions; }
+    void SetFieldOptions(TInstantFieldOptions value) { FFieldOptions = value; }
+    TInstantExposerOptions Options() const { return FOptions; }
+    void SetOptions(TInstantExposerOptions value) { FOptions = value; }
+    // Parts and references are expanded this many levels without foThorough.
+    int NestingLevels() const { return FNestingLevels; }
+    void SetNestingLevels(int value) { FNestingLevels = value; }
+    TInstantIncludeFieldEvent OnIncludeField;
+
+    // Stores every changed object that is not held by another.
+    virtual void ApplyChanges();
+
+    // The value of a field path of an object, and setting it (nested objects included).
+    static QVariant ObjectFieldValue(TInstantObject* object, const QString& path,
+                                     TFieldType dataType);
+    static void SetObjectFieldValue(TInstantObject* object, const QString& path,
+                                    const QVariant& value);
+
+protected:
+    // The objects, supplied by the subclass; Insert and Remove keep them in order.
+    virtual int InternalObjectCount() const = 0;
+    virtual TInstantObject* InternalGetObject(int index) const = 0;
+    // Takes over the caller's reference.
+    virtual void InternalInsertObject(int index, TInstantObject* object) = 0;
+    virtual void InternalRemoveObject(TInstantObject* object) = 0;
+    // The connector new objects are made with.
+    virtual TInstantConnector* ObjectConnector() const { return nullptr; }
+    // The class when none is set.
+    virtual const TInstantClassMetadata* DefaultObjectClass() const { return nullptr; }
+
+    // Whether a field (path) is made; base: OnIncludeField, else true.
+    virtual bool IncludeField(const QString& fieldName);
+    // Whether the object property at a path is expanded into dotted fields.
+    virtual bool ExpandObject(const QString& path);
+
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalInitFieldDefs() override;
+    std::vector<qint64> InternalRecordIds() const override;
+    QVariant InternalGetValue(qint64 recordId, const TField* field) const override;
+    qint64 InternalPost(qint64 recordId, const TRecordBuffer& buffer, qint64 insertBefore) override;
+    void InternalDelete(qint64 recordId) override;
+    void InternalEdit() override;
+    void InternalCancel() override;
+    void InternalInsert() override;
+    void DoAfterPost() override;
+    void DataEventHook(TDataEvent event, TField* field) override;
+
+    TInstantObject* ObjectOfRecord(qint64 recordId) const;
+
+private:
+    const TInstantClassMetadata* FObjectClass = nullptr;
+    QString FObjectClassName;
+    TInstantFieldOptions FFieldOptions = 0;
+    TInstantExposerOptions FOptions = eoAutoApply | eoSyncEdit;
+    int FNestingLevels = 1;
+    // Record ids of the objects seen; each id keeps its object alive.
+    mutable QHash<qint64, TInstantRef<TInstantObject>> FRecords;
+    mutable QHash<const TInstantObject*, qint64> FIds;
+    mutable qint64 FNextId = 0;
+    TInstantRef<TInstantObject> FNewObject;
+    TInstantRef<TInstantObject> FEditBackup;
+    TInstantObject* FLastPosted = nullptr;
+
+    void AddFieldDefs(const TInstantClassMetadata* cls, const QString& prefix, int depth);
+    void WriteBuffer(TInstantObject* object, const TRecordBuffer& buffer);
+};
+
+class TInstantExposer : public TInstantCustomExposer {
+    Q_OBJECT
+public:
+    explicit TInstantExposer(QObject* owner = nullptr);
+    ~TInstantExposer() override;
+
+    TInstantObject* Subject() const { return FSubject.get(); }
+    // Holds a reference of its own; closes and reopens an open data set.
+    void SetSubject(TInstantObject* value);
+    TInstantAccessMode Mode() const { return FMode; }
+    void SetMode(TInstantAccessMode value);
+    // amContent: the container of the subject whose items are the records.
+    const QString& ContainerName() const { return FContainerName; }
+    void SetContainerName(const QString& value);
+
+    void ApplyChanges() override;
+
+protected:
+    int InternalObjectCount() const override;
+    TInstantObject* InternalGetObject(int index) const override;
+    void InternalInsertObject(int index, TInstantObject* object) override;
+    void InternalRemoveObject(TInstantObject* object) override;
+    TInstantConnector* ObjectConnector() const override;
+    const TInstantClassMetadata* DefaultObjectClass() const override;
+
+private:
+    TInstantRef<TInstantObject> FSubject;
+    TInstantAccessMode FMode = TInstantAccessMode::amObject;
+    QString FContainerName;
+    TInstantContainer* Container() const;
+};
+
+// A stream over a blob or memo attribute: reads its bytes (a memo as UTF-8),
+// and Flush, or the end of the stream, writes what was written back into it.
+class TInstantBlobStream : public TMemoryStream {
+public:
+    TInstantBlobStream(TInstantAttribute* attribute, TBlobStreamMode mode);
+    ~TInstantBlobStream() override;
+    qint64 Write(const void* buffer, qint64 count) override;
+    void SetSize(qint64 newSize) override;
+    void Flush();
+    TInstantAttribute* Attribute() const { return FAttribute; }
+
+private:
+    TInstantAttribute* FAttribute;
+    TBlobStreamMode FMode;
+    bool FModified = false;
+};
