@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+// Forced letter case of a text field or attribute (fields and model attributes share it).
+enum TQVCharCase { ccNormal, ccUpperCase, ccLowerCase };
+
 // Where a caption stands relative to its editor: 0-2 above, 3-5 below, 6-11 beside.
 enum TQVXLabelPosition {
     lpTopLeft,
