@@ -1,0 +1,240 @@
+// Speed of the game model on a full game (2 teams x 12 players, 4 quarters,
+// 3,000 events, 1,500 shots): recording one event through the agents with its
+// statistics, saving and loading the game as XML and as binary, and libxml2
+// parsing and serializing the same XML bytes as the yardstick.
+
+#include "model/CNEventiMappa.h"
+#include "model/MScoring.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class BenchShotLocator : public ICNShotLocator {
+public:
+    explicit BenchShotLocator(int n) : FN(n) {}
+    void SetPlayer(TCNPlayer*) override {}
+    bool RilevaTiro(TCNShoot* shot) override {
+        shot->SetCoords(QPoint((FN * 131) % 10000, (FN * 71) % 10000));
+        return true;
+    }
+
+private:
+    int FN;
+};
+
+const char* const PlainCodes[] = {"OK_OFF", "OK_DEF", "OK_ST", "OK_BS", "KO_TO",
+                                  "KO_BA",  "OK_AST", "OK_T1", "KO_T1", "OK_FA"};
+
+TInstantRef<TCNGame> BuildGame() {
+    TInstantRef<TCNGame> game = CreateCNObject<TCNGame>();
+    game->SetSeason("2025-26");
+    game->SetCompetition("Bench League");
+    game->SetTurn("1");
+    game->SetDoubleTeam(true);
+    game->SetUseShootingMap_Opponents(true);
+    game->SetFouls_for_expulsion(1000);
+    TCNTeam* teams[] = {game->Team(), game->Opponents()};
+    for (int t = 0; t < 2; ++t) {
+        teams[t]->SetLable(t == 0 ? "HOM" : "AWY");
+        teams[t]->SetDescription(t == 0 ? "Home team" : "Away team");
+        for (int i = 1; i <= 12; ++i) {
+            TInstantRef<TCNPlayer> player = CreateCNObject<TCNPlayer>();
+            player->SetId(QString::number(i));
+            player->SetPlayerName(QStringLiteral("Name %1").arg(i));
+            player->SetPlayerSurname(QStringLiteral("Surname %1").arg(i));
+            player->SetNumber(i + 3);
+            teams[t]->AddPlayer(player.get());
+            player.release();
+        }
+    }
+    int shotNo = 0;
+    SetShotLocatorFactory([&shotNo]() -> std::unique_ptr<ICNShotLocator> {
+        return std::make_unique<BenchShotLocator>(++shotNo);
+    });
+    int events = 0;
+    for (int q = 1; q <= 4; ++q) {
+        if (q > 1)
+            game->NewQuarter();
+        TCNQuarter* quarter = game->GetCurrentQuarter();
+        for (int i = 0; i < 750; i += 2) {
+            TCNPlayer* player = teams[i % 4 < 2 ? 0 : 1]->GetPlayers((i / 4) % 12);
+            TCNAgenteEventoPlayerMappaTiro shot;
+            shot.Player = player;
+            shot.TempoDiGioco = quarter;
+            shot.IdTipoEvento = i % 6 == 0 ? "KO_T2" : (i % 10 == 0 ? "OK_T3" : "OK_T2");
+            shot.Incremento = 1;
+            shot.ASegno = shot.IdTipoEvento.startsWith("OK");
+            shot.IdTipoTiro = IdTiroGenerico();
+            shot.PointsNumber = ShotCodePoints(shot.IdTipoEvento);
+            shot.CreaEvento();
+            CreaEventoPlayerIncProp(player, PlainCodes[(i / 2) % 10], 1, quarter);
+            events += 2;
+        }
+    }
+    SetShotLocatorFactory({});
+    game->RecalcScores();
+    return game;
+}
+
+TCNGame& Game() {
+    static TInstantRef<TCNGame> game = BuildGame();
+    return *game;
+}
+
+QByteArray& XmlBytes() {
+    static QByteArray bytes = Game().SaveToXMLBytes(true);
+    return bytes;
+}
+
+void BM_RecordEventWithStatistics(benchmark::State& state) {
+    TInstantRef<TCNGame> game = BuildGame();
+    TCNQuarter* quarter = game->GetCurrentQuarter();
+    int n = 0;
+    for (auto _ : state) {
+        TCNPlayer* player = game->Team()->GetPlayers(n % 12);
+        CreaEventoPlayerIncProp(player, n % 3 == 0 ? "OK_T2" : PlainCodes[n % 10], 1, quarter);
+        ++n;
+    }
+    state.counters["events"] = game->EventsCount();
+}
+BENCHMARK(BM_RecordEventWithStatistics)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveXMLToMemory(benchmark::State& state) {
+    Game();
+    for (auto _ : state) {
+        QByteArray bytes = Game().SaveToXMLBytes(true);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = XmlBytes().size();
+}
+BENCHMARK(BM_SaveXMLToMemory)->Unit(benchmark::kMillisecond);
+
+void BM_LoadXMLFromMemory(benchmark::State& state) {
+    const QByteArray bytes = XmlBytes();
+    TInstantRef<TCNGame> target = CreateCNObject<TCNGame>();
+    for (auto _ : state)
+        target->LoadFromXMLBytes(bytes);
+}
+BENCHMARK(BM_LoadXMLFromMemory)->Unit(benchmark::kMillisecond);
+
+// The object streams alone, reading into a new object: the share of a load
+// that the persistence framework takes.
+void BM_StreamsReadXMLIntoNewObject(benchmark::State& state) {
+    const QByteArray bytes = XmlBytes();
+    for (auto _ : state) {
+        TMemoryStream stream(bytes);
+        TInstantRef<TInstantStreamable> object =
+            TInstantRef<TInstantStreamable>::Adopt(ReadObjectFromStream(
+                stream, TInstantStreamFormat::sfXML, nullptr, GetCNFakeConnector()));
+        benchmark::DoNotOptimize(object.get());
+    }
+}
+BENCHMARK(BM_StreamsReadXMLIntoNewObject)->Unit(benchmark::kMillisecond);
+
+// The derived values a save recomputes first (event texts, totals, percentages).
+void BM_RecalcDerivedValues(benchmark::State& state) {
+    Game();
+    for (auto _ : state)
+        Game().RecalcDerivedValues();
+}
+BENCHMARK(BM_RecalcDerivedValues)->Unit(benchmark::kMillisecond);
+
+void BM_SaveGameFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("bench.cngame");
+    Game();
+    for (auto _ : state)
+        Game().SaveToFile(file);
+}
+BENCHMARK(BM_SaveGameFile)->Unit(benchmark::kMillisecond);
+
+void BM_SaveBinaryToMemory(benchmark::State& state) {
+    Game();
+    for (auto _ : state) {
+        QByteArray bytes = Game().SaveToBinaryBytes();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_SaveBinaryToMemory)->Unit(benchmark::kMillisecond);
+
+void BM_LoadBinaryFromMemory(benchmark::State& state) {
+    const QByteArray bytes = Game().SaveToBinaryBytes();
+    TInstantRef<TCNGame> target = CreateCNObject<TCNGame>();
+    for (auto _ : state)
+        target->LoadFromBinaryBytes(bytes);
+    state.counters["bytes"] = bytes.size();
+}
+BENCHMARK(BM_LoadBinaryFromMemory)->Unit(benchmark::kMillisecond);
+
+void BM_LibXml2Parse(benchmark::State& state) {
+    const QByteArray bytes = XmlBytes();
+    for (auto _ : state) {
+        xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), "game.xml", "UTF-8",
+                                      XML_PARSE_NONET);
+        benchmark::DoNotOptimize(doc);
+        xmlFreeDoc(doc);
+    }
+}
+BENCHMARK(BM_LibXml2Parse)->Unit(benchmark::kMillisecond);
+
+void BM_LibXml2Serialize(benchmark::State& state) {
+    const QByteArray bytes = XmlBytes();
+    xmlDocPtr doc =
+        xmlReadMemory(bytes.constData(), int(bytes.size()), "game.xml", "UTF-8", XML_PARSE_NONET);
+    for (auto _ : state) {
+        xmlChar* out = nullptr;
+        int size = 0;
+        xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");
+        benchmark::DoNotOptimize(out);
+        xmlFree(out);
+    }
+    xmlFreeDoc(doc);
+}
+BENCHMARK(BM_LibXml2Serialize)->Unit(benchmark::kMillisecond);
+
+void BM_LibXml2ParseAndSerialize(benchmark::State& state) {
+    const QByteArray bytes = XmlBytes();
+    for (auto _ : state) {
+        xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), "game.xml", "UTF-8",
+                                      XML_PARSE_NONET);
+        xmlChar* out = nullptr;
+        int size = 0;
+        xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");
+        benchmark::DoNotOptimize(out);
+        xmlFree(out);
+        xmlFreeDoc(doc);
+    }
+}
+BENCHMARK(BM_LibXml2ParseAndSerialize)->Unit(benchmark::kMillisecond);
+
+void BM_ModelSaveAndLoadXML(benchmark::State& state) {
+    Game();
+    TInstantRef<TCNGame> target = CreateCNObject<TCNGame>();
+    for (auto _ : state) {
+        const QByteArray bytes = Game().SaveToXMLBytes(true);
+        target->LoadFromXMLBytes(bytes);
+    }
+}
+BENCHMARK(BM_ModelSaveAndLoadXML)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    SetFormatSettings(TFormatSettings::Invariant());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
