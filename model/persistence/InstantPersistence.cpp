@@ -1,5 +1,7 @@
 #include "model/persistence/InstantPersistence.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <numeric>
 
@@ -1553,3 +1555,61 @@ bool TInstantConnector::RetrieveObject(TInstantObject& object, const QString& id
         object.SetId(id);
     return found;
 }
+
+// ---------------------------------------------------------------------------
+// Queries
+
+TInstantQueryCommand TInstantQueryCommand::Parse(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*SELECT\s+\*\s+FROM\s+(?:(ANY)\s+)?([A-Za-z_][A-Za-z0-9_]*))"
+                       R"((?:\s+WHERE\s+(.*?))?(?:\s+ORDER\s+BY\s+(.*?))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        throw EInstantError(InstantFmt("Invalid query command: %s", {text.trimmed()}));
+    TInstantQueryCommand command;
+    command.AnyClass = m.capturedLength(1) > 0;
+    command.ClassName = m.captured(2);
+    command.WhereCondition = m.captured(3).trimmed();
+    command.OrderByClause = m.captured(4).trimmed();
+    return command;
+}
+
+QStringList InstantQueryParamNames(const QString& text) {
+    QStringList names;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            continue;
+        }
+        if (c != u':')
+            continue;
+        qsizetype end = i + 1;
+        while (end < text.size() && (text.at(end).isLetterOrNumber() || text.at(end) == u'_'))
+            ++end;
+        const QString name = text.mid(i + 1, end - i - 1);
+        if (!name.isEmpty() && !name.at(0).isDigit() && !names.contains(name, Qt::CaseInsensitive))
+            names << name;
+        i = end - 1;
+    }
+    return names;
+}
+
+std::vector<TInstantRef<TInstantObject>>
+TInstantConnector::SelectObjects(const TInstantQueryCommand& command,
+                                 const TInstantQueryParams& params) {
+    std::vector<TInstantRef<TInstantObject>> objects;
+    InternalSelectObjects(command, params, objects);
+    return objects;
+}
+
+void TInstantConnector::InternalSelectObjects(const TInstantQueryCommand&,
+                                              const TInstantQueryParams&,
+                                              std::vector<TInstantRef<TInstantObject>>&) {}

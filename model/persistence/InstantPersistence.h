@@ -6,6 +6,7 @@
 // named-property table used for binding by name, and the connector base.
 
 #include "model/persistence/InstantClasses.h"
+#include "platform/db/DB.h"
 #include "platform/rtl/Variants.h"
 
 #include <QString>
@@ -692,6 +693,33 @@ void SetInstantPropValue(TInstantObject& object, const QString& name, const Vari
 TInstantObject* GetInstantObjectProp(const TInstantObject& object, const QString& name);
 
 // ---------------------------------------------------------------------------
+// Queries
+
+// A parameter of a query command, named in its text as ":Name".
+struct TInstantQueryParam {
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    Variant Value;
+};
+using TInstantQueryParams = std::vector<TInstantQueryParam>;
+
+// A query command: "SELECT * FROM [ANY] Class [WHERE condition] [ORDER BY clause]",
+// keywords in any letter case. ANY takes the objects of the class's descendants too.
+struct TInstantQueryCommand {
+    QString ClassName;
+    bool AnyClass = false;
+    QString WhereCondition;
+    QString OrderByClause;
+
+    // Raises EInstantError "Invalid query command: %s" for any other text.
+    static TInstantQueryCommand Parse(const QString& text);
+};
+
+// The parameter names of a command text in order of appearance, each once;
+// quoted texts are skipped.
+QStringList InstantQueryParamNames(const QString& text);
+
+// ---------------------------------------------------------------------------
 // Connector
 
 // Where objects are stored. Concrete connectors implement the Internal operations.
@@ -717,6 +745,9 @@ public:
     void DisposeObject(TInstantObject& object, TInstantConflictAction conflictAction);
     // Fills Object from the store; false when there is no object of that Id.
     bool RetrieveObject(TInstantObject& object, const QString& id);
+    // The stored objects a command selects, one reference each held by the result.
+    std::vector<TInstantRef<TInstantObject>> SelectObjects(const TInstantQueryCommand& command,
+                                                           const TInstantQueryParams& params);
 
 protected:
     virtual void InternalConnect() = 0;
@@ -731,6 +762,10 @@ protected:
     virtual void InternalDisposeObject(TInstantObject& object,
                                        TInstantConflictAction conflictAction) = 0;
     virtual bool InternalRetrieveObject(TInstantObject& object, const QString& id) = 0;
+    // A connector that keeps no objects (the base) selects none.
+    virtual void InternalSelectObjects(const TInstantQueryCommand& command,
+                                       const TInstantQueryParams& params,
+                                       std::vector<TInstantRef<TInstantObject>>& objects);
 
 private:
     int FTransactionLevel = 0;

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 TFieldType FieldTypeOf(const TInstantPropertyInfo& p, const TInstantAttributeMetadata* attr) {
@@ -140,6 +142,35 @@ void TInstantCustomExposer::SetObjectFieldValue(TInstantObject* object, const QS
     p->Set(*object, value.isValid() ? Variant(value) : Variant::Null());
 }
 
+bool TInstantCustomExposer::PathFieldType(const TInstantClassMetadata* cls, const QString& path,
+                                          TFieldType& type, int& size, bool& readOnly) {
+    const QStringList parts = path.split(u'.');
+    for (int i = 0; cls && i + 1 < parts.size(); ++i) {
+        const TInstantPropertyInfo* p = cls->FindProperty(parts.at(i));
+        cls = p && p->Kind == TInstantPropertyKind::pkObject ? FindInstantClass(p->ObjectClassName)
+                                                             : nullptr;
+    }
+    if (!cls)
+        return false;
+    const TInstantPropertyInfo* p = cls->FindProperty(parts.last());
+    if (!p || p->Kind == TInstantPropertyKind::pkObject)
+        return false;
+    const TInstantAttributeMetadata* attr = cls->FindMember(p->Name);
+    type = FieldTypeOf(*p, attr);
+    size = type == ftString ? (attr && attr->Size > 0 ? attr->Size : 255) : 0;
+    readOnly = p->IsReadOnly();
+    return true;
+}
+
+bool TInstantCustomExposer::WritesField(const TField*) const {
+    return true;
+}
+
+void TInstantCustomExposer::WriteRecordToObject(TInstantObject* object) {
+    if (object)
+        WriteBuffer(object, CurrentBuffer());
+}
+
 bool TInstantCustomExposer::IncludeField(const QString& fieldName) {
     bool include = true;
     if (OnIncludeField)
@@ -194,13 +225,12 @@ void TInstantCustomExposer::AddFieldDefs(const TInstantClassMetadata* cls, const
         }
         if (!IncludeField(name))
             continue;
-        const TInstantAttributeMetadata* attr = cls->FindMember(p->Name);
-        const TFieldType type = FieldTypeOf(*p, attr);
+        TFieldType type = ftUnknown;
         int size = 0;
-        if (type == ftString)
-            size = attr && attr->Size > 0 ? attr->Size : 255;
+        bool readOnly = false;
+        PathFieldType(cls, p->Name, type, size, readOnly);
         TFieldDef* def = FieldDefs().Add(name, type, size);
-        if (p->IsReadOnly())
+        if (readOnly)
             def->SetAttributes(def->Attributes() | faReadonly);
     }
 }
@@ -241,7 +271,7 @@ QVariant TInstantCustomExposer::InternalGetValue(qint64 recordId, const TField* 
 
 void TInstantCustomExposer::WriteBuffer(TInstantObject* object, const TRecordBuffer& buffer) {
     for (TField* f : Fields()) {
-        if (f->FieldKind() != fkData || f->FieldNo() <= 0 || f->ReadOnly())
+        if (f->FieldKind() != fkData || f->FieldNo() <= 0 || f->ReadOnly() || !WritesField(f))
             continue;
         const int slot = FieldSlot(f);
         if (slot < 0 || slot >= int(buffer.size()))
@@ -312,7 +342,22 @@ void TInstantCustomExposer::InternalCancel() {
 }
 
 void TInstantCustomExposer::InternalInsert() {
-    FNewObject = TInstantRef<TInstantObject>::Adopt(ObjectClass()->CreateObject(ObjectConnector()));
+    // The class may have gone with the last object it was taken from.
+    const TInstantClassMetadata* cls = ObjectClass();
+    if (!cls)
+        DatabaseError(InstantFmt("Class %s not found", {FObjectClassName}), this);
+    FNewObject = TInstantRef<TInstantObject>::Adopt(cls->CreateObject(ObjectConnector()));
+}
+
+void TInstantCustomExposer::InternalInitRecord() {
+    // A new record shows what its new object holds (defaults, values set when made).
+    TRecordBuffer& buffer = CurrentBuffer();
+    for (TField* f : Fields()) {
+        const int slot = FieldSlot(f);
+        if (f->FieldKind() == fkData && slot >= 0 && slot < int(buffer.size()))
+            buffer[size_t(slot)] =
+                ObjectFieldValue(FNewObject.get(), f->FieldName(), f->DataType());
+    }
 }
 
 void TInstantCustomExposer::DoAfterPost() {
@@ -323,7 +368,8 @@ void TInstantCustomExposer::DoAfterPost() {
 
 void TInstantCustomExposer::DataEventHook(TDataEvent event, TField* field) {
     if (event != deFieldChange || !field || !(FOptions & eoSyncEdit) ||
-        field->FieldKind() != fkData || (State() != dsEdit && State() != dsInsert))
+        field->FieldKind() != fkData || (State() != dsEdit && State() != dsInsert) ||
+        !WritesField(field))
         return;
     const int slot = FieldSlot(field);
     if (slot < 0 || slot >= int(CurrentBuffer().size()))
@@ -334,9 +380,27 @@ void TInstantCustomExposer::DataEventHook(TDataEvent event, TField* field) {
 // ---------------------------------------------------------------------------
 // TInstantExposer
 
+class TInstantExposer::TMasterLink : public TDataLink {
+public:
+    explicit TMasterLink(TInstantExposer* owner) : FOwner(owner) {}
+
+protected:
+    void ActiveChanged() override { FOwner->MasterChanged(); }
+    void DataSetChanged() override { FOwner->MasterChanged(); }
+    void DataSetScrolled(int) override { FOwner->MasterChanged(); }
+    void RecordChanged(TField* field) override {
+        if (!field)
+            FOwner->MasterChanged();
+    }
+
+private:
+    TInstantExposer* FOwner;
+};
+
 TInstantExposer::TInstantExposer(QObject* owner) : TInstantCustomExposer(owner) {}
 
 TInstantExposer::~TInstantExposer() {
+    FMasterLink.reset();
     // The records hold references to the objects: drop them before the subject.
     try {
         Close();
@@ -354,6 +418,30 @@ void TInstantExposer::SetSubject(TInstantObject* value) {
     FSubject = TInstantRef<TInstantObject>::Share(value);
     if (wasActive)
         Open();
+}
+
+TDataSource* TInstantExposer::MasterSource() const {
+    return FMasterLink ? FMasterLink->DataSource() : nullptr;
+}
+
+void TInstantExposer::SetMasterSource(TDataSource* value) {
+    if (value == MasterSource())
+        return;
+    if (value && value->DataSet() == this)
+        DatabaseError("Circular datalinks are not allowed", this);
+    if (!FMasterLink)
+        FMasterLink = std::make_unique<TMasterLink>(this);
+    FMasterLink->SetDataSource(value);
+    MasterChanged();
+}
+
+void TInstantExposer::MasterChanged() {
+    if (!FMasterLink || !FMasterLink->DataSource())
+        return;
+    auto* master = qobject_cast<TInstantCustomExposer*>(FMasterLink->DataSet());
+    TInstantObject* object = master && master->Active() ? master->CurrentObject() : nullptr;
+    if (object != Subject())
+        SetSubject(object);
 }
 
 void TInstantExposer::SetMode(TInstantAccessMode value) {
@@ -433,6 +521,91 @@ void TInstantExposer::ApplyChanges() {
     TInstantCustomExposer::ApplyChanges();
     if (FSubject && FSubject->Connector() && !FSubject->IsOwned() && FSubject->IsChanged())
         FSubject->Store();
+}
+
+// ---------------------------------------------------------------------------
+// TInstantSelector
+
+TInstantSelector::TInstantSelector(QObject* owner) : TInstantCustomExposer(owner) {}
+
+TInstantSelector::~TInstantSelector() {
+    try {
+        Close();
+    } catch (...) {
+        // A destructor cannot report; the references go with the members.
+    }
+}
+
+void TInstantSelector::SetCommand(const QString& value) {
+    if (value == FCommand)
+        return;
+    CheckInactive();
+    FCommand = value;
+    TInstantQueryParams params;
+    for (const QString& name : InstantQueryParamNames(value)) {
+        TInstantQueryParam param;
+        param.Name = name;
+        if (const TInstantQueryParam* old = FindParam(name))
+            param = *old;
+        params.push_back(param);
+    }
+    FParams = std::move(params);
+}
+
+TInstantQueryParam* TInstantSelector::FindParam(const QString& name) {
+    for (TInstantQueryParam& p : FParams)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+void TInstantSelector::SetConnector(TInstantConnector* value) {
+    CheckInactive();
+    FConnector = value;
+}
+
+TInstantObject* TInstantSelector::InternalGetObject(int index) const {
+    return index >= 0 && index < int(FObjects.size()) ? FObjects[size_t(index)].get() : nullptr;
+}
+
+void TInstantSelector::InternalInsertObject(int index, TInstantObject* object) {
+    index = std::clamp(index, 0, int(FObjects.size()));
+    FObjects.insert(FObjects.begin() + index, TInstantRef<TInstantObject>::Adopt(object));
+}
+
+void TInstantSelector::InternalRemoveObject(TInstantObject* object) {
+    FObjects.erase(std::remove_if(FObjects.begin(), FObjects.end(),
+                                  [object](const auto& o) { return o.get() == object; }),
+                   FObjects.end());
+}
+
+const TInstantClassMetadata* TInstantSelector::DefaultObjectClass() const {
+    try {
+        return FindInstantClass(TInstantQueryCommand::Parse(FCommand).ClassName);
+    } catch (const EInstantError&) {
+        return nullptr;
+    }
+}
+
+void TInstantSelector::InternalOpen() {
+    const TInstantQueryCommand command = TInstantQueryCommand::Parse(FCommand);
+    if (!FindInstantClass(command.ClassName))
+        DatabaseError(InstantFmt("Class %s not found", {command.ClassName}), this);
+    if (!FConnector)
+        DatabaseError("No connector for the selector", this);
+    FObjects = FConnector->SelectObjects(command, FParams);
+    TInstantCustomExposer::InternalOpen();
+}
+
+void TInstantSelector::InternalClose() {
+    TInstantCustomExposer::InternalClose();
+    FObjects.clear();
+}
+
+void TInstantSelector::ApplyChanges() {
+    for (const auto& object : std::vector<TInstantRef<TInstantObject>>(FObjects))
+        if (object->Connector() && !object->IsOwned() && object->IsChanged())
+            object->Store();
 }
 
 // ---------------------------------------------------------------------------

@@ -60,11 +60,17 @@ public:
     // Stores every changed object that is not held by another.
     virtual void ApplyChanges();
 
+    // The field type, size and read-only state of a property path of a class; false
+    // when the path names no property that makes a field.
+    static bool PathFieldType(const TInstantClassMetadata* cls, const QString& path,
+                              TFieldType& type, int& size, bool& readOnly);
     // The value of a field path of an object, and setting it (nested objects included).
     static QVariant ObjectFieldValue(TInstantObject* object, const QString& path,
                                      TFieldType dataType);
     static void SetObjectFieldValue(TInstantObject* object, const QString& path,
                                     const QVariant& value);
+    // Writes the values of the record being edited that differ into an object.
+    void WriteRecordToObject(TInstantObject* object);
 
 protected:
     // The objects, supplied by the subclass; Insert and Remove keep them in order.
@@ -93,10 +99,13 @@ protected:
     void InternalEdit() override;
     void InternalCancel() override;
     void InternalInsert() override;
+    void InternalInitRecord() override;
     void DoAfterPost() override;
     void DataEventHook(TDataEvent event, TField* field) override;
 
     TInstantObject* ObjectOfRecord(qint64 recordId) const;
+    // Whether the record writes a field's value into the object (base: always).
+    virtual bool WritesField(const TField* field) const;
 
 private:
     const TInstantClassMetadata* FObjectClass = nullptr;
@@ -124,7 +133,11 @@ public:
 
     TInstantObject* Subject() const { return FSubject.get(); }
     // Holds a reference of its own; closes and reopens an open data set.
-    void SetSubject(TInstantObject* value);
+    virtual void SetSubject(TInstantObject* value);
+    // The subject follows the current object of the master data set (an exposer or
+    // selector), and is none while the master is closed.
+    TDataSource* MasterSource() const;
+    void SetMasterSource(TDataSource* value);
     TInstantAccessMode Mode() const { return FMode; }
     void SetMode(TInstantAccessMode value);
     // amContent: the container of the subject whose items are the records.
@@ -142,10 +155,54 @@ protected:
     const TInstantClassMetadata* DefaultObjectClass() const override;
 
 private:
+    class TMasterLink;
     TInstantRef<TInstantObject> FSubject;
     TInstantAccessMode FMode = TInstantAccessMode::amObject;
     QString FContainerName;
+    std::unique_ptr<TMasterLink> FMasterLink;
     TInstantContainer* Container() const;
+    void MasterChanged();
+};
+
+enum class TInstantLoadMode { lmKeysFirst, lmPartialBurst, lmFullBurst };
+
+// The objects a query command selects through a connector, one record each.
+class TInstantSelector : public TInstantCustomExposer {
+    Q_OBJECT
+public:
+    explicit TInstantSelector(QObject* owner = nullptr);
+    ~TInstantSelector() override;
+
+    const QString& Command() const { return FCommand; }
+    // Only while closed; the parameters follow the names in the text, keeping the
+    // values of those that stay.
+    void SetCommand(const QString& value);
+    TInstantQueryParams& Params() { return FParams; }
+    const TInstantQueryParams& Params() const { return FParams; }
+    TInstantQueryParam* FindParam(const QString& name);
+    TInstantConnector* Connector() const { return FConnector; }
+    void SetConnector(TInstantConnector* value);
+    TInstantLoadMode RequestedLoadMode() const { return FRequestedLoadMode; }
+    void SetRequestedLoadMode(TInstantLoadMode value) { FRequestedLoadMode = value; }
+
+    void ApplyChanges() override;
+
+protected:
+    int InternalObjectCount() const override { return int(FObjects.size()); }
+    TInstantObject* InternalGetObject(int index) const override;
+    void InternalInsertObject(int index, TInstantObject* object) override;
+    void InternalRemoveObject(TInstantObject* object) override;
+    TInstantConnector* ObjectConnector() const override { return FConnector; }
+    const TInstantClassMetadata* DefaultObjectClass() const override;
+    void InternalOpen() override;
+    void InternalClose() override;
+
+private:
+    QString FCommand;
+    TInstantQueryParams FParams;
+    TInstantConnector* FConnector = nullptr;
+    TInstantLoadMode FRequestedLoadMode = TInstantLoadMode::lmKeysFirst;
+    std::vector<TInstantRef<TInstantObject>> FObjects;
 };
 
 // A stream over a blob or memo attribute: reads its bytes (a memo as UTF-8),

@@ -1,5 +1,5 @@
-#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/rtl/SysUtils.h"
 #include "ui/FMain.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <memory>
+
 namespace {
 
 QApplication& App() {
@@ -410,7 +412,7 @@ TEST(QVXTypes, TheLabelGoesWithItsControl) {
     QPointer<TQVXBoundLabel> label = new TQVXBoundLabel(control);
     SetBoundLabelCaption("Gone", label, control);
     ASSERT_EQ(label->parentWidget(), &parent);
-    delete control; // as its owner would
+    std::unique_ptr<QWidget>(control).reset(); // freed early, as its owner may do
     ASSERT_FALSE(label.isNull());
     EXPECT_TRUE(label->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

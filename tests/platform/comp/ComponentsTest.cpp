@@ -147,7 +147,7 @@ TEST(ComponentsTest, FreeNotificationFiresOnDestructionWhileReceiverLives) {
         auto* other = new TTestLabel(owner.get());
         auto connection = FreeNotification(other, &receiver, [&](QObject*) { ++calls; });
         RemoveFreeNotification(connection);
-        delete other; // owner's QObject child: removed from it on destruction
+        std::unique_ptr<QObject>(other).reset(); // a child freed early leaves its owner
         EXPECT_EQ(calls, 0);
 
         // Freeing the owner frees what it owns and tells the receiver.
