@@ -59,7 +59,7 @@ fi
 
 build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCOURTNOTE_SANITIZE=ON -DCOURTNOTE_TESTS=ON >/dev/null
+    -DCOURTNOTE_SANITIZE=ON -DCOURTNOTE_TESTS=ON -DCOURTNOTE_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 # The fuzz targets of the file readers are built (not run) with clang, so they
 # never rot; running them is documented in fuzz/CMakeLists.txt.
