@@ -1,6 +1,8 @@
 #include "model/MScoring.h"
 
+#include "foundation/QVCommonMessages.h"
 #include "foundation/QVStrUtils.h"
+#include "foundation/QVXMessage.h"
 #include "model/CNConfig.h"
 #include "model/CNConsts.h"
 #include "model/CNEventi.h"
@@ -42,6 +44,26 @@ QString Str(const char* s) {
 
 QString TimeMinSec(TDateTime value) {
     return TimeToMinSecStr(Variant::FromDateTime(value), u':');
+}
+
+// A clock value in whole milliseconds, so that a second taken from the clock
+// is exactly the second given to the players.
+qint64 ToMSecs(TDateTime value) {
+    return qRound64(value * MSecsPerDay);
+}
+TDateTime FromMSecs(qint64 msecs) {
+    return double(msecs) / MSecsPerDay;
+}
+
+// Quarter lengths become clock values of hour 0, so a length must lie in 1..59.
+void CheckQuarterLength(int minutes, const QString& label) {
+    if (minutes < 1 || minutes > 59)
+        throw EConvertError(Format(VALORE_CAMPO_ERRATO(), {QString::number(minutes), label}));
+}
+
+// Empty once leading and trailing blanks and control characters are gone.
+bool IsBlank(const QString& value) {
+    return Trim(value).isEmpty();
 }
 
 // Published properties.
@@ -1185,7 +1207,14 @@ TInstantObject* TCNPlayer::Clone(TInstantConnector* connector) const {
 }
 
 void TCNPlayer::CheckValues(TStringList& errorList) {
-    TQVInstantObject::CheckValues(errorList);
+    if (Id().isEmpty())
+        errorList.AddObject(Format(ERR_FIELD_REQUIRED(), {STR_CODICE()}), this);
+    if (Number() < 0)
+        errorList.AddObject(Format(ERR_FIELD_REQUIRED(), {STR_NUM_MAGLIA()}), this);
+    if (PlayerSurname().isEmpty())
+        errorList.AddObject(Format(ERR_FIELD_REQUIRED(), {STR_COGNOME_GIOC()}), this);
+    if (PlayerName().isEmpty())
+        errorList.AddObject(Format(ERR_FIELD_REQUIRED(), {STR_NOME_GIOC()}), this);
 }
 
 TCNShootingMap* TCNPlayer::ShootingMap() const {
@@ -1449,6 +1478,23 @@ void TCNPlayer::UpdateFramesVisibility() {
     RefreshFrames(AllRefreshModes());
 }
 
+void TCNPlayer::Reset() {
+    // The frames are refreshed once by the caller, not once per counter.
+    struct TUpdateGuard {
+        TCNPlayer* Player;
+        ~TUpdateGuard() { Player->SetDisableUpdate(false); }
+    } guard{this};
+    SetDisableUpdate(true);
+    for (TStatCode code :
+         {scKO_PF, scKO_TF, scKO_TO, scKO_BA, scKO_T1, scKO_T2, scKO_T3, scOK_AST, scOK_FA, scOK_ST,
+          scOK_DEF, scOK_OFF, scOK_BS, scOK_T1, scOK_T2, scOK_T3})
+        SetCounter(code, 0);
+    SetScore(0);
+    SetStatusEnum(sgInBench);
+    SetPlayed_Time(0);
+    ShootingMap()->ClearShots();
+}
+
 void TCNPlayer::RecalcDerivedValues(const QHash<QString, TCNEvent*>* events) {
     Total_Points();
     Total_Rebounds();
@@ -1516,7 +1562,42 @@ TInstantObject* TCNTeam::Clone(TInstantConnector* connector) const {
 }
 
 void TCNTeam::CheckValues(TStringList& errorList) {
-    TQVInstantObject::CheckValues(errorList);
+    if (IsBlank(GetDescription()))
+        errorList.AddObject(Format(ERR_FIELD_REQUIRED(), {STR_NOME_SQUADRA()}), this);
+    if (IsBlank(Lable()))
+        errorList.AddObject(Format(ERR_FIELD_REQUIRED(), {STR_SIGLA()}), this);
+    if (Jersey_Color() == Number_Color())
+        errorList.AddObject(Format(ERR_FIELDS_EQUAL(), {STR_COLORE_MAGLIA(), STR_NUM_MAGLIA()}),
+                            this);
+}
+
+void TCNTeam::CheckPlayers(TStringList& errors, TStringList& warnings) const {
+    for (int i = 0; i < PlayersCount(); ++i) {
+        const TCNPlayer* first = GetPlayers(i);
+        for (int j = i + 1; j < PlayersCount(); ++j) {
+            TCNPlayer* second = GetPlayers(j);
+            if (SameText(first->Id(), second->Id()))
+                errors.AddObject(Format(ERR_STESSO_CODICE(),
+                                        {first->GetDescription(), second->GetDescription()}),
+                                 second);
+            if (SameText(first->GetDescription(), second->GetDescription()))
+                errors.AddObject(Format(ERR_STESSO_NOME(), {first->Id(), second->Id()}), second);
+            if (first->Number() == second->Number())
+                warnings.AddObject(Format(ERR_STESSA_MAGLIA(), {first->Id(), second->Id()}),
+                                   second);
+        }
+    }
+}
+
+void TCNTeam::ResetTeam() {
+    for (int i = 0; i < PlayersCount(); ++i)
+        GetPlayers(i)->Reset();
+    ClearTimeOuts();
+    ClearFouls();
+    ClearTeamRebs();
+    SetPoints(0);
+    SetTot_Fouls(0);
+    SetTot_TeamRebs(0);
 }
 
 void TCNTeam::GetLookupValues(const QString& attributeName, TStringList& values) const {
@@ -1879,9 +1960,12 @@ void TCNGame::AfterCreate() {
     SetUseShootingMap_Opponents(false);
     SetNum_Players(5);
     SetNum_Players_Available(10);
-    SetRegular_quarter_count(4);
-    SetRegular_Quarter_Duration(10);
-    SetExtratime_Duration(5);
+    // Stored together, then the first quarter once: the setters would each
+    // rebuild it from a half-set game.
+    FRegular_quarter_count->SetValue(4);
+    FRegular_Quarter_Duration->SetValue(10);
+    FExtratime_Duration->SetValue(5);
+    RebuildQuarters();
     SetBonus_Fouls(10);
     SetFouls_for_expulsion(5);
     CreateEventTypes();
@@ -1938,14 +2022,34 @@ void TCNGame::SetDate_Time(TDateTime value) {
 void TCNGame::SetRegular_Quarter_Duration(int value) {
     if (IsStarted())
         return;
+    CheckQuarterLength(value, STR_DUR_TEMPO_REG());
+    const int old = Regular_Quarter_Duration();
     FRegular_Quarter_Duration->SetValue(value);
-    RebuildQuarters();
+    try {
+        RebuildQuarters();
+    } catch (...) {
+        FRegular_Quarter_Duration->SetValue(old);
+        throw;
+    }
+}
+
+void TCNGame::SetExtratime_Duration(int value) {
+    CheckQuarterLength(value, STR_DUR_TEMPO_SUPPL());
+    FExtratime_Duration->SetValue(value);
 }
 
 void TCNGame::SetRegular_quarter_count(int value) {
+    const int old = Regular_quarter_count();
     FRegular_quarter_count->SetValue(value);
-    if (!IsStarted())
+    if (IsStarted())
+        return;
+    try {
         RebuildQuarters();
+    } catch (...) {
+        // A length that cannot be a quarter: nothing was rebuilt.
+        FRegular_quarter_count->SetValue(old);
+        throw;
+    }
 }
 
 void TCNGame::SetTimer_active(bool value) {
@@ -1954,7 +2058,13 @@ void TCNGame::SetTimer_active(bool value) {
     if (value == Timer_active())
         return;
     FTimer_active->SetValue(value);
-    CreaEventoPartitaTimer(value, GetCurrentQuarter());
+    try {
+        CreaEventoPartitaTimer(value, GetCurrentQuarter());
+    } catch (...) {
+        // Without its event the change did not happen.
+        FTimer_active->SetValue(!value);
+        throw;
+    }
 }
 
 void SetTimerActiveRaw(TCNGame* game, bool value) {
@@ -2088,14 +2198,27 @@ Variant TCNGame::GetQuarterPoints(bool ownTeam, int n) const {
     return Variant(ownTeam ? quarter->TeamPoints() : quarter->Opponents_Points());
 }
 
+int TCNGame::QuarterLengthAt(int index) const {
+    if (index >= Regular_quarter_count()) {
+        CheckQuarterLength(Extratime_Duration(), STR_DUR_TEMPO_SUPPL());
+        return Extratime_Duration();
+    }
+    CheckQuarterLength(Regular_Quarter_Duration(), STR_DUR_TEMPO_REG());
+    return Regular_Quarter_Duration();
+}
+
 TCNQuarter* TCNGame::NewQuarter() {
+    return AppendQuarter(QuarterLengthAt(QuartersCount()));
+}
+
+TCNQuarter* TCNGame::AppendQuarter(int minutes) {
+    CheckQuarterLength(minutes, STR_DURATA_TEMPO());
     TInstantRef<TCNQuarter> made = CreateCNObject<TCNQuarter>();
     TCNQuarter* quarter = made.get();
     const int index = FQuarters->Add(quarter);
     made.release();
     quarter->SetExtratime(index >= Regular_quarter_count());
-    quarter->SetDurata_minuti(quarter->Extratime() ? Extratime_Duration()
-                                                   : Regular_Quarter_Duration());
+    quarter->SetDurata_minuti(minutes);
     quarter->SetNumber(index + 1);
     quarter->SetOpponents_Fouls(0);
     quarter->SetTeam_Fouls(0);
@@ -2116,8 +2239,76 @@ TCNQuarter* TCNGame::NewQuarter() {
 void TCNGame::RebuildQuarters() {
     if (IsStarted())
         return;
+    const int minutes = QuarterLengthAt(0);
     ClearQuarters();
-    NewQuarter();
+    AppendQuarter(minutes);
+}
+
+void TCNGame::MarkStartingFive() {
+    for (const TCNTeam* team : {Team(), Opponents()})
+        for (int i = 0; i < team->PlayersCount(); ++i) {
+            TCNPlayer* player = team->GetPlayers(i);
+            player->SetSF(player->IsOnCourt());
+        }
+}
+
+void TCNGame::AdvanceClock(int seconds) {
+    if (Status() == spTerminata)
+        return;
+    TCNQuarter* quarter = GetCurrentQuarter();
+    if (Status() == spDaSvolgere || Status() == spIntervallo) {
+        if (Status() == spDaSvolgere)
+            MarkStartingFive();
+        CreaEventoPartitaCambiaStatus(spInCorso, quarter);
+    }
+    if (!quarter)
+        return;
+    // The players on court get exactly the time the clock moved: nothing for
+    // a tick at 0:00 or a correction the quarter's length cuts off.
+    // A clock below 0 (only a file can hold one) is just stopped at 0.
+    const qint64 before = ToMSecs(quarter->Timer());
+    const qint64 wanted = before + qint64(seconds) * 1000;
+    const bool expired = before < 0 || wanted < 0;
+    quarter->SetTimer(FromMSecs(expired ? 0 : wanted));
+    const qint64 moved = before < 0 ? 0 : ToMSecs(quarter->Timer()) - before;
+    if (moved != 0) {
+        for (const TCNTeam* team : {Team(), Opponents()})
+            for (int i = 0; i < team->PlayersCount(); ++i) {
+                TCNPlayer* player = team->GetPlayers(i);
+                if (!player->IsOnCourt())
+                    continue;
+                player->SetPlayed_Time(FromMSecs(ToMSecs(player->Played_Time()) - moved));
+                player->RefreshCourtFrame(TRefreshModes());
+            }
+    }
+    if (expired)
+        SetTimer_active(false);
+    RefreshScoreboard();
+}
+
+bool TCNGame::IsDecided() const {
+    return QuartersCount() >= Regular_quarter_count() && Team()->Points() != Opponents()->Points();
+}
+
+void TCNGame::EndQuarter() {
+    if (IsDecided()) {
+        CreaEventoPartitaCambiaStatus(spTerminata, GetCurrentQuarter());
+    } else {
+        // Refused before the break is recorded when the next quarter cannot be made.
+        const int minutes = QuarterLengthAt(QuartersCount());
+        CreaEventoPartitaCambiaStatus(spIntervallo, GetCurrentQuarter());
+        AppendQuarter(minutes);
+    }
+    RefreshScoreboard();
+    RefreshPlayerFrames();
+}
+
+void TCNGame::AddQuarter(int minutes) {
+    CheckQuarterLength(minutes, STR_DURATA_TEMPO());
+    CreaEventoPartitaCambiaStatus(spIntervallo, GetCurrentQuarter());
+    FRegular_quarter_count->SetValue(Regular_quarter_count() + 1);
+    AppendQuarter(minutes);
+    RefreshScoreboard();
 }
 
 bool TCNGame::CanStartTimer() const {
@@ -2198,6 +2389,121 @@ void TCNGame::RecalcDerivedValues() {
         events.insert(GetEvents(i)->Id(), GetEvents(i));
     Team()->RecalcDerivedValues(&events);
     Opponents()->RecalcDerivedValues(&events);
+}
+
+void TCNGame::CheckValues(TStringList& errorList) {
+    const auto add = [&](const QString& text) { errorList.AddObject(text, this); };
+    if (IsBlank(Season()))
+        add(Format(ERR_FIELD_REQUIRED(), {STR_STAGIONE()}));
+    if (IsBlank(Competition()))
+        add(Format(ERR_FIELD_REQUIRED(), {STR_CAMPIONATO()}));
+    if (IsBlank(Turn()))
+        add(Format(ERR_FIELD_REQUIRED(), {STR_GIORNATA()}));
+    if (IsBlank(Place()))
+        add(Format(ERR_FIELD_REQUIRED(), {STR_LUOGO()}));
+    if (Date_Time() == 0)
+        add(Format(ERR_FIELD_REQUIRED(), {STR_DATA_ORA()}));
+    if (Regular_quarter_count() <= 0)
+        add(Format(ERR_FIELD_ZERO(), {STR_NUM_QUARTI_REG()}));
+    if (Num_Players_Available() <= 0)
+        add(Format(ERR_FIELD_ZERO(), {STR_NUM_GIOC()}));
+    if (Num_Players() <= 0)
+        add(Format(ERR_FIELD_ZERO(), {STR_NUM_GIOC_DISP()}));
+    if (Regular_Quarter_Duration() <= 0)
+        add(Format(ERR_FIELD_ZERO(), {STR_DUR_TEMPO_REG()}));
+    if (Extratime_Duration() <= 0)
+        add(Format(ERR_FIELD_ZERO(), {STR_DUR_TEMPO_SUPPL()}));
+    if (Num_Players_Available() < Num_Players())
+        add(Format(ERR_FIELD_GREATHER_ANOTHER(), {STR_NUM_GIOC_DISP(), STR_NUM_GIOC()}));
+}
+
+namespace {
+
+// Asks a roster warning; only Yes goes on, No cancels the caller's action silently.
+void AskToGoOn(const QString& text) {
+    const QString question = text + QLatin1Char(' ') + CONFERMA_PROSECUZIONE();
+    if (ShowMessageDlg(question, mtWarning, {mbYes, mbNo}) != mrYes)
+        Abort();
+}
+
+} // namespace
+
+bool TCNGame::CheckRoster(TCNTeam* team, TContext page, QString& message, TContext& context,
+                          bool silent) {
+    TStringList warnings;
+    TStringList* errors = GetErrorList();
+    team->CheckPlayers(*errors, warnings);
+    if (errors->Count() > 0) {
+        message = Format(ERR_DATI_GIOCATORI(), {errors->Text()});
+        context = page;
+        return false;
+    }
+    if (silent)
+        return true;
+    if (warnings.Count() > 0)
+        AskToGoOn(Format(ERR_DATI_GIOCATORI(), {warnings.Text()}));
+    const int players = team->PlayersCount();
+    if (players != Num_Players_Available()) {
+        context = page;
+        AskToGoOn(
+            Format(players > Num_Players_Available() ? ERR_NUM_PLUS_DISP() : ERR_NUM_INF_DISP(),
+                   {players, team->GetDescription(), Num_Players_Available()}));
+    }
+    return true;
+}
+
+void TCNGame::CheckGameReady(QString& message, TContext& context, bool silent) {
+    message.clear();
+    TStringList* errors = GetErrorList();
+    errors->Clear();
+    CheckValues(*errors);
+    if (errors->Count() > 0) {
+        message = Format(ERR_DATI_PARTITA(), {errors->Text()});
+        context = cxGame;
+        return;
+    }
+    Team()->CheckValues(*errors);
+    if (errors->Count() > 0) {
+        message = Format(ERR_DATI_SQUADRA(), {errors->Text()});
+        context = cxOwnTeam;
+        return;
+    }
+    if (!CheckRoster(Team(), cxOwnPlayers, message, context, silent))
+        return;
+    Opponents()->CheckValues(*errors);
+    if (errors->Count() > 0) {
+        message = Format(ERR_DATI_AVVERSARIO(), {errors->Text()});
+        context = cxOpponent;
+        return;
+    }
+    if (DoubleTeam() && !CheckRoster(Opponents(), cxOppPlayers, message, context, silent))
+        return;
+    const TCNTeam* own = Team();
+    const TCNTeam* other = Opponents();
+    if (SameText(own->GetDescription(), other->GetDescription()))
+        errors->Add(NOMI_INCOMPATIBILI());
+    if (own->Jersey_Color() == other->Jersey_Color())
+        errors->Add(COLORI_MAGLIE_INCOMPATIBILI());
+    if (SameText(own->Lable(), other->Lable()))
+        errors->Add(SIGLE_INCOMPATIBILI());
+    if (errors->Count() > 0) {
+        message = Format(ERR_DATI_SQUADRE(), {errors->Text()});
+        context = cxOpponent;
+    }
+}
+
+void TCNGame::ResetGame() {
+    // Refused before anything is cleared when the first quarter cannot be made.
+    const int minutes = QuarterLengthAt(0);
+    SetTimer_active(false);
+    Opponents()->ResetTeam();
+    Team()->ResetTeam();
+    ClearQuarters();
+    AppendQuarter(minutes);
+    SetStatusEnum(spDaSvolgere);
+    ClearEvents();
+    CreateEventTypes();
+    CreateShootTypes();
 }
 
 void TCNGame::SaveToFile(const QString& fileName) {

@@ -398,6 +398,9 @@ public:
     void RefreshFrames(TRefreshModes modes);
     void UpdateFramesVisibility();
 
+    // Clears the player's record: counters, score, time and shots; back on the bench.
+    void Reset();
+
     // Recomputes every derived value stored back into an attribute; events,
     // when given, are the game's events by Id (the first of each Id).
     void RecalcDerivedValues(const QHash<QString, TCNEvent*>* events = nullptr);
@@ -524,6 +527,12 @@ public:
     // Recomputes every derived value stored back into an attribute.
     void RecalcDerivedValues(const QHash<QString, TCNEvent*>* events = nullptr);
 
+    // Compares every pair of players: same Id or name are errors, same jersey
+    // number a warning.
+    void CheckPlayers(TStringList& errors, TStringList& warnings) const;
+    // Clears the record of every player, the time-outs, team fouls and rebounds.
+    void ResetTeam();
+
 private:
     TInstantParts* FPlayers = nullptr;
     TInstantString* FTeam_manager = nullptr;
@@ -579,9 +588,12 @@ public:
     TDateTime Date_Time() const { return FDate_Time->Value(); }
     void SetDate_Time(TDateTime value);
     int Regular_Quarter_Duration() const { return FRegular_Quarter_Duration->Value(); }
+    // Ignored once the game has started; outside 1..59 minutes raises
+    // EConvertError and keeps the quarters.
     void SetRegular_Quarter_Duration(int value);
     int Extratime_Duration() const { return FExtratime_Duration->Value(); }
-    void SetExtratime_Duration(int value) { FExtratime_Duration->SetValue(value); }
+    // Outside 1..59 minutes raises EConvertError and keeps the old length.
+    void SetExtratime_Duration(int value);
     int Fouls_for_expulsion() const { return FFouls_for_expulsion->Value(); }
     void SetFouls_for_expulsion(int value) { FFouls_for_expulsion->SetValue(value); }
     QString Turn() const { return FTurn->Value(); }
@@ -652,9 +664,19 @@ public:
     Variant GetQuarterPoints(bool ownTeam, int n) const;
     static QString StatusName(int status) { return StatusPartitaName(status); }
 
-    // Clock and quarters.
+    // Clock and quarters. A quarter length outside 1..59 minutes raises
+    // EConvertError before anything changes.
     TCNQuarter* NewQuarter();
     void RebuildQuarters();
+    // Moves the current quarter's clock by seconds (-1 counts down one second)
+    // and the playing time of the players on court by what the clock moved.
+    void AdvanceClock(int seconds);
+    // Ends the game when decided, otherwise opens a break and the next quarter.
+    void EndQuarter();
+    bool IsDecided() const;
+    // A further regular quarter of that length after a break.
+    void AddQuarter(int minutes);
+    void MarkStartingFive();
     bool IsStarted() const { return Status() != spDaSvolgere; }
     bool IsEnded() const { return Status() == spTerminata; }
     bool CanStartTimer() const;
@@ -677,6 +699,14 @@ public:
 
     // Recomputes every derived value stored back into an attribute (before a save).
     void RecalcDerivedValues();
+
+    // Validation and reset.
+    void CheckValues(TStringList& errorList) override;
+    // An empty message means ready; otherwise context names the editor page to
+    // open. Unless silent, roster warnings are asked as Yes/No; No aborts silently.
+    void CheckGameReady(QString& message, TContext& context, bool silent);
+    // Clears the game's record; settings, rosters, rules and Id sequence stay.
+    void ResetGame();
 
 private:
     TInstantPart* FOpponents = nullptr;
@@ -715,6 +745,11 @@ private:
 
     void RebuildIdAndDescription();
     void AfterLoad(bool fromXML);
+    // The length the quarter at index would get when created.
+    int QuarterLengthAt(int index) const;
+    TCNQuarter* AppendQuarter(int minutes);
+    bool CheckRoster(TCNTeam* team, TContext page, QString& message, TContext& context,
+                     bool silent);
 };
 
 // The timer state raw, without an event (a failed recording being undone).
