@@ -224,6 +224,11 @@ void TQVIncludeFieldOptions::SetAllDetailFields(bool value) {
         FChanged();
 }
 
+void TQVIncludeFieldOptions::TakeFrom(const TQVIncludeFieldOptions& source) {
+    FReferenceStopLevel = source.FReferenceStopLevel;
+    FAllDetailFields = source.FAllDetailFields;
+}
+
 void TQVIncludeFieldOptions::Assign(const TQVIncludeFieldOptions& source) {
     if (&source == this)
         return;
@@ -250,12 +255,49 @@ TQVPresentation::TQVPresentation(TInstantCustomExposer* dataSet)
     : FDataSet(dataSet),
       FIncludeFieldOptions(new TQVIncludeFieldOptions(dataSet, [this] { RebuildFieldDefs(); })) {
     dataSet->SetOptions(eoAutoApply | eoSyncEdit);
+    // The field options or the handler came with the framework's nested exposer.
+    if (qobject_cast<TDataSetField*>(dataSet->parent()))
+        FIncludeFieldOptions->SetReferenceStopLevel(0);
 }
 
 TQVPresentation::~TQVPresentation() = default;
 
 const TInstantClassMetadata* TQVPresentation::ObjectClass() const {
     return FDataSet->ObjectClass();
+}
+
+namespace {
+
+TQVPresentation* PresentationOf(QObject* dataSet) {
+    if (auto* exposer = qobject_cast<TQVInstantExposer*>(dataSet))
+        return &exposer->Presentation();
+    if (auto* selector = qobject_cast<TQVInstantSelector*>(dataSet))
+        return &selector->Presentation();
+    return nullptr;
+}
+
+} // namespace
+
+TQVPresentation* TQVPresentation::OwnerPresentation() const {
+    TDataSetField* field = FDataSet->DataSetField();
+    return field ? PresentationOf(field->DataSet()) : nullptr;
+}
+
+void TQVPresentation::NestedDataSetCreated(TInstantExposer* nested) {
+    if (OnCreateNestedDataSet)
+        OnCreateNestedDataSet(nested);
+}
+
+void TQVPresentation::HandDownIncludeSettings() {
+    for (TInstantExposer* nested : FDataSet->NestedDataSets()) {
+        TQVPresentation* presentation = PresentationOf(nested);
+        if (FDataSet->OnIncludeField)
+            nested->OnIncludeField = FDataSet->OnIncludeField;
+        else if (presentation)
+            presentation->IncludeFieldOptions()->Assign(*FIncludeFieldOptions);
+        if (presentation)
+            presentation->HandDownIncludeSettings();
+    }
 }
 
 TQVInstantObject* TQVPresentation::CurrentQVObject() const {
@@ -300,6 +342,10 @@ TField* TQVPresentation::CreateField(const TFieldDef& def) {
 
 void TQVPresentation::InitFieldDefs(const std::function<void()>& baseInit) {
     TFieldDefs& defs = FDataSet->FieldDefs();
+    if (TQVPresentation* owner = OwnerPresentation()) {
+        GetDictionaryAttributes = owner->GetDictionaryAttributes;
+        FIncludeFieldOptions->TakeFrom(*owner->IncludeFieldOptions());
+    }
     if (FDataSet->FieldCount() == 0) {
         baseInit();
     } else {
@@ -339,6 +385,8 @@ void TQVPresentation::BeforeOpen(const std::function<void()>& baseStep) {
 }
 
 void TQVPresentation::AfterOpen() {
+    FDataSet->CreateNestedDataSets();
+    HandDownIncludeSettings();
     // The fields made while opening (default fields).
     if (FHadFields || FDataSet->FieldCount() == 0)
         return;
@@ -710,6 +758,10 @@ int TQVInstantExposer::ThoroughLevels() const {
     return FCore.IncludeFieldOptions()->ReferenceStopLevel();
 }
 
+TInstantExposer* TQVInstantExposer::NewNestedDataSet(TDataSetField* field) {
+    return new TQVInstantExposer(field);
+}
+
 void TQVInstantExposer::SetSubject(TInstantObject* value) {
     if (value == Subject())
         return;
@@ -803,6 +855,10 @@ TQVInstantSelector::~TQVInstantSelector() {
     } catch (...) {
         // A destructor cannot report; the objects go with the data set.
     }
+}
+
+TInstantExposer* TQVInstantSelector::NewNestedDataSet(TDataSetField* field) {
+    return new TQVInstantExposer(field);
 }
 
 int TQVInstantSelector::ThoroughLevels() const {

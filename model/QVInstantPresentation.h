@@ -4,7 +4,8 @@
 // library's field classes with the captions, value lists and file filters the
 // model classes give, dictionary properties, the presentation properties of
 // the persistent attributes, validation before a record is posted and the rules
-// deciding which fields of parts and referenced objects appear.
+// deciding which fields of parts and referenced objects appear. Their nested
+// data sets are exposers of this kind, set up from the data set owning them.
 
 #include "model/QVInstantPersistence.h"
 #include "model/persistence/InstantPresentation.h"
@@ -44,6 +45,8 @@ public:
     bool AllDetailFields() const { return FAllDetailFields; }
     void SetAllDetailFields(bool value);
     void Assign(const TQVIncludeFieldOptions& source);
+    // Copies both without a rebuild, for a data set about to make its fields.
+    void TakeFrom(const TQVIncludeFieldOptions& source);
     TInstantCustomExposer* Exposer() const { return FOwner; }
 
 private:
@@ -70,6 +73,7 @@ private:
 // overridden steps of the framework.
 class TQVPresentation {
 public:
+    // A data set owned by a data-set field starts with ReferenceStopLevel 0.
     explicit TQVPresentation(TInstantCustomExposer* dataSet);
     ~TQVPresentation();
 
@@ -81,6 +85,7 @@ public:
     QString RefreshLayoutFields;
     QString ContentDescription;
     TDataSetNotifyEvent AfterCreateFields;
+    TDataSetNotifyEvent OnCreateNestedDataSet;
 
     // Steps of the framework.
     bool IncludeField(const QString& fieldName, bool baseInclude);
@@ -95,6 +100,7 @@ public:
     void SetFieldData(TField* field, const std::function<void()>& baseStep);
     bool WritesField(const TField* field) const;
     bool IgnoresDataEvents() const { return FUpdatingFieldsAttributes; }
+    void NestedDataSetCreated(TInstantExposer* nested);
     void ApplyChanges(TInstantConnector* connector, const std::function<void()>& baseStep);
 
     // Operations of both classes.
@@ -110,6 +116,8 @@ public:
     QString RefreshList() const;
     QString ReadContentDescription() const;
     void RebuildFieldDefs();
+    // The handler, or the include options, to every nested data set, recursively.
+    void HandDownIncludeSettings();
 
 private:
     TInstantCustomExposer* FDataSet;
@@ -121,6 +129,8 @@ private:
 
     const TInstantClassMetadata* ObjectClass() const;
     TQVInstantObject* CurrentQVObject() const;
+    // The presentation of the exposer or selector whose data-set field owns this one.
+    TQVPresentation* OwnerPresentation() const;
     void InitField(TField* field);
     bool IsReferenceIdField(const TField* field, QString* propertyName = nullptr) const;
     void AssignReference(TField* field, const QString& propertyName);
@@ -155,6 +165,9 @@ public:
     void SetContentDescription(const QString& value) { FCore.ContentDescription = value; }
     TSubjectChangeEvent OnChangingSubject;
     TDataSetNotifyEvent& AfterCreateFields() { return FCore.AfterCreateFields; }
+    // Called with each nested data set (a TQVInstantExposer) made for a data-set field.
+    TDataSetNotifyEvent& OnCreateNestedDataSet() { return FCore.OnCreateNestedDataSet; }
+    TQVPresentation& Presentation() { return FCore; }
 
     int ChangeCount() const { return FCore.ChangeCount(); }
     bool UpdatesPending() const { return FCore.UpdatesPending(); }
@@ -176,6 +189,10 @@ protected:
     bool IncludeField(const QString& fieldName) override;
     bool ExpandObject(const QString& path) override;
     bool WritesField(const TField* field) const override { return FCore.WritesField(field); }
+    TInstantExposer* NewNestedDataSet(TDataSetField* field) override;
+    void NestedDataSetCreated(TInstantExposer* nested) override {
+        FCore.NestedDataSetCreated(nested);
+    }
     void InternalInitFieldDefs() override;
     void DoBeforeOpen() override;
     void DoAfterOpen() override;
@@ -216,6 +233,9 @@ public:
     QString ContentDescription() const { return FCore.ReadContentDescription(); }
     void SetContentDescription(const QString& value) { FCore.ContentDescription = value; }
     TDataSetNotifyEvent& AfterCreateFields() { return FCore.AfterCreateFields; }
+    // Called with each nested data set (a TQVInstantExposer) made for a data-set field.
+    TDataSetNotifyEvent& OnCreateNestedDataSet() { return FCore.OnCreateNestedDataSet; }
+    TQVPresentation& Presentation() { return FCore; }
 
     // Master data set whose fields fill the parameters of the same names.
     TDataSource* DataSource() const;
@@ -261,6 +281,10 @@ protected:
     bool IncludeField(const QString& fieldName) override;
     bool ExpandObject(const QString& path) override;
     bool WritesField(const TField* field) const override { return FCore.WritesField(field); }
+    TInstantExposer* NewNestedDataSet(TDataSetField* field) override;
+    void NestedDataSetCreated(TInstantExposer* nested) override {
+        FCore.NestedDataSetCreated(nested);
+    }
     void InternalInitFieldDefs() override;
     void DoBeforeOpen() override;
     void DoAfterOpen() override;

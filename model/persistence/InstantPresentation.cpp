@@ -42,6 +42,26 @@ TInstantObject* ResolvePath(TInstantObject* object, const QString& path, QString
     return object;
 }
 
+// The containers and parts of a class, which nested data sets show.
+bool IsNestedMember(const TInstantClassMetadata* cls, const QString& name) {
+    const TInstantAttributeMetadata* attr = cls ? cls->FindMember(name) : nullptr;
+    return attr && (attr->Category() == TInstantAttributeCategory::acContainer ||
+                    attr->AttributeType == TInstantAttributeType::atPart);
+}
+
+// The class of the object holding the last part of a dotted path, and that part.
+const TInstantClassMetadata* ResolvePathClass(const TInstantClassMetadata* cls, const QString& path,
+                                              QString& name) {
+    const QStringList parts = path.split(u'.');
+    for (int i = 0; cls && i + 1 < parts.size(); ++i) {
+        const TInstantPropertyInfo* p = cls->FindProperty(parts.at(i));
+        cls = p && p->Kind == TInstantPropertyKind::pkObject ? FindInstantClass(p->ObjectClassName)
+                                                             : nullptr;
+    }
+    name = parts.last();
+    return cls;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -153,8 +173,15 @@ bool TInstantCustomExposer::PathFieldType(const TInstantClassMetadata* cls, cons
     if (!cls)
         return false;
     const TInstantPropertyInfo* p = cls->FindProperty(parts.last());
-    if (!p || p->Kind == TInstantPropertyKind::pkObject)
-        return false;
+    if (!p || p->Kind == TInstantPropertyKind::pkObject) {
+        // A container, or a part, is a nested data set.
+        if (!IsNestedMember(cls, parts.last()))
+            return false;
+        type = ftDataSet;
+        size = 0;
+        readOnly = false;
+        return true;
+    }
     const TInstantAttributeMetadata* attr = cls->FindMember(p->Name);
     type = FieldTypeOf(*p, attr);
     size = type == ftString ? (attr && attr->Size > 0 ? attr->Size : 255) : 0;
@@ -221,6 +248,8 @@ void TInstantCustomExposer::AddFieldDefs(const TInstantClassMetadata* cls, const
         if (p->Kind == TInstantPropertyKind::pkObject) {
             if (ExpandObject(name))
                 AddFieldDefs(FindInstantClass(p->ObjectClassName), name + u'.', depth + 1);
+            else if ((FFieldOptions & foRecurseNesting) && IsNestedMember(cls, p->Name))
+                AddNestedFieldDef(name);
             continue;
         }
         if (!IncludeField(name))
@@ -233,6 +262,74 @@ void TInstantCustomExposer::AddFieldDefs(const TInstantClassMetadata* cls, const
         if (readOnly)
             def->SetAttributes(def->Attributes() | faReadonly);
     }
+    if (!(FFieldOptions & foRecurseNesting))
+        return;
+    // Containers publish no property: they follow the properties, the ancestors'
+    // first.
+    std::vector<const TInstantClassMetadata*> chain;
+    for (const TInstantClassMetadata* c = cls; c; c = c->ParentMetadata())
+        chain.insert(chain.begin(), c);
+    for (const TInstantClassMetadata* c : chain)
+        for (const TInstantAttributeMetadata& attr : c->AttributeMetadatas()) {
+            const QString key = attr.Name.toUpper();
+            if (attr.Category() != TInstantAttributeCategory::acContainer || seen.contains(key))
+                continue;
+            seen.insert(key);
+            AddNestedFieldDef(prefix + attr.Name);
+        }
+}
+
+void TInstantCustomExposer::AddNestedFieldDef(const QString& name) {
+    if (IncludeField(name) && FieldDefs().IndexOf(name) < 0)
+        FieldDefs().Add(name, ftDataSet, 0);
+}
+
+TInstantExposer* TInstantCustomExposer::NewNestedDataSet(TDataSetField* field) {
+    return new TInstantExposer(field);
+}
+
+void TInstantCustomExposer::CreateNestedDataSets() {
+    for (TField* f : Fields()) {
+        auto* field = qobject_cast<TDataSetField*>(f);
+        if (!field || (field->NestedDataSet() && field->NestedDataSet()->DataSetField() == field))
+            continue;
+        QString name;
+        const TInstantClassMetadata* cls =
+            ResolvePathClass(ObjectClass(), field->FieldName(), name);
+        const TInstantAttributeMetadata* attr = cls ? cls->FindMember(name) : nullptr;
+        if (!attr || !IsNestedMember(cls, name))
+            continue; // not ours to fill
+        TInstantExposer* nested = NewNestedDataSet(field);
+        nested->setObjectName(objectName() + QString(field->FieldName()).replace(u'.', u'_'));
+        nested->SetObjectClassName(attr->ObjectClassName);
+        if (attr->Category() == TInstantAttributeCategory::acContainer) {
+            nested->SetMode(TInstantAccessMode::amContent);
+            nested->SetContainerName(attr->Name);
+        }
+        nested->SetDataSetField(field);
+        NestedDataSetCreated(nested);
+    }
+}
+
+std::vector<TInstantExposer*> TInstantCustomExposer::NestedDataSets() const {
+    std::vector<TInstantExposer*> list;
+    for (TField* f : Fields()) {
+        auto* field = qobject_cast<TDataSetField*>(f);
+        auto* nested = field ? qobject_cast<TInstantExposer*>(field->NestedDataSet()) : nullptr;
+        if (nested && nested->DataSetField() == field)
+            list.push_back(nested);
+    }
+    return list;
+}
+
+void TInstantCustomExposer::DoAfterOpen() {
+    CreateNestedDataSets();
+    for (TInstantExposer* nested : NestedDataSets())
+        if (!nested->Active()) {
+            nested->FollowDataSetField();
+            nested->Open();
+        }
+    TDataSet::DoAfterOpen();
 }
 
 std::vector<qint64> TInstantCustomExposer::InternalRecordIds() const {
@@ -266,12 +363,15 @@ std::vector<qint64> TInstantCustomExposer::InternalRecordIds() const {
 }
 
 QVariant TInstantCustomExposer::InternalGetValue(qint64 recordId, const TField* field) const {
+    if (field->DataType() == ftDataSet)
+        return QVariant(); // the records are the nested data set's
     return ObjectFieldValue(ObjectOfRecord(recordId), field->FieldName(), field->DataType());
 }
 
 void TInstantCustomExposer::WriteBuffer(TInstantObject* object, const TRecordBuffer& buffer) {
     for (TField* f : Fields()) {
-        if (f->FieldKind() != fkData || f->FieldNo() <= 0 || f->ReadOnly() || !WritesField(f))
+        if (f->FieldKind() != fkData || f->FieldNo() <= 0 || f->ReadOnly() ||
+            f->DataType() == ftDataSet || !WritesField(f))
             continue;
         const int slot = FieldSlot(f);
         if (slot < 0 || slot >= int(buffer.size()))
@@ -397,7 +497,21 @@ private:
     TInstantExposer* FOwner;
 };
 
-TInstantExposer::TInstantExposer(QObject* owner) : TInstantCustomExposer(owner) {}
+TInstantExposer::TInstantExposer(QObject* owner) : TInstantCustomExposer(owner) {
+    auto* field = qobject_cast<TDataSetField*>(owner);
+    if (!field)
+        return;
+    auto* master = qobject_cast<TInstantCustomExposer*>(field->DataSet());
+    if (!master)
+        master = qobject_cast<TInstantCustomExposer*>(field->parent());
+    if (!master)
+        return;
+    // Nesting ends one level down unless asked for again.
+    if (master->OnIncludeField)
+        OnIncludeField = master->OnIncludeField;
+    else
+        SetFieldOptions(master->FieldOptions() & ~TInstantFieldOptions(foRecurseNesting));
+}
 
 TInstantExposer::~TInstantExposer() {
     FMasterLink.reset();
@@ -418,6 +532,45 @@ void TInstantExposer::SetSubject(TInstantObject* value) {
     FSubject = TInstantRef<TInstantObject>::Share(value);
     if (wasActive)
         Open();
+}
+
+TInstantObject* TInstantExposer::NestedSubject() const {
+    TDataSetField* field = DataSetField();
+    auto* master = field ? qobject_cast<TInstantCustomExposer*>(field->DataSet()) : nullptr;
+    TInstantObject* object = master && master->Active() ? master->CurrentObject() : nullptr;
+    if (!object)
+        return nullptr;
+    QString name;
+    object = ResolvePath(object, field->FieldName(), name);
+    if (!object)
+        return nullptr;
+    if (FMode == TInstantAccessMode::amObject)
+        return GetInstantObjectProp(*object, name);
+    // Another class in the master's list may lack the container.
+    return dynamic_cast<TInstantContainer*>(object->FindAttribute(FContainerName)) ? object
+                                                                                   : nullptr;
+}
+
+void TInstantExposer::FollowDataSetField() {
+    if (!DataSetField())
+        return;
+    if (Active()) {
+        ParentChanged();
+        return;
+    }
+    FSubject = TInstantRef<TInstantObject>::Share(NestedSubject());
+}
+
+void TInstantExposer::ParentChanged() {
+    if (!DataSetField()) {
+        TInstantCustomExposer::ParentChanged();
+        return;
+    }
+    // An edit belongs to the object it was started on.
+    if (State() == dsEdit || State() == dsInsert)
+        Cancel();
+    FSubject = TInstantRef<TInstantObject>::Share(NestedSubject());
+    TInstantCustomExposer::ParentChanged();
 }
 
 TDataSource* TInstantExposer::MasterSource() const {

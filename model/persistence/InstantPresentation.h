@@ -4,6 +4,8 @@
 // published property of the object class (dotted names reach the properties
 // of parts and references). The exposer presents one object or the items of
 // one of its containers; field changes go into the objects as they are made.
+// With foRecurseNesting a container, or a part that is not expanded, becomes a
+// data-set field whose nested exposer shows it for the current record.
 
 #include "model/persistence/InstantPersistence.h"
 #include "platform/db/DB.h"
@@ -17,7 +19,8 @@
 enum TInstantFieldOption : unsigned {
     foObjects = 1,        // a "Self" field first
     foThorough = 2,       // expand parts and references without a depth limit
-    foRecurseNesting = 4, // nested data sets take these options too
+    foRecurseNesting = 4, // containers, and parts not expanded, become nested data-set
+                          // fields; the nested data sets take the options without it
 };
 using TInstantFieldOptions = unsigned;
 
@@ -31,6 +34,8 @@ enum class TInstantAccessMode { amObject, amContent };
 
 using TInstantIncludeFieldEvent =
     std::function<void(QObject* sender, const QString& fieldName, bool& include)>;
+
+class TInstantExposer;
 
 class TInstantCustomExposer : public TDataSet {
     Q_OBJECT
@@ -71,6 +76,11 @@ public:
                                     const QVariant& value);
     // Writes the values of the record being edited that differ into an object.
     void WriteRecordToObject(TInstantObject* object);
+    // Gives every data-set field that has none its nested data set (an exposer over
+    // the container or part the field names, owned by the field).
+    void CreateNestedDataSets();
+    // The nested data sets of the data-set fields that this data set made.
+    std::vector<TInstantExposer*> NestedDataSets() const;
 
 protected:
     // The objects, supplied by the subclass; Insert and Remove keep them in order.
@@ -84,6 +94,12 @@ protected:
     // The class when none is set.
     virtual const TInstantClassMetadata* DefaultObjectClass() const { return nullptr; }
 
+    // A new data set for a data-set field, owned by the field; the framework sets
+    // up what it shows.
+    virtual TInstantExposer* NewNestedDataSet(TDataSetField* field);
+    // Called with each nested data set made, before it opens.
+    virtual void NestedDataSetCreated(TInstantExposer* /*nested*/) {}
+
     // Whether a field (path) is made; base: OnIncludeField, else true.
     virtual bool IncludeField(const QString& fieldName);
     // Whether the object property at a path is expanded into dotted fields.
@@ -92,6 +108,8 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void InternalInitFieldDefs() override;
+    // Makes and opens the nested data sets.
+    void DoAfterOpen() override;
     std::vector<qint64> InternalRecordIds() const override;
     QVariant InternalGetValue(qint64 recordId, const TField* field) const override;
     qint64 InternalPost(qint64 recordId, const TRecordBuffer& buffer, qint64 insertBefore) override;
@@ -122,12 +140,15 @@ private:
     TInstantObject* FLastPosted = nullptr;
 
     void AddFieldDefs(const TInstantClassMetadata* cls, const QString& prefix, int depth);
+    void AddNestedFieldDef(const QString& name);
     void WriteBuffer(TInstantObject* object, const TRecordBuffer& buffer);
 };
 
 class TInstantExposer : public TInstantCustomExposer {
     Q_OBJECT
 public:
+    // Owned by a data-set field of another exposer or selector, it takes that data
+    // set's include handler, or else its field options without foRecurseNesting.
     explicit TInstantExposer(QObject* owner = nullptr);
     ~TInstantExposer() override;
 
@@ -145,6 +166,10 @@ public:
     void SetContainerName(const QString& value);
 
     void ApplyChanges() override;
+    // A nested data set shows the container or part of the master's current object.
+    void ParentChanged() override;
+    // Takes the subject from the master's current record (nested data sets only).
+    void FollowDataSetField();
 
 protected:
     int InternalObjectCount() const override;
@@ -162,6 +187,7 @@ private:
     std::unique_ptr<TMasterLink> FMasterLink;
     TInstantContainer* Container() const;
     void MasterChanged();
+    TInstantObject* NestedSubject() const;
 };
 
 enum class TInstantLoadMode { lmKeysFirst, lmPartialBurst, lmFullBurst };
