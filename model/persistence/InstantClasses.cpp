@@ -45,7 +45,9 @@ template <class T> void AppendLE(QByteArray& out, T v) {
 
 struct TStreamableRegistry {
     std::vector<std::unique_ptr<TInstantStreamableClass>> classes;
-    QHash<QString, TInstantStreamableClass*> byName; // upper-case name
+    QHash<QString, TInstantStreamableClass*> byName;    // upper-case name
+    QHash<QString, TInstantStreamableClass*> byExact;   // name as registered
+    QHash<QByteArray, TInstantStreamableClass*> byUtf8; // name as registered, in UTF-8
 };
 
 TStreamableRegistry& Registry() {
@@ -53,8 +55,12 @@ TStreamableRegistry& Registry() {
     return registry;
 }
 
+const TInstantStreamableClass* FindClassByUtf8(QByteArrayView name) {
+    // Streams spell class names as they were registered: no upper-casing then.
+    return Registry().byUtf8.value(QByteArray::fromRawData(name.data(), name.size()), nullptr);
+}
 // Parses the digits of a date or time part; a part that is not all digits is 0.
-int DigitsPart(const QString& text, int from, int count) {
+int DigitsPart(QStringView text, int from, int count) {
     int value = 0;
     for (int i = from; i < from + count; ++i) {
         const QChar c = text.at(i);
@@ -65,14 +71,112 @@ int DigitsPart(const QString& text, int from, int count) {
     return value;
 }
 
+// A memory stream over a buffer it does not own: the scratch space of one conversion.
+class TScratchStream : public TStream {
+public:
+    explicit TScratchStream(QByteArray& data) : FData(data) { FData.resize(0); }
+    qint64 Read(void* buffer, qint64 count) override {
+        if (count <= 0 || FPosition >= FData.size())
+            return 0;
+        const qint64 n = std::min<qint64>(count, FData.size() - FPosition);
+        std::memcpy(buffer, FData.constData() + FPosition, size_t(n));
+        FPosition += n;
+        return n;
+    }
+    qint64 Write(const void* buffer, qint64 count) override {
+        if (count <= 0)
+            return 0;
+        if (FPosition + count > FData.size()) {
+            const qint64 old = FData.size();
+            if (FPosition + count > FData.capacity())
+                FData.reserve(std::max<qint64>(FPosition + count, FData.capacity() * 2));
+            FData.resize(FPosition + count);
+            if (FPosition > old)
+                std::memset(FData.data() + old, 0, size_t(FPosition - old));
+        }
+        std::memcpy(FData.data() + FPosition, buffer, size_t(count));
+        FPosition += count;
+        return count;
+    }
+    qint64 Seek(qint64 offset, TSeekOrigin origin) override {
+        qint64 base = 0;
+        if (origin == TSeekOrigin::soCurrent)
+            base = FPosition;
+        else if (origin == TSeekOrigin::soEnd)
+            base = FData.size();
+        FPosition = std::max<qint64>(0, base + offset);
+        return FPosition;
+    }
+    void SetSize(qint64 newSize) override {
+        FData.resize(std::max<qint64>(newSize, 0));
+        FPosition = std::min<qint64>(FPosition, FData.size());
+    }
+    const QByteArray& Bytes() const { return FData; }
+
+private:
+    QByteArray& FData;
+    qint64 FPosition = 0;
+};
+
+// The binary form between an object and its XML: kept from one save to the next, so a
+// save writes into memory it already has.
+class TScratchBuffer {
+public:
+    TScratchBuffer() {
+        if (!InUse()) {
+            InUse() = true;
+            FShared = true;
+        }
+    }
+    ~TScratchBuffer() {
+        if (FShared) {
+            // A very large buffer is not kept.
+            if (Data().capacity() > (qsizetype(64) << 20))
+                Data() = QByteArray();
+            InUse() = false;
+        }
+    }
+    TScratchBuffer(const TScratchBuffer&) = delete;
+    TScratchBuffer& operator=(const TScratchBuffer&) = delete;
+    QByteArray& Buffer() { return FShared ? Data() : FOwn; }
+
+private:
+    bool FShared = false;
+    QByteArray FOwn;
+    static bool& InUse() {
+        thread_local bool inUse = false;
+        return inUse;
+    }
+    static QByteArray& Data() {
+        thread_local QByteArray data;
+        return data;
+    }
+};
+
 QByteArray ReadAllRemaining(TStream& stream) {
+    const qint64 pos = stream.Seek(0, TSeekOrigin::soCurrent);
+    if (auto* scratch = dynamic_cast<TScratchStream*>(&stream)) {
+        const QByteArray& bytes = scratch->Bytes();
+        const qint64 from = std::clamp<qint64>(pos, 0, bytes.size());
+        stream.Seek(0, TSeekOrigin::soEnd);
+        // Not shared: the buffer is written again by the next save.
+        return QByteArray::fromRawData(bytes.constData() + from, bytes.size() - from);
+    }
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+        // The bytes are shared, not copied; the stream moves past them as a read would.
+        const QByteArray& bytes = memory->Bytes();
+        const qint64 from = std::clamp<qint64>(pos, 0, bytes.size());
+        stream.Seek(0, TSeekOrigin::soEnd);
+        return from == 0 ? bytes : bytes.sliced(from);
+    }
     QByteArray all;
     // Reads in blocks of at most 1 MiB, sized by what the stream has left.
-    const qint64 pos = stream.Seek(0, TSeekOrigin::soCurrent);
     const qint64 end = stream.Seek(0, TSeekOrigin::soEnd);
     stream.Seek(pos, TSeekOrigin::soBeginning);
-    const qint64 Block =
-        pos >= 0 && end >= pos ? std::clamp<qint64>(end - pos, 1, 1 << 20) : 1 << 20;
+    const bool known = pos >= 0 && end >= pos;
+    const qint64 Block = known ? std::clamp<qint64>(end - pos, 1, 1 << 20) : 1 << 20;
+    if (known)
+        all.reserve(end - pos + 1);
     for (;;) {
         const qint64 old = all.size();
         all.resize(old + Block);
@@ -82,6 +186,72 @@ QByteArray ReadAllRemaining(TStream& stream) {
             break;
     }
     return all;
+}
+
+// Digits of a non-negative number, at least Width of them, into Out; gives the end.
+char* PutDigits(char* out, unsigned value, int width) {
+    char tmp[12];
+    int n = 0;
+    do {
+        tmp[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n < width)
+        tmp[n++] = '0';
+    while (n > 0)
+        *out++ = tmp[--n];
+    return out;
+}
+
+char* PutInteger(char* out, qint64 value) {
+    if (value < 0) {
+        *out++ = '-';
+        const quint64 magnitude = quint64(0) - quint64(value);
+        if (magnitude > 0xFFFFFFFFu)
+            return out + std::snprintf(out, 24, "%llu", (unsigned long long)magnitude);
+        return PutDigits(out, unsigned(magnitude), 1);
+    }
+    if (quint64(value) > 0xFFFFFFFFu)
+        return out + std::snprintf(out, 24, "%llu", (unsigned long long)value);
+    return PutDigits(out, unsigned(value), 1);
+}
+
+// "yyyymmddhhnnsszzz" into Out (17 bytes).
+void PutDateTime(char* out, TDateTime value) {
+    // 0001-01-01 .. 9999-12-31 23:59:59.999
+    if (!std::isfinite(value) || value < -693593.0 || value >= 2958466.0)
+        throw EInstantStreamError(
+            InstantFmt("Invalid date/time value %s", {InstantFloatToStr(value)}));
+    // Files repeat a few stamps over and over.
+    thread_local quint64 lastBits =
+        std::bit_cast<quint64>(std::numeric_limits<double>::quiet_NaN());
+    thread_local char lastText[17] = {};
+    if (std::bit_cast<quint64>(value) == lastBits) {
+        std::memcpy(out, lastText, 17);
+        return;
+    }
+    // The calendar date changes seldom from one stamp to the next: decoded once a day
+    // (days counted as the platform rounds them, to the millisecond).
+    thread_local qint64 lastDay = std::numeric_limits<qint64>::min();
+    thread_local int lastY = 0, lastM = 0, lastD = 0;
+    const qint64 day = qint64(std::nearbyint(value * 86400000.0)) / 86400000;
+    if (day != lastDay) {
+        DecodeDate(value, lastY, lastM, lastD);
+        lastDay = day;
+    }
+    const int y = lastY, m = lastM, d = lastD;
+    int h, n, s, z;
+    DecodeTime(value, h, n, s, z);
+    char* p = out;
+    p = PutDigits(p, unsigned(y), 4);
+    p = PutDigits(p, unsigned(m), 2);
+    p = PutDigits(p, unsigned(d), 2);
+    p = PutDigits(p, unsigned(h), 2);
+    p = PutDigits(p, unsigned(n), 2);
+    p = PutDigits(p, unsigned(s), 2);
+    PutDigits(p, unsigned(z), 3);
+    lastBits = std::bit_cast<quint64>(value);
+    std::memcpy(lastText, out, 17);
 }
 
 } // namespace
@@ -224,8 +394,8 @@ QString InstantFloatToStr(double value) {
     return text;
 }
 
-double InstantStrToFloat(const QString& text) {
-    QString s = text.trimmed();
+double InstantStrToFloat(QStringView text) {
+    QString s = text.trimmed().toString();
     s.replace(u',', u'.');
     const QString upper = s.toUpper();
     if (upper == "INF" || upper == "+INF")
@@ -247,7 +417,8 @@ double InstantStrToFloat(const QString& text) {
     const auto r = digitsOnly ? std::from_chars(first, last, value, std::chars_format::general)
                               : std::from_chars_result{first, std::errc::invalid_argument};
     if (r.ec != std::errc() || r.ptr != last)
-        throw EConvertError(InstantFmt("'%s' is not a valid floating point value", {text}));
+        throw EConvertError(
+            InstantFmt("'%s' is not a valid floating point value", {text.toString()}));
     return value;
 }
 
@@ -264,10 +435,11 @@ QString InstantCurrToStr(Currency value) {
     return negative ? u'-' + text : text;
 }
 
-Currency InstantStrToCurr(const QString& text) {
-    const QString s = text.trimmed();
+Currency InstantStrToCurr(QStringView text) {
+    const QStringView s = text.trimmed();
     auto fail = [&]() -> Currency {
-        throw EConvertError(InstantFmt("'%s' is not a valid floating point value", {text}));
+        throw EConvertError(
+            InstantFmt("'%s' is not a valid floating point value", {text.toString()}));
     };
     int i = 0;
     bool negative = false;
@@ -304,32 +476,44 @@ Currency InstantStrToCurr(const QString& text) {
     return negative ? -qint64(magnitude) : qint64(magnitude);
 }
 
-qint32 InstantStrToInt(const QString& text) {
-    const QString s = text.trimmed();
+qint32 InstantStrToInt(QStringView text) {
+    const QStringView s = text.trimmed();
+    {
+        // Plain digits with an optional minus: what the files hold.
+        qsizetype i = s.startsWith(u'-') ? 1 : 0;
+        const qsizetype digits = s.size() - i;
+        if (digits >= 1 && digits <= 9) {
+            qint32 v = 0;
+            for (; i < s.size(); ++i) {
+                const char16_t c = s[i].unicode();
+                if (c < u'0' || c > u'9')
+                    break;
+                v = v * 10 + (c - u'0');
+            }
+            if (i == s.size())
+                return s.startsWith(u'-') ? -v : v;
+        }
+    }
     bool ok = false;
     const qint64 v = s.toLongLong(&ok, 10);
     if (!ok || s.startsWith(u' ') || v < std::numeric_limits<qint32>::min() ||
         v > std::numeric_limits<qint32>::max())
-        throw EConvertError(InstantFmt("'%s' is not a valid integer value", {text}));
+        throw EConvertError(InstantFmt("'%s' is not a valid integer value", {text.toString()}));
     return qint32(v);
 }
 
 QString InstantDateTimeToStr(TDateTime value) {
-    // 0001-01-01 .. 9999-12-31 23:59:59.999
-    if (!std::isfinite(value) || value < -693593.0 || value >= 2958466.0)
-        throw EInstantStreamError(
-            InstantFmt("Invalid date/time value %s", {InstantFloatToStr(value)}));
-    int y, m, d, h, n, s, z;
-    DecodeDateTime(value, y, m, d, h, n, s, z);
-    return QString::asprintf("%04d%02d%02d%02d%02d%02d%03d", y, m, d, h, n, s, z);
+    char text[17];
+    PutDateTime(text, value);
+    return QString::fromLatin1(text, 17);
 }
 
-TDateTime InstantStrToDateTime(const QString& text) {
+TDateTime InstantStrToDateTime(QStringView text) {
     const int len = int(text.size());
     if (len != 8 && len != 9 && len != 17)
-        throw EInstantConversionError(InstantFmt("Invalid date/time: %s", {text}));
+        throw EInstantConversionError(InstantFmt("Invalid date/time: %s", {text.toString()}));
     auto fail = [&]() -> TDateTime {
-        throw EInstantConversionError(InstantFmt("Invalid date/time: %s", {text}));
+        throw EInstantConversionError(InstantFmt("Invalid date/time: %s", {text.toString()}));
     };
     TDateTime date = 0;
     TDateTime time = 0;
@@ -353,8 +537,8 @@ QString InstantBinaryToHex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
-QByteArray InstantHexToBinary(const QString& text) {
-    const QString s = text.trimmed();
+QByteArray InstantHexToBinary(QStringView text) {
+    const QStringView s = text.trimmed();
     if (s.size() % 2 != 0)
         throw EInstantConversionError(
             InstantFmt("Invalid binary data: %s hexadecimal digits", {NumberText(s.size())}));
@@ -423,7 +607,15 @@ TInstantStreamableClass::TInstantStreamableClass(const QString& name, const QStr
 TInstantStreamableClass::~TInstantStreamableClass() = default;
 
 const TInstantStreamableClass* TInstantStreamableClass::Parent() const {
-    return FParentName.isEmpty() ? nullptr : FindInstantStreamableClass(FParentName);
+    if (FParentName.isEmpty())
+        return nullptr;
+    // Classes are never unregistered: once found, the parent stays.
+    const TInstantStreamableClass* parent = FParent.load(std::memory_order_relaxed);
+    if (!parent) {
+        parent = FindInstantStreamableClass(FParentName);
+        FParent.store(parent, std::memory_order_relaxed);
+    }
+    return parent;
 }
 
 bool TInstantStreamableClass::InheritsFrom(const TInstantStreamableClass* other) const {
@@ -457,11 +649,16 @@ RegisterInstantStreamableClass(std::unique_ptr<TInstantStreamableClass> cls) {
     TInstantStreamableClass* raw = cls.get();
     reg.classes.push_back(std::move(cls));
     reg.byName.insert(key, raw);
+    reg.byExact.insert(raw->ClassName(), raw);
+    reg.byUtf8.insert(raw->ClassName().toUtf8(), raw);
     return raw;
 }
 
 const TInstantStreamableClass* FindInstantStreamableClass(const QString& name) {
-    return Registry().byName.value(name.toUpper(), nullptr);
+    const auto& reg = Registry();
+    if (TInstantStreamableClass* cls = reg.byExact.value(name, nullptr))
+        return cls;
+    return reg.byName.value(name.toUpper(), nullptr);
 }
 
 const TInstantStreamableClass* GetInstantStreamableClass(const QString& name) {
@@ -603,9 +800,12 @@ struct TNestingGuard {
 };
 } // namespace
 
-TInstantReader::TInstantReader(TStream& stream) : FStream(stream) {
+TInstantReader::TInstantReader(TStream& stream)
+    : FStream(stream), FInstantStream(dynamic_cast<TInstantStream*>(&stream)) {
     FOrigin = stream.Seek(0, TSeekOrigin::soCurrent);
     FData = ReadAllRemaining(stream);
+    FBytes = FData.constData();
+    FSize = FData.size();
 }
 
 TInstantReader::~TInstantReader() {
@@ -623,11 +823,10 @@ void TInstantReader::FlushBuffer() {
     FFlushed = true;
 }
 
-void TInstantReader::Need(qint64 count) {
-    if (count < 0 || count > BytesLeft())
-        throw EInstantStreamError(
-            InstantFmt("Unexpected end of stream: %d bytes needed at offset %d, %d left",
-                       {NumberText(count), NumberText(FPos), NumberText(BytesLeft())}));
+void TInstantReader::NeedFailed(qint64 count) const {
+    throw EInstantStreamError(
+        InstantFmt("Unexpected end of stream: %d bytes needed at offset %d, %d left",
+                   {NumberText(count), NumberText(FPos), NumberText(FSize - FPos)}));
 }
 
 void TInstantReader::EnterNesting() {
@@ -638,21 +837,14 @@ void TInstantReader::EnterNesting() {
     }
 }
 
-quint8 TInstantReader::ReadByte() {
-    Need(1);
-    return quint8(FData.at(FPos++));
-}
-
 QByteArray TInstantReader::ReadBytes(qint64 count) {
-    Need(count);
-    QByteArray out = FData.mid(FPos, count);
-    FPos += count;
-    return out;
+    const char* p = Take(count);
+    return QByteArray(p, count);
 }
 
 TValueType TInstantReader::NextValue() {
     Need(1);
-    return TValueType(quint8(FData.at(FPos)));
+    return TValueType(quint8(FBytes[FPos]));
 }
 
 TValueType TInstantReader::ReadValue() {
@@ -668,29 +860,26 @@ void TInstantReader::ReadListEnd() {
         InvalidPropertyValue();
 }
 
-QString TInstantReader::ReadStr() {
+QByteArrayView TInstantReader::ReadStrBytes() {
     const int len = ReadByte();
-    return QString::fromUtf8(ReadBytes(len));
+    return QByteArrayView(Take(len), len);
+}
+
+QString TInstantReader::ReadStr() {
+    const QByteArrayView bytes = ReadStrBytes();
+    return QString::fromUtf8(bytes);
 }
 
 qint64 TInstantReader::ReadInt64() {
     switch (ReadValue()) {
     case vaInt8:
-        Need(1);
-        FPos += 1;
-        return qint8(FData.at(FPos - 1));
+        return qint8(*Take(1));
     case vaInt16:
-        Need(2);
-        FPos += 2;
-        return ReadLE<qint16>(FData.constData() + FPos - 2);
+        return ReadLE<qint16>(Take(2));
     case vaInt32:
-        Need(4);
-        FPos += 4;
-        return ReadLE<qint32>(FData.constData() + FPos - 4);
+        return ReadLE<qint32>(Take(4));
     case vaInt64:
-        Need(8);
-        FPos += 8;
-        return ReadLE<qint64>(FData.constData() + FPos - 8);
+        return ReadLE<qint64>(Take(8));
     default:
         InvalidPropertyValue();
     }
@@ -707,23 +896,17 @@ double TInstantReader::ReadFloat() {
     switch (NextValue()) {
     case vaExtended: {
         ReadValue();
-        Need(10);
         TExtendedBytes b;
-        std::memcpy(b.data(), FData.constData() + FPos, 10);
-        FPos += 10;
+        std::memcpy(b.data(), Take(10), 10);
         return ExtendedToDouble(b);
     }
     case vaSingle:
         ReadValue();
-        Need(4);
-        FPos += 4;
-        return std::bit_cast<float>(ReadLE<quint32>(FData.constData() + FPos - 4));
+        return std::bit_cast<float>(ReadLE<quint32>(Take(4)));
     case vaDouble:
     case vaDate:
         ReadValue();
-        Need(8);
-        FPos += 8;
-        return std::bit_cast<double>(ReadLE<quint64>(FData.constData() + FPos - 8));
+        return std::bit_cast<double>(ReadLE<quint64>(Take(8)));
     default:
         return double(ReadInt64());
     }
@@ -732,9 +915,7 @@ double TInstantReader::ReadFloat() {
 Currency TInstantReader::ReadCurrency() {
     if (NextValue() == vaCurrency) {
         ReadValue();
-        Need(8);
-        FPos += 8;
-        return ReadLE<qint64>(FData.constData() + FPos - 8);
+        return ReadLE<qint64>(Take(8));
     }
     const qint64 v = ReadInt64();
     if (v > std::numeric_limits<qint64>::max() / 10000 ||
@@ -760,25 +941,27 @@ bool TInstantReader::ReadBoolean() {
 
 QString TInstantReader::ReadString() {
     switch (ReadValue()) {
-    case vaString:
-        return QString::fromLatin1(ReadBytes(ReadByte()));
+    case vaString: {
+        const int len = ReadByte();
+        return QString::fromLatin1(Take(len), len);
+    }
     case vaLString: {
-        const QByteArray n = ReadBytes(4);
-        return QString::fromLatin1(ReadBytes(ReadLE<quint32>(n.constData())));
+        const quint32 len = ReadLE<quint32>(Take(4));
+        return QString::fromLatin1(Take(len), len);
     }
     case vaUTF8String: {
-        const QByteArray n = ReadBytes(4);
-        return QString::fromUtf8(ReadBytes(ReadLE<quint32>(n.constData())));
+        const quint32 len = ReadLE<quint32>(Take(4));
+        return QString::fromUtf8(Take(len), len);
     }
     case vaWString: {
-        const QByteArray n = ReadBytes(4);
-        const quint32 count = ReadLE<quint32>(n.constData());
-        if (count > BytesLeft() / 2)
+        const quint32 count = ReadLE<quint32>(Take(4));
+        if (count > (FSize - FPos) / 2)
             Need(qint64(count) * 2);
-        const QByteArray raw = ReadBytes(qint64(count) * 2);
+        const char* raw = Take(qint64(count) * 2);
         QString text(qsizetype(count), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
         for (quint32 i = 0; i < count; ++i)
-            text[i] = QChar(ReadLE<quint16>(raw.constData() + 2 * i));
+            out[i] = ReadLE<quint16>(raw + 2 * i);
         return text;
     }
     default:
@@ -795,16 +978,16 @@ QString TInstantReader::ReadIdent() {
 QByteArray TInstantReader::ReadBinary() {
     if (ReadValue() != vaBinary)
         InvalidPropertyValue();
-    const QByteArray n = ReadBytes(4);
-    return ReadBytes(ReadLE<quint32>(n.constData()));
+    const quint32 len = ReadLE<quint32>(Take(4));
+    return ReadBytes(len);
 }
 
 void TInstantReader::SkipObject() {
     TNestingGuard guard(*this);
-    ReadStr(); // class name
-    ReadStr(); // Id
+    ReadStrBytes(); // class name
+    ReadStrBytes(); // Id
     while (!EndOfList()) {
-        ReadStr();
+        ReadStrBytes();
         SkipValue();
     }
     ReadListEnd();
@@ -817,8 +1000,7 @@ void TInstantReader::SkipValue() {
 
 void TInstantReader::SkipValueAt(int depth) {
     auto skipCounted = [this](int unit) {
-        const QByteArray n = ReadBytes(4);
-        const quint32 count = ReadLE<quint32>(n.constData());
+        const quint32 count = ReadLE<quint32>(Take(4));
         if (count > BytesLeft() / unit)
             Need(qint64(count) * unit);
         FPos += qint64(count) * unit;
@@ -838,30 +1020,30 @@ void TInstantReader::SkipValueAt(int depth) {
         break;
     }
     case vaInt8:
-        ReadBytes(1);
+        Take(1);
         break;
     case vaInt16:
-        ReadBytes(2);
+        Take(2);
         break;
     case vaInt32:
     case vaSingle:
-        ReadBytes(4);
+        Take(4);
         break;
     case vaInt64:
     case vaCurrency:
     case vaDate:
     case vaDouble:
-        ReadBytes(8);
+        Take(8);
         break;
     case vaExtended:
-        ReadBytes(10);
+        Take(10);
         break;
     case vaString:
-        ReadBytes(ReadByte());
+        Take(ReadByte());
         break;
     case vaIdent:
         // The empty identifier stands before a part's or a reference's object.
-        if (ReadStr().isEmpty())
+        if (ReadStrBytes().isEmpty())
             SkipObject();
         break;
     case vaBinary:
@@ -873,7 +1055,7 @@ void TInstantReader::SkipValueAt(int depth) {
         skipCounted(2);
         break;
     case vaSet:
-        while (!ReadStr().isEmpty()) {
+        while (!ReadStrBytes().isEmpty()) {
         }
         break;
     case vaCollection:
@@ -890,8 +1072,10 @@ void TInstantReader::SkipValueAt(int depth) {
 TInstantStreamable* TInstantReader::ReadObject(TInstantStreamable* object, TObject* arg,
                                                const TInstantStreamableClass* expected) {
     TNestingGuard guard(*this);
-    const QString name = ReadStr();
-    const TInstantStreamableClass* cls = GetInstantStreamableClass(name);
+    const QByteArrayView nameBytes = ReadStrBytes();
+    const TInstantStreamableClass* cls = FindClassByUtf8(nameBytes);
+    if (!cls)
+        cls = GetInstantStreamableClass(QString::fromUtf8(nameBytes));
     TInstantRef<TInstantStreamable> created;
     if (object) {
         if (!cls->InheritsFrom(object->StreamableClass()))
@@ -906,15 +1090,16 @@ TInstantStreamable* TInstantReader::ReadObject(TInstantStreamable* object, TObje
     }
     object->ReadObject(*this);
     ReadListEnd();
-    if (auto* s = dynamic_cast<TInstantStream*>(&FStream); s && s->OnProcessObject)
-        s->OnProcessObject(s, object);
+    if (FInstantStream && FInstantStream->OnProcessObject)
+        FInstantStream->OnProcessObject(FInstantStream, object);
     return created ? created.release() : object;
 }
 
 // ---------------------------------------------------------------------------
 // Writer
 
-TInstantWriter::TInstantWriter(TStream& stream) : FStream(stream) {}
+TInstantWriter::TInstantWriter(TStream& stream)
+    : FStream(stream), FInstantStream(dynamic_cast<TInstantStream*>(&stream)) {}
 
 TInstantWriter::~TInstantWriter() {
     try {
@@ -925,93 +1110,149 @@ TInstantWriter::~TInstantWriter() {
 }
 
 void TInstantWriter::FlushBuffer() {
-    if (FBuffer.isEmpty())
+    if (FCount == 0)
         return;
-    const QByteArray pending = std::move(FBuffer);
-    FBuffer.clear();
-    if (FStream.Write(pending.constData(), pending.size()) != pending.size())
+    const int count = FCount;
+    FCount = 0;
+    if (FStream.Write(FBuffer, count) != count)
         throw EWriteError("Stream write error");
 }
 
-void TInstantWriter::WriteBytes(const void* data, qint64 count) {
-    FBuffer.append(static_cast<const char*>(data), count);
-    if (FBuffer.size() >= 4096)
-        FlushBuffer();
+void TInstantWriter::WriteBytesSlow(const void* data, qint64 count) {
+    if (count <= 0)
+        return;
+    FlushBuffer();
+    if (count >= qint64(sizeof FBuffer)) {
+        if (FStream.Write(data, count) != count)
+            throw EWriteError("Stream write error");
+        return;
+    }
+    std::memcpy(FBuffer, data, size_t(count));
+    FCount = int(count);
 }
 
 void TInstantWriter::WriteValue(TValueType value) {
-    const char b = char(value);
-    WriteBytes(&b, 1);
+    WriteByte(char(value));
 }
 
-void TInstantWriter::WriteStr(const QString& text) {
-    const QByteArray bytes = InstantShortTextBytes(text);
-    const char len = char(quint8(bytes.size()));
-    WriteBytes(&len, 1);
+void TInstantWriter::WriteShortAscii(const char* data, int count) {
+    WriteByte(char(quint8(count)));
+    WriteBytes(data, count);
+}
+
+namespace {
+
+// The characters of Text as single bytes when every one is ASCII, into Out.
+bool NarrowAscii(QStringView text, char* out) {
+    const char16_t* p = text.utf16();
+    char16_t any = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        any |= p[i];
+        out[i] = char(p[i]);
+    }
+    return any < 0x80;
+}
+
+} // namespace
+
+void TInstantWriter::WriteStr(QStringView text) {
+    if (text.size() <= 255) {
+        char ascii[256];
+        if (NarrowAscii(text, ascii)) {
+            WriteShortAscii(ascii, int(text.size()));
+            return;
+        }
+    }
+    const QByteArray bytes = InstantShortTextBytes(text.toString());
+    WriteByte(char(quint8(bytes.size())));
     WriteBytes(bytes.constData(), bytes.size());
 }
 
 void TInstantWriter::WriteInteger(qint32 value) {
-    QByteArray b;
+    char b[5];
+    int n;
     if (value >= -128 && value <= 127) {
-        b.append(char(vaInt8));
-        b.append(char(qint8(value)));
+        b[0] = char(vaInt8);
+        b[1] = char(qint8(value));
+        n = 2;
     } else if (value >= -32768 && value <= 32767) {
-        b.append(char(vaInt16));
-        AppendLE<qint16>(b, qint16(value));
+        b[0] = char(vaInt16);
+        qToLittleEndian<qint16>(qint16(value), b + 1);
+        n = 3;
     } else {
-        b.append(char(vaInt32));
-        AppendLE<qint32>(b, value);
+        b[0] = char(vaInt32);
+        qToLittleEndian<qint32>(value, b + 1);
+        n = 5;
     }
-    WriteBytes(b.constData(), b.size());
+    WriteBytes(b, n);
 }
 
 void TInstantWriter::WriteFloat(double value) {
-    WriteValue(vaExtended);
+    char b[11];
+    b[0] = char(vaExtended);
     const TExtendedBytes e = DoubleToExtended(value);
-    WriteBytes(e.data(), 10);
+    std::memcpy(b + 1, e.data(), 10);
+    WriteBytes(b, 11);
 }
 
 void TInstantWriter::WriteCurrency(Currency value) {
-    QByteArray b(1, char(vaCurrency));
-    AppendLE<qint64>(b, value);
-    WriteBytes(b.constData(), b.size());
+    char b[9];
+    b[0] = char(vaCurrency);
+    qToLittleEndian<qint64>(value, b + 1);
+    WriteBytes(b, 9);
 }
 
 void TInstantWriter::WriteDate(TDateTime value) {
-    QByteArray b(1, char(vaDate));
-    AppendLE<quint64>(b, std::bit_cast<quint64>(value));
-    WriteBytes(b.constData(), b.size());
+    char b[9];
+    b[0] = char(vaDate);
+    qToLittleEndian<quint64>(std::bit_cast<quint64>(value), b + 1);
+    WriteBytes(b, 9);
 }
 
 void TInstantWriter::WriteBoolean(bool value) {
     WriteValue(value ? vaTrue : vaFalse);
 }
 
-void TInstantWriter::WriteString(const QString& text) {
+void TInstantWriter::WriteString(QStringView text) {
+    if (!text.isEmpty() && text.size() <= 255) {
+        // Plain ASCII: one byte a character, always shorter than UTF-16.
+        char b[2 + 255];
+        if (NarrowAscii(text, b + 2)) {
+            b[0] = char(vaString);
+            b[1] = char(quint8(text.size()));
+            WriteBytes(b, 2 + text.size());
+            return;
+        }
+    }
     const QByteArray utf8 = text.toUtf8();
-    QByteArray b;
+    char head[5];
     if (utf8.size() < 2 * text.size()) {
         const bool ascii =
             std::all_of(utf8.begin(), utf8.end(), [](char c) { return (quint8(c) & 0x80) == 0; });
         if (!ascii) {
-            b.append(char(vaUTF8String));
-            AppendLE<quint32>(b, quint32(utf8.size()));
+            head[0] = char(vaUTF8String);
+            qToLittleEndian<quint32>(quint32(utf8.size()), head + 1);
+            WriteBytes(head, 5);
         } else if (utf8.size() <= 255) {
-            b.append(char(vaString));
-            b.append(char(quint8(utf8.size())));
+            head[0] = char(vaString);
+            head[1] = char(quint8(utf8.size()));
+            WriteBytes(head, 2);
         } else {
-            b.append(char(vaLString));
-            AppendLE<quint32>(b, quint32(utf8.size()));
+            head[0] = char(vaLString);
+            qToLittleEndian<quint32>(quint32(utf8.size()), head + 1);
+            WriteBytes(head, 5);
         }
-        b.append(utf8);
+        WriteBytes(utf8.constData(), utf8.size());
     } else {
-        b.append(char(vaWString));
-        AppendLE<quint32>(b, quint32(text.size()));
+        head[0] = char(vaWString);
+        qToLittleEndian<quint32>(quint32(text.size()), head + 1);
+        WriteBytes(head, 5);
+        QByteArray b;
+        b.reserve(text.size() * 2);
         for (const QChar c : text)
             AppendLE<quint16>(b, c.unicode());
+        WriteBytes(b.constData(), b.size());
     }
-    WriteBytes(b.constData(), b.size());
 }
 
 void TInstantWriter::WriteIdent(const QString& ident) {
@@ -1020,9 +1261,10 @@ void TInstantWriter::WriteIdent(const QString& ident) {
 }
 
 void TInstantWriter::WriteBinary(const QByteArray& bytes) {
-    QByteArray b(1, char(vaBinary));
-    AppendLE<quint32>(b, quint32(bytes.size()));
-    WriteBytes(b.constData(), b.size());
+    char head[5];
+    head[0] = char(vaBinary);
+    qToLittleEndian<quint32>(quint32(bytes.size()), head + 1);
+    WriteBytes(head, 5);
     WriteBytes(bytes.constData(), bytes.size());
 }
 
@@ -1039,8 +1281,8 @@ void TInstantWriter::WriteObject(const TInstantStreamable& object) {
     WriteStr(object.ClassName());
     object.WriteObject(*this);
     WriteListEnd();
-    if (auto* s = dynamic_cast<TInstantStream*>(&FStream); s && s->OnProcessObject)
-        s->OnProcessObject(s, &object);
+    if (FInstantStream && FInstantStream->OnProcessObject)
+        FInstantStream->OnProcessObject(FInstantStream, &object);
 }
 
 // ---------------------------------------------------------------------------
@@ -1057,65 +1299,218 @@ TInstantXMLProducer::~TInstantXMLProducer() {
 }
 
 void TInstantXMLProducer::FlushBuffer() {
-    if (FBuffer.isEmpty())
+    if (FCount == 0)
         return;
-    const QByteArray pending = std::move(FBuffer);
-    FBuffer.clear();
-    if (FStream.Write(pending.constData(), pending.size()) != pending.size())
+    const int count = FCount;
+    FCount = 0;
+    if (FStream.Write(FBuffer, count) != count)
         throw EWriteError("Stream write error");
 }
 
-void TInstantXMLProducer::WriteRaw(const QByteArray& bytes) {
-    FBuffer.append(bytes);
-    if (FBuffer.size() >= 4096)
-        FlushBuffer();
+void TInstantXMLProducer::WriteRawSlow(const char* data, qsizetype count) {
+    if (count <= 0)
+        return;
+    FlushBuffer();
+    if (count >= qsizetype(sizeof FBuffer)) {
+        if (FStream.Write(data, count) != count)
+            throw EWriteError("Stream write error");
+        return;
+    }
+    std::memcpy(FBuffer, data, size_t(count));
+    FCount = int(count);
 }
 
 void TInstantXMLProducer::WriteIndentation(int level) {
-    WriteRaw(QByteArray(qsizetype(level) * FIndentationSize, ' '));
+    static const char Blanks[] = "                                                                ";
+    qsizetype count = qsizetype(level) * FIndentationSize;
+    while (count > 0) {
+        const qsizetype n = std::min<qsizetype>(count, sizeof Blanks - 1);
+        WriteRaw(Blanks, n);
+        count -= n;
+    }
 }
 
-void TInstantXMLProducer::WriteStartTag(const QString& tag) {
+// Text as UTF-8, escaped when asked: ASCII runs byte by byte, the rest through
+// the codec a run at a time (runs end at ASCII, so surrogate pairs stay whole).
+void TInstantXMLProducer::WriteUtf8(QStringView text, bool escape) {
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = p[i];
+        if (c >= 0x80) {
+            qsizetype j = i + 1;
+            while (j < n && p[j] >= 0x80)
+                ++j;
+            WriteRaw(text.sliced(i, j - i).toUtf8());
+            i = j;
+            continue;
+        }
+        if (escape) {
+            switch (c) {
+            case u'"':
+                WriteRaw("&quot;", 6);
+                ++i;
+                continue;
+            case u'&':
+                WriteRaw("&amp;", 5);
+                ++i;
+                continue;
+            case u'\'':
+                WriteRaw("&apos;", 6);
+                ++i;
+                continue;
+            case u'<':
+                WriteRaw("&lt;", 4);
+                ++i;
+                continue;
+            case u'>':
+                WriteRaw("&gt;", 4);
+                ++i;
+                continue;
+            default:
+                break;
+            }
+        }
+        if (FCount == int(sizeof FBuffer))
+            FlushBuffer();
+        FBuffer[FCount++] = char(c);
+        ++i;
+    }
+}
+
+void TInstantXMLProducer::PushTag(QByteArrayView tag) {
+    FTagStarts.push_back(qsizetype(FTagChars.size()));
+    FTagChars.append(tag.data(), size_t(tag.size()));
+}
+
+namespace {
+bool IsAscii(QByteArrayView bytes) {
+    quint8 any = 0;
+    for (const char c : bytes)
+        any |= quint8(c);
+    return any < 0x80;
+}
+} // namespace
+
+void TInstantXMLProducer::WriteStartTagUtf8(QByteArrayView tag) {
+    QByteArray checked;
+    if (!IsAscii(tag)) {
+        // Through the codec, so that a broken sequence is written as any text's would be.
+        checked = QString::fromUtf8(tag).toUtf8();
+        tag = checked;
+    }
     if (FLastToken == TInstantXMLToken::xtStartTag)
-        WriteRaw("\r\n");
-    WriteIndentation(int(FTagStack.size()));
-    WriteRaw('<' + tag.toUtf8() + '>');
-    FTagStack.append(tag);
+        WriteRaw("\r\n", 2);
+    WriteIndentation(int(FTagStarts.size()));
+    WriteRaw("<", 1);
+    WriteRaw(tag);
+    WriteRaw(">", 1);
+    PushTag(tag);
     FLastToken = TInstantXMLToken::xtStartTag;
 }
 
+void TInstantXMLProducer::WriteStartTag(const QString& tag) {
+    char ascii[256];
+    if (tag.size() <= 255 && NarrowAscii(tag, ascii)) {
+        WriteStartTagUtf8(QByteArrayView(ascii, tag.size()));
+        return;
+    }
+    WriteStartTagUtf8(tag.toUtf8());
+}
+
 void TInstantXMLProducer::WriteEndTag() {
-    if (FTagStack.isEmpty())
+    if (FTagStarts.empty())
         throw EInstantStreamError("No XML element is open");
     const TInstantXMLToken last = FLastToken;
     if (last == TInstantXMLToken::xtStartTag)
-        WriteRaw("\r\n");
-    const QString tag = FTagStack.takeLast();
+        WriteRaw("\r\n", 2);
+    const qsizetype start = FTagStarts.back();
+    FTagStarts.pop_back();
     if (last == TInstantXMLToken::xtStartTag || last == TInstantXMLToken::xtEndTag)
-        WriteIndentation(int(FTagStack.size()));
-    WriteRaw("</" + tag.toUtf8() + ">\r\n");
+        WriteIndentation(int(FTagStarts.size()));
+    WriteRaw("</", 2);
+    WriteRaw(FTagChars.data() + start, qsizetype(FTagChars.size()) - start);
+    WriteRaw(">\r\n", 3);
+    FTagChars.resize(size_t(start));
     FLastToken = TInstantXMLToken::xtEndTag;
 }
 
 void TInstantXMLProducer::WriteData(const QString& text) {
-    WriteRaw(text.toUtf8());
+    WriteUtf8(text, false);
+    FLastToken = TInstantXMLToken::xtData;
+}
+
+void TInstantXMLProducer::WriteDataUtf8(QByteArrayView text) {
+    if (!IsAscii(text)) {
+        WriteData(QString::fromUtf8(text));
+        return;
+    }
+    WriteRaw(text);
+    FLastToken = TInstantXMLToken::xtData;
+}
+
+void TInstantXMLProducer::WriteEscapedDataUtf8(QByteArrayView text) {
+    if (!IsAscii(text)) {
+        WriteEscapedData(QString::fromUtf8(text));
+        return;
+    }
+    const char* p = text.data();
+    const qsizetype n = text.size();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char* entity;
+        qsizetype length;
+        switch (p[i]) {
+        case '"':
+            entity = "&quot;";
+            length = 6;
+            break;
+        case '&':
+            entity = "&amp;";
+            length = 5;
+            break;
+        case '\'':
+            entity = "&apos;";
+            length = 6;
+            break;
+        case '<':
+            entity = "&lt;";
+            length = 4;
+            break;
+        case '>':
+            entity = "&gt;";
+            length = 4;
+            break;
+        default:
+            continue;
+        }
+        WriteRaw(p + from, i - from);
+        WriteRaw(entity, length);
+        from = i + 1;
+    }
+    WriteRaw(p + from, n - from);
     FLastToken = TInstantXMLToken::xtData;
 }
 
 void TInstantXMLProducer::WriteEscapedData(const QString& text) {
-    WriteData(InstantEscapeXML(text));
+    WriteUtf8(text, true);
+    FLastToken = TInstantXMLToken::xtData;
 }
 
 void TInstantXMLProducer::WritePrologue() {
-    WriteRaw(XMLPrologue);
+    WriteRaw(XMLPrologue, qsizetype(std::strlen(XMLPrologue)));
 }
 
 QString TInstantXMLProducer::CurrentTag() const {
-    return FTagStack.isEmpty() ? QString() : FTagStack.last();
+    if (FTagStarts.empty())
+        return QString();
+    const qsizetype start = FTagStarts.back();
+    return QString::fromUtf8(FTagChars.data() + start, qsizetype(FTagChars.size()) - start);
 }
 
 qint64 TInstantXMLProducer::Position() {
-    return FStream.Seek(0, TSeekOrigin::soCurrent) + FBuffer.size();
+    return FStream.Seek(0, TSeekOrigin::soCurrent) + FCount;
 }
 
 // ---------------------------------------------------------------------------
@@ -1125,15 +1520,24 @@ TInstantXMLProcessor::TInstantXMLProcessor(TStream& stream) {
     const QByteArray raw = ReadAllRemaining(stream);
     const qsizetype count = raw.size() / 2;
     FText.resize(count);
-    for (qsizetype i = 0; i < count; ++i)
-        FText[i] = QChar(ReadLE<quint16>(raw.constData() + 2 * i));
+    char16_t* out = reinterpret_cast<char16_t*>(FText.data());
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        if (count > 0)
+            std::memcpy(out, raw.constData(), size_t(count) * 2);
+    } else {
+        for (qsizetype i = 0; i < count; ++i)
+            out[i] = ReadLE<quint16>(raw.constData() + 2 * i);
+    }
+    Attach();
 }
 
-TInstantXMLProcessor::TInstantXMLProcessor(const QString& text) : FText(text) {}
+TInstantXMLProcessor::TInstantXMLProcessor(const QString& text) : FText(text) {
+    Attach();
+}
 
-void TInstantXMLProcessor::SkipBlanks() {
-    while (FPos < FText.size() && FText.at(FPos).unicode() <= 32)
-        ++FPos;
+void TInstantXMLProcessor::Attach() {
+    FChars = reinterpret_cast<const char16_t*>(FText.utf16());
+    FSize = FText.size();
 }
 
 TInstantXMLToken TInstantXMLProcessor::Token() {
@@ -1141,66 +1545,108 @@ TInstantXMLToken TInstantXMLProcessor::Token() {
         return TInstantXMLToken::xtAnyTag;
     const qint64 start = FPos;
     SkipBlanks();
-    if (FPos >= FText.size()) {
+    if (FPos >= FSize) {
         FPos = start;
         return TInstantXMLToken::xtNone;
     }
-    if (FText.at(FPos) == u'<')
+    if (FChars[FPos] == u'<')
         return TInstantXMLToken::xtAnyTag;
     FPos = start; // data keeps its leading blanks
     return TInstantXMLToken::xtData;
 }
 
-QString TInstantXMLProcessor::ReadTag() {
+QStringView TInstantXMLProcessor::ReadTagNameView() {
     if (!FPendingEndTag.isEmpty()) {
-        const QString tag = u'<' + FPendingEndTag + u'>';
+        FLastPending = std::move(FPendingEndTag);
         FPendingEndTag.clear();
-        return tag;
+        return FLastPending;
+    }
+    if (FPos == FPeekFrom) {
+        FPos = FPeekTo;
+        FPendingEndTag = FPeekPending;
+        return FPeekName;
     }
     SkipBlanks();
-    if (FPos >= FText.size())
+    if (FPos >= FSize)
         UnexpectedEndOfXML();
-    if (FText.at(FPos) != u'<')
+    if (FChars[FPos] != u'<')
         throw EInstantError(
             InstantFmt("Invalid token '%s'", {XMLTokenName(TInstantXMLToken::xtData)}));
-    QString tag(u'<');
     ++FPos;
-    bool closed = false;
+    const qint64 nameStart = FPos;
+    qint64 nameEnd = -1;
     bool selfClosing = false;
-    while (FPos < FText.size()) {
-        const QChar c = FText.at(FPos++);
+    while (FPos < FSize) {
+        const char16_t c = FChars[FPos++];
         if (c == u'>') {
-            closed = true;
+            nameEnd = FPos - 1;
             break;
         }
-        if (c.unicode() <= 32) {
+        if (c <= 32) {
             // The rest of the tag (attributes) is dropped.
-            QChar last;
-            while (FPos < FText.size() && FText.at(FPos) != u'>')
-                last = FText.at(FPos++).unicode() > 32 ? FText.at(FPos - 1) : last;
-            if (FPos < FText.size()) {
+            const qint64 blank = FPos - 1;
+            char16_t last = 0;
+            while (FPos < FSize && FChars[FPos] != u'>') {
+                if (FChars[FPos] > 32)
+                    last = FChars[FPos];
                 ++FPos;
-                closed = true;
+            }
+            if (FPos < FSize) {
+                ++FPos;
+                nameEnd = blank;
                 selfClosing = last == u'/';
             }
             break;
         }
-        tag += c;
     }
-    if (!closed)
+    if (nameEnd < 0)
         UnexpectedEndOfXML();
-    if (tag.size() > 2 && tag.endsWith(u'/')) {
-        tag.chop(1);
+    qint64 length = nameEnd - nameStart;
+    if (length > 1 && FChars[nameEnd - 1] == u'/') {
+        --length;
         selfClosing = true;
     }
-    if (selfClosing && tag.size() > 1 && tag.at(1) != u'/' && tag.at(1) != u'?')
-        FPendingEndTag = u'/' + tag.mid(1);
-    return tag + u'>';
+    const QStringView name(FChars + nameStart, qsizetype(length));
+    if (selfClosing && length > 0 && name[0] != u'/' && name[0] != u'?')
+        FPendingEndTag = u'/' + name.toString();
+    return name;
+}
+
+QString TInstantXMLProcessor::ReadTag() {
+    const QStringView name = ReadTagNameView();
+    QString tag;
+    tag.reserve(name.size() + 2);
+    tag += u'<';
+    tag += name;
+    tag += u'>';
+    return tag;
 }
 
 QString TInstantXMLProcessor::ReadTagName() {
-    const QString tag = ReadTag();
-    return tag.mid(1, tag.size() - 2);
+    return ReadTagNameView().toString();
+}
+
+QStringView TInstantXMLProcessor::PeekTagNameView() {
+    const qint64 pos = FPos;
+    const QString pending = FPendingEndTag;
+    QStringView name;
+    try {
+        name = ReadTagNameView();
+    } catch (...) {
+        FPos = pos;
+        FPendingEndTag = pending;
+        throw;
+    }
+    if (pending.isEmpty()) {
+        // A tag of the text itself (not a pending end tag): the view stays valid.
+        FPeekFrom = pos;
+        FPeekTo = FPos;
+        FPeekName = name;
+        FPeekPending = FPendingEndTag;
+    }
+    FPos = pos;
+    FPendingEndTag = pending;
+    return name;
 }
 
 QString TInstantXMLProcessor::PeekTag() {
@@ -1220,76 +1666,95 @@ QString TInstantXMLProcessor::PeekTag() {
 }
 
 QString TInstantXMLProcessor::PeekTagName() {
-    const QString tag = PeekTag();
-    return tag.mid(1, tag.size() - 2);
+    return PeekTagNameView().toString();
 }
 
-QString TInstantXMLProcessor::ReadData() {
+QStringView TInstantXMLProcessor::ReadDataView() {
     if (!FPendingEndTag.isEmpty())
-        return QString();
-    QString out;
-    while (FPos < FText.size()) {
-        const QChar c = FText.at(FPos);
+        return QStringView();
+    const qint64 start = FPos;
+    while (FPos < FSize && FChars[FPos] != u'<' && FChars[FPos] != u'&')
+        ++FPos;
+    if (FPos >= FSize || FChars[FPos] == u'<')
+        return QStringView(FChars + start, qsizetype(FPos - start));
+    // Entities: decoded into a copy.
+    FDecoded = QString(reinterpret_cast<const QChar*>(FChars + start), qsizetype(FPos - start));
+    while (FPos < FSize) {
+        const char16_t c = FChars[FPos];
         if (c == u'<')
             break;
         ++FPos;
         if (c != u'&') {
-            out += c;
+            FDecoded += QChar(c);
             continue;
         }
-        const qint64 semi = FText.indexOf(u';', FPos);
-        const qint64 lt = FText.indexOf(u'<', FPos);
-        if (semi < 0 || semi - FPos > 10 || (lt >= 0 && lt < semi)) {
-            out += c;
+        // A reference longer than 10 characters, or one that a tag interrupts, is no reference.
+        qint64 semi = -1;
+        for (qint64 k = FPos; k < FSize && k - FPos <= 10; ++k) {
+            if (FChars[k] == u'<')
+                break;
+            if (FChars[k] == u';') {
+                semi = k;
+                break;
+            }
+        }
+        if (semi < 0) {
+            FDecoded += QChar(c);
             continue;
         }
-        const QString name = FText.mid(FPos, semi - FPos);
+        const QStringView name(FChars + FPos, qsizetype(semi - FPos));
         QString decoded;
-        if (name == "quot")
+        if (name == u"quot")
             decoded = "\"";
-        else if (name == "amp")
+        else if (name == u"amp")
             decoded = "&";
-        else if (name == "apos")
+        else if (name == u"apos")
             decoded = "'";
-        else if (name == "lt")
+        else if (name == u"lt")
             decoded = "<";
-        else if (name == "gt")
+        else if (name == u"gt")
             decoded = ">";
         else if (name.startsWith(u'#') && name.size() > 1) {
             bool ok = false;
-            const uint code = name.at(1) == u'x' || name.at(1) == u'X'
-                                  ? name.mid(2).toUInt(&ok, 16)
-                                  : name.mid(1).toUInt(&ok, 10);
+            const QString number = name.toString();
+            const uint code = number.at(1) == u'x' || number.at(1) == u'X'
+                                  ? number.mid(2).toUInt(&ok, 16)
+                                  : number.mid(1).toUInt(&ok, 10);
             if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
                 const char32_t cp = code;
                 decoded = QString::fromUcs4(&cp, 1);
             }
         }
         if (decoded.isEmpty()) {
-            out += c; // left as it stands
+            FDecoded += QChar(c); // left as it stands
             continue;
         }
-        out += decoded;
+        FDecoded += decoded;
         FPos = semi + 1;
     }
-    return out;
+    return FDecoded;
 }
 
-void TInstantXMLProcessor::Skip(const QString& startTagName) {
+QString TInstantXMLProcessor::ReadData() {
+    return ReadDataView().toString();
+}
+
+void TInstantXMLProcessor::Skip(QStringView startTagName) {
+    const QString start = startTagName.toString(); // reading on may reuse the view's storage
     int level = 1;
     while (level > 0) {
         switch (Token()) {
         case TInstantXMLToken::xtNone:
             UnexpectedEndOfXML();
         case TInstantXMLToken::xtData:
-            ReadData();
+            ReadDataView();
             break;
         default: {
-            const QString name = ReadTagName();
-            if (name == startTagName)
+            const QStringView name = ReadTagNameView();
+            if (name == start)
                 ++level;
-            else if (name.size() == startTagName.size() + 1 && name.startsWith(u'/') &&
-                     name.mid(1) == startTagName)
+            else if (name.size() == start.size() + 1 && name.startsWith(u'/') &&
+                     name.sliced(1) == start)
                 --level;
         }
         }
@@ -1297,8 +1762,8 @@ void TInstantXMLProcessor::Skip(const QString& startTagName) {
 }
 
 void TInstantXMLProcessor::SkipProcessingInstruction() {
-    if (Token() == TInstantXMLToken::xtAnyTag && PeekTagName().startsWith(u'?'))
-        ReadTag();
+    if (Token() == TInstantXMLToken::xtAnyTag && PeekTagNameView().startsWith(u'?'))
+        ReadTagNameView();
 }
 
 bool TInstantXMLProcessor::Eof() {
@@ -1306,7 +1771,7 @@ bool TInstantXMLProcessor::Eof() {
 }
 
 void TInstantXMLProcessor::SetPosition(qint64 value) {
-    FPos = std::clamp<qint64>(value, 0, FText.size());
+    FPos = std::clamp<qint64>(value, 0, FSize);
     FPendingEndTag.clear();
 }
 
@@ -1354,8 +1819,10 @@ void TInstantBinaryToTextConverter::Flush() {
 }
 
 void TInstantBinaryToTextConverter::InternalConvert() {
-    const QString name = FReader.ReadStr();
-    const TInstantStreamableClass* cls = GetInstantStreamableClass(name);
+    const QByteArrayView nameBytes = FReader.ReadStrBytes();
+    const TInstantStreamableClass* cls = FindClassByUtf8(nameBytes);
+    if (!cls)
+        cls = GetInstantStreamableClass(QString::fromUtf8(nameBytes));
     const bool top = ClassStackEmpty();
     PushObjectClass(cls);
     if (top)
@@ -1376,13 +1843,25 @@ void TInstantBinaryToTextConverter::ConvertValue() {
     switch (value) {
     case vaInt8:
     case vaInt16:
-    case vaInt32:
-        FProducer.WriteData(NumberText(FReader.ReadInteger()));
+    case vaInt32: {
+        char digits[24];
+        FProducer.WriteDataUtf8(
+            QByteArrayView(digits, PutInteger(digits, FReader.ReadInteger()) - digits));
         break;
+    }
     case vaExtended:
         FProducer.WriteData(InstantFloatToStr(FReader.ReadFloat()));
         break;
-    case vaString:
+    case vaString: {
+        // Single-byte text: ASCII goes out as it stands.
+        FReader.ReadValue();
+        const QByteArrayView bytes = FReader.ReadStrBytes();
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; }))
+            FProducer.WriteEscapedDataUtf8(bytes);
+        else
+            FProducer.WriteEscapedData(QString::fromLatin1(bytes));
+        break;
+    }
     case vaLString:
     case vaWString:
     case vaUTF8String:
@@ -1397,7 +1876,7 @@ void TInstantBinaryToTextConverter::ConvertValue() {
         FProducer.WriteData(FReader.ReadBoolean() ? "TRUE" : "FALSE");
         break;
     case vaBinary:
-        FProducer.WriteData(InstantBinaryToHex(FReader.ReadBinary()));
+        FProducer.WriteDataUtf8(FReader.ReadBinary().toHex().toUpper());
         break;
     case vaCollection:
         FReader.ReadValue();
@@ -1408,9 +1887,12 @@ void TInstantBinaryToTextConverter::ConvertValue() {
     case vaCurrency:
         FProducer.WriteEscapedData(InstantCurrToStr(FReader.ReadCurrency()));
         break;
-    case vaDate:
-        FProducer.WriteData(InstantDateTimeToStr(FReader.ReadDate()));
+    case vaDate: {
+        char text[17];
+        PutDateTime(text, FReader.ReadDate());
+        FProducer.WriteDataUtf8(QByteArrayView(text, 17));
         break;
+    }
     default:
         throw EInstantStreamError(
             InstantFmt("Invalid value type '%s'", {ValueTypeName(int(value))}));
@@ -1420,6 +1902,20 @@ void TInstantBinaryToTextConverter::ConvertValue() {
 TInstantTextToBinaryConverter::TInstantTextToBinaryConverter(TStream& input, TStream& output)
     : FProcessor(input), FWriter(output) {}
 
+TInstantTextToBinaryConverter::TInstantTextToBinaryConverter(const QString& input, TStream& output)
+    : FProcessor(input), FWriter(output) {}
+
+const TInstantStreamableClass* TInstantTextToBinaryConverter::ClassOfElement(QStringView name) {
+    for (const auto& [known, cls] : FClassCache)
+        if (known == name)
+            return cls;
+    QString text = name.toString();
+    const TInstantStreamableClass* cls = GetInstantStreamableClass(text);
+    if (FClassCache.size() < 64)
+        FClassCache.emplace_back(std::move(text), cls);
+    return cls;
+}
+
 TInstantTextToBinaryConverter::~TInstantTextToBinaryConverter() = default;
 
 void TInstantTextToBinaryConverter::Flush() {
@@ -1427,8 +1923,7 @@ void TInstantTextToBinaryConverter::Flush() {
 }
 
 void TInstantTextToBinaryConverter::InternalConvert() {
-    const QString name = FProcessor.ReadTagName();
-    const TInstantStreamableClass* cls = GetInstantStreamableClass(name);
+    const TInstantStreamableClass* cls = ClassOfElement(FProcessor.ReadTagNameView());
     PushObjectClass(cls);
     FWriter.WriteStr(cls->ClassName());
     ConvertProperties();
@@ -1467,7 +1962,8 @@ void WriteObjectToStream(TStream& stream, TInstantStreamFormat format,
         break;
     }
     case TInstantStreamFormat::sfXML: {
-        TMemoryStream binary;
+        TScratchBuffer scratch;
+        TScratchStream binary(scratch.Buffer());
         {
             TInstantWriter writer(binary);
             writer.WriteObject(object);
@@ -1493,16 +1989,17 @@ TInstantStreamable* ReadObjectFromStream(TStream& stream, TInstantStreamFormat f
     }
     case TInstantStreamFormat::sfXML: {
         QByteArray bytes = ReadAllRemaining(stream);
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            bytes.remove(0, 3);
-        const QString text = QString::fromUtf8(bytes);
-        QByteArray utf16;
-        utf16.reserve(text.size() * 2);
-        for (const QChar c : text)
-            AppendLE<quint16>(utf16, c.unicode());
-        TMemoryStream textStream(utf16);
+        QByteArrayView utf8 = bytes;
+        if (utf8.startsWith("\xEF\xBB\xBF"))
+            utf8 = utf8.sliced(3);
         TMemoryStream binary;
-        ConvertTextToBinary(textStream, binary);
+        {
+            // The text goes to the converter as it stands, not through a UTF-16 stream.
+            TInstantTextToBinaryConverter converter(QString::fromUtf8(utf8), binary);
+            converter.Processor().SkipProcessingInstruction();
+            converter.Convert();
+            converter.Flush();
+        }
         binary.Seek(0, TSeekOrigin::soBeginning);
         TInstantReader reader(binary);
         return reader.ReadObject(object, arg);

@@ -9,13 +9,18 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 enum class TInstantStreamFormat { sfBinary, sfXML, sfJSON };
@@ -86,17 +91,32 @@ TExtendedBytes DoubleToExtended(double value);
 double ExtendedToDouble(const TExtendedBytes& bytes);
 
 // Numbers in files: "." whatever the user's settings; "." or "," accepted.
-QString InstantFloatToStr(double value);       // general format, 15 significant digits
-double InstantStrToFloat(const QString& text); // EConvertError when not a number
+QString InstantFloatToStr(double value);    // general format, 15 significant digits
+double InstantStrToFloat(QStringView text); // EConvertError when not a number
 QString InstantCurrToStr(Currency value);
-Currency InstantStrToCurr(const QString& text);
-qint32 InstantStrToInt(const QString& text);
+Currency InstantStrToCurr(QStringView text);
+qint32 InstantStrToInt(QStringView text);
 // "yyyymmddhhnnsszzz"; EInstantStreamError for a value no calendar date has.
 QString InstantDateTimeToStr(TDateTime value);
 // 8 ("yyyymmdd"), 9 ("hhnnsszzz") or 17 characters; EInstantConversionError otherwise.
-TDateTime InstantStrToDateTime(const QString& text);
+TDateTime InstantStrToDateTime(QStringView text);
 QString InstantBinaryToHex(const QByteArray& bytes);
-QByteArray InstantHexToBinary(const QString& text);
+QByteArray InstantHexToBinary(QStringView text);
+inline double InstantStrToFloat(const QString& text) {
+    return InstantStrToFloat(QStringView(text));
+}
+inline Currency InstantStrToCurr(const QString& text) {
+    return InstantStrToCurr(QStringView(text));
+}
+inline qint32 InstantStrToInt(const QString& text) {
+    return InstantStrToInt(QStringView(text));
+}
+inline TDateTime InstantStrToDateTime(const QString& text) {
+    return InstantStrToDateTime(QStringView(text));
+}
+inline QByteArray InstantHexToBinary(const QString& text) {
+    return InstantHexToBinary(QStringView(text));
+}
 // The five escaped characters; nothing else changes.
 QString InstantEscapeXML(const QString& text);
 // First 255 bytes of the UTF-8 form, never ending inside a character.
@@ -136,6 +156,7 @@ public:
 private:
     QString FName;
     QString FParentName;
+    mutable std::atomic<const TInstantStreamableClass*> FParent{nullptr}; // found on first use
 };
 
 // Registers the class under its name (case ignored); raises on a duplicate.
@@ -282,8 +303,8 @@ public:
     TInstantReader& operator=(const TInstantReader&) = delete;
 
     void FlushBuffer();
-    qint64 BytesLeft() const { return FData.size() - FPos; }
-    bool AtEnd() const { return FPos >= FData.size(); }
+    qint64 BytesLeft() const { return FSize - FPos; }
+    bool AtEnd() const { return FPos >= FSize; }
 
     TValueType NextValue();
     TValueType ReadValue();
@@ -291,6 +312,8 @@ public:
     void ReadListEnd(); // EReadError "Invalid property value" unless vaNull
 
     QString ReadStr(); // short text
+    // The bytes of a short text as they stand, valid while the reader lives.
+    QByteArrayView ReadStrBytes();
     qint32 ReadInteger();
     qint64 ReadInt64();
     double ReadFloat();
@@ -309,20 +332,36 @@ public:
     virtual TInstantStreamable* ReadObject(TInstantStreamable* object, TObject* arg,
                                            const TInstantStreamableClass* expected = nullptr);
 
-    quint8 ReadByte();
+    quint8 ReadByte() {
+        Need(1);
+        return quint8(FBytes[FPos++]);
+    }
     QByteArray ReadBytes(qint64 count);
     void EnterNesting();
     void LeaveNesting() { --FDepth; }
 
 private:
     TStream& FStream;
+    TInstantStream* FInstantStream = nullptr; // the stream's per-object callback
     qint64 FOrigin = 0;
-    QByteArray FData;
+    QByteArray FData; // the rest of the stream
+    const char* FBytes = nullptr;
+    qint64 FSize = 0;
     qint64 FPos = 0;
     int FDepth = 0;
     bool FFlushed = false;
 
-    void Need(qint64 count);
+    void Need(qint64 count) {
+        if (count < 0 || count > FSize - FPos)
+            NeedFailed(count);
+    }
+    [[noreturn]] void NeedFailed(qint64 count) const;
+    const char* Take(qint64 count) {
+        Need(count);
+        const char* p = FBytes + FPos;
+        FPos += count;
+        return p;
+    }
     void SkipValueAt(int depth);
 };
 
@@ -338,23 +377,43 @@ public:
 
     void WriteValue(TValueType value);
     void WriteListEnd() { WriteValue(vaNull); }
-    void WriteStr(const QString& text); // short text
+    void WriteStr(const QString& text) { WriteStr(QStringView(text)); } // short text
+    void WriteStr(QStringView text);
     void WriteInteger(qint32 value);
     void WriteFloat(double value);
     void WriteCurrency(Currency value);
     void WriteDate(TDateTime value);
     void WriteBoolean(bool value);
-    void WriteString(const QString& text);
+    void WriteString(const QString& text) { WriteString(QStringView(text)); }
+    void WriteString(QStringView text);
     void WriteIdent(const QString& ident);
     void WriteBinary(const QByteArray& bytes);
     virtual void WriteObject(const TInstantStreamable& object);
 
-    void WriteBytes(const void* data, qint64 count);
+    void WriteBytes(const void* data, qint64 count) {
+        if (count > 0 && count <= qint64(sizeof FBuffer) - FCount) {
+            std::memcpy(FBuffer + FCount, data, size_t(count));
+            FCount += int(count);
+        } else {
+            WriteBytesSlow(data, count);
+        }
+    }
+    // A short text of up to 255 ASCII characters, no check.
+    void WriteShortAscii(const char* data, int count);
 
 private:
     TStream& FStream;
-    QByteArray FBuffer;
+    TInstantStream* FInstantStream = nullptr;
+    char FBuffer[4096];
+    int FCount = 0;
     int FDepth = 0;
+
+    void WriteBytesSlow(const void* data, qint64 count);
+    void WriteByte(char b) {
+        if (FCount == int(sizeof FBuffer))
+            FlushBuffer();
+        FBuffer[FCount++] = b;
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -373,18 +432,35 @@ public:
     void WriteData(const QString& text);
     void WriteEscapedData(const QString& text);
     void WritePrologue();
+    // The same for a tag and data given as UTF-8 bytes.
+    void WriteStartTagUtf8(QByteArrayView tag);
+    void WriteDataUtf8(QByteArrayView text);
+    void WriteEscapedDataUtf8(QByteArrayView text);
     QString CurrentTag() const;
     qint64 Position();
 
 private:
     TStream& FStream;
-    QByteArray FBuffer;
-    QStringList FTagStack;
+    char FBuffer[4096];
+    int FCount = 0;
+    std::string FTagChars;             // the open tags' UTF-8 names, one after another
+    std::vector<qsizetype> FTagStarts; // where each open tag starts in FTagChars
     TInstantXMLToken FLastToken = TInstantXMLToken::xtNone;
     int FIndentationSize = 2;
 
     void WriteIndentation(int level);
-    void WriteRaw(const QByteArray& bytes);
+    void WriteRaw(const char* data, qsizetype count) {
+        if (count > 0 && count <= qsizetype(sizeof FBuffer) - FCount) {
+            std::memcpy(FBuffer + FCount, data, size_t(count));
+            FCount += int(count);
+        } else {
+            WriteRawSlow(data, count);
+        }
+    }
+    void WriteRaw(QByteArrayView bytes) { WriteRaw(bytes.data(), bytes.size()); }
+    void WriteRawSlow(const char* data, qsizetype count);
+    void WriteUtf8(QStringView text, bool escape);
+    void PushTag(QByteArrayView tag);
 };
 
 class TInstantXMLProcessor {
@@ -400,8 +476,12 @@ public:
     QString ReadTag();     // "<name>" or "</name>"
     QString ReadTagName(); // "name" or "/name"
     QString ReadData();    // up to the next "<", entities decoded
+    // The same without a copy: valid until the next call of this processor.
+    QStringView PeekTagNameView();
+    QStringView ReadTagNameView();
+    QStringView ReadDataView();
     // Reads past the end tag of the element whose start tag was just read.
-    void Skip(const QString& startTagName);
+    void Skip(QStringView startTagName);
     void SkipProcessingInstruction();
     bool Eof();
     qint64 Position() const { return FPos; }
@@ -409,10 +489,23 @@ public:
 
 private:
     QString FText;
+    const char16_t* FChars = nullptr;
+    qint64 FSize = 0;
     qint64 FPos = 0;
     QString FPendingEndTag; // of an element written "<name/>"
+    QString FLastPending;   // the pending end tag handed out last
+    QString FDecoded;       // data whose entities were decoded
+    // The tag peeked last, so that reading it next does not scan it again.
+    qint64 FPeekFrom = -1;
+    qint64 FPeekTo = 0;
+    QStringView FPeekName;
+    QString FPeekPending;
 
-    void SkipBlanks();
+    void Attach();
+    void SkipBlanks() {
+        while (FPos < FSize && FChars[FPos] <= 32)
+            ++FPos;
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -459,6 +552,8 @@ private:
 class TInstantTextToBinaryConverter : public TInstantConverter {
 public:
     TInstantTextToBinaryConverter(TStream& input, TStream& output);
+    // Input: the XML text itself.
+    TInstantTextToBinaryConverter(const QString& input, TStream& output);
     ~TInstantTextToBinaryConverter() override;
     TInstantXMLProcessor& Processor() { return FProcessor; }
     TInstantWriter& Writer() { return FWriter; }
@@ -471,6 +566,10 @@ protected:
 private:
     TInstantXMLProcessor FProcessor;
     TInstantWriter FWriter;
+    // Classes met so far by their element names: a stream has few of them.
+    std::vector<std::pair<QString, const TInstantStreamableClass*>> FClassCache;
+
+    const TInstantStreamableClass* ClassOfElement(QStringView name);
 };
 
 void ConvertBinaryToText(TStream& input, TStream& output);

@@ -1051,7 +1051,7 @@ void TInstantObject::SetId(const QString& value) {
 
 TInstantAttribute* TInstantObject::FindAttribute(const QString& name) const {
     for (const auto& a : FAttributes)
-        if (a->Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (a->Name().size() == name.size() && a->Name().compare(name, Qt::CaseInsensitive) == 0)
             return a.get();
     return nullptr;
 }
@@ -1162,7 +1162,12 @@ void TInstantObject::ReadObject(TInstantReader& reader) {
 
 void TInstantObject::WriteObject(TInstantWriter& writer) const {
     writer.WriteStr(FId);
-    for (const auto& a : FAttributes) {
+    const std::size_t count = FAttributes.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // Attributes lie apart on the heap: fetch a few ahead of their turn.
+        if (i + 4 < count)
+            __builtin_prefetch(FAttributes[i + 4].get());
+        const auto& a = FAttributes[i];
         if (a->IsStreamed()) {
             writer.WriteStr(a->Name());
             a->WriteObject(writer);
@@ -1240,7 +1245,7 @@ const TInstantAttributeMetadata* TInstantClassMetadata::FindMember(const QString
     int guard = 0;
     for (const TInstantClassMetadata* c = this; c && guard < 1000; c = c->ParentMetadata(), ++guard)
         for (const TInstantAttributeMetadata& a : c->FAttributes)
-            if (a.Name.compare(name, Qt::CaseInsensitive) == 0)
+            if (a.Name.size() == name.size() && a.Name.compare(name, Qt::CaseInsensitive) == 0)
                 return &a;
     return nullptr;
 }
@@ -1347,40 +1352,61 @@ TInstantStreamable* TInstantClassMetadata::CreateInstance(TObject* arg) const {
 void TInstantClassMetadata::ConvertToText(TInstantBinaryToTextConverter& converter) const {
     TInstantReader& reader = converter.Reader();
     TInstantXMLProducer& producer = converter.Producer();
-    const QString id = reader.ReadStr();
+    const QByteArrayView id = reader.ReadStrBytes();
     if (!id.isEmpty()) {
-        producer.WriteStartTag("Id");
-        producer.WriteEscapedData(id);
+        producer.WriteStartTagUtf8("Id");
+        producer.WriteEscapedDataUtf8(id);
         producer.WriteEndTag();
     }
     while (!reader.EndOfList()) {
-        producer.WriteStartTag(reader.ReadStr());
+        producer.WriteStartTagUtf8(reader.ReadStrBytes());
         converter.ConvertValue();
         producer.WriteEndTag();
     }
     reader.ReadListEnd();
 }
 
+namespace {
+
+bool SameTextView(QStringView a, QStringView b) {
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// FindMember for an element name read from a file.
+const TInstantAttributeMetadata* FindMemberView(const TInstantClassMetadata* cls,
+                                                QStringView name) {
+    int guard = 0;
+    for (const TInstantClassMetadata* c = cls; c && guard < 1000; c = c->ParentMetadata(), ++guard)
+        for (const TInstantAttributeMetadata& a : c->AttributeMetadatas())
+            if (SameTextView(a.Name, name))
+                return &a;
+    return nullptr;
+}
+
+} // namespace
+
 void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& converter) const {
     using T = TInstantAttributeType;
     TInstantXMLProcessor& processor = converter.Processor();
     TInstantWriter& writer = converter.Writer();
+    // Views into the processor's text: each is used before the processor reads on.
     auto readText = [&] {
-        return processor.Token() == TInstantXMLToken::xtData ? processor.ReadData() : QString();
+        return processor.Token() == TInstantXMLToken::xtData ? processor.ReadDataView()
+                                                             : QStringView();
     };
 
     QString id;
-    if (processor.PeekTagName() == "Id") {
-        processor.ReadTag();
-        id = readText();
-        processor.ReadTag();
+    if (processor.PeekTagNameView() == u"Id") {
+        processor.ReadTagNameView();
+        id = readText().toString();
+        processor.ReadTagNameView();
     }
     writer.WriteStr(id);
 
     const QString endTag = u'/' + ClassName();
-    while (processor.PeekTagName().compare(endTag, Qt::CaseInsensitive) != 0) {
-        const QString tag = processor.ReadTagName();
-        const TInstantAttributeMetadata* meta = FindMember(tag);
+    while (!SameTextView(processor.PeekTagNameView(), endTag)) {
+        const QStringView tag = processor.ReadTagNameView();
+        const TInstantAttributeMetadata* meta = FindMemberView(this, tag);
         if (!meta) {
             processor.Skip(tag); // an attribute of a newer model
             continue;
@@ -1398,7 +1424,8 @@ void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& conve
             writer.WriteCurrency(InstantStrToCurr(readText()));
             break;
         case T::atBoolean:
-            writer.WriteBoolean(readText().compare("TRUE", Qt::CaseInsensitive) == 0);
+            writer.WriteBoolean(
+                readText().compare(QLatin1StringView("TRUE"), Qt::CaseInsensitive) == 0);
             break;
         case T::atString:
         case T::atMemo:
@@ -1419,16 +1446,18 @@ void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& conve
             converter.Convert();
             break;
         case T::atParts:
-        case T::atReferences:
+        case T::atReferences: {
+            const QString close = u'/' + tag.toString();
             writer.WriteValue(vaCollection);
-            while (processor.PeekTagName().compare(u'/' + tag, Qt::CaseInsensitive) != 0)
+            while (!SameTextView(processor.PeekTagNameView(), close))
                 converter.Convert();
             writer.WriteListEnd();
             break;
+        }
         case T::atUnknown:
             throw EInstantConversionError(InstantFmt("Attribute %s has no kind", {meta->Name}));
         }
-        processor.ReadTag();
+        processor.ReadTagNameView();
     }
     writer.WriteListEnd();
 }
