@@ -874,11 +874,17 @@ TDateTime TCNEvent::Timer() const {
 
 QString TCNEvent::TempoAsString() const {
     const int seconds = EventTime();
-    const QString elapsed = seconds >= 0
-                                ? QStringLiteral("%1:%2")
-                                      .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-                                      .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-                                : FormatDateTime(QStringLiteral("nn:ss"), seconds / 86400.0);
+    QString elapsed;
+    if (seconds >= 0) {
+        // Every save rewrites each event's text: two digits by hand, not through arg().
+        const int minutes = (seconds / 60) % 60;
+        const int secs = seconds % 60;
+        const QChar digits[5] = {QChar(u'0' + minutes / 10), QChar(u'0' + minutes % 10),
+                                 QChar(u':'), QChar(u'0' + secs / 10), QChar(u'0' + secs % 10)};
+        elapsed = QString(digits, 5);
+    } else {
+        elapsed = FormatDateTime(QStringLiteral("nn:ss"), seconds / 86400.0);
+    }
     const TCNQuarter* quarter = TempoDiGioco();
     return quarter ? quarter->GetDescription() + QLatin1Char(' ') + elapsed : elapsed;
 }
