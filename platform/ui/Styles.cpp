@@ -14,7 +14,7 @@ namespace {
 
 // The few colours each style is drawn from, as #RRGGBB; every system colour is
 // one of them or derived from them (see MakeSystemColors).
-struct TStyleSpec {
+struct TStyleDef {
     const char* Name;
     bool Dark;
     std::uint32_t Window;     // edit and list background
@@ -34,7 +34,7 @@ struct TStyleSpec {
 
 // "Windows" follows Fusion's own light palette, so that the plain look and its
 // colour values agree.
-constexpr std::array<TStyleSpec, 13> StyleSpecs{{
+constexpr std::array<TStyleDef, 13> StyleDefs{{
     {"Windows", false, 0xFFFFFF, 0x000000, 0xEFEFEF, 0x000000, 0x308CC6, 0xFFFFFF, 0xFFFFDC,
      0x000000, 0x808080, 0x0067C0, 0xFFFFFF, 0x0066CC, 0xF0F0F0},
     {"Windows10", false, 0xFFFFFF, 0x000000, 0xF0F0F0, 0x000000, 0x0078D7, 0xFFFFFF, 0xF1F2F7,
@@ -76,7 +76,7 @@ constexpr TColor Mix(TColor a, TColor b, int percentOfB) {
 
 using TSystemColors = std::array<TColor, SysColorCount>;
 
-TSystemColors MakeSystemColors(const TStyleSpec& s) {
+TSystemColors MakeSystemColors(const TStyleDef& s) {
     const TColor window = FromHex(s.Window);
     const TColor text = FromHex(s.WindowText);
     const TColor face = FromHex(s.BtnFace);
@@ -124,14 +124,14 @@ TSystemColors MakeSystemColors(const TStyleSpec& s) {
 }
 
 struct TStyle {
-    const TStyleSpec* Spec;
+    const TStyleDef* Def;
     TSystemColors Colors;
 };
 
 const std::vector<TStyle>& Styles() {
     static const std::vector<TStyle> styles = [] {
         std::vector<TStyle> v;
-        for (const TStyleSpec& s : StyleSpecs)
+        for (const TStyleDef& s : StyleDefs)
             v.push_back({&s, MakeSystemColors(s)});
         return v;
     }();
@@ -140,7 +140,7 @@ const std::vector<TStyle>& Styles() {
 
 const TStyle* FindStyle(const QString& name) {
     for (const TStyle& s : Styles())
-        if (QString::compare(name, QLatin1String(s.Spec->Name), Qt::CaseInsensitive) == 0)
+        if (QString::compare(name, QLatin1String(s.Def->Name), Qt::CaseInsensitive) == 0)
             return &s;
     return nullptr;
 }
@@ -206,23 +206,23 @@ void TStyleManager::SetEnabled(bool value) {
 QStringList TStyleManager::StyleNames() {
     QStringList names;
     for (const TStyle& s : Styles())
-        names << QString::fromLatin1(s.Spec->Name);
+        names << QString::fromLatin1(s.Def->Name);
     return names;
 }
 
 bool TStyleManager::IsValidStyle(const QString& name, QString* canonical) {
     const TStyle* s = FindStyle(name);
     if (canonical)
-        *canonical = s ? QString::fromLatin1(s->Spec->Name) : QString();
+        *canonical = s ? QString::fromLatin1(s->Def->Name) : QString();
     return s != nullptr;
 }
 
 bool TStyleManager::IsDarkStyle(const QString& name) {
-    return StyleOrRaise(name).Spec->Dark;
+    return StyleOrRaise(name).Def->Dark;
 }
 
 QString TStyleManager::ActiveStyleName() {
-    return QString::fromLatin1(State().Active->Spec->Name);
+    return QString::fromLatin1(State().Active->Def->Name);
 }
 
 void TStyleManager::SetStyle(const QString& name) {
@@ -231,7 +231,7 @@ void TStyleManager::SetStyle(const QString& name) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return;
-    const QString styleName = QString::fromLatin1(style.Spec->Name);
+    const QString styleName = QString::fromLatin1(style.Def->Name);
     if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(Palette(styleName));
@@ -249,7 +249,7 @@ void TStyleManager::ApplyToWidget(const QString& name, QWidget* root) {
     const TStyle& style = StyleOrRaise(name);
     if (!root)
         return;
-    const QString styleName = QString::fromLatin1(style.Spec->Name);
+    const QString styleName = QString::fromLatin1(style.Def->Name);
     if (QStyle* fusion = FusionStyle())
         SetStyleOnTree(root, fusion);
     root->setPalette(Palette(styleName));
@@ -287,7 +287,7 @@ QPalette TStyleManager::Palette(const QString& name) {
         p.setColor(g, QPalette::Text, at(COLOR_WINDOWTEXT));
         p.setColor(g, QPalette::Button, at(COLOR_BTNFACE));
         p.setColor(g, QPalette::ButtonText, at(COLOR_BTNTEXT));
-        p.setColor(g, QPalette::BrightText, style.Spec->Dark ? Qt::white : Qt::red);
+        p.setColor(g, QPalette::BrightText, style.Def->Dark ? Qt::white : Qt::red);
         p.setColor(g, QPalette::Light, at(COLOR_BTNHIGHLIGHT));
         p.setColor(g, QPalette::Midlight, at(COLOR_3DLIGHT));
         p.setColor(g, QPalette::Mid, Q(Mix(c[COLOR_BTNFACE], c[COLOR_BTNSHADOW], 50)));

@@ -309,29 +309,29 @@ TEST_F(TrxFiles, RepositoryLookUpStatusAndFilter) {
             names.append(repository.OrigValueField()->AsString());
         return names;
     };
-    TDictFilterSpec spec;
-    spec.FromValue = QStringLiteral("O'Brien");
-    repository.SetFilterSpec(spec);
+    TDictFilterSpec filter;
+    filter.FromValue = QStringLiteral("O'Brien");
+    repository.SetFilterSpec(filter);
     EXPECT_EQ(repository.FilterSpecText(), QStringLiteral("(OriginalValue >= 'O'Brien')"));
     EXPECT_EQ(visible(), (QStringList{QStringLiteral("O'Brien"), QStringLiteral("Zeta")}));
 
     // Text that would rewrite a filter expression is only a bound.
-    spec.FromValue = QStringLiteral("P' or 'a'='a");
-    repository.SetFilterSpec(spec);
+    filter.FromValue = QStringLiteral("P' or 'a'='a");
+    repository.SetFilterSpec(filter);
     EXPECT_EQ(visible(), (QStringList{QStringLiteral("Zeta")}));
 
-    spec = TDictFilterSpec();
-    spec.ToValue = QStringLiteral("B");
-    spec.ShowUntranslated = false;
-    repository.SetFilterSpec(spec);
+    filter = TDictFilterSpec();
+    filter.ToValue = QStringLiteral("B");
+    filter.ShowUntranslated = false;
+    repository.SetFilterSpec(filter);
     EXPECT_EQ(repository.FilterSpecText(), QStringLiteral("(OriginalValue <= 'B") +
                                                QString(79, QLatin1Char('z')) +
                                                QStringLiteral("')"));
     EXPECT_EQ(visible(), (QStringList{QStringLiteral("Apple"), QStringLiteral("Banana")}));
 
-    spec = TDictFilterSpec();
-    spec.ShowAutoTranslated = true;
-    repository.SetFilterSpec(spec);
+    filter = TDictFilterSpec();
+    filter.ShowAutoTranslated = true;
+    repository.SetFilterSpec(filter);
     EXPECT_EQ(repository.FilterSpecText(), QStringLiteral("(Status = '@')"));
     EXPECT_EQ(visible(), (QStringList{QStringLiteral("O'Brien")}));
 
