@@ -49,6 +49,24 @@ TColor ColorFromText(const QString& text) {
     return HexToColor(text);
 }
 
+// The default formats of an integer field that may hold a colour.
+void ApplyIntegerFormats(TNumericField& field, bool forColor) {
+    if (forColor) {
+        field.SetEditMask(ColorEditMask);
+        field.SetDisplayFormat(ColorDisplayFormat);
+    } else {
+        field.SetDisplayFormat(IntegerFormat);
+    }
+}
+
+// A typed colour: an empty text clears the value.
+void SetColorText(TField& field, const QString& text) {
+    if (Trim(text).isEmpty())
+        field.Clear();
+    else
+        field.SetAsLargeIntValue(ColorFromText(text));
+}
+
 // The blank texts of the masked date and time editors: typing one clears the value.
 bool IsBlankDateTimeText(const QString& text) {
     return text == GetDateMaskBlank() || text == GetDateTimeMaskBlankHM() ||
@@ -278,14 +296,8 @@ TQVIntegerField::TQVIntegerField(QObject* owner) : TIntegerField(owner), TQVFiel
 
 void TQVIntegerField::SetDefaultFormat(bool value) {
     FDefaultFormat = value;
-    if (!value)
-        return;
-    if (FForColor) {
-        SetEditMask(ColorEditMask);
-        SetDisplayFormat(ColorDisplayFormat);
-    } else {
-        SetDisplayFormat(IntegerFormat);
-    }
+    if (value)
+        ApplyIntegerFormats(*this, FForColor);
 }
 
 void TQVIntegerField::SetForColor(bool value) {
@@ -298,12 +310,10 @@ void TQVIntegerField::SetForColor(bool value) {
 QV_CHANGE(TQVIntegerField, TIntegerField)
 
 void TQVIntegerField::SetAsString(const QString& value) {
-    if (!FForColor)
-        TIntegerField::SetAsString(WithoutThousandSeparators(value));
-    else if (Trim(value).isEmpty())
-        Clear();
+    if (FForColor)
+        SetColorText(*this, value);
     else
-        SetAsLargeInt(ColorFromText(value));
+        TIntegerField::SetAsString(WithoutThousandSeparators(value));
 }
 
 void TQVIntegerField::GetText(QString& text, bool displayText) const {
@@ -328,14 +338,8 @@ TQVLargeIntField::TQVLargeIntField(QObject* owner)
 
 void TQVLargeIntField::SetDefaultFormat(bool value) {
     FDefaultFormat = value;
-    if (!value)
-        return;
-    if (FForColor) {
-        SetEditMask(ColorEditMask);
-        SetDisplayFormat(ColorDisplayFormat);
-    } else {
-        SetDisplayFormat(IntegerFormat);
-    }
+    if (value)
+        ApplyIntegerFormats(*this, FForColor);
 }
 
 void TQVLargeIntField::SetForColor(bool value) {
@@ -348,12 +352,10 @@ void TQVLargeIntField::SetForColor(bool value) {
 QV_CHANGE(TQVLargeIntField, TLargeintField)
 
 void TQVLargeIntField::SetAsString(const QString& value) {
-    if (!FForColor)
-        TLargeintField::SetAsString(WithoutThousandSeparators(value));
-    else if (Trim(value).isEmpty())
-        Clear();
+    if (FForColor)
+        SetColorText(*this, value);
     else
-        SetAsLargeInt(ColorFromText(value));
+        TLargeintField::SetAsString(WithoutThousandSeparators(value));
 }
 
 void TQVLargeIntField::GetText(QString& text, bool displayText) const {

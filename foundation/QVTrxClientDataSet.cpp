@@ -532,40 +532,26 @@ void TCDSTranslator::SetActiveFilter(const TTrxStatusSet& Value) {
 }
 
 void TCDSTranslator::IgnoreAllUntranslated(bool SaveData) {
-    {
-        TLogChangesOff logOff(this);
-        DisableControls();
-        try {
-            std::vector<TBookmark> marks;
-            for (First(); !Eof(); Next())
-                if (RecordStatus() == tsDaTradurre)
-                    marks.push_back(GetBookmark());
-            for (const TBookmark& mark : marks) {
-                GotoBookmark(mark);
-                SetRecordStatus(tsDaIgnorare);
-            }
-        } catch (...) {
-            EnableControls();
-            throw;
-        }
-        EnableControls();
-    }
-    if (SaveData)
-        SaveReformatXMLUTF8(true);
+    ChangeAllStatus(tsDaTradurre, tsDaIgnorare, SaveData);
 }
 
 void TCDSTranslator::UntranslateAllIgnored(bool SaveData) {
+    ChangeAllStatus(tsDaIgnorare, tsDaTradurre, SaveData);
+}
+
+void TCDSTranslator::ChangeAllStatus(TAppTrxStatus from, TAppTrxStatus to, bool SaveData) {
     {
         TLogChangesOff logOff(this);
         DisableControls();
         try {
+            // Bookmarks first: changing the status may move a record out of a filter.
             std::vector<TBookmark> marks;
             for (First(); !Eof(); Next())
-                if (RecordStatus() == tsDaIgnorare)
+                if (RecordStatus() == from)
                     marks.push_back(GetBookmark());
             for (const TBookmark& mark : marks) {
                 GotoBookmark(mark);
-                SetRecordStatus(tsDaTradurre);
+                SetRecordStatus(to);
             }
         } catch (...) {
             EnableControls();

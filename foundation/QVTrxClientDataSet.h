@@ -181,6 +181,8 @@ protected:
 
 private:
     void HookFields();
+    // Gives every entry of status from the status to, optionally saving.
+    void ChangeAllStatus(TAppTrxStatus from, TAppTrxStatus to, bool SaveData);
 
     TAppLanguage FLanguage = mlEnglish;
     TTrxStatusSet FActiveFilter;

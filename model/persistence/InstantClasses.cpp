@@ -1096,10 +1096,35 @@ TInstantStreamable* TInstantReader::ReadObject(TInstantStreamable* object, TObje
 }
 
 // ---------------------------------------------------------------------------
+// Output buffer
+
+void TInstantOutputBuffer::Flush() {
+    if (FCount == 0)
+        return;
+    const int count = FCount;
+    FCount = 0;
+    if (FStream.Write(FBuffer, count) != count)
+        throw EWriteError("Stream write error");
+}
+
+void TInstantOutputBuffer::WriteSlow(const void* data, qint64 count) {
+    if (count <= 0)
+        return;
+    Flush();
+    if (count >= qint64(sizeof FBuffer)) {
+        if (FStream.Write(data, count) != count)
+            throw EWriteError("Stream write error");
+        return;
+    }
+    std::memcpy(FBuffer, data, size_t(count));
+    FCount = int(count);
+}
+
+// ---------------------------------------------------------------------------
 // Writer
 
 TInstantWriter::TInstantWriter(TStream& stream)
-    : FStream(stream), FInstantStream(dynamic_cast<TInstantStream*>(&stream)) {}
+    : FOut(stream), FInstantStream(dynamic_cast<TInstantStream*>(&stream)) {}
 
 TInstantWriter::~TInstantWriter() {
     try {
@@ -1110,25 +1135,7 @@ TInstantWriter::~TInstantWriter() {
 }
 
 void TInstantWriter::FlushBuffer() {
-    if (FCount == 0)
-        return;
-    const int count = FCount;
-    FCount = 0;
-    if (FStream.Write(FBuffer, count) != count)
-        throw EWriteError("Stream write error");
-}
-
-void TInstantWriter::WriteBytesSlow(const void* data, qint64 count) {
-    if (count <= 0)
-        return;
-    FlushBuffer();
-    if (count >= qint64(sizeof FBuffer)) {
-        if (FStream.Write(data, count) != count)
-            throw EWriteError("Stream write error");
-        return;
-    }
-    std::memcpy(FBuffer, data, size_t(count));
-    FCount = int(count);
+    FOut.Flush();
 }
 
 void TInstantWriter::WriteValue(TValueType value) {
@@ -1288,7 +1295,7 @@ void TInstantWriter::WriteObject(const TInstantStreamable& object) {
 // ---------------------------------------------------------------------------
 // XML producer
 
-TInstantXMLProducer::TInstantXMLProducer(TStream& stream) : FStream(stream) {}
+TInstantXMLProducer::TInstantXMLProducer(TStream& stream) : FOut(stream) {}
 
 TInstantXMLProducer::~TInstantXMLProducer() {
     try {
@@ -1299,25 +1306,7 @@ TInstantXMLProducer::~TInstantXMLProducer() {
 }
 
 void TInstantXMLProducer::FlushBuffer() {
-    if (FCount == 0)
-        return;
-    const int count = FCount;
-    FCount = 0;
-    if (FStream.Write(FBuffer, count) != count)
-        throw EWriteError("Stream write error");
-}
-
-void TInstantXMLProducer::WriteRawSlow(const char* data, qsizetype count) {
-    if (count <= 0)
-        return;
-    FlushBuffer();
-    if (count >= qsizetype(sizeof FBuffer)) {
-        if (FStream.Write(data, count) != count)
-            throw EWriteError("Stream write error");
-        return;
-    }
-    std::memcpy(FBuffer, data, size_t(count));
-    FCount = int(count);
+    FOut.Flush();
 }
 
 void TInstantXMLProducer::WriteIndentation(int level) {
@@ -1372,9 +1361,7 @@ void TInstantXMLProducer::WriteUtf8(QStringView text, bool escape) {
                 break;
             }
         }
-        if (FCount == int(sizeof FBuffer))
-            FlushBuffer();
-        FBuffer[FCount++] = char(c);
+        FOut.WriteByte(char(c));
         ++i;
     }
 }
@@ -1510,7 +1497,7 @@ QString TInstantXMLProducer::CurrentTag() const {
 }
 
 qint64 TInstantXMLProducer::Position() {
-    return FStream.Seek(0, TSeekOrigin::soCurrent) + FCount;
+    return FOut.Position();
 }
 
 // ---------------------------------------------------------------------------

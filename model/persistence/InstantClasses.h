@@ -365,6 +365,40 @@ private:
     void SkipValueAt(int depth);
 };
 
+// The writers' output: bytes gathered 4096 at a time before each write to the
+// stream, since per-value virtual stream calls dominate otherwise. A short
+// write raises EWriteError.
+class TInstantOutputBuffer {
+public:
+    explicit TInstantOutputBuffer(TStream& stream) : FStream(stream) {}
+    TInstantOutputBuffer(const TInstantOutputBuffer&) = delete;
+    TInstantOutputBuffer& operator=(const TInstantOutputBuffer&) = delete;
+
+    void Flush();
+    void Write(const void* data, qint64 count) {
+        if (count > 0 && count <= qint64(sizeof FBuffer) - FCount) {
+            std::memcpy(FBuffer + FCount, data, size_t(count));
+            FCount += int(count);
+        } else {
+            WriteSlow(data, count);
+        }
+    }
+    void WriteByte(char b) {
+        if (FCount == int(sizeof FBuffer))
+            Flush();
+        FBuffer[FCount++] = b;
+    }
+    // Where the next byte lands in the stream.
+    qint64 Position() { return FStream.Seek(0, TSeekOrigin::soCurrent) + FCount; }
+
+private:
+    TStream& FStream;
+    char FBuffer[4096];
+    int FCount = 0;
+
+    void WriteSlow(const void* data, qint64 count);
+};
+
 class TInstantWriter {
 public:
     explicit TInstantWriter(TStream& stream);
@@ -390,30 +424,16 @@ public:
     void WriteBinary(const QByteArray& bytes);
     virtual void WriteObject(const TInstantStreamable& object);
 
-    void WriteBytes(const void* data, qint64 count) {
-        if (count > 0 && count <= qint64(sizeof FBuffer) - FCount) {
-            std::memcpy(FBuffer + FCount, data, size_t(count));
-            FCount += int(count);
-        } else {
-            WriteBytesSlow(data, count);
-        }
-    }
+    void WriteBytes(const void* data, qint64 count) { FOut.Write(data, count); }
     // A short text of up to 255 ASCII characters, no check.
     void WriteShortAscii(const char* data, int count);
 
 private:
-    TStream& FStream;
+    TInstantOutputBuffer FOut;
     TInstantStream* FInstantStream = nullptr;
-    char FBuffer[4096];
-    int FCount = 0;
     int FDepth = 0;
 
-    void WriteBytesSlow(const void* data, qint64 count);
-    void WriteByte(char b) {
-        if (FCount == int(sizeof FBuffer))
-            FlushBuffer();
-        FBuffer[FCount++] = b;
-    }
+    void WriteByte(char b) { FOut.WriteByte(b); }
 };
 
 // ---------------------------------------------------------------------------
@@ -440,25 +460,15 @@ public:
     qint64 Position();
 
 private:
-    TStream& FStream;
-    char FBuffer[4096];
-    int FCount = 0;
+    TInstantOutputBuffer FOut;
     std::string FTagChars;             // the open tags' UTF-8 names, one after another
     std::vector<qsizetype> FTagStarts; // where each open tag starts in FTagChars
     TInstantXMLToken FLastToken = TInstantXMLToken::xtNone;
     int FIndentationSize = 2;
 
     void WriteIndentation(int level);
-    void WriteRaw(const char* data, qsizetype count) {
-        if (count > 0 && count <= qsizetype(sizeof FBuffer) - FCount) {
-            std::memcpy(FBuffer + FCount, data, size_t(count));
-            FCount += int(count);
-        } else {
-            WriteRawSlow(data, count);
-        }
-    }
+    void WriteRaw(const char* data, qsizetype count) { FOut.Write(data, count); }
     void WriteRaw(QByteArrayView bytes) { WriteRaw(bytes.data(), bytes.size()); }
-    void WriteRawSlow(const char* data, qsizetype count);
     void WriteUtf8(QStringView text, bool escape);
     void PushTag(QByteArrayView tag);
 };
