@@ -511,6 +511,8 @@ void TField::SetAsVariant(const Variant& value) {
         Clear();
         return;
     }
+    // A text reaches a typed field through the field's own text conversion.
+    const bool isText = value.Value().typeId() == QMetaType::QString;
     switch (FDataType) {
     case ftString:
     case ftFixedChar:
@@ -530,10 +532,7 @@ void TField::SetAsVariant(const Variant& value) {
     case ftShortint:
     case ftByte:
     case ftLongWord:
-        if (value.Value().typeId() == QMetaType::QString)
-            SetAsString(value.AsString());
-        else
-            SetAsLargeInt(value.AsInt64());
+        isText ? SetAsString(value.AsString()) : SetAsLargeInt(value.AsInt64());
         break;
     case ftFloat:
     case ftCurrency:
@@ -541,25 +540,16 @@ void TField::SetAsVariant(const Variant& value) {
     case ftFMTBcd:
     case ftExtended:
     case ftSingle:
-        if (value.Value().typeId() == QMetaType::QString)
-            SetAsString(value.AsString());
-        else
-            SetAsFloat(value.AsFloat());
+        isText ? SetAsString(value.AsString()) : SetAsFloat(value.AsFloat());
         break;
     case ftBoolean:
-        if (value.Value().typeId() == QMetaType::QString)
-            SetAsString(value.AsString());
-        else
-            SetAsBoolean(value.AsBoolean());
+        isText ? SetAsString(value.AsString()) : SetAsBoolean(value.AsBoolean());
         break;
     case ftDate:
     case ftTime:
     case ftDateTime:
     case ftTimeStamp:
-        if (value.Value().typeId() == QMetaType::QString)
-            SetAsString(value.AsString());
-        else
-            SetAsDateTime(value.AsDateTime());
+        isText ? SetAsString(value.AsString()) : SetAsDateTime(value.AsDateTime());
         break;
     default:
         SetData(ConvertValue(value.Value()));
