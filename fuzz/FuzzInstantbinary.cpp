@@ -1,6 +1,7 @@
 // Any bytes given to the binary object-stream reader and to the conversion to
 // XML end in an object or a clear error; an object read writes and reads back
-// to the same bytes.
+// to the same bytes, and the XML written straight from it is the text its
+// binary form converts to.
 
 #include "PersistenceTestModel.h"
 
@@ -27,6 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const EInstantStreamError&) {
         return 0; // a value no file can hold (a date outside the calendar)
     }
+    QByteArray direct = "!", converted = "!";
+    try {
+        direct = StreamBytes(*object, TInstantStreamFormat::sfXML);
+    } catch (const EInstantStreamError&) {
+    }
+    try {
+        converted = BinaryToXML(first);
+    } catch (const EInstantStreamError&) {
+    }
+    if (direct != converted)
+        std::abort();
     auto again =
         TInstantRef<TInstantStreamable>::Adopt(ReadBytes(first, TInstantStreamFormat::sfBinary));
     if (StreamBytes(*again, TInstantStreamFormat::sfBinary) != first)

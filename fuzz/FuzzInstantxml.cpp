@@ -1,5 +1,6 @@
 // Any text given to the XML reader ends in an object or a clear error; an
-// object read writes and reads back to the same XML.
+// object read writes and reads back to the same XML, and the XML written
+// straight from it is the text its binary form converts to.
 
 #include "PersistenceTestModel.h"
 
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const EInstantStreamError&) {
         return 0; // a value no file can hold (a date outside the calendar)
     }
+    if (BinaryToXML(StreamBytes(*object, TInstantStreamFormat::sfBinary)) != first)
+        std::abort();
     auto again =
         TInstantRef<TInstantStreamable>::Adopt(ReadBytes(first, TInstantStreamFormat::sfXML));
     if (StreamBytes(*again, TInstantStreamFormat::sfXML) != first)

@@ -873,20 +873,27 @@ TDateTime TCNEvent::Timer() const {
 }
 
 QString TCNEvent::TempoAsString() const {
-    const int seconds = EventTime();
-    QString elapsed;
-    if (seconds >= 0) {
-        // Every save rewrites each event's text: two digits by hand, not through arg().
-        const int minutes = (seconds / 60) % 60;
-        const int secs = seconds % 60;
-        const QChar digits[5] = {QChar(u'0' + minutes / 10), QChar(u'0' + minutes % 10),
-                                 QChar(u':'), QChar(u'0' + secs / 10), QChar(u'0' + secs % 10)};
-        elapsed = QString(digits, 5);
-    } else {
-        elapsed = FormatDateTime(QStringLiteral("nn:ss"), seconds / 86400.0);
+    QString text;
+    AppendTempo(text, TempoDiGioco());
+    return text;
+}
+
+void TCNEvent::AppendTempo(QString& out, const TCNQuarter* quarter) const {
+    if (quarter) {
+        out += quarter->GetDescription();
+        out += QLatin1Char(' ');
     }
-    const TCNQuarter* quarter = TempoDiGioco();
-    return quarter ? quarter->GetDescription() + QLatin1Char(' ') + elapsed : elapsed;
+    const int seconds = EventTime();
+    if (seconds < 0) {
+        out += FormatDateTime(QStringLiteral("nn:ss"), seconds / 86400.0);
+        return;
+    }
+    // Every save rewrites each event's text: two digits by hand, not through arg().
+    const int minutes = (seconds / 60) % 60;
+    const int secs = seconds % 60;
+    const QChar digits[5] = {QChar(u'0' + minutes / 10), QChar(u'0' + minutes % 10), QChar(u':'),
+                             QChar(u'0' + secs / 10), QChar(u'0' + secs % 10)};
+    out.append(digits, 5);
 }
 
 QString TCNEvent::TimerAsString() const {
@@ -2380,16 +2387,34 @@ void TCNGame::RecalcDerivedValues() {
     for (int i = 0; i < QuartersCount(); ++i)
         GetQuarters(i)->RecalcPartialPoints();
     // Events first: the shots take their texts from them, found by Id once.
-    QHash<QString, TCNEvent*> events;
-    events.reserve(EventsCount());
+    // Types and quarters are looked up once each, the first of an Id winning
+    // as in the lookups an event makes on its own.
+    QHash<QString, QString> typeTexts;
+    for (int i = EventTypeCount() - 1; i >= 0; --i)
+        typeTexts.insert(GetEventType(i)->Id(), GetEventType(i)->GetDescription());
+    QHash<QString, const TCNQuarter*> quarters;
+    for (int i = QuartersCount() - 1; i >= 0; --i)
+        quarters.insert(GetQuarters(i)->Id(), GetQuarters(i));
+    QString text;
     for (int i = 0; i < EventsCount(); ++i) {
         TCNEvent* event = GetEvents(i);
+        const auto type = typeTexts.constFind(event->IdTipo());
+        if (type == typeTexts.constEnd())
+            continue; // a type the game no longer lists: the stored text stays
+        text.resize(0);
+        text += *type;
+        text += QLatin1StringView(" - ");
+        event->AppendTempo(text, quarters.value(event->IdGameTime(), nullptr));
+        if (text == event->TQVInstantObject::GetDescription())
+            continue;
         try {
-            event->RicalcolaDescription();
+            event->SetDescription(text);
         } catch (const Exception&) {
-            // An event of a type the game no longer lists keeps its stored description.
+            // A text the attribute refuses: the stored one stays.
         }
     }
+    QHash<QString, TCNEvent*> events;
+    events.reserve(EventsCount());
     // Backwards, so that the first event of an Id wins, as the lookup by Id finds it.
     for (int i = EventsCount() - 1; i >= 0; --i)
         events.insert(GetEvents(i)->Id(), GetEvents(i));

@@ -121,6 +121,8 @@ public:
     TCNPlayer* Player() const;
     TDateTime Timer() const;
     QString TempoAsString() const;
+    // The same text appended to Out, with the event's quarter already found (nil: none).
+    void AppendTempo(QString& out, const TCNQuarter* quarter) const;
     QString TimerAsString() const;
     QString TipoEventoAsString() const;
     QString TeamAsString() const;

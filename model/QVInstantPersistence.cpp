@@ -536,9 +536,11 @@ QByteArray TQVInstantObject::SaveToBinaryBytes() const {
 }
 
 void TQVInstantObject::SaveToXMLFile(const QString& fileName, bool utf8) {
-    const QByteArray bytes = SaveToXMLBytes(utf8);
     try {
-        WriteFileAtomic(fileName, bytes);
+        if (utf8)
+            WriteObjectToXMLFile(fileName, *this);
+        else
+            WriteFileAtomic(fileName, SaveToXMLBytes(false));
     } catch (const EWriteError&) {
         throw EWriteError(Format(QStringLiteral("Error storing object %s('%s'): \"%s\""),
                                  {ClassName(), Id(), GetDescription()}));

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QtEndian>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -222,36 +223,48 @@ void PutDateTime(char* out, TDateTime value) {
     if (!std::isfinite(value) || value < -693593.0 || value >= 2958466.0)
         throw EInstantStreamError(
             InstantFmt("Invalid date/time value %s", {InstantFloatToStr(value)}));
-    // Files repeat a few stamps over and over.
-    thread_local quint64 lastBits =
-        std::bit_cast<quint64>(std::numeric_limits<double>::quiet_NaN());
-    thread_local char lastText[17] = {};
-    if (std::bit_cast<quint64>(value) == lastBits) {
-        std::memcpy(out, lastText, 17);
-        return;
-    }
-    // The calendar date changes seldom from one stamp to the next: decoded once a day
-    // (days counted as the platform rounds them, to the millisecond).
-    thread_local qint64 lastDay = std::numeric_limits<qint64>::min();
-    thread_local int lastY = 0, lastM = 0, lastD = 0;
+    // Files repeat a few stamps over and over, and the objects interleave
+    // them (an event's time, then its update stamp): a few are kept.
+    struct TStampText {
+        quint64 bits = std::bit_cast<quint64>(std::numeric_limits<double>::quiet_NaN());
+        char text[17] = {};
+    };
+    thread_local std::array<TStampText, 4> stamps;
+    thread_local unsigned nextStamp = 0;
+    const quint64 bits = std::bit_cast<quint64>(value);
+    for (const TStampText& stamp : stamps)
+        if (stamp.bits == bits) {
+            std::memcpy(out, stamp.text, 17);
+            return;
+        }
+    // The calendar date changes seldom from one stamp to the next: decoded once a
+    // day (days counted as the platform rounds them, to the millisecond).
+    struct TDayParts {
+        qint64 day = std::numeric_limits<qint64>::min();
+        int y = 0, m = 0, d = 0;
+    };
+    thread_local std::array<TDayParts, 2> days;
     const qint64 day = qint64(std::nearbyint(value * 86400000.0)) / 86400000;
-    if (day != lastDay) {
-        DecodeDate(value, lastY, lastM, lastD);
-        lastDay = day;
+    TDayParts* parts = days[0].day == day ? &days[0] : &days[1];
+    if (parts->day != day) {
+        days[1] = days[0];
+        parts = &days[0];
+        DecodeDate(value, parts->y, parts->m, parts->d);
+        parts->day = day;
     }
-    const int y = lastY, m = lastM, d = lastD;
-    int h, n, s, z;
-    DecodeTime(value, h, n, s, z);
+    int h, n, sec, z;
+    DecodeTime(value, h, n, sec, z);
     char* p = out;
-    p = PutDigits(p, unsigned(y), 4);
-    p = PutDigits(p, unsigned(m), 2);
-    p = PutDigits(p, unsigned(d), 2);
+    p = PutDigits(p, unsigned(parts->y), 4);
+    p = PutDigits(p, unsigned(parts->m), 2);
+    p = PutDigits(p, unsigned(parts->d), 2);
     p = PutDigits(p, unsigned(h), 2);
     p = PutDigits(p, unsigned(n), 2);
-    p = PutDigits(p, unsigned(s), 2);
+    p = PutDigits(p, unsigned(sec), 2);
     PutDigits(p, unsigned(z), 3);
-    lastBits = std::bit_cast<quint64>(value);
-    std::memcpy(lastText, out, 17);
+    TStampText& stamp = stamps[nextStamp++ % stamps.size()];
+    stamp.bits = bits;
+    std::memcpy(stamp.text, out, 17);
 }
 
 } // namespace
@@ -602,7 +615,7 @@ QByteArray InstantShortTextBytes(const QString& text) {
 // Classes
 
 TInstantStreamableClass::TInstantStreamableClass(const QString& name, const QString& parentName)
-    : FName(name), FParentName(parentName) {}
+    : FName(name), FNameUtf8(name.toUtf8()), FParentName(parentName) {}
 
 TInstantStreamableClass::~TInstantStreamableClass() = default;
 
@@ -680,6 +693,10 @@ QString TInstantStreamable::ClassName() const {
 void TInstantStreamable::ReadObject(TInstantReader&) {}
 
 void TInstantStreamable::WriteObject(TInstantWriter&) const {}
+
+bool TInstantStreamable::WriteObjectXML(TInstantXMLWriter&) const {
+    return false;
+}
 
 void TInstantStreamable::LoadFromStream(TStream* stream) {
     if (!stream)
@@ -1311,13 +1328,59 @@ void TInstantXMLProducer::FlushBuffer() {
 
 void TInstantXMLProducer::WriteIndentation(int level) {
     static const char Blanks[] = "                                                                ";
-    qsizetype count = qsizetype(level) * FIndentationSize;
+    qsizetype count = qsizetype(level) * IndentationSize;
     while (count > 0) {
         const qsizetype n = std::min<qsizetype>(count, sizeof Blanks - 1);
         WriteRaw(Blanks, n);
         count -= n;
     }
 }
+
+namespace {
+
+// The XML entity of each ASCII character that needs one; zero for the rest.
+struct TEntity {
+    char text[7];
+    quint8 length;
+};
+
+constexpr std::array<TEntity, 256> MakeEntities() {
+    std::array<TEntity, 256> table{};
+    table['"'] = {"&quot;", 6};
+    table['&'] = {"&amp;", 5};
+    table['\''] = {"&apos;", 6};
+    table['<'] = {"&lt;", 4};
+    table['>'] = {"&gt;", 4};
+    return table;
+}
+
+constexpr std::array<TEntity, 256> Entities = MakeEntities();
+
+// Longest entity: the room one character may need.
+constexpr int MaxEntityLength = 6;
+
+// Blanks, then "<", the tag and ">" at P; gives the end.
+char* PutStartTag(char* p, int blanks, QByteArrayView tag) {
+    std::memset(p, ' ', size_t(blanks));
+    p += blanks;
+    *p++ = '<';
+    std::memcpy(p, tag.data(), size_t(tag.size()));
+    p += tag.size();
+    *p++ = '>';
+    return p;
+}
+
+// "</", the tag and ">\r\n" at P; gives the end.
+char* PutEndTag(char* p, QByteArrayView tag) {
+    *p++ = '<';
+    *p++ = '/';
+    std::memcpy(p, tag.data(), size_t(tag.size()));
+    p += tag.size();
+    std::memcpy(p, ">\r\n", 3);
+    return p + 3;
+}
+
+} // namespace
 
 // Text as UTF-8, escaped when asked: ASCII runs byte by byte, the rest through
 // the codec a run at a time (runs end at ASCII, so surrogate pairs stay whole).
@@ -1387,14 +1450,58 @@ void TInstantXMLProducer::WriteStartTagUtf8(QByteArrayView tag) {
         checked = QString::fromUtf8(tag).toUtf8();
         tag = checked;
     }
-    if (FLastToken == TInstantXMLToken::xtStartTag)
-        WriteRaw("\r\n", 2);
-    WriteIndentation(int(FTagStarts.size()));
-    WriteRaw("<", 1);
-    WriteRaw(tag);
-    WriteRaw(">", 1);
+    WriteLeafStartTagUtf8(tag);
     PushTag(tag);
+}
+
+void TInstantXMLProducer::WriteLeafStartTagUtf8(QByteArrayView tag) {
+    const qsizetype blanks = qsizetype(FTagStarts.size()) * IndentationSize;
+    const qsizetype room = 2 + blanks + tag.size() + 2;
+    if (room > TInstantOutputBuffer::Capacity) {
+        if (FLastToken == TInstantXMLToken::xtStartTag)
+            WriteRaw("\r\n", 2);
+        WriteIndentation(int(FTagStarts.size()));
+        WriteRaw("<", 1);
+        WriteRaw(tag);
+        WriteRaw(">", 1);
+    } else {
+        char* p = FOut.Reserve(int(room));
+        if (FLastToken == TInstantXMLToken::xtStartTag) {
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+        FOut.Commit(PutStartTag(p, int(blanks), tag));
+    }
     FLastToken = TInstantXMLToken::xtStartTag;
+}
+
+void TInstantXMLProducer::WriteLeafEndTagUtf8(QByteArrayView tag) {
+    const TInstantXMLToken last = FLastToken;
+    const qsizetype blanks = qsizetype(FTagStarts.size()) * IndentationSize;
+    const qsizetype room = 2 + blanks + tag.size() + 5;
+    if (room > TInstantOutputBuffer::Capacity) {
+        if (last == TInstantXMLToken::xtStartTag) {
+            WriteRaw("\r\n", 2);
+            WriteIndentation(int(FTagStarts.size()));
+        } else if (last == TInstantXMLToken::xtEndTag) {
+            WriteIndentation(int(FTagStarts.size()));
+        }
+        WriteRaw("</", 2);
+        WriteRaw(tag);
+        WriteRaw(">\r\n", 3);
+    } else {
+        char* p = FOut.Reserve(int(room));
+        if (last == TInstantXMLToken::xtStartTag) {
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+        if (last == TInstantXMLToken::xtStartTag || last == TInstantXMLToken::xtEndTag) {
+            std::memset(p, ' ', size_t(blanks));
+            p += blanks;
+        }
+        FOut.Commit(PutEndTag(p, tag));
+    }
+    FLastToken = TInstantXMLToken::xtEndTag;
 }
 
 void TInstantXMLProducer::WriteStartTag(const QString& tag) {
@@ -1409,18 +1516,11 @@ void TInstantXMLProducer::WriteStartTag(const QString& tag) {
 void TInstantXMLProducer::WriteEndTag() {
     if (FTagStarts.empty())
         throw EInstantStreamError("No XML element is open");
-    const TInstantXMLToken last = FLastToken;
-    if (last == TInstantXMLToken::xtStartTag)
-        WriteRaw("\r\n", 2);
     const qsizetype start = FTagStarts.back();
     FTagStarts.pop_back();
-    if (last == TInstantXMLToken::xtStartTag || last == TInstantXMLToken::xtEndTag)
-        WriteIndentation(int(FTagStarts.size()));
-    WriteRaw("</", 2);
-    WriteRaw(FTagChars.data() + start, qsizetype(FTagChars.size()) - start);
-    WriteRaw(">\r\n", 3);
+    WriteLeafEndTagUtf8(
+        QByteArrayView(FTagChars.data() + start, qsizetype(FTagChars.size()) - start));
     FTagChars.resize(size_t(start));
-    FLastToken = TInstantXMLToken::xtEndTag;
 }
 
 void TInstantXMLProducer::WriteData(const QString& text) {
@@ -1446,34 +1546,11 @@ void TInstantXMLProducer::WriteEscapedDataUtf8(QByteArrayView text) {
     const qsizetype n = text.size();
     qsizetype from = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char* entity;
-        qsizetype length;
-        switch (p[i]) {
-        case '"':
-            entity = "&quot;";
-            length = 6;
-            break;
-        case '&':
-            entity = "&amp;";
-            length = 5;
-            break;
-        case '\'':
-            entity = "&apos;";
-            length = 6;
-            break;
-        case '<':
-            entity = "&lt;";
-            length = 4;
-            break;
-        case '>':
-            entity = "&gt;";
-            length = 4;
-            break;
-        default:
+        const TEntity& entity = Entities[quint8(p[i])];
+        if (entity.length == 0)
             continue;
-        }
         WriteRaw(p + from, i - from);
-        WriteRaw(entity, length);
+        WriteRaw(entity.text, entity.length);
         from = i + 1;
     }
     WriteRaw(p + from, n - from);
@@ -1482,6 +1559,60 @@ void TInstantXMLProducer::WriteEscapedDataUtf8(QByteArrayView text) {
 
 void TInstantXMLProducer::WriteEscapedData(const QString& text) {
     WriteUtf8(text, true);
+    FLastToken = TInstantXMLToken::xtData;
+}
+
+void TInstantXMLProducer::WriteEscapedText(QStringView text) {
+    const qsizetype n = text.size();
+    if (n <= TInstantOutputBuffer::Capacity / MaxEntityLength) {
+        // Straight into the buffer; a surrogate starts over below.
+        char* const start = FOut.Reserve(int(n * MaxEntityLength));
+        char* p = start;
+        const char16_t* c = text.utf16();
+        const char16_t* const end = c + n;
+        for (; c != end; ++c) {
+            const char16_t u = *c;
+            if (u >= 0x80) {
+                // Two or three bytes, as the codec writes them; surrogates go to the codec.
+                if (u >= 0xD800 && u <= 0xDFFF)
+                    break;
+                if (u < 0x800) {
+                    *p++ = char(0xC0 | (u >> 6));
+                } else {
+                    *p++ = char(0xE0 | (u >> 12));
+                    *p++ = char(0x80 | ((u >> 6) & 0x3F));
+                }
+                *p++ = char(0x80 | (u & 0x3F));
+                continue;
+            }
+            const TEntity& entity = Entities[u];
+            if (entity.length == 0) {
+                *p++ = char(u);
+            } else {
+                std::memcpy(p, entity.text, MaxEntityLength);
+                p += entity.length;
+            }
+        }
+        if (c == end) {
+            FOut.Commit(p);
+            FLastToken = TInstantXMLToken::xtData;
+            return;
+        }
+    }
+    WriteUtf8(text, true);
+    FLastToken = TInstantXMLToken::xtData;
+}
+
+void TInstantXMLProducer::WriteIntegerData(qint64 value) {
+    char digits[24];
+    WriteRaw(digits, PutInteger(digits, value) - digits);
+    FLastToken = TInstantXMLToken::xtData;
+}
+
+void TInstantXMLProducer::WriteDateTimeData(TDateTime value) {
+    char text[17];
+    PutDateTime(text, value);
+    WriteRaw(text, 17);
     FLastToken = TInstantXMLToken::xtData;
 }
 
@@ -1498,6 +1629,52 @@ QString TInstantXMLProducer::CurrentTag() const {
 
 qint64 TInstantXMLProducer::Position() {
     return FOut.Position();
+}
+
+// ---------------------------------------------------------------------------
+// XML writer
+
+QByteArrayView InstantShortTextUtf8(QStringView text, char (&buffer)[256], QByteArray& spill) {
+    if (text.size() <= 255 && NarrowAscii(text, buffer))
+        return QByteArrayView(buffer, text.size());
+    spill = InstantShortTextBytes(text.toString());
+    return spill;
+}
+
+void TInstantXMLWriter::BeginObject(const TInstantStreamableClass& cls, QStringView id) {
+    if (FDepth >= InstantMaxNesting)
+        throw EInstantStreamError(
+            InstantFmt("Objects nested more than %d levels deep", {NumberText(InstantMaxNesting)}));
+    if (FDepth == 0)
+        FProducer.WritePrologue();
+    ++FDepth;
+    FProducer.WriteStartTagUtf8(cls.ClassNameUtf8());
+    if (id.isEmpty())
+        return;
+    char buffer[256];
+    QByteArray spill;
+    FProducer.WriteLeafStartTagUtf8("Id");
+    FProducer.WriteEscapedDataUtf8(InstantShortTextUtf8(id, buffer, spill));
+    FProducer.WriteLeafEndTagUtf8("Id");
+}
+
+void TInstantXMLWriter::EndObject() {
+    FProducer.WriteEndTag();
+    --FDepth;
+}
+
+void TInstantXMLWriter::BeginProperty(QByteArrayView name, bool leaf) {
+    if (leaf)
+        FProducer.WriteLeafStartTagUtf8(name);
+    else
+        FProducer.WriteStartTagUtf8(name);
+}
+
+void TInstantXMLWriter::EndProperty(QByteArrayView name, bool leaf) {
+    if (leaf)
+        FProducer.WriteLeafEndTagUtf8(name);
+    else
+        FProducer.WriteEndTag();
 }
 
 // ---------------------------------------------------------------------------
@@ -1830,12 +2007,9 @@ void TInstantBinaryToTextConverter::ConvertValue() {
     switch (value) {
     case vaInt8:
     case vaInt16:
-    case vaInt32: {
-        char digits[24];
-        FProducer.WriteDataUtf8(
-            QByteArrayView(digits, PutInteger(digits, FReader.ReadInteger()) - digits));
+    case vaInt32:
+        FProducer.WriteIntegerData(FReader.ReadInteger());
         break;
-    }
     case vaExtended:
         FProducer.WriteData(InstantFloatToStr(FReader.ReadFloat()));
         break;
@@ -1874,12 +2048,9 @@ void TInstantBinaryToTextConverter::ConvertValue() {
     case vaCurrency:
         FProducer.WriteEscapedData(InstantCurrToStr(FReader.ReadCurrency()));
         break;
-    case vaDate: {
-        char text[17];
-        PutDateTime(text, FReader.ReadDate());
-        FProducer.WriteDataUtf8(QByteArrayView(text, 17));
+    case vaDate:
+        FProducer.WriteDateTimeData(FReader.ReadDate());
         break;
-    }
     default:
         throw EInstantStreamError(
             InstantFmt("Invalid value type '%s'", {ValueTypeName(int(value))}));
@@ -1949,6 +2120,13 @@ void WriteObjectToStream(TStream& stream, TInstantStreamFormat format,
         break;
     }
     case TInstantStreamFormat::sfXML: {
+        {
+            TInstantXMLWriter writer(stream);
+            if (object.WriteObjectXML(writer)) {
+                writer.FlushBuffer();
+                break;
+            }
+        }
         TScratchBuffer scratch;
         TScratchStream binary(scratch.Buffer());
         {
@@ -1963,6 +2141,14 @@ void WriteObjectToStream(TStream& stream, TInstantStreamFormat format,
     case TInstantStreamFormat::sfJSON:
         throw EInstantStreamError("Stream format not supported");
     }
+}
+
+void WriteObjectToXMLFile(const QString& fileName, const TInstantStreamable& object) {
+    TScratchBuffer scratch;
+    TScratchStream stream(scratch.Buffer());
+    WriteObjectToStream(stream, TInstantStreamFormat::sfXML, object);
+    const QByteArray& bytes = stream.Bytes();
+    WriteFileAtomic(fileName, QByteArray::fromRawData(bytes.constData(), bytes.size()));
 }
 
 TInstantStreamable* ReadObjectFromStream(TStream& stream, TInstantStreamFormat format,

@@ -121,6 +121,8 @@ inline QByteArray InstantHexToBinary(const QString& text) {
 QString InstantEscapeXML(const QString& text);
 // First 255 bytes of the UTF-8 form, never ending inside a character.
 QByteArray InstantShortTextBytes(const QString& text);
+// The same without an allocation for ASCII: the bytes land in Buffer, else in Spill.
+QByteArrayView InstantShortTextUtf8(QStringView text, char (&buffer)[256], QByteArray& spill);
 
 // ---------------------------------------------------------------------------
 // Streamable classes and the class registry
@@ -128,6 +130,7 @@ QByteArray InstantShortTextBytes(const QString& text);
 class TInstantStreamable;
 class TInstantReader;
 class TInstantWriter;
+class TInstantXMLWriter;
 class TInstantBinaryToTextConverter;
 class TInstantTextToBinaryConverter;
 
@@ -140,6 +143,8 @@ public:
     TInstantStreamableClass& operator=(const TInstantStreamableClass&) = delete;
 
     const QString& ClassName() const { return FName; }
+    // The name as the XML form writes it.
+    const QByteArray& ClassNameUtf8() const { return FNameUtf8; }
     const QString& ParentName() const { return FParentName; }
     const TInstantStreamableClass* Parent() const;
     bool InheritsFrom(const TInstantStreamableClass* other) const;
@@ -155,6 +160,7 @@ public:
 
 private:
     QString FName;
+    QByteArray FNameUtf8;
     QString FParentName;
     mutable std::atomic<const TInstantStreamableClass*> FParent{nullptr}; // found on first use
 };
@@ -180,6 +186,10 @@ public:
 
     virtual void ReadObject(TInstantReader& reader);
     virtual void WriteObject(TInstantWriter& writer) const;
+    // Writes the object's element straight as XML, the same text its binary
+    // form converts to. False, with nothing written, when the class has no
+    // text form of its own: the binary form is converted then.
+    virtual bool WriteObjectXML(TInstantXMLWriter& writer) const;
 
     // The object in binary form at the stream's position.
     void LoadFromStream(TStream* stream);
@@ -388,12 +398,21 @@ public:
             Flush();
         FBuffer[FCount++] = b;
     }
+    // Room for Count bytes (at most Capacity) at the place returned; Commit
+    // then says where the bytes written there end.
+    static constexpr int Capacity = 16384;
+    char* Reserve(int count) {
+        if (count > Capacity - FCount)
+            Flush();
+        return FBuffer + FCount;
+    }
+    void Commit(const char* end) { FCount = int(end - FBuffer); }
     // Where the next byte lands in the stream.
     qint64 Position() { return FStream.Seek(0, TSeekOrigin::soCurrent) + FCount; }
 
 private:
     TStream& FStream;
-    char FBuffer[4096];
+    char FBuffer[Capacity];
     int FCount = 0;
 
     void WriteSlow(const void* data, qint64 count);
@@ -456,6 +475,15 @@ public:
     void WriteStartTagUtf8(QByteArrayView tag);
     void WriteDataUtf8(QByteArrayView text);
     void WriteEscapedDataUtf8(QByteArrayView text);
+    // Text escaped, as UTF-8; short ASCII texts without a detour.
+    void WriteEscapedText(QStringView text);
+    // Numbers and stamps in their text form, as data.
+    void WriteIntegerData(qint64 value);
+    void WriteDateTimeData(TDateTime value);
+    // An element that holds one value and nothing else: the start tag, then
+    // the value as data, then the end tag with the same name. Tag: valid UTF-8.
+    void WriteLeafStartTagUtf8(QByteArrayView tag);
+    void WriteLeafEndTagUtf8(QByteArrayView tag);
     QString CurrentTag() const;
     qint64 Position();
 
@@ -464,13 +492,35 @@ private:
     std::string FTagChars;             // the open tags' UTF-8 names, one after another
     std::vector<qsizetype> FTagStarts; // where each open tag starts in FTagChars
     TInstantXMLToken FLastToken = TInstantXMLToken::xtNone;
-    int FIndentationSize = 2;
+    static constexpr int IndentationSize = 2;
 
     void WriteIndentation(int level);
     void WriteRaw(const char* data, qsizetype count) { FOut.Write(data, count); }
     void WriteRaw(QByteArrayView bytes) { WriteRaw(bytes.data(), bytes.size()); }
     void WriteUtf8(QStringView text, bool escape);
     void PushTag(QByteArrayView tag);
+};
+
+// Writes objects straight as XML: the bytes the binary form of the same
+// objects converts to, without that binary form in between.
+class TInstantXMLWriter {
+public:
+    explicit TInstantXMLWriter(TStream& stream) : FProducer(stream) {}
+    TInstantXMLProducer& Producer() { return FProducer; }
+    void FlushBuffer() { FProducer.FlushBuffer(); }
+
+    // The start tag of an object's element (the prologue first at the top)
+    // and its Id element when the Id is not empty; raises past the nesting limit.
+    void BeginObject(const TInstantStreamableClass& cls, QStringView id);
+    void EndObject();
+    // A property's element around one value (Leaf) or around objects. Name:
+    // as the binary form keeps it (InstantShortTextUtf8).
+    void BeginProperty(QByteArrayView name, bool leaf);
+    void EndProperty(QByteArrayView name, bool leaf);
+
+private:
+    TInstantXMLProducer FProducer;
+    int FDepth = 0;
 };
 
 class TInstantXMLProcessor {
@@ -589,6 +639,10 @@ void ConvertTextToBinary(TStream& input, TStream& output);
 // sfBinary: at the stream's position; sfXML: the object's XML text.
 void WriteObjectToStream(TStream& stream, TInstantStreamFormat format,
                          const TInstantStreamable& object);
+// The object's XML text written to the file through WriteFileAtomic, from a
+// buffer kept from one save to the next: a large object saved again and again
+// (the auto-save) needs no fresh memory each time.
+void WriteObjectToXMLFile(const QString& fileName, const TInstantStreamable& object);
 // Into Object when given (the object read must be of its class or a derived
 // one), else into a new object made with Arg. sfJSON gives nil.
 TInstantStreamable* ReadObjectFromStream(TStream& stream, TInstantStreamFormat format,

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 
 namespace {
@@ -190,8 +191,12 @@ void TInstantInteger::SetAsVariant(const Variant& value) {
 }
 
 bool TInstantInteger::IsDefault() const {
-    if (Metadata() && Metadata()->HasDefaultValue())
-        return AsString() == Metadata()->DefaultValue;
+    if (Metadata() && Metadata()->HasDefaultValue()) {
+        // The default's text against the value's, without making a string.
+        char digits[16];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, FValue);
+        return QLatin1StringView(digits, end - digits) == Metadata()->DefaultValue;
+    }
     return FValue == 0;
 }
 
@@ -219,6 +224,10 @@ void TInstantInteger::ReadObject(TInstantReader& reader) {
 
 void TInstantInteger::WriteObject(TInstantWriter& writer) const {
     writer.WriteInteger(FValue);
+}
+
+void TInstantInteger::WriteXMLValue(TInstantXMLWriter& writer) const {
+    writer.Producer().WriteIntegerData(FValue);
 }
 
 void TInstantFloat::SetValue(double value) {
@@ -271,6 +280,11 @@ void TInstantFloat::WriteObject(TInstantWriter& writer) const {
     writer.WriteFloat(FValue);
 }
 
+void TInstantFloat::WriteXMLValue(TInstantXMLWriter& writer) const {
+    // Through the stored 10-byte form, as the binary form would give it back.
+    writer.Producer().WriteData(InstantFloatToStr(ExtendedToDouble(DoubleToExtended(FValue))));
+}
+
 void TInstantCurrency::SetValue(Currency value) {
     if (value != FValue) {
         FValue = value;
@@ -319,6 +333,10 @@ void TInstantCurrency::WriteObject(TInstantWriter& writer) const {
     writer.WriteCurrency(FValue);
 }
 
+void TInstantCurrency::WriteXMLValue(TInstantXMLWriter& writer) const {
+    writer.Producer().WriteEscapedData(InstantCurrToStr(FValue));
+}
+
 void TInstantBoolean::SetValue(bool value) {
     if (value != FValue) {
         FValue = value;
@@ -363,6 +381,10 @@ void TInstantBoolean::WriteObject(TInstantWriter& writer) const {
     writer.WriteBoolean(FValue);
 }
 
+void TInstantBoolean::WriteXMLValue(TInstantXMLWriter& writer) const {
+    writer.Producer().WriteDataUtf8(FValue ? "TRUE" : "FALSE");
+}
+
 void TInstantString::SetValue(const QString& value) {
     StoreValue(value);
 }
@@ -396,6 +418,10 @@ void TInstantString::ReadObject(TInstantReader& reader) {
 
 void TInstantString::WriteObject(TInstantWriter& writer) const {
     writer.WriteString(FValue);
+}
+
+void TInstantString::WriteXMLValue(TInstantXMLWriter& writer) const {
+    writer.Producer().WriteEscapedText(FValue);
 }
 
 void TInstantDateTime::SetValue(TDateTime value) {
@@ -450,6 +476,10 @@ void TInstantDateTime::WriteObject(TInstantWriter& writer) const {
     writer.WriteDate(FValue);
 }
 
+void TInstantDateTime::WriteXMLValue(TInstantXMLWriter& writer) const {
+    writer.Producer().WriteDateTimeData(FValue);
+}
+
 void TInstantBlob::SetValue(const QByteArray& value) {
     if (value != FValue) {
         FValue = value;
@@ -494,6 +524,10 @@ void TInstantBlob::ReadObject(TInstantReader& reader) {
 
 void TInstantBlob::WriteObject(TInstantWriter& writer) const {
     writer.WriteBinary(FValue);
+}
+
+void TInstantBlob::WriteXMLValue(TInstantXMLWriter& writer) const {
+    writer.Producer().WriteDataUtf8(FValue.toHex().toUpper());
 }
 
 // ---------------------------------------------------------------------------
@@ -606,6 +640,10 @@ void TInstantPart::WriteObject(TInstantWriter& writer) const {
     writer.WriteObject(*const_cast<TInstantPart*>(this)->Value());
 }
 
+void TInstantPart::WriteXMLValue(TInstantXMLWriter& writer) const {
+    const_cast<TInstantPart*>(this)->Value()->WriteObjectXML(writer);
+}
+
 TInstantReference::~TInstantReference() {
     ReleaseObject();
 }
@@ -699,6 +737,20 @@ void TInstantReference::WriteObject(TInstantWriter& writer) const {
     writer.WriteStr(ObjectId());
     writer.WriteListEnd();
     writer.WriteListEnd();
+}
+
+namespace {
+
+// A reference as its text form gives it: the element of its class with only the Id.
+void WriteReferenceXML(TInstantXMLWriter& writer, const QString& className, const QString& id) {
+    writer.BeginObject(*GetInstantStreamableClass(className), id);
+    writer.EndObject();
+}
+
+} // namespace
+
+void TInstantReference::WriteXMLValue(TInstantXMLWriter& writer) const {
+    WriteReferenceXML(writer, ObjectClassName(), ObjectId());
 }
 
 // ---------------------------------------------------------------------------
@@ -926,6 +978,11 @@ void TInstantParts::WriteObject(TInstantWriter& writer) const {
     writer.WriteListEnd();
 }
 
+void TInstantParts::WriteXMLValue(TInstantXMLWriter& writer) const {
+    for (const TInstantObject* item : FItems)
+        item->WriteObjectXML(writer);
+}
+
 TInstantReferences::~TInstantReferences() {
     while (!FItems.empty())
         InternalDelete(int(FItems.size()) - 1);
@@ -1023,6 +1080,11 @@ void TInstantReferences::WriteObject(TInstantWriter& writer) const {
         writer.WriteListEnd();
     }
     writer.WriteListEnd();
+}
+
+void TInstantReferences::WriteXMLValue(TInstantXMLWriter& writer) const {
+    for (int i = 0; i < Count(); ++i)
+        WriteReferenceXML(writer, RefItemClassName(i), RefItemId(i));
 }
 
 // ---------------------------------------------------------------------------
@@ -1176,6 +1238,30 @@ void TInstantObject::WriteObject(TInstantWriter& writer) const {
     writer.WriteListEnd();
 }
 
+bool TInstantObject::WriteObjectXML(TInstantXMLWriter& writer) const {
+    writer.BeginObject(*StreamableClass(), FId);
+    const std::size_t count = FAttributes.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 4 < count)
+            __builtin_prefetch(FAttributes[i + 4].get());
+        const TInstantAttribute& a = *FAttributes[i];
+        if (!a.IsStreamed())
+            continue;
+        char buffer[256];
+        QByteArray spill;
+        const TInstantAttributeMetadata* meta = a.Metadata();
+        const QByteArrayView name = meta && !meta->StreamName.isEmpty() && a.Name() == meta->Name
+                                        ? QByteArrayView(meta->StreamName)
+                                        : InstantShortTextUtf8(a.Name(), buffer, spill);
+        const bool leaf = a.Category() == TInstantAttributeCategory::acSimple;
+        writer.BeginProperty(name, leaf);
+        a.WriteXMLValue(writer);
+        writer.EndProperty(name, leaf);
+    }
+    writer.EndObject();
+    return true;
+}
+
 void TInstantObject::BeforeContentChange(TInstantContainer*, TInstantContentChangeType,
                                          TInstantObject*, int) {}
 
@@ -1217,7 +1303,10 @@ TInstantClassMetadata::TInstantClassMetadata(const QString& name, const QString&
                                              std::vector<TInstantAttributeMetadata> attributes,
                                              TInstantObjectFactory factory)
     : TInstantStreamableClass(name, parentName), FAttributes(std::move(attributes)),
-      FFactory(std::move(factory)) {}
+      FFactory(std::move(factory)) {
+    for (TInstantAttributeMetadata& a : FAttributes)
+        a.StreamName = InstantShortTextBytes(a.Name);
+}
 
 TInstantClassMetadata::~TInstantClassMetadata() = default;
 

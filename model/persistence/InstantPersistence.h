@@ -59,6 +59,7 @@ struct TInstantAttributeMetadata {
     bool IsStored = true;    // false: never written to a stream
     QString ObjectClassName; // class of a part, part list, reference or reference list
     QString StorageName;
+    QByteArray StreamName; // Name as the streams write it; set when its class is made
 
     TInstantAttributeCategory Category() const { return AttributeCategoryOf(AttributeType); }
     bool HasDefaultValue() const { return !DefaultValue.isEmpty(); }
@@ -126,6 +127,8 @@ public:
     // object was made (so a value set by the user survives a save and load).
     bool IsStreamed() const;
     void RememberCreationState();
+    // The value as the content of the attribute's XML element.
+    virtual void WriteXMLValue(TInstantXMLWriter& writer) const = 0;
 
 protected:
     // Runs when metadata is set: takes the default value.
@@ -161,6 +164,7 @@ public:
     void Reset() override;
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
+    void WriteXMLValue(TInstantXMLWriter& writer) const override;
 
 protected:
     void Initialize() override { Reset(); }
@@ -184,6 +188,7 @@ public:
     void Reset() override;
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
+    void WriteXMLValue(TInstantXMLWriter& writer) const override;
 
 protected:
     void Initialize() override { Reset(); }
@@ -209,6 +214,7 @@ public:
     void Reset() override;
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
+    void WriteXMLValue(TInstantXMLWriter& writer) const override;
 
 protected:
     void Initialize() override { Reset(); }
@@ -234,6 +240,7 @@ public:
     void Reset() override;
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
+    void WriteXMLValue(TInstantXMLWriter& writer) const override;
 
 protected:
     void Initialize() override { Reset(); }
@@ -257,6 +264,7 @@ public:
     void Reset() override;
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
+    void WriteXMLValue(TInstantXMLWriter& writer) const override;
 
 protected:
     void Initialize() override { Reset(); }
@@ -290,6 +298,7 @@ public:
     void Reset() override;
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
+    void WriteXMLValue(TInstantXMLWriter& writer) const override;
     // The model default: "yyyymmdd", "hhnnsszzz" or "yyyymmddhhnnsszzz"; 0 without one.
     TDateTime DefaultDateTime() const;
 
@@ -328,6 +337,7 @@ public:
     void Reset() override;
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
+    void WriteXMLValue(TInstantXMLWriter& writer) const override;
 
 protected:
     void Initialize() override { Reset(); }
@@ -380,6 +390,7 @@ public:
     void Reset() override;
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
+    void WriteXMLValue(TInstantXMLWriter& writer) const override;
 
 private:
     TInstantObject* FObject = nullptr;
@@ -409,6 +420,7 @@ public:
     void Reset() override;
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
+    void WriteXMLValue(TInstantXMLWriter& writer) const override;
 
 private:
     TInstantObject* FObject = nullptr;
@@ -462,6 +474,7 @@ public:
     void Assign(const TInstantAttribute& source) override;
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
+    void WriteXMLValue(TInstantXMLWriter& writer) const override;
 
 protected:
     TInstantObject* InternalGetItem(int index) override { return FItems[index]; }
@@ -491,6 +504,7 @@ public:
     void Assign(const TInstantAttribute& source) override;
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
+    void WriteXMLValue(TInstantXMLWriter& writer) const override;
 
 protected:
     TInstantObject* InternalGetItem(int index) override;
@@ -570,6 +584,7 @@ public:
 
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
+    bool WriteObjectXML(TInstantXMLWriter& writer) const override;
 
     // Hooks run by the framework.
     virtual void BeforeCreateAttributes() {}

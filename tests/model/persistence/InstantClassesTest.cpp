@@ -9,10 +9,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -538,6 +540,130 @@ TEST_F(InstantStreams, NestingIsCapped) {
                     TInstantRef<TInstantStreamable>::Adopt(
                         ReadBytes(nested(5000), TInstantStreamFormat::sfXML));
                 }).isEmpty());
+}
+
+// The XML written straight from the objects must be, byte for byte, the text
+// their binary form converts to: random texts (entities, control characters,
+// two- and three-byte characters, surrogate pairs, lone surrogates, texts and
+// Ids past 255 bytes), numbers and stamps, over a few hundred objects.
+TEST_F(InstantStreams, DirectXMLEqualsTheConvertedBinaryForm) {
+    const QString pieces[] = {"a",
+                              "Z9",
+                              " ",
+                              "&",
+                              "<",
+                              ">",
+                              "\"",
+                              "'",
+                              "\r\n",
+                              "\t",
+                              QString(QChar(0)),
+                              QString(QChar(0x7F)),
+                              QString(QChar(0x80)),
+                              QString::fromUtf8("é"),
+                              QString::fromUtf8("°"),
+                              QString(QChar(0x7FF)),
+                              QString(QChar(0x800)),
+                              QString::fromUtf8("€"),
+                              QString::fromUtf8("中"),
+                              QString(QChar(0xFFFF)),
+                              QString::fromUtf8("\xF0\x9F\x8F\x80"),
+                              QString(QChar(0xD800)),
+                              QString(QChar(0xDC00)),
+                              QString(300, QChar('x')),
+                              QString(100, QChar(0x4E2D))};
+    std::mt19937 random(20261214);
+    auto pick = [&](int most) {
+        QString text;
+        const int count = int(random() % unsigned(most + 1));
+        for (int i = 0; i < count; ++i)
+            text += pieces[random() % std::size(pieces)];
+        return text;
+    };
+    for (int round = 0; round < 300; ++round) {
+        auto obj = MakeFullObject();
+        obj->SetId(pick(4));
+        obj->Attribute<TInstantString>("Description")->SetValue(pick(6));
+        obj->Attribute<TInstantString>("Name")->SetValue(pick(3));
+        obj->Attribute<TInstantString>("Notes")->SetValue(pick(8));
+        obj->Attribute<TInstantInteger>("Counter")->SetValue(qint32(random()));
+        obj->Attribute<TInstantFloat>("Weight")->SetValue(
+            std::ldexp(double(qint32(random())), int(random() % 200) - 100));
+        obj->Attribute<TInstantCurrency>("Price")->SetValue(qint64(random()) * 7919 - (1LL << 40));
+        obj->Attribute<TInstantBoolean>("Active")->SetValue(random() % 2 == 0);
+        obj->Attribute<TInstantDateTime>("Born")->SetValue(double(random() % 2900000) - 600000 +
+                                                           double(random() % 86400000) / 86400000);
+        obj->Attribute<TInstantBlob>("Data")->SetValue(pick(3).toUtf8());
+        obj->Attribute<TInstantPart>("Detail")
+            ->Value()
+            ->Attribute<TInstantString>("Label")
+            ->SetValue(pick(3));
+        obj->Attribute<TInstantParts>("Items")->Items(0)->SetId(pick(3));
+        obj->Attribute<TInstantReference>("Link")->SetReference("TTestItem", pick(3));
+        obj->Attribute<TInstantReferences>("Links")->AddReference("TTestSpecialItem", pick(3));
+        const QByteArray direct = StreamBytes(*obj, TInstantStreamFormat::sfXML);
+        const QByteArray converted = BinaryToXML(StreamBytes(*obj, TInstantStreamFormat::sfBinary));
+        ASSERT_EQ(direct, converted) << "round " << round;
+    }
+}
+
+TEST_F(InstantStreams, DirectXMLRefusesWhatTheConversionRefuses) {
+    // Parts nested past the limit, through a class that holds itself.
+    static const bool chainRegistered = [] {
+        TInstantAttributeMetadata next;
+        next.Name = "Next";
+        next.AttributeType = TInstantAttributeType::atPart;
+        next.ObjectClassName = "TTestChain";
+        RegisterInstantClass<TInstantObject>("TTestChain", "TInstantObject", {next});
+        return true;
+    }();
+    ASSERT_TRUE(chainRegistered);
+    auto chain = [](int depth) {
+        auto top = TInstantRef<TInstantObject>::Adopt(
+            GetInstantClass("TTestChain")->CreateObject(nullptr));
+        TInstantObject* inner = top.get();
+        for (int i = 1; i <= depth; ++i) {
+            inner->SetId(QString::number(i)); // not at its default: written
+            if (i < depth)
+                inner = inner->Attribute<TInstantPart>("Next")->Value();
+        }
+        return top;
+    };
+    EXPECT_EQ(Raised([&] { StreamBytes(*chain(64), TInstantStreamFormat::sfXML); }), "");
+    EXPECT_EQ(Raised([&] { StreamBytes(*chain(70), TInstantStreamFormat::sfXML); }),
+              "EInstantStreamError: Objects nested more than 64 levels deep");
+    EXPECT_EQ(Raised([&] { StreamBytes(*chain(70), TInstantStreamFormat::sfBinary); }),
+              "EInstantStreamError: Objects nested more than 64 levels deep");
+    // A reference to a class nobody registered, and a stamp outside the calendar.
+    auto obj = MakeFullObject();
+    obj->Attribute<TInstantReference>("Link")->SetReference("TNoSuchClass", "1");
+    const QString unknown = Raised([&] { StreamBytes(*obj, TInstantStreamFormat::sfXML); });
+    EXPECT_FALSE(unknown.isEmpty());
+    EXPECT_EQ(unknown,
+              Raised([&] { BinaryToXML(StreamBytes(*obj, TInstantStreamFormat::sfBinary)); }));
+    obj = MakeFullObject();
+    obj->Attribute<TInstantDateTime>("Born")->SetValue(1e300);
+    const QString stamp = Raised([&] { StreamBytes(*obj, TInstantStreamFormat::sfXML); });
+    EXPECT_FALSE(stamp.isEmpty());
+    EXPECT_EQ(stamp,
+              Raised([&] { BinaryToXML(StreamBytes(*obj, TInstantStreamFormat::sfBinary)); }));
+}
+
+TEST_F(InstantStreams, XMLFileFromTheKeptBufferHoldsOnlyItsObject) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("object.xml");
+    auto large = MakeFullObject();
+    large->Attribute<TInstantString>("Notes")->SetValue(QString(20000, QChar('n')));
+    auto small =
+        TInstantRef<TInstantObject>::Adopt(GetInstantClass("TTestPart")->CreateObject(nullptr));
+    auto read = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    WriteObjectToXMLFile(file, *large);
+    EXPECT_EQ(read(), StreamBytes(*large, TInstantStreamFormat::sfXML));
+    WriteObjectToXMLFile(file, *small);
+    EXPECT_EQ(read(), StreamBytes(*small, TInstantStreamFormat::sfXML));
 }
 
 TEST_F(InstantStreams, StreamWrapperCallsBackPerObject) {

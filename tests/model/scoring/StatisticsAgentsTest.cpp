@@ -384,4 +384,26 @@ TEST_F(DerivedValuesTest, RecomputedBeforeEverySave) {
     EXPECT_TRUE(bytes.contains("      <IdFileName>HOM</IdFileName>\r\n"));
 }
 
+TEST_F(DerivedValuesTest, EventTextsFollowTheirTypeAndQuarterAtSave) {
+    QTemporaryDir dir;
+    TInstantRef<TCNGame> game = MakeGame(1);
+    TCNPlayer* player = game->Team()->GetPlayers(0);
+    TCNQuarter* quarter = game->GetCurrentQuarter();
+    CreaEventoPlayerIncProp(player, "OK_DEF", 1, quarter);
+    CreaEventoPlayerIncProp(player, "OK_AST", 1, quarter);
+    TCNEvent* renamed = game->GetEvents(game->EventsCount() - 2);
+    TCNEvent* orphan = game->GetEvents(game->EventsCount() - 1);
+    renamed->SetEventTime(754);
+    game->FindEventType("OK_DEF")->SetDescription("Board");
+    quarter->SetDescription("Q1");
+    orphan->SetIdTipo("GONE"); // a type the game no longer lists
+    const QString orphanText = orphan->TQVInstantObject::GetDescription();
+    game->SaveToFile(dir.filePath("g.cngame"));
+    EXPECT_EQ(renamed->TQVInstantObject::GetDescription(), "Board - Q1 12:34");
+    EXPECT_EQ(orphan->TQVInstantObject::GetDescription(), orphanText);
+    // The same text an event works out on its own.
+    renamed->RicalcolaDescription();
+    EXPECT_EQ(renamed->TQVInstantObject::GetDescription(), "Board - Q1 12:34");
+}
+
 } // namespace
