@@ -28,14 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const EInstantStreamError&) {
         return 0; // a value no file can hold (a date outside the calendar)
     }
-    QByteArray direct = "!", converted = "!";
+    // Both ways refuse the same things with the same message (a class nobody
+    // registered, a date outside the calendar).
+    QByteArray direct, converted;
     try {
         direct = StreamBytes(*object, TInstantStreamFormat::sfXML);
-    } catch (const EInstantStreamError&) {
+    } catch (const Exception& e) {
+        direct = "! " + e.Message().toUtf8();
     }
     try {
         converted = BinaryToXML(first);
-    } catch (const EInstantStreamError&) {
+    } catch (const Exception& e) {
+        converted = "! " + e.Message().toUtf8();
     }
     if (direct != converted)
         std::abort();

@@ -872,27 +872,33 @@ TDateTime TCNEvent::Timer() const {
     return quarter->DurationAsTime() - EventTime() / 86400.0;
 }
 
+namespace {
+void Put(TCNEvent::TTextBuffer& out, QStringView text) {
+    out.append(text.utf16(), text.size());
+}
+} // namespace
+
 QString TCNEvent::TempoAsString() const {
-    QString text;
+    TTextBuffer text;
     AppendTempo(text, TempoDiGioco());
-    return text;
+    return QStringView(text.constData(), text.size()).toString();
 }
 
-void TCNEvent::AppendTempo(QString& out, const TCNQuarter* quarter) const {
+void TCNEvent::AppendTempo(TTextBuffer& out, const TCNQuarter* quarter) const {
     if (quarter) {
-        out += quarter->GetDescription();
-        out += QLatin1Char(' ');
+        Put(out, quarter->GetDescription());
+        out.append(u' ');
     }
     const int seconds = EventTime();
     if (seconds < 0) {
-        out += FormatDateTime(QStringLiteral("nn:ss"), seconds / 86400.0);
+        Put(out, FormatDateTime(QStringLiteral("nn:ss"), seconds / 86400.0));
         return;
     }
     // Every save rewrites each event's text: two digits by hand, not through arg().
     const int minutes = (seconds / 60) % 60;
     const int secs = seconds % 60;
-    const QChar digits[5] = {QChar(u'0' + minutes / 10), QChar(u'0' + minutes % 10), QChar(u':'),
-                             QChar(u'0' + secs / 10), QChar(u'0' + secs % 10)};
+    const char16_t digits[5] = {char16_t(u'0' + minutes / 10), char16_t(u'0' + minutes % 10), u':',
+                                char16_t(u'0' + secs / 10), char16_t(u'0' + secs % 10)};
     out.append(digits, 5);
 }
 
@@ -2395,20 +2401,22 @@ void TCNGame::RecalcDerivedValues() {
     QHash<QString, const TCNQuarter*> quarters;
     for (int i = QuartersCount() - 1; i >= 0; --i)
         quarters.insert(GetQuarters(i)->Id(), GetQuarters(i));
-    QString text;
+    // Built in one buffer and compared in place: most texts stand as they were.
+    TCNEvent::TTextBuffer text;
     for (int i = 0; i < EventsCount(); ++i) {
         TCNEvent* event = GetEvents(i);
         const auto type = typeTexts.constFind(event->IdTipo());
         if (type == typeTexts.constEnd())
             continue; // a type the game no longer lists: the stored text stays
-        text.resize(0);
-        text += *type;
-        text += QLatin1StringView(" - ");
+        text.clear();
+        Put(text, *type);
+        Put(text, u" - ");
         event->AppendTempo(text, quarters.value(event->IdGameTime(), nullptr));
-        if (text == event->TQVInstantObject::GetDescription())
+        const QStringView built(text.constData(), text.size());
+        if (built == event->TQVInstantObject::GetDescription())
             continue;
         try {
-            event->SetDescription(text);
+            event->SetDescription(built.toString());
         } catch (const Exception&) {
             // A text the attribute refuses: the stored one stays.
         }

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QPoint>
 #include <QRect>
+#include <QVarLengthArray>
 
 #include <array>
 
@@ -122,7 +123,8 @@ public:
     TDateTime Timer() const;
     QString TempoAsString() const;
     // The same text appended to Out, with the event's quarter already found (nil: none).
-    void AppendTempo(QString& out, const TCNQuarter* quarter) const;
+    using TTextBuffer = QVarLengthArray<char16_t, 128>;
+    void AppendTempo(TTextBuffer& out, const TCNQuarter* quarter) const;
     QString TimerAsString() const;
     QString TipoEventoAsString() const;
     QString TeamAsString() const;

@@ -97,22 +97,6 @@ TInstantPropertyKind PropertyKindOf(TInstantAttributeType type) {
 
 } // namespace
 
-TInstantAttributeCategory AttributeCategoryOf(TInstantAttributeType type) {
-    using T = TInstantAttributeType;
-    switch (type) {
-    case T::atUnknown:
-        return TInstantAttributeCategory::acUnknown;
-    case T::atPart:
-    case T::atReference:
-        return TInstantAttributeCategory::acElement;
-    case T::atParts:
-    case T::atReferences:
-        return TInstantAttributeCategory::acContainer;
-    default:
-        return TInstantAttributeCategory::acSimple;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // TInstantAttribute
 
@@ -138,10 +122,6 @@ Variant TInstantAttribute::AsVariant() const {
 
 void TInstantAttribute::SetAsVariant(const Variant& value) {
     SetAsString(value.AsString());
-}
-
-bool TInstantAttribute::IsMandatory() const {
-    return FMetadata && (FMetadata->IsRequired || FMetadata->IsIndexed);
 }
 
 void TInstantAttribute::SetIsChanged(bool value) {
@@ -743,7 +723,14 @@ namespace {
 
 // A reference as its text form gives it: the element of its class with only the Id.
 void WriteReferenceXML(TInstantXMLWriter& writer, const QString& className, const QString& id) {
-    writer.BeginObject(*GetInstantStreamableClass(className), id);
+    // The class is found by its name as the binary form keeps it (cut at 255 bytes).
+    char buffer[256];
+    QByteArray spill;
+    const QByteArrayView name = InstantShortTextUtf8(className, buffer, spill);
+    const TInstantStreamableClass* cls = name.data() == buffer
+                                             ? GetInstantStreamableClass(className)
+                                             : GetInstantStreamableClass(QString::fromUtf8(name));
+    writer.BeginObject(*cls, id);
     writer.EndObject();
 }
 
@@ -1250,9 +1237,12 @@ bool TInstantObject::WriteObjectXML(TInstantXMLWriter& writer) const {
         char buffer[256];
         QByteArray spill;
         const TInstantAttributeMetadata* meta = a.Metadata();
-        const QByteArrayView name = meta && !meta->StreamName.isEmpty() && a.Name() == meta->Name
-                                        ? QByteArrayView(meta->StreamName)
-                                        : InstantShortTextUtf8(a.Name(), buffer, spill);
+        // Attributes share their name with their metadata row as a rule.
+        const bool named =
+            meta && !meta->StreamName.isEmpty() &&
+            (a.Name().constData() == meta->Name.constData() || a.Name() == meta->Name);
+        const QByteArrayView name = named ? QByteArrayView(meta->StreamName)
+                                          : InstantShortTextUtf8(a.Name(), buffer, spill);
         const bool leaf = a.Category() == TInstantAttributeCategory::acSimple;
         writer.BeginProperty(name, leaf);
         a.WriteXMLValue(writer);

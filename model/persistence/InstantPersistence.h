@@ -45,7 +45,21 @@ enum class TInstantAttributeCategory { acUnknown, acSimple, acElement, acContain
 enum class TInstantContentChangeType { ctAdd, ctAddRef, ctRemove, ctReplace, ctClear };
 enum class TInstantConflictAction { caFail, caIgnore };
 
-TInstantAttributeCategory AttributeCategoryOf(TInstantAttributeType type);
+constexpr TInstantAttributeCategory AttributeCategoryOf(TInstantAttributeType type) {
+    using T = TInstantAttributeType;
+    switch (type) {
+    case T::atUnknown:
+        return TInstantAttributeCategory::acUnknown;
+    case T::atPart:
+    case T::atReference:
+        return TInstantAttributeCategory::acElement;
+    case T::atParts:
+    case T::atReferences:
+        return TInstantAttributeCategory::acContainer;
+    default:
+        return TInstantAttributeCategory::acSimple;
+    }
+}
 
 // One row of a class's metadata table, in model order.
 struct TInstantAttributeMetadata {
@@ -112,7 +126,9 @@ public:
     virtual void SetAsVariant(const Variant& value);
     virtual bool IsNull() const { return false; }
     virtual bool IsDefault() const = 0;
-    bool IsMandatory() const;
+    bool IsMandatory() const {
+        return FMetadata && (FMetadata->IsRequired || FMetadata->IsIndexed);
+    }
     virtual bool IsChanged() const { return FIsChanged; }
     void SetIsChanged(bool value);
     virtual void Unchanged() { FIsChanged = false; }

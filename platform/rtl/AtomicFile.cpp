@@ -6,9 +6,13 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,7 +39,93 @@ public:
     QByteArray path;
 };
 
+// Letting go of a large replaced file (its blocks and its cached pages) costs
+// about as much as writing it. Such a file keeps a second, hidden name over the
+// rename, and this worker removes that name afterwards, so that a caller on the
+// main thread (the auto-save of a game) does not wait for it.
+class TReplacedFiles {
+public:
+    static constexpr qint64 LargeSize = 256 * 1024;
+
+    static TReplacedFiles& Instance() {
+        static TReplacedFiles instance;
+        return instance;
+    }
+    ~TReplacedFiles() {
+        {
+            std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FWake.notify_one();
+        if (FWorker.joinable())
+            FWorker.join();
+    }
+    void Release(QByteArray path) {
+        std::lock_guard lock(FMutex);
+        FPaths.push_back(std::move(path));
+        if (!FWorker.joinable())
+            FWorker = std::thread([this] { Run(); });
+        FWake.notify_one();
+    }
+    void WaitUntilReleased() {
+        std::unique_lock lock(FMutex);
+        FIdle.wait(lock, [this] { return FPaths.empty() && !FBusy; });
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::condition_variable FIdle;
+    std::deque<QByteArray> FPaths;
+    bool FBusy = false;
+    bool FStop = false;
+    std::thread FWorker;
+
+    // Runs until told to stop, and then only once nothing is left to remove.
+    void Run() {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            FWake.wait(lock, [this] { return FStop || !FPaths.empty(); });
+            if (FPaths.empty())
+                return;
+            const QByteArray path = std::move(FPaths.front());
+            FPaths.pop_front();
+            FBusy = true;
+            lock.unlock();
+            ::unlink(path.constData());
+            lock.lock();
+            FBusy = false;
+            FIdle.notify_all();
+        }
+    }
+};
+
+// A second name for a large target about to be replaced; empty when the target
+// is small, missing, or cannot take a hard link (the rename then frees it at once).
+QByteArray KeepReplacedFile(const QString& folder, const QFileInfo& info,
+                            const QByteArray& target) {
+    struct stat st;
+    if (::stat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size < TReplacedFiles::LargeSize)
+        return QByteArray();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = QString(".%1.%2.old")
+                                 .arg(info.fileName())
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
+        const QByteArray path = QFile::encodeName(folder + '/' + name);
+        if (::link(target.constData(), path.constData()) == 0)
+            return path;
+        if (errno != EEXIST)
+            break;
+    }
+    return QByteArray();
+}
+
 } // namespace
+
+void WaitForReplacedFilesForTests() {
+    TReplacedFiles::Instance().WaitUntilReleased();
+}
 
 void SetAtomicWriteFaultForTests(TAtomicWriteFault fault) {
     Fault() = std::move(fault);
@@ -105,9 +195,14 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data) {
     temp.fd = -1;
     if (::close(fd) != 0)
         throw writeError(errno);
-    if (::rename(temp.path.constData(), target.constData()) != 0)
+    const QByteArray kept = KeepReplacedFile(folder, info, target);
+    if (::rename(temp.path.constData(), target.constData()) != 0) {
+        const int error = errno;
+        if (!kept.isEmpty())
+            ::unlink(kept.constData());
         throw EWriteError(
-            QString("Cannot replace file \"%1\". %2").arg(fileName, ErrorText(errno)));
+            QString("Cannot replace file \"%1\". %2").arg(fileName, ErrorText(error)));
+    }
     temp.path.clear();
 
     // The rename itself lasts only once the folder is on disk.
@@ -117,4 +212,6 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    if (!kept.isEmpty())
+        TReplacedFiles::Instance().Release(kept);
 }

@@ -2,7 +2,9 @@
 
 // Every file the program writes goes through here: the bytes are written to a
 // temporary file in the target's folder, flushed to disk, and renamed over the
-// target, then the folder is synced. The old file survives any failure.
+// target, then the folder is synced. The old file survives any failure. A large
+// replaced file is let go of on a worker thread, under a hidden second name
+// (".<name>.<random>.old") it keeps until then.
 
 #include <QByteArray>
 #include <QString>
@@ -17,3 +19,5 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data);
 // of a write to the given file; fewer than offered fails the write.
 using TAtomicWriteFault = std::function<qint64(const QString& fileName, qint64 offered)>;
 void SetAtomicWriteFaultForTests(TAtomicWriteFault fault);
+// Waits until the worker has let go of every replaced file.
+void WaitForReplacedFilesForTests();

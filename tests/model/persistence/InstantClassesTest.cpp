@@ -634,14 +634,18 @@ TEST_F(InstantStreams, DirectXMLRefusesWhatTheConversionRefuses) {
               "EInstantStreamError: Objects nested more than 64 levels deep");
     EXPECT_EQ(Raised([&] { StreamBytes(*chain(70), TInstantStreamFormat::sfBinary); }),
               "EInstantStreamError: Objects nested more than 64 levels deep");
-    // A reference to a class nobody registered, and a stamp outside the calendar.
+    // References to classes nobody registered (a long name is cut as the binary
+    // form cuts it, so the message names the same class), and a stamp outside
+    // the calendar.
+    for (const QString& name : {QString("TNoSuchClass"), QString(300, QChar(0xE9))}) {
+        auto obj = MakeFullObject();
+        obj->Attribute<TInstantReference>("Link")->SetReference(name, "1");
+        const QString unknown = Raised([&] { StreamBytes(*obj, TInstantStreamFormat::sfXML); });
+        EXPECT_TRUE(unknown.startsWith("EClassNotFound: Class ")) << unknown.toStdString();
+        EXPECT_EQ(unknown,
+                  Raised([&] { BinaryToXML(StreamBytes(*obj, TInstantStreamFormat::sfBinary)); }));
+    }
     auto obj = MakeFullObject();
-    obj->Attribute<TInstantReference>("Link")->SetReference("TNoSuchClass", "1");
-    const QString unknown = Raised([&] { StreamBytes(*obj, TInstantStreamFormat::sfXML); });
-    EXPECT_FALSE(unknown.isEmpty());
-    EXPECT_EQ(unknown,
-              Raised([&] { BinaryToXML(StreamBytes(*obj, TInstantStreamFormat::sfBinary)); }));
-    obj = MakeFullObject();
     obj->Attribute<TInstantDateTime>("Born")->SetValue(1e300);
     const QString stamp = Raised([&] { StreamBytes(*obj, TInstantStreamFormat::sfXML); });
     EXPECT_FALSE(stamp.isEmpty());

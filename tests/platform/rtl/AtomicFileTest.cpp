@@ -25,8 +25,10 @@ protected:
     }
     void TearDown() override { SetAtomicWriteFaultForTests({}); }
 
-    // Only the target may be left in the folder: no temporary files.
+    // Only the target may be left in the folder: no temporary files, and no
+    // replaced file once the worker has let go of it.
     QStringList Entries() const {
+        WaitForReplacedFilesForTests();
         return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     void WriteOld() {
@@ -64,6 +66,22 @@ TEST_F(AtomicFileTest, WritesNewAndReplacesOldFiles) {
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(FName).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(AtomicFileTest, LargeReplacedFilesAreLetGoOfAfterTheWrite) {
+    const QByteArray first(2 * 1024 * 1024, 'a');
+    const QByteArray second(2 * 1024 * 1024, 'b');
+    WriteFileAtomic(FName, first);
+    // Someone else's link to the old file keeps it, as with any replaced file.
+    const QString other = FDir.filePath("other-link.cng");
+    ASSERT_EQ(::link(QFile::encodeName(FName).constData(), QFile::encodeName(other).constData()),
+              0);
+    WriteFileAtomic(FName, second);
+    EXPECT_EQ(ReadAll(FName), second);
+    WriteFileAtomic(FName, "small at last");
+    EXPECT_EQ(ReadAll(FName), "small at last");
+    EXPECT_EQ(Entries(), QStringList({"game.cng", "other-link.cng"}));
+    EXPECT_EQ(ReadAll(other), first);
 }
 
 TEST_F(AtomicFileTest, FullDiskPartWayLeavesOldFileWhole) {
