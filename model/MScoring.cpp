@@ -878,6 +878,11 @@ void Put(TCNEvent::TTextBuffer& out, QStringView text) {
 }
 } // namespace
 
+void TCNEvent::AttributeChanged(TInstantAttribute* attribute) {
+    FTextCurrent = false;
+    TCNObject::AttributeChanged(attribute);
+}
+
 QString TCNEvent::TempoAsString() const {
     TTextBuffer text;
     AppendTempo(text, TempoDiGioco());
@@ -2396,31 +2401,62 @@ void TCNGame::RecalcDerivedValues() {
     // Types and quarters are looked up once each, the first of an Id winning
     // as in the lookups an event makes on its own.
     QHash<QString, QString> typeTexts;
-    for (int i = EventTypeCount() - 1; i >= 0; --i)
-        typeTexts.insert(GetEventType(i)->Id(), GetEventType(i)->GetDescription());
+    QString inputs;
+    const auto addInput = [&inputs](const QString& value) {
+        // Each value with its length before it: two different lists never read alike.
+        inputs += QChar(char16_t(value.size() & 0xFFFF));
+        inputs += QChar(char16_t(value.size() >> 16));
+        inputs += value;
+    };
+    for (int i = 0; i < EventTypeCount(); ++i) {
+        const TCNEventType* type = GetEventType(i);
+        const QString id = type->Id();
+        const QString description = type->GetDescription();
+        addInput(id);
+        addInput(description);
+        if (!typeTexts.contains(id))
+            typeTexts.insert(id, description);
+    }
+    inputs += QChar(u'|');
     QHash<QString, const TCNQuarter*> quarters;
-    for (int i = QuartersCount() - 1; i >= 0; --i)
-        quarters.insert(GetQuarters(i)->Id(), GetQuarters(i));
+    for (int i = 0; i < QuartersCount(); ++i) {
+        const TCNQuarter* quarter = GetQuarters(i);
+        addInput(quarter->Id());
+        addInput(quarter->GetDescription());
+        if (!quarters.contains(quarter->Id()))
+            quarters.insert(quarter->Id(), quarter);
+    }
+    // With the same types and quarters, an event whose values have not changed
+    // since its text was worked out keeps it: an auto-save after one new event
+    // works out one text, not thousands.
+    const bool allEvents = inputs != FEventTextInputs;
     // Built in one buffer and compared in place: most texts stand as they were.
     TCNEvent::TTextBuffer text;
     for (int i = 0; i < EventsCount(); ++i) {
         TCNEvent* event = GetEvents(i);
+        if (!allEvents && event->TextCurrent())
+            continue;
         const auto type = typeTexts.constFind(event->IdTipo());
-        if (type == typeTexts.constEnd())
+        if (type == typeTexts.constEnd()) {
+            event->SetTextCurrent(false);
             continue; // a type the game no longer lists: the stored text stays
+        }
         text.clear();
         Put(text, *type);
         Put(text, u" - ");
         event->AppendTempo(text, quarters.value(event->IdGameTime(), nullptr));
         const QStringView built(text.constData(), text.size());
-        if (built == event->TQVInstantObject::GetDescription())
-            continue;
-        try {
-            event->SetDescription(built.toString());
-        } catch (const Exception&) {
-            // A text the attribute refuses: the stored one stays.
+        if (built != event->TQVInstantObject::GetDescription()) {
+            try {
+                event->SetDescription(built.toString());
+            } catch (const Exception&) {
+                continue; // a text the attribute refuses: the stored one stays
+            }
         }
+        // A time before the start reads through the user's time format: always redone.
+        event->SetTextCurrent(event->EventTime() >= 0);
     }
+    FEventTextInputs = inputs;
     QHash<QString, TCNEvent*> events;
     events.reserve(EventsCount());
     // Backwards, so that the first event of an Id wins, as the lookup by Id finds it.

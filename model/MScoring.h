@@ -130,7 +130,14 @@ public:
     QString TeamAsString() const;
     QString PlayerAsString() const;
 
+    // Whether the description was worked out by the game's save and none of the
+    // event's own values has changed since (the game watches types and quarters).
+    bool TextCurrent() const { return FTextCurrent; }
+    void SetTextCurrent(bool value) { FTextCurrent = value; }
+    void AttributeChanged(TInstantAttribute* attribute) override;
+
 private:
+    bool FTextCurrent = false;
     TInstantString* FIdTipo = nullptr;
     TInstantInteger* FEventTime = nullptr;
     TInstantDateTime* FEventDateTime = nullptr;
@@ -746,6 +753,9 @@ private:
 
     TCNViewRef<ICNScoreboardView> FFrameTabellone;
     int FRefreshSuspended = 0;
+    // The event types' and quarters' Ids and texts when the event texts were
+    // last worked out: while they stand, only events changed since are redone.
+    QString FEventTextInputs;
 
     void RebuildIdAndDescription();
     void AfterLoad(bool fromXML);

@@ -384,6 +384,73 @@ TEST_F(DerivedValuesTest, RecomputedBeforeEverySave) {
     EXPECT_TRUE(bytes.contains("      <IdFileName>HOM</IdFileName>\r\n"));
 }
 
+// A save works out again only the texts whose inputs changed since the last
+// one; every kind of change must still reach the file.
+TEST_F(DerivedValuesTest, EventTextsStayCurrentFromOneSaveToTheNext) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("g.cngame");
+    TInstantRef<TCNGame> game = MakeGame(1);
+    TCNPlayer* player = game->Team()->GetPlayers(0);
+    CreaEventoPlayerIncProp(player, "OK_DEF", 1, game->GetCurrentQuarter());
+    CreaEventoPlayerIncProp(player, "OK_AST", 1, game->GetCurrentQuarter());
+    TCNEvent* first = game->GetEvents(game->EventsCount() - 2);
+    TCNEvent* second = game->GetEvents(game->EventsCount() - 1);
+    const auto expected = [](const TCNEvent* e) {
+        return e->Tipo()->GetDescription() + " - " + e->TempoAsString();
+    };
+    const auto stored = [](const TCNEvent* e) { return e->TQVInstantObject::GetDescription(); };
+    const auto saved = [&] {
+        game->SaveToFile(file);
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    saved();
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"type text", [&] { game->FindEventType("OK_DEF")->SetDescription("Board"); }},
+        {"quarter text", [&] { game->GetCurrentQuarter()->SetDescription("Q1"); }},
+        {"event time", [&] { first->SetEventTime(754); }},
+        {"event type", [&] { second->SetIdTipo("OK_DEF"); }},
+        {"text edited by hand", [&] { first->SetDescription("edited by hand"); }},
+        {"quarter of the event", [&] { second->SetIdGameTime("NONE"); }},
+        {"time before the start", [&] { second->SetEventTime(-75); }},
+        {"time separator of a time before the start",
+         [&] {
+             TFormatSettings fs = FormatSettings();
+             fs.TimeSeparator = u'.';
+             SetFormatSettings(fs);
+         }},
+    };
+    for (const auto& row : changes) {
+        row.apply();
+        const QString text = saved();
+        for (const TCNEvent* e : {first, second}) {
+            EXPECT_EQ(stored(e), expected(e)) << row.change;
+            EXPECT_TRUE(text.contains("<Description>" + expected(e) + "</Description>"))
+                << row.change;
+        }
+    }
+    EXPECT_EQ(stored(first), "Board - Q1 12:34");
+
+    // A file carrying a stale text is put right by the next save after loading.
+    const QString stale = saved().replace("Board - Q1 12:34", "stale text");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(stale.toUtf8());
+    }
+    TInstantRef<TCNGame> loaded = CreateCNObject<TCNGame>();
+    loaded->LoadFromFile(file);
+    loaded->SaveToFile(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray again = f.readAll();
+    EXPECT_FALSE(again.contains("stale text"));
+    EXPECT_TRUE(again.contains("<Description>Board - Q1 12:34</Description>"));
+}
+
 TEST_F(DerivedValuesTest, EventTextsFollowTheirTypeAndQuarterAtSave) {
     QTemporaryDir dir;
     TInstantRef<TCNGame> game = MakeGame(1);
