@@ -1,7 +1,8 @@
 // Speed of the game model on a full game (2 teams x 12 players, 4 quarters,
 // 3,000 events, 1,500 shots): recording one event through the agents with its
-// statistics, saving and loading the game as XML and as binary, and libxml2
-// parsing and serializing the same XML bytes as the yardstick.
+// statistics, saving and loading the game as XML and as binary, saving the game
+// file as the auto-save does (unchanged, after one event, after a renamed event
+// type), and libxml2 parsing and serializing the same XML bytes as the yardstick.
 
 #include "model/CNEventiMappa.h"
 #include "model/MScoring.h"
@@ -156,6 +157,40 @@ void BM_SaveGameFile(benchmark::State& state) {
         Game().SaveToFile(file);
 }
 BENCHMARK(BM_SaveGameFile)->Unit(benchmark::kMillisecond);
+
+// The auto-save's case: the game changed by one event since the last save.
+void BM_SaveGameFileAfterOneEvent(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("bench.cngame.autosave");
+    TInstantRef<TCNGame> game = BuildGame();
+    game->SaveToFile(file);
+    TCNQuarter* quarter = game->GetCurrentQuarter();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CreaEventoPlayerIncProp(game->Team()->GetPlayers(n % 12), PlainCodes[n % 10], 1, quarter);
+        ++n;
+        state.ResumeTiming();
+        game->SaveToFile(file);
+    }
+}
+BENCHMARK(BM_SaveGameFileAfterOneEvent)->Unit(benchmark::kMillisecond);
+
+// The worst case: an event type renamed, so every event's text is worked out again.
+void BM_SaveGameFileAfterTypeRename(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("bench.cngame");
+    TInstantRef<TCNGame> game = BuildGame();
+    TCNEventType* type = game->FindEventType("OK_T2");
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        type->SetDescription(QStringLiteral("Field goal %1").arg(++n % 2));
+        state.ResumeTiming();
+        game->SaveToFile(file);
+    }
+}
+BENCHMARK(BM_SaveGameFileAfterTypeRename)->Unit(benchmark::kMillisecond);
 
 void BM_SaveBinaryToMemory(benchmark::State& state) {
     Game();
