@@ -1115,26 +1115,63 @@ TInstantStreamable* TInstantReader::ReadObject(TInstantStreamable* object, TObje
 // ---------------------------------------------------------------------------
 // Output buffer
 
+TInstantOutputBuffer::TInstantOutputBuffer(TStream& stream)
+    : FStream(&stream), FBegin(FBuffer), FPos(FBuffer), FEnd(FBuffer + Capacity) {}
+
+TInstantOutputBuffer::TInstantOutputBuffer(QByteArray& bytes) : FBytes(&bytes) {
+    const qsizetype used = bytes.size();
+    bytes.resize(std::max(bytes.capacity(), used + Capacity));
+    FBegin = bytes.data();
+    FPos = FBegin + used;
+    FEnd = FBegin + bytes.size();
+}
+
 void TInstantOutputBuffer::Flush() {
-    if (FCount == 0)
+    const qint64 count = FPos - FBegin;
+    if (FBytes) {
+        // Down to what was written; the next write makes room again.
+        FBytes->resize(count);
+        FBegin = FBytes->data();
+        FPos = FEnd = FBegin + count;
         return;
-    const int count = FCount;
-    FCount = 0;
-    if (FStream.Write(FBuffer, count) != count)
+    }
+    if (count == 0)
+        return;
+    FPos = FBegin;
+    if (FStream->Write(FBegin, count) != count)
         throw EWriteError("Stream write error");
+}
+
+qint64 TInstantOutputBuffer::Position() {
+    if (FBytes)
+        return FPos - FBegin;
+    return FStream->Seek(0, TSeekOrigin::soCurrent) + (FPos - FBegin);
+}
+
+void TInstantOutputBuffer::MakeRoom(qint64 count) {
+    if (!FBytes) {
+        Flush(); // Count is at most Capacity
+        return;
+    }
+    const qint64 used = FPos - FBegin;
+    FBytes->resize(std::max({used + count, 2 * qint64(FBytes->size()), used + Capacity}));
+    FBegin = FBytes->data();
+    FPos = FBegin + used;
+    FEnd = FBegin + FBytes->size();
 }
 
 void TInstantOutputBuffer::WriteSlow(const void* data, qint64 count) {
     if (count <= 0)
         return;
-    Flush();
-    if (count >= qint64(sizeof FBuffer)) {
-        if (FStream.Write(data, count) != count)
-            throw EWriteError("Stream write error");
+    if (FBytes || count < Capacity) {
+        MakeRoom(count);
+        std::memcpy(FPos, data, size_t(count));
+        FPos += count;
         return;
     }
-    std::memcpy(FBuffer, data, size_t(count));
-    FCount = int(count);
+    Flush();
+    if (FStream->Write(data, count) != count)
+        throw EWriteError("Stream write error");
 }
 
 // ---------------------------------------------------------------------------
@@ -1313,6 +1350,8 @@ void TInstantWriter::WriteObject(const TInstantStreamable& object) {
 // XML producer
 
 TInstantXMLProducer::TInstantXMLProducer(TStream& stream) : FOut(stream) {}
+
+TInstantXMLProducer::TInstantXMLProducer(QByteArray& bytes) : FOut(bytes) {}
 
 TInstantXMLProducer::~TInstantXMLProducer() {
     try {
@@ -2145,9 +2184,18 @@ void WriteObjectToStream(TStream& stream, TInstantStreamFormat format,
 
 void WriteObjectToXMLFile(const QString& fileName, const TInstantStreamable& object) {
     TScratchBuffer scratch;
-    TScratchStream stream(scratch.Buffer());
-    WriteObjectToStream(stream, TInstantStreamFormat::sfXML, object);
-    const QByteArray& bytes = stream.Bytes();
+    QByteArray& bytes = scratch.Buffer();
+    bytes.resize(0);
+    bool written;
+    {
+        TInstantXMLWriter writer(bytes);
+        written = object.WriteObjectXML(writer);
+        writer.FlushBuffer();
+    }
+    if (!written) {
+        TScratchStream stream(bytes);
+        WriteObjectToStream(stream, TInstantStreamFormat::sfXML, object);
+    }
     WriteFileAtomic(fileName, QByteArray::fromRawData(bytes.constData(), bytes.size()));
 }
 

@@ -380,41 +380,49 @@ private:
 // write raises EWriteError.
 class TInstantOutputBuffer {
 public:
-    explicit TInstantOutputBuffer(TStream& stream) : FStream(stream) {}
+    static constexpr int Capacity = 16384;
+
+    explicit TInstantOutputBuffer(TStream& stream);
+    // Writes straight into Bytes, after what it holds, growing it as needed;
+    // after Flush it holds exactly what was written.
+    explicit TInstantOutputBuffer(QByteArray& bytes);
     TInstantOutputBuffer(const TInstantOutputBuffer&) = delete;
     TInstantOutputBuffer& operator=(const TInstantOutputBuffer&) = delete;
 
     void Flush();
     void Write(const void* data, qint64 count) {
-        if (count > 0 && count <= qint64(sizeof FBuffer) - FCount) {
-            std::memcpy(FBuffer + FCount, data, size_t(count));
-            FCount += int(count);
+        if (count > 0 && count <= FEnd - FPos) {
+            std::memcpy(FPos, data, size_t(count));
+            FPos += count;
         } else {
             WriteSlow(data, count);
         }
     }
     void WriteByte(char b) {
-        if (FCount == int(sizeof FBuffer))
-            Flush();
-        FBuffer[FCount++] = b;
+        if (FPos == FEnd)
+            MakeRoom(1);
+        *FPos++ = b;
     }
     // Room for Count bytes (at most Capacity) at the place returned; Commit
     // then says where the bytes written there end.
-    static constexpr int Capacity = 16384;
     char* Reserve(int count) {
-        if (count > Capacity - FCount)
-            Flush();
-        return FBuffer + FCount;
+        if (count > FEnd - FPos)
+            MakeRoom(count);
+        return FPos;
     }
-    void Commit(const char* end) { FCount = int(end - FBuffer); }
-    // Where the next byte lands in the stream.
-    qint64 Position() { return FStream.Seek(0, TSeekOrigin::soCurrent) + FCount; }
+    void Commit(char* end) { FPos = end; }
+    // Where the next byte lands in the stream (in Bytes).
+    qint64 Position();
 
 private:
-    TStream& FStream;
+    TStream* FStream = nullptr;
+    QByteArray* FBytes = nullptr;
+    char* FBegin;
+    char* FPos;
+    char* FEnd;
     char FBuffer[Capacity];
-    int FCount = 0;
 
+    void MakeRoom(qint64 count);
     void WriteSlow(const void* data, qint64 count);
 };
 
@@ -461,6 +469,8 @@ private:
 class TInstantXMLProducer {
 public:
     explicit TInstantXMLProducer(TStream& stream);
+    // Straight into Bytes (see TInstantOutputBuffer).
+    explicit TInstantXMLProducer(QByteArray& bytes);
     ~TInstantXMLProducer();
     TInstantXMLProducer(const TInstantXMLProducer&) = delete;
     TInstantXMLProducer& operator=(const TInstantXMLProducer&) = delete;
@@ -506,6 +516,7 @@ private:
 class TInstantXMLWriter {
 public:
     explicit TInstantXMLWriter(TStream& stream) : FProducer(stream) {}
+    explicit TInstantXMLWriter(QByteArray& bytes) : FProducer(bytes) {}
     TInstantXMLProducer& Producer() { return FProducer; }
     void FlushBuffer() { FProducer.FlushBuffer(); }
 
