@@ -1398,27 +1398,6 @@ constexpr std::array<TEntity, 256> Entities = MakeEntities();
 // Longest entity: the room one character may need.
 constexpr int MaxEntityLength = 6;
 
-// Blanks, then "<", the tag and ">" at P; gives the end.
-char* PutStartTag(char* p, int blanks, QByteArrayView tag) {
-    std::memset(p, ' ', size_t(blanks));
-    p += blanks;
-    *p++ = '<';
-    std::memcpy(p, tag.data(), size_t(tag.size()));
-    p += tag.size();
-    *p++ = '>';
-    return p;
-}
-
-// "</", the tag and ">\r\n" at P; gives the end.
-char* PutEndTag(char* p, QByteArrayView tag) {
-    *p++ = '<';
-    *p++ = '/';
-    std::memcpy(p, tag.data(), size_t(tag.size()));
-    p += tag.size();
-    std::memcpy(p, ">\r\n", 3);
-    return p + 3;
-}
-
 } // namespace
 
 // Text as UTF-8, escaped when asked: ASCII runs byte by byte, the rest through
@@ -1494,53 +1473,45 @@ void TInstantXMLProducer::WriteStartTagUtf8(QByteArrayView tag) {
 }
 
 void TInstantXMLProducer::WriteLeafStartTagUtf8(QByteArrayView tag) {
-    const qsizetype blanks = qsizetype(FTagStarts.size()) * IndentationSize;
-    const qsizetype room = 2 + blanks + tag.size() + 2;
-    if (room > TInstantOutputBuffer::Capacity) {
-        if (FLastToken == TInstantXMLToken::xtStartTag)
-            WriteRaw("\r\n", 2);
-        WriteIndentation(int(FTagStarts.size()));
-        WriteRaw("<", 1);
-        WriteRaw(tag);
-        WriteRaw(">", 1);
-    } else {
-        char* p = FOut.Reserve(int(room));
-        if (FLastToken == TInstantXMLToken::xtStartTag) {
-            *p++ = '\r';
-            *p++ = '\n';
-        }
-        FOut.Commit(PutStartTag(p, int(blanks), tag));
-    }
+    WriteTagLine(FLastToken == TInstantXMLToken::xtStartTag, int(FTagStarts.size()), "<", tag, ">");
     FLastToken = TInstantXMLToken::xtStartTag;
 }
 
 void TInstantXMLProducer::WriteLeafEndTagUtf8(QByteArrayView tag) {
-    const TInstantXMLToken last = FLastToken;
-    const qsizetype blanks = qsizetype(FTagStarts.size()) * IndentationSize;
-    const qsizetype room = 2 + blanks + tag.size() + 5;
-    if (room > TInstantOutputBuffer::Capacity) {
-        if (last == TInstantXMLToken::xtStartTag) {
-            WriteRaw("\r\n", 2);
-            WriteIndentation(int(FTagStarts.size()));
-        } else if (last == TInstantXMLToken::xtEndTag) {
-            WriteIndentation(int(FTagStarts.size()));
-        }
-        WriteRaw("</", 2);
-        WriteRaw(tag);
-        WriteRaw(">\r\n", 3);
-    } else {
-        char* p = FOut.Reserve(int(room));
-        if (last == TInstantXMLToken::xtStartTag) {
-            *p++ = '\r';
-            *p++ = '\n';
-        }
-        if (last == TInstantXMLToken::xtStartTag || last == TInstantXMLToken::xtEndTag) {
-            std::memset(p, ' ', size_t(blanks));
-            p += blanks;
-        }
-        FOut.Commit(PutEndTag(p, tag));
-    }
+    // After data the end tag follows on the same line; else on a line of its own.
+    const bool ownLine =
+        FLastToken == TInstantXMLToken::xtStartTag || FLastToken == TInstantXMLToken::xtEndTag;
+    WriteTagLine(FLastToken == TInstantXMLToken::xtStartTag, ownLine ? int(FTagStarts.size()) : 0,
+                 "</", tag, ">\r\n");
     FLastToken = TInstantXMLToken::xtEndTag;
+}
+
+void TInstantXMLProducer::WriteTagLine(bool lineBreak, int level, QByteArrayView before,
+                                       QByteArrayView tag, QByteArrayView after) {
+    const qsizetype blanks = qsizetype(level) * IndentationSize;
+    const qsizetype room = 2 + blanks + before.size() + tag.size() + after.size();
+    if (room > TInstantOutputBuffer::Capacity) {
+        if (lineBreak)
+            WriteRaw("\r\n", 2);
+        WriteIndentation(level);
+        WriteRaw(before);
+        WriteRaw(tag);
+        WriteRaw(after);
+        return;
+    }
+    // The whole line at once into the buffer.
+    char* p = FOut.Reserve(int(room));
+    if (lineBreak) {
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    std::memset(p, ' ', size_t(blanks));
+    p += blanks;
+    for (const QByteArrayView part : {before, tag, after}) {
+        std::memcpy(p, part.data(), size_t(part.size()));
+        p += part.size();
+    }
+    FOut.Commit(p);
 }
 
 void TInstantXMLProducer::WriteStartTag(const QString& tag) {

@@ -505,6 +505,9 @@ private:
     static constexpr int IndentationSize = 2;
 
     void WriteIndentation(int level);
+    // A line break when asked, the indentation of Level, then Before, Tag and After.
+    void WriteTagLine(bool lineBreak, int level, QByteArrayView before, QByteArrayView tag,
+                      QByteArrayView after);
     void WriteRaw(const char* data, qsizetype count) { FOut.Write(data, count); }
     void WriteRaw(QByteArrayView bytes) { WriteRaw(bytes.data(), bytes.size()); }
     void WriteUtf8(QStringView text, bool escape);

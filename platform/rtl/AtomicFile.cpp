@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -39,6 +40,10 @@ public:
     QByteArray path;
 };
 
+// Set once the worker below has ended at program exit: a file written after
+// that (from another module's finalisation) is replaced the plain way.
+std::atomic<bool> ReplacedFilesClosed{false};
+
 // Letting go of a large replaced file (its blocks and its cached pages) costs
 // about as much as writing it. Such a file keeps a second, hidden name over the
 // rename, and this worker removes that name afterwards, so that a caller on the
@@ -59,6 +64,7 @@ public:
         FWake.notify_one();
         if (FWorker.joinable())
             FWorker.join();
+        ReplacedFilesClosed = true;
     }
     void Release(QByteArray path) {
         std::lock_guard lock(FMutex);
@@ -88,7 +94,7 @@ private:
             FWake.wait(lock, [this] { return FStop || !FPaths.empty(); });
             if (FPaths.empty())
                 return;
-            const QByteArray path = std::move(FPaths.front());
+            QByteArray path = std::move(FPaths.front());
             FPaths.pop_front();
             FBusy = true;
             lock.unlock();
@@ -105,7 +111,7 @@ private:
 QByteArray KeepReplacedFile(const QString& folder, const QFileInfo& info,
                             const QByteArray& target) {
     struct stat st;
-    if (::stat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (ReplacedFilesClosed || ::stat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size < TReplacedFiles::LargeSize)
         return QByteArray();
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -704,6 +704,23 @@ TEST_F(InstantStreams, ProducerLayout) {
         p.FlushBuffer();
     }
     EXPECT_EQ(out.Bytes(), "<A>\r\n  <B>1&lt;2</B>\r\n  <C>\r\n  </C>\r\n  <D></D>\r\n</A>\r\n");
+
+    // Tags longer than the output buffer take the same layout.
+    const QByteArray longTag(20000, 'L');
+    TMemoryStream wide;
+    {
+        TInstantXMLProducer p(wide);
+        p.WriteStartTag("A");
+        p.WriteStartTag(QString::fromLatin1(longTag));
+        p.WriteStartTag(QString::fromLatin1(longTag));
+        p.WriteData("x");
+        p.WriteEndTag();
+        p.WriteEndTag();
+        p.WriteEndTag();
+        p.FlushBuffer();
+    }
+    EXPECT_EQ(wide.Bytes(), "<A>\r\n  <" + longTag + ">\r\n    <" + longTag + ">x</" + longTag +
+                                ">\r\n  </" + longTag + ">\r\n</A>\r\n");
 }
 
 } // namespace
