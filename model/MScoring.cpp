@@ -2450,6 +2450,7 @@ void TCNGame::RecalcDerivedValues() {
             try {
                 event->SetDescription(built.toString());
             } catch (const Exception&) {
+                event->SetTextCurrent(false);
                 continue; // a text the attribute refuses: the stored one stays
             }
         }

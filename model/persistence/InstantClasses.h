@@ -485,7 +485,7 @@ public:
     void WriteStartTagUtf8(QByteArrayView tag);
     void WriteDataUtf8(QByteArrayView text);
     void WriteEscapedDataUtf8(QByteArrayView text);
-    // Text escaped, as UTF-8; short ASCII texts without a detour.
+    // Text escaped, as UTF-8: straight into the buffer unless it holds a surrogate.
     void WriteEscapedText(QStringView text);
     // Numbers and stamps in their text form, as data.
     void WriteIntegerData(qint64 value);
