@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 class BenchShotLocator : public ICNShotLocator {
@@ -158,37 +160,35 @@ void BM_SaveGameFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveGameFile)->Unit(benchmark::kMillisecond);
 
-// The auto-save's case: the game changed by one event since the last save.
-void BM_SaveGameFileAfterOneEvent(benchmark::State& state) {
+// Saves of a game changed by Change (not timed) before each save.
+void SaveAfterChanges(benchmark::State& state, const std::function<void(TCNGame&, int)>& change) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("bench.cngame.autosave");
+    const QString file = dir.filePath("bench.cngame");
     TInstantRef<TCNGame> game = BuildGame();
     game->SaveToFile(file);
-    TCNQuarter* quarter = game->GetCurrentQuarter();
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        CreaEventoPlayerIncProp(game->Team()->GetPlayers(n % 12), PlainCodes[n % 10], 1, quarter);
-        ++n;
+        change(*game, n++);
         state.ResumeTiming();
         game->SaveToFile(file);
     }
+}
+
+// The auto-save's case: the game changed by one event since the last save.
+void BM_SaveGameFileAfterOneEvent(benchmark::State& state) {
+    SaveAfterChanges(state, [](TCNGame& game, int n) {
+        CreaEventoPlayerIncProp(game.Team()->GetPlayers(n % 12), PlainCodes[n % 10], 1,
+                                game.GetCurrentQuarter());
+    });
 }
 BENCHMARK(BM_SaveGameFileAfterOneEvent)->Unit(benchmark::kMillisecond);
 
 // The worst case: an event type renamed, so every event's text is worked out again.
 void BM_SaveGameFileAfterTypeRename(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("bench.cngame");
-    TInstantRef<TCNGame> game = BuildGame();
-    TCNEventType* type = game->FindEventType("OK_T2");
-    int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        type->SetDescription(QStringLiteral("Field goal %1").arg(++n % 2));
-        state.ResumeTiming();
-        game->SaveToFile(file);
-    }
+    SaveAfterChanges(state, [](TCNGame& game, int n) {
+        game.FindEventType("OK_T2")->SetDescription(QStringLiteral("Field goal %1").arg(n % 2));
+    });
 }
 BENCHMARK(BM_SaveGameFileAfterTypeRename)->Unit(benchmark::kMillisecond);
 

@@ -72,55 +72,8 @@ int DigitsPart(QStringView text, int from, int count) {
     return value;
 }
 
-// A memory stream over a buffer it does not own: the scratch space of one conversion.
-class TScratchStream : public TStream {
-public:
-    explicit TScratchStream(QByteArray& data) : FData(data) { FData.resize(0); }
-    qint64 Read(void* buffer, qint64 count) override {
-        if (count <= 0 || FPosition >= FData.size())
-            return 0;
-        const qint64 n = std::min<qint64>(count, FData.size() - FPosition);
-        std::memcpy(buffer, FData.constData() + FPosition, size_t(n));
-        FPosition += n;
-        return n;
-    }
-    qint64 Write(const void* buffer, qint64 count) override {
-        if (count <= 0)
-            return 0;
-        if (FPosition + count > FData.size()) {
-            const qint64 old = FData.size();
-            if (FPosition + count > FData.capacity())
-                FData.reserve(std::max<qint64>(FPosition + count, FData.capacity() * 2));
-            FData.resize(FPosition + count);
-            if (FPosition > old)
-                std::memset(FData.data() + old, 0, size_t(FPosition - old));
-        }
-        std::memcpy(FData.data() + FPosition, buffer, size_t(count));
-        FPosition += count;
-        return count;
-    }
-    qint64 Seek(qint64 offset, TSeekOrigin origin) override {
-        qint64 base = 0;
-        if (origin == TSeekOrigin::soCurrent)
-            base = FPosition;
-        else if (origin == TSeekOrigin::soEnd)
-            base = FData.size();
-        FPosition = std::max<qint64>(0, base + offset);
-        return FPosition;
-    }
-    void SetSize(qint64 newSize) override {
-        FData.resize(std::max<qint64>(newSize, 0));
-        FPosition = std::min<qint64>(FPosition, FData.size());
-    }
-    const QByteArray& Bytes() const { return FData; }
-
-private:
-    QByteArray& FData;
-    qint64 FPosition = 0;
-};
-
-// The binary form between an object and its XML: kept from one save to the next, so a
-// save writes into memory it already has.
+// The XML of a saved object: kept from one save to the next, so a save writes
+// into memory it already has.
 class TScratchBuffer {
 public:
     TScratchBuffer() {
@@ -156,13 +109,6 @@ private:
 
 QByteArray ReadAllRemaining(TStream& stream) {
     const qint64 pos = stream.Seek(0, TSeekOrigin::soCurrent);
-    if (auto* scratch = dynamic_cast<TScratchStream*>(&stream)) {
-        const QByteArray& bytes = scratch->Bytes();
-        const qint64 from = std::clamp<qint64>(pos, 0, bytes.size());
-        stream.Seek(0, TSeekOrigin::soEnd);
-        // Not shared: the buffer is written again by the next save.
-        return QByteArray::fromRawData(bytes.constData() + from, bytes.size() - from);
-    }
     if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
         // The bytes are shared, not copied; the stream moves past them as a read would.
         const QByteArray& bytes = memory->Bytes();
@@ -2137,8 +2083,7 @@ void WriteObjectToStream(TStream& stream, TInstantStreamFormat format,
                 break;
             }
         }
-        TScratchBuffer scratch;
-        TScratchStream binary(scratch.Buffer());
+        TMemoryStream binary;
         {
             TInstantWriter writer(binary);
             writer.WriteObject(object);
@@ -2157,15 +2102,15 @@ void WriteObjectToXMLFile(const QString& fileName, const TInstantStreamable& obj
     TScratchBuffer scratch;
     QByteArray& bytes = scratch.Buffer();
     bytes.resize(0);
-    bool written;
     {
         TInstantXMLWriter writer(bytes);
-        written = object.WriteObjectXML(writer);
+        if (!object.WriteObjectXML(writer)) {
+            TMemoryStream stream;
+            WriteObjectToStream(stream, TInstantStreamFormat::sfXML, object);
+            WriteFileAtomic(fileName, stream.Bytes());
+            return;
+        }
         writer.FlushBuffer();
-    }
-    if (!written) {
-        TScratchStream stream(bytes);
-        WriteObjectToStream(stream, TInstantStreamFormat::sfXML, object);
     }
     WriteFileAtomic(fileName, QByteArray::fromRawData(bytes.constData(), bytes.size()));
 }

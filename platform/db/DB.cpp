@@ -76,7 +76,13 @@ Variant NativeToVariant(const TField* field, const QVariant& v) {
 }
 
 bool IsTextField(const TField* f) {
-    switch (f->DataType()) {
+    return IsTextFieldType(f->DataType());
+}
+
+} // namespace
+
+bool IsTextFieldType(TFieldType type) {
+    switch (type) {
     case ftString:
     case ftFixedChar:
     case ftWideString:
@@ -90,8 +96,6 @@ bool IsTextField(const TField* f) {
         return false;
     }
 }
-
-} // namespace
 
 void DatabaseError(const QString& message, const QObject* component) {
     if (component && !component->objectName().isEmpty())

@@ -88,6 +88,9 @@ enum TFieldType {
     ftSingle
 };
 
+// Whether values of the type are text (compared, sorted and filtered as text).
+bool IsTextFieldType(TFieldType type);
+
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 
 enum TDataSetState {

@@ -282,22 +282,6 @@ private:
     size_t FPos = 0;
 };
 
-bool IsTextType(TFieldType t) {
-    switch (t) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftFixedWideChar:
-    case ftGuid:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftWideMemo:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsDateType(TFieldType t) {
     return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp;
 }
@@ -305,7 +289,7 @@ bool IsDateType(TFieldType t) {
 // A literal compared with a field: converted to the field's representation.
 bool ConvertLiteral(const TField* field, const QVariant& literal, bool isText, QVariant& out) {
     const TFieldType t = field->DataType();
-    if (IsTextType(t)) {
+    if (IsTextFieldType(t)) {
         out = literal.toString();
         return true;
     }
@@ -400,7 +384,7 @@ bool EvalNode(const TFilterExpression::Node& n,
     }
     if (!value.isValid() || !other.isValid())
         return false; // a null compares as nothing, as in SQL
-    if (!n.otherField && n.literalIsText && IsTextType(n.field->DataType()) &&
+    if (!n.otherField && n.literalIsText && IsTextFieldType(n.field->DataType()) &&
         !(options & foNoPartialCompare) && (n.op == "=" || n.op == "<>")) {
         const QString pattern = other.toString();
         // "X*" compares a prefix; a lone "*" is the character itself (a status).
