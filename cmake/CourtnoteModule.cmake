@@ -30,7 +30,7 @@ function(courtnote_tests name)
         return()
     endif()
     add_executable(${name} ${_src})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} cn_test_support GTest::gtest GTest::gmock)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
         COURTNOTE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -2,6 +2,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "ui/FMain.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -11,17 +13,8 @@
 
 namespace {
 
-// One application object for the whole test program, as in the real one.
-TApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new TApplication(argc, argv); // lives until the process ends
-    return *app;
-}
-
 TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
-    TApplication& app = App();
+    TApplication& app = TestApp();
     auto form = std::make_unique<TfmMain>();
     form->show();
     bool shown = false;
@@ -35,7 +28,7 @@ TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
 }
 
 TEST(Application, ExceptionsFromEventHandlersReachTheHandlerAndAbortIsSilent) {
-    TApplication& app = App();
+    TApplication& app = TestApp();
     QStringList seen;
     app.SetExceptionHandler([&](std::exception_ptr error) {
         try {

@@ -2,6 +2,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Styles.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,16 +15,6 @@
 #include <memory>
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_controls";
-    static char* argv[] = {name, nullptr};
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    static auto* app = new QApplication(argc, argv); // lives until the process ends
-    return *app;
-}
 
 // Restores the style services and the module as they were at start.
 class ThemeGuard {
@@ -203,7 +195,7 @@ struct PlaceCase {
 } // namespace
 
 TEST(QVXTypes, TheTwelvePlacesOfABoundLabel) {
-    App();
+    TestApp();
     // Control at (100, 40), 80 x 21; label 50 x 13; spacing 1.
     const PlaceCase cases[] = {
         {lpTopLeft, 100, 26, taLeftJustify},     {lpTopCenter, 115, 26, taCenter},
@@ -263,7 +255,7 @@ TEST(QVXTypes, TheTwelvePlacesOfABoundLabel) {
 }
 
 TEST(QVXTypes, ALabelIsPlacedOnlyBesideAControlWithAParent) {
-    App();
+    TestApp();
     QWidget lone;
     lone.setGeometry(10, 10, 50, 20);
     auto* label = new TQVXBoundLabel(&lone);
@@ -278,7 +270,7 @@ TEST(QVXTypes, ALabelIsPlacedOnlyBesideAControlWithAParent) {
 }
 
 TEST(QVXTypes, AClientAlignedControlMakesRoomForItsLabel) {
-    App();
+    TestApp();
     QWidget parent;
     parent.resize(200, 100);
     auto* control = new TAlignedControl(&parent);
@@ -327,7 +319,7 @@ TEST(QVXTypes, AClientAlignedControlMakesRoomForItsLabel) {
 }
 
 TEST(QVXTypes, ACaptionChangeReplacesTheLabel) {
-    App();
+    TestApp();
     QWidget parent;
     auto* control = new QWidget(&parent);
     control->setGeometry(100, 40, 80, 21);
@@ -351,7 +343,7 @@ TEST(QVXTypes, ACaptionChangeReplacesTheLabel) {
 }
 
 TEST(QVXTypes, OnlyAcceptedControlsLendTheirFontToALabel) {
-    App();
+    TestApp();
     QWidget parent;
     auto* control = new QLineEdit(&parent);
     auto* label = new TQVXBoundLabel(control);
@@ -366,7 +358,7 @@ TEST(QVXTypes, OnlyAcceptedControlsLendTheirFontToALabel) {
 }
 
 TEST(QVXTypes, FocusColouringLeavesOtherControlsAlone) {
-    App();
+    TestApp();
     ThemeGuard guard;
     TStyleManager::SetStyle("Windows10 Dark");
     // A control with a background of its own that is no plain edit (a mask
@@ -382,7 +374,7 @@ TEST(QVXTypes, FocusColouringLeavesOtherControlsAlone) {
 }
 
 TEST(QVXTypes, AClickOnTheCaptionFocusesItsControl) {
-    App();
+    TestApp();
     QWidget window;
     auto* other = new QLineEdit(&window);
     auto* control = new QLineEdit(&window);
@@ -405,7 +397,7 @@ TEST(QVXTypes, AClickOnTheCaptionFocusesItsControl) {
 }
 
 TEST(QVXTypes, TheLabelGoesWithItsControl) {
-    App();
+    TestApp();
     QWidget parent;
     auto* control = new QWidget(&parent);
     control->setGeometry(10, 30, 50, 20);
@@ -423,7 +415,7 @@ TEST(QVXTypes, TheLabelGoesWithItsControl) {
 // Measuring helpers
 
 TEST(QVXTypes, EditMetricsAndCaptionRectangles) {
-    App();
+    TestApp();
     QFont font = QApplication::font();
     font.setPixelSize(13);
     const QFontMetrics fm(font);

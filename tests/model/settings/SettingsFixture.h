@@ -8,6 +8,8 @@
 #include "platform/os/Folders.h"
 #include "platform/ui/Application.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,20 +19,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-inline QApplication& SettingsTestApp() {
-    static int argc = 1;
-    static char name[] = "test_model";
-    static char* argv[] = {name, nullptr};
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    static auto* app = new TApplication(argc, argv); // lives until the process ends
-    return *app;
-}
-
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SettingsTestApp();
+        TestApp();
         ASSERT_TRUE(FRoot.isValid());
         FSavedLocale = QLocale();
         QLocale::setDefault(QLocale(QStringLiteral("it_IT")));

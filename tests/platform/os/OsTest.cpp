@@ -213,6 +213,8 @@ TEST(OsProcess, WorkingFolderAndHandles) {
     handle = StartProcess(Start("/bin/sh", {"-c", "sleep 0.2; echo late > \"$0\"", late}));
     ASSERT_TRUE(handle);
     handle.reset();
+    for (int i = 0; i < 500 && ReadFile(late).isEmpty(); ++i)
+        RunProcess(Start("/bin/sleep", {"0.01"}));
     EXPECT_EQ(ReadFile(late), "late\n");
 }
 

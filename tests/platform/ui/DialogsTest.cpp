@@ -1,6 +1,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DialogsTesting.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,16 +15,6 @@
 #include <functional>
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_platform";
-    static char* argv[] = {name, nullptr};
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    static auto* app = new QApplication(argc, argv); // lives until the process ends
-    return *app;
-}
 
 // The buttons of a message box, left to right.
 QList<QPushButton*> ButtonsInOrder(QMessageBox* box) {
@@ -59,7 +51,7 @@ void PressKey(QWidget* w, int key) {
 // A box still open after the interaction (and a retry) fails the test and is closed.
 TModalResult RunQtDialog(TQtDialogService& service, const TMessageDialogRequest& request,
                          std::function<void(QMessageBox*)> interact) {
-    App();
+    TestApp();
     bool interacted = false;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -2,6 +2,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Graphics.h"
 
+#include "support/StyleGuard.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,30 +16,6 @@
 #include <memory>
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_platform";
-    static char* argv[] = {name, nullptr};
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    static auto* app = new QApplication(argc, argv); // lives until the process ends
-    return *app;
-}
-
-// Puts the plain look back after a test that changed the active style.
-class StyleGuard {
-public:
-    StyleGuard() : FName(TStyleManager::ActiveStyleName()), FEnabled(TStyleManager::Enabled()) {}
-    ~StyleGuard() {
-        TStyleManager::SetEnabled(FEnabled);
-        TStyleManager::SetStyle(FName);
-    }
-
-private:
-    QString FName;
-    bool FEnabled;
-};
 
 double Luminance(TColor c) {
     auto lin = [](int v) {
@@ -119,7 +98,7 @@ TEST(Styles, PlainColoursPassUnchangedAndStylesDiffer) {
 }
 
 TEST(Styles, TheSystemColourMappingLeavesColoursAloneUnderThePlainLook) {
-    StyleGuard guard;
+    TStyleGuard guard;
     TStyleManager::SetStyle("Windows");
     EXPECT_EQ(TStyleManager::ActiveStyleName(), "Windows");
     EXPECT_EQ(TStyleManager::GetSystemColor(clInfoBk), clInfoBk);
@@ -136,7 +115,7 @@ TEST(Styles, TheSystemColourMappingLeavesColoursAloneUnderThePlainLook) {
 }
 
 TEST(Styles, AnUnknownStyleRaisesAndChangesNothing) {
-    StyleGuard guard;
+    TStyleGuard guard;
     TStyleManager::SetStyle("Carbon");
     EXPECT_THROW(TStyleManager::SetStyle("Windows 95"), Exception);
     EXPECT_FALSE(TStyleManager::TrySetStyle("Windows 95"));
@@ -159,8 +138,8 @@ TEST(Styles, ThePaletteCarriesTheSystemColours) {
 }
 
 TEST(Styles, AStyleAppliesToTheProgramOrToOneSubtree) {
-    App();
-    StyleGuard guard;
+    TestApp();
+    TStyleGuard guard;
     TStyleManager::SetStyle("Windows");
     EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
     EXPECT_EQ(QApplication::palette().color(QPalette::Base),
