@@ -98,13 +98,12 @@ const std::vector<TThemeRow>& ThemeRows() {
 
 struct TModuleState {
     std::vector<std::unique_ptr<TQVThemeAttribute>> Table;
-    bool FlatBevels = false;
     TColor DefaultHighlightColor = clInfoBk;
 };
 
 void StartModule(TModuleState& st) {
     st.Table.clear();
-    st.FlatBevels = false;
+    SetFlatBevels(false);
     st.DefaultHighlightColor = clInfoBk;
 }
 
@@ -119,17 +118,8 @@ void BuildThemeTable() {
 
 TModuleState& Module() {
     static TModuleState state;
-    static bool started = false;
-    if (!started) {
-        started = true;
-        StartModule(state);
-        BuildThemeTable();
-    }
     return state;
 }
-
-// The module starts with the program, before any style is chosen.
-[[maybe_unused]] const bool ModuleStarted = (Module(), true);
 
 TQVThemeAttribute* FindEntry(const QString& styleName) {
     for (const auto& a : Module().Table)
@@ -242,30 +232,11 @@ int ThemeAttributesCount() {
     return int(Module().Table.size());
 }
 
-bool IsNonWindowsStyleActive() {
-    return TStyleManager::Enabled() &&
-           TStyleManager::ActiveStyleName() != TStyleManager::WindowsStyleName();
-}
-
-TColor StyledColor(TColor color) {
-    if (IsNonWindowsStyleActive())
-        return TStyleManager::GetSystemColor(color);
-    return color;
-}
-
-void SetFlatBevels(bool value) {
-    Module().FlatBevels = value;
-}
-
-bool GetFlatBevels() {
-    return Module().FlatBevels;
-}
-
 TColor GetDefaultHighlightColor() {
     return Module().DefaultHighlightColor;
 }
 
-void ReinitializeQVXTypes() {
+void InitializeQVXTypes() {
     TModuleState& st = Module();
     StartModule(st);
     BuildThemeTable();

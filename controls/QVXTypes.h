@@ -8,7 +8,8 @@
 
 #include "foundation/QVClasses.h"
 #include "platform/rtl/Classes.h"
-#include "platform/ui/Graphics.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Themes.h"
 
 #include <QFont>
 #include <QLabel>
@@ -43,18 +44,12 @@ bool GetThemeAttributes(const QString& styleName, TQVThemeAttribute*& attributes
 // Number of entries of the theme table.
 int ThemeAttributesCount();
 
-// Style services on and a style other than "Windows" (case-sensitive) active.
-bool IsNonWindowsStyleActive();
-// The active style's value of a colour; under "Windows" the colour unchanged.
-TColor StyledColor(TColor color);
-
-void SetFlatBevels(bool value);
-bool GetFlatBevels();
 TColor GetDefaultHighlightColor();
 
-// Runs the module start again (empties and rebuilds the theme table under the
-// style services as they are now, flat bevels off): tests check both starts.
-void ReinitializeQVXTypes();
+// The module's start, made by the program's start-up before any style is
+// chosen: builds the theme table under the style services as they are now and
+// turns flat bevels off. Tests run it again to check both starts.
+void InitializeQVXTypes();
 
 // ---------------------------------------------------------------------------
 // Measuring helpers
@@ -68,8 +63,6 @@ QRect CalcCaptionRect(const QRect& rect, const QString& text, const QFont& font)
 
 // ---------------------------------------------------------------------------
 // Bound label
-
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // The caption label of an input control. Its place is always computed from the
 // control's bounds, never set; its caption is the control's BoundCaption and

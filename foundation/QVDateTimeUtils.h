@@ -3,7 +3,7 @@
 // Colours as hexadecimal text, and the start-up fix that gives the short
 // date format a four-digit year.
 
-#include "platform/ui/Graphics.h"
+#include "platform/gui/Graphics.h"
 
 #include <QString>
 

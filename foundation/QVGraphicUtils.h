@@ -7,7 +7,7 @@
 
 #include "foundation/QVDateTimeUtils.h" // ColorToHex, HexToColor
 #include "platform/rtl/Classes.h"
-#include "platform/ui/Graphics.h"
+#include "platform/gui/Graphics.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -4,7 +4,7 @@
 // through, and the raise routines that attach a help context.
 
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/gui/Dialogs.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // in the current language, a default button, an optional help context and a
 // screen position (-1, -1 centres it). The dialog is shown by the dialog service.
 
-#include "platform/ui/Dialogs.h"
+#include "platform/gui/Dialogs.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "model/CNConfig.h"
 
-#include "controls/QVXTypes.h"
+#include "platform/gui/Themes.h"
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVWin32.h"
 #include "model/CNUtils.h"
@@ -73,9 +73,6 @@ QString IconFontName() {
         return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     return QStringLiteral("Sans Serif");
 }
-
-// The program starts with flat bevels in the control library.
-[[maybe_unused]] const bool FlatBevelsOn = (SetFlatBevels(true), true);
 
 } // namespace
 
@@ -552,4 +549,9 @@ void FreeCNSettings() {
     st.Registry.reset();
     st.Config.reset();
     st.Countries.Clear();
+}
+
+void InitializeCNConfig() {
+    // The program draws panels and frames without raised bevels.
+    SetFlatBevels(true);
 }

@@ -8,7 +8,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/IniFiles.h"
-#include "platform/ui/Graphics.h"
+#include "platform/gui/Graphics.h"
 
 #include <QDateTime>
 #include <QFlags>
@@ -219,3 +219,7 @@ TCNTemplateList* GetCNTemplateList();
 // Frees the three objects and the country list (the program's end); the next
 // use creates them again. Tests call it between cases.
 void FreeCNSettings();
+
+// The module's start (made by the program's start-up): the program draws
+// panels and frames with flat bevels.
+void InitializeCNConfig();

@@ -6,7 +6,7 @@
 // of the shot maps.
 
 #include "model/CNConfig.h"
-#include "platform/ui/Graphics.h"
+#include "platform/gui/Graphics.h"
 
 #include <QPoint>
 #include <QRect>
@@ -58,23 +58,12 @@ QString GetUserLocaleName();
 // ---------------------------------------------------------------------------
 // Frames and colours
 
-// Background: the colour of the role; text: black or white, whichever shows.
-void SetColorAttribute(QWidget* staticText, TColorAttribute colorAttribute);
-// Labels take the frame's font, whose height is scaled by factor (by factor x
-// 1.5 when not exact); returns the new height (negative: pixels).
-int ScaleFrameFont(QWidget* frame, bool exact, double factor);
-// Spreads the panel's child controls over equal columns, centred in each.
-void CenterControlsInPanel(QWidget* panel, int margin);
-void CenterVisibleControlsInPanel(QWidget* panel, int margin);
 // The icon colours of a style: "Windows" highlight text on highlight,
 // "Windows10" fixed blue on grey, any other its button text on its button face.
 void GetIconColorsForStyle(const QString& styleName, TColor& fontColor, TColor& maskColor);
 // Gives an icon-font image list (its "FontColor" and "MaskColor") the colours of
 // the user's style.
 void UpdateIconColorsForStyle(QObject* imageList);
-// dpi factor = the monitor's pixels per inch / 96, width factor = its width /
-// 1920, ratio = width factor / dpi factor.
-void GetMonitorScale(QWidget* form, double& dpiFactor, double& widthFactor, double& ratio);
 
 // ---------------------------------------------------------------------------
 // Point mapping between two rectangles (shot positions: court picture <->

@@ -675,11 +675,6 @@ template <class T> T* FindById(TInstantParts* list, const QString& id) {
     return nullptr;
 }
 
-[[maybe_unused]] const bool ClassesRegisteredAtStart = [] {
-    RegisterMScoringClasses();
-    return true;
-}();
-
 } // namespace
 
 void RegisterMScoringClasses() {

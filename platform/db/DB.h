@@ -128,8 +128,6 @@ enum TDataEvent {
     deDisabledStateChange
 };
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-
 enum TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
 
 enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };

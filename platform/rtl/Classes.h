@@ -26,6 +26,9 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
+// Horizontal alignment of a text, shared by fields and controls.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 class TStream : public TObject {
 public:
     // Read and Write return the number of bytes moved; they never raise for a short count.

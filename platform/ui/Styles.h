@@ -6,7 +6,7 @@
 // are enabled, which style is active, and what a system colour is under it; it
 // applies a style to the whole program or to one widget subtree (previews).
 
-#include "platform/ui/Graphics.h"
+#include "platform/gui/Graphics.h"
 
 #include <QPalette>
 #include <QString>

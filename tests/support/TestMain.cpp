@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/ui/Application.h"
+#include "ui/app/CNStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -46,5 +47,6 @@ int main(int argc, char** argv) {
     // The application lives until the process ends, as objects of static
     // lifetime in the libraries may still hold widgets or timers at exit.
     GApp = new TApplication(argc, argv);
+    StartCourtnote();
     return RUN_ALL_TESTS();
 }

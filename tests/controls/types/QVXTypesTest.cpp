@@ -3,6 +3,7 @@
 #include "platform/ui/Styles.h"
 
 #include "support/TestSupport.h"
+#include "ui/app/CNStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,8 @@ class ThemeGuard {
 public:
     ThemeGuard() : FName(TStyleManager::ActiveStyleName()), FEnabled(TStyleManager::Enabled()) {}
     ~ThemeGuard() {
+        ResetCourtnoteForTests(); // the theme table and flat bevels as the start made them
         TStyleManager::SetEnabled(FEnabled);
-        TStyleManager::SetStyle(QStringLiteral("Windows"));
-        ReinitializeQVXTypes();
         TStyleManager::SetStyle(FName);
     }
 
@@ -138,7 +138,7 @@ TEST(QVXTypes, RegisteringAgainOverwritesOneEntryWithTheNewSpelling) {
 TEST(QVXTypes, WithStyleServicesOffAtStartEveryLookupRaises) {
     ThemeGuard guard;
     TStyleManager::SetEnabled(false);
-    ReinitializeQVXTypes();
+    InitializeQVXTypes();
     EXPECT_EQ(ThemeAttributesCount(), 0);
     TQVThemeAttribute* a = nullptr;
     EXPECT_THROW(GetThemeAttributes("Windows", a), Exception);
@@ -171,7 +171,7 @@ TEST(QVXTypes, StyledColourFollowsTheActiveStyle) {
 
 TEST(QVXTypes, FlatBevelsStartOffAndTheHighlightIsInfoBackground) {
     ThemeGuard guard;
-    ReinitializeQVXTypes();
+    InitializeQVXTypes();
     EXPECT_FALSE(GetFlatBevels());
     SetFlatBevels(true);
     EXPECT_TRUE(GetFlatBevels());

@@ -2,7 +2,7 @@
 #include "foundation/QVXMsgDlg.h"
 
 #include "foundation/QVMultiLanguage.h"
-#include "platform/ui/DialogsTesting.h"
+#include "support/DialogsTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 
 #include "platform/rtl/Classes.h"
 
+#include "ui/app/CNStartup.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -14,6 +16,7 @@ static void PrintTo(const QString& s, std::ostream* os) {
 
 // One test: the hooks are program-wide, and the first registration must find none.
 TEST(QSPDFUtils, ShowHookFirstRegistrationWinsUnlessForced) {
+    RegisterPdfViewer({}, true); // the start registered the desktop's viewer
     ShowPdfFile("/tmp/nothing-registered.pdf"); // does nothing, raises nothing
 
     std::vector<QString> shown;
@@ -26,9 +29,10 @@ TEST(QSPDFUtils, ShowHookFirstRegistrationWinsUnlessForced) {
     RegisterPdfViewer([&](const QString& f) { shown.push_back("forced:" + f); }, true);
     ShowPdfFile("b.pdf");
     EXPECT_EQ(shown, (std::vector<QString>{"panel:a.pdf", "forced:b.pdf"}));
-    RegisterPdfViewer({}, true); // leave the program-wide hook as it was found
+    RegisterPdfViewer({}, true);
     ShowPdfFile("c.pdf");
     EXPECT_EQ(shown.size(), 2u);
+    ResetCourtnoteForTests(); // the desktop's viewer again
 }
 
 TEST(QSPDFUtils, ConverterHook) {

@@ -1,6 +1,6 @@
 #include "../scoring/ModelTestSupport.h"
 
-#include "platform/ui/DialogsTesting.h"
+#include "support/DialogsTesting.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/DialogsTesting.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/ui/QtDialogs.h"
+#include "support/DialogsTesting.h"
 
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/Styles.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Graphics.h"
+#include "platform/gui/Graphics.h"
 
 #include "support/StyleGuard.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/DialogsTesting.h"
+#include "support/DialogsTesting.h"
 
 namespace {
 

@@ -146,23 +146,17 @@ public:
     virtual TModalResult MessageDialog(const TMessageDialogRequest& request) = 0;
 };
 
-// The installed service; a TQtDialogService unless something else was installed.
+// The installed service; the built-in one (the real dialogs, which the
+// program's start-up provides) unless something else was installed. Raises
+// when there is neither: a program without windows asks nobody.
 TDialogService& Dialogs();
 // Installs a service and returns the one it replaces (null when that was the
-// built-in Qt one); a null service restores the Qt one.
+// built-in one); a null service restores the built-in one.
 std::unique_ptr<TDialogService> SetDialogService(std::unique_ptr<TDialogService> service);
+// The service used when none is installed; returns the one it replaces.
+std::unique_ptr<TDialogService> SetBuiltInDialogService(std::unique_ptr<TDialogService> service);
 
-// The real dialogs, on Qt widgets.
-class TQtDialogService : public TDialogService {
-public:
-    // Opens the help page of a context; installed by the program. Without one
-    // the Help button is shown disabled.
-    using THelpHandler = std::function<void(int helpContext)>;
-
-    TModalResult MessageDialog(const TMessageDialogRequest& request) override;
-
-    void SetHelpHandler(THelpHandler handler) { FHelpHandler = std::move(handler); }
-
-private:
-    THelpHandler FHelpHandler;
-};
+// The warning sound before an error is shown; silent until the widget layer
+// provides one.
+void Beep();
+void SetBeepHandler(std::function<void()> handler);

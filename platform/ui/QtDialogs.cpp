@@ -1,4 +1,4 @@
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/QtDialogs.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -6,60 +6,6 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
-
-// ---------------------------------------------------------------------------
-// Message dialog types
-
-TModalResult ModalResultOf(TMsgDlgBtn button) {
-    static constexpr TModalResult results[MsgDlgBtnCount] = {
-        mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
-        mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone,  mrClose,
-    };
-    const int i = static_cast<int>(button);
-    return i >= 0 && i < MsgDlgBtnCount ? results[i] : mrNone;
-}
-
-std::optional<TModalResult> MsgDlgEscapeResult(TMsgDlgButtons buttons) {
-    for (TMsgDlgBtn b : {mbCancel, mbClose, mbOK})
-        if (buttons.Contains(b))
-            return ModalResultOf(b);
-    if (buttons.Count() == 1)
-        for (int i = 0; i < MsgDlgBtnCount; ++i)
-            if (buttons.Contains(static_cast<TMsgDlgBtn>(i)))
-                return ModalResultOf(static_cast<TMsgDlgBtn>(i));
-    return std::nullopt;
-}
-
-// ---------------------------------------------------------------------------
-// The installed service
-
-TDialogService::~TDialogService() = default;
-
-namespace {
-
-std::unique_ptr<TDialogService>& InstalledService() {
-    static std::unique_ptr<TDialogService> service;
-    return service;
-}
-
-TQtDialogService& BuiltInService() {
-    static TQtDialogService service;
-    return service;
-}
-
-} // namespace
-
-TDialogService& Dialogs() {
-    if (auto& installed = InstalledService())
-        return *installed;
-    return BuiltInService();
-}
-
-std::unique_ptr<TDialogService> SetDialogService(std::unique_ptr<TDialogService> service) {
-    std::unique_ptr<TDialogService> previous = std::move(InstalledService());
-    InstalledService() = std::move(service);
-    return previous;
-}
 
 // ---------------------------------------------------------------------------
 // The Qt message dialog

@@ -6,7 +6,7 @@
 // not show), raises EScriptedDialogError so that the test fails where it went
 // wrong instead of waiting for a person.
 
-#include "platform/ui/Dialogs.h"
+#include "platform/gui/Dialogs.h"
 
 #include <deque>
 #include <functional>

@@ -1,11 +1,11 @@
-#include "platform/ui/Graphics.h"
+#include "platform/gui/Graphics.h"
 
-#include "platform/ui/Styles.h"
+#include "platform/gui/Themes.h"
 
 TColor ColorToRGB(TColor color) {
     if (!IsSystemColor(color))
         return color;
-    return TStyleManager::StyleColorToRGB(TStyleManager::ActiveStyleName(), color);
+    return TThemeTable::StyleColorToRGB(TThemeTable::ActiveStyleName(), color);
 }
 
 QColor TColorToQColor(TColor color) {

@@ -1,0 +1,83 @@
+#include "platform/gui/Dialogs.h"
+
+#include "platform/rtl/SysUtils.h"
+
+// ---------------------------------------------------------------------------
+// Message dialog types
+
+TModalResult ModalResultOf(TMsgDlgBtn button) {
+    static constexpr TModalResult results[MsgDlgBtnCount] = {
+        mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+        mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone,  mrClose,
+    };
+    const int i = static_cast<int>(button);
+    return i >= 0 && i < MsgDlgBtnCount ? results[i] : mrNone;
+}
+
+std::optional<TModalResult> MsgDlgEscapeResult(TMsgDlgButtons buttons) {
+    for (TMsgDlgBtn b : {mbCancel, mbClose, mbOK})
+        if (buttons.Contains(b))
+            return ModalResultOf(b);
+    if (buttons.Count() == 1)
+        for (int i = 0; i < MsgDlgBtnCount; ++i)
+            if (buttons.Contains(static_cast<TMsgDlgBtn>(i)))
+                return ModalResultOf(static_cast<TMsgDlgBtn>(i));
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// The installed service
+
+TDialogService::~TDialogService() = default;
+
+namespace {
+
+std::unique_ptr<TDialogService>& InstalledService() {
+    static std::unique_ptr<TDialogService> service;
+    return service;
+}
+
+std::unique_ptr<TDialogService>& BuiltInService() {
+    static std::unique_ptr<TDialogService> service;
+    return service;
+}
+
+std::function<void()>& BeepHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+} // namespace
+
+TDialogService& Dialogs() {
+    if (auto& installed = InstalledService())
+        return *installed;
+    if (auto& builtIn = BuiltInService())
+        return *builtIn;
+    // A program without windows (a converter, a test of the model) has no one
+    // to ask: a question reaching this point is a programming error.
+    throw Exception(QStringLiteral("Internal error: no dialog service installed."));
+}
+
+std::unique_ptr<TDialogService>
+SetBuiltInDialogService(std::unique_ptr<TDialogService> service) {
+    std::unique_ptr<TDialogService> previous = std::move(BuiltInService());
+    BuiltInService() = std::move(service);
+    return previous;
+}
+
+void Beep() {
+    if (BeepHandler())
+        BeepHandler()();
+}
+
+void SetBeepHandler(std::function<void()> handler) {
+    BeepHandler() = std::move(handler);
+}
+
+std::unique_ptr<TDialogService> SetDialogService(std::unique_ptr<TDialogService> service) {
+    std::unique_ptr<TDialogService> previous = std::move(InstalledService());
+    InstalledService() = std::move(service);
+    return previous;
+}
+

@@ -1,0 +1,22 @@
+#pragma once
+
+// The real dialogs of the dialog service, on Qt widgets.
+
+#include "platform/gui/Dialogs.h"
+
+#include <functional>
+
+// The real dialogs, on Qt widgets.
+class TQtDialogService : public TDialogService {
+public:
+    // Opens the help page of a context; installed by the program. Without one
+    // the Help button is shown disabled.
+    using THelpHandler = std::function<void(int helpContext)>;
+
+    TModalResult MessageDialog(const TMessageDialogRequest& request) override;
+
+    void SetHelpHandler(THelpHandler handler) { FHelpHandler = std::move(handler); }
+
+private:
+    THelpHandler FHelpHandler;
+};

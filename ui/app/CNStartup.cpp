@@ -1,0 +1,92 @@
+#include "ui/app/CNStartup.h"
+
+#include "controls/QVXTypes.h"
+#include "foundation/QSPDFUtils.h"
+#include "model/CNConfig.h"
+#include "model/CNEventiMappa.h"
+#include "model/CNScoringLib.h"
+#include "model/CNUtils.h"
+#include "model/MScoring.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Themes.h"
+#include "platform/os/ShellOpen.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/QtDialogs.h"
+#include "platform/ui/Styles.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+// The process-wide state of the program, each with what puts it back as the
+// start left it. State not listed is made once and never changed afterwards
+// (the class registries of components, persistence and model; the picture
+// class table; the translation engine, set up by the entry routine).
+struct TProcessWide {
+    const char* What;
+    const char* Where;
+    void (*Reset)();
+};
+
+const TProcessWide ProcessWide[] = {
+    {"installed dialog service (tests script one)", "platform/gui/Dialogs",
+     [] { SetDialogService(nullptr); }},
+    {"active style, style services on", "platform/gui/Themes + platform/ui/Styles",
+     [] {
+         TStyleManager::SetEnabled(true);
+         TStyleManager::SetStyle(TStyleManager::WindowsStyleName());
+     }},
+    {"theme attributes table", "controls/QVXTypes", [] { InitializeQVXTypes(); }},
+    {"flat bevels (after the theme table, which turns them off)", "model/CNConfig",
+     [] { InitializeCNConfig(); }},
+    {"settings file, registry values, template catalogue", "model/CNConfig",
+     [] { FreeCNSettings(); }},
+    {"PDF viewer: the desktop's", "foundation/QSPDFUtils + model/CNScoringLib",
+     [] {
+         RegisterPdfViewer({}, true);
+         InitializeCNScoringLib();
+     }},
+    {"clock of Now()", "platform/rtl/SysUtils", [] { SetClock({}); }},
+    {"shell opener", "platform/os/ShellOpen", [] { SetShellOpener({}); }},
+    {"shot-map dialog factory", "model/CNEventiMappa", [] { SetShotLocatorFactory({}); }},
+    {"simulated write fault", "platform/rtl/AtomicFile", [] { SetAtomicWriteFaultForTests({}); }},
+};
+
+void StartPlatform() {
+    SetBuiltInDialogService(std::make_unique<TQtDialogService>());
+    SetBeepHandler([] {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::beep();
+    });
+}
+
+void StartControls() {
+    InitializeQVXTypes();
+}
+
+void StartModel() {
+    RegisterMScoringClasses();
+    InitializeCNScoringLib();
+    InitializeCNConfig();
+    ObjError();
+}
+
+} // namespace
+
+void StartCourtnote() {
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    StartPlatform();
+    StartControls();
+    StartModel();
+}
+
+void ResetCourtnoteForTests() {
+    for (const TProcessWide& state : ProcessWide)
+        state.Reset();
+}

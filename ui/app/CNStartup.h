@@ -1,0 +1,21 @@
+#pragma once
+
+// The program's start: the work each library does before the first window, in
+// one stated order, made by the program's main and by the tests' shared main
+// (never by static initialisers, whose order between libraries is nobody's).
+//
+//   1. platform  the real dialogs behind the dialog service, the beep
+//   2. controls  the theme table, built under the style services as they are
+//   3. model     the sixteen model classes, the desktop's PDF viewer (unless a
+//                module registered one first), flat bevels on, the exception
+//                handler object
+//
+// Every process-wide singleton and hook is listed in CNStartup.cpp, with what
+// puts it back.
+
+// Runs the start once; later calls do nothing.
+void StartCourtnote();
+
+// Puts every process-wide singleton and hook back as the start left it, for
+// tests that changed them.
+void ResetCourtnoteForTests();
