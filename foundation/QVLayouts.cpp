@@ -39,7 +39,7 @@ bool ReadsAsZero(const QString& text) {
 // ---------------------------------------------------------------------------
 // TQVLayoutInfo
 
-TQVLayoutInfo::TQVLayoutInfo(int index, const QString& line) : index(index) {
+TQVLayoutInfo::TQVLayoutInfo(int lineIndex, const QString& line) : index(lineIndex) {
     if (line.isEmpty())
         LayoutLineError();
     if (!line.contains(u'|')) {

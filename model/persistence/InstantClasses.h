@@ -308,7 +308,7 @@ public:
     // Reads from the stream's position; Flush leaves the stream just after
     // what has been read.
     explicit TInstantReader(TStream& stream);
-    ~TInstantReader();
+    virtual ~TInstantReader();
     TInstantReader(const TInstantReader&) = delete;
     TInstantReader& operator=(const TInstantReader&) = delete;
 
@@ -430,7 +430,7 @@ class TInstantWriter {
 public:
     explicit TInstantWriter(TStream& stream);
     // Passes what is still buffered to the stream (errors only via FlushBuffer).
-    ~TInstantWriter();
+    virtual ~TInstantWriter();
     TInstantWriter(const TInstantWriter&) = delete;
     TInstantWriter& operator=(const TInstantWriter&) = delete;
 

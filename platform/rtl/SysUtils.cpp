@@ -1827,7 +1827,7 @@ QString FormatImpl(const QString& format, const TVarRec* args, int argCount,
         using K = TVarRec::Kind;
         const bool isInt = arg.kind() == K::Integer || arg.kind() == K::Int64;
         const bool isUInt = arg.kind() == K::UInt64;
-        const bool isFloat = arg.kind() == K::Extended || arg.kind() == K::Currency;
+        const bool isFloat = arg.kind() == K::Extended || arg.kind() == K::CurrencyValue;
         QString text;
         switch (type.unicode()) {
         case 'D':
@@ -1862,7 +1862,7 @@ QString FormatImpl(const QString& format, const TVarRec* args, int argCount,
         case 'M': {
             if (!isFloat)
                 throw invalid();
-            const TDecimal d = arg.kind() == K::Currency ? DecimalFromInt(arg.asInt64(), 4)
+            const TDecimal d = arg.kind() == K::CurrencyValue ? DecimalFromInt(arg.asInt64(), 4)
                                                          : ShortestDecimal(arg.asDouble());
             if (arg.kind() == K::Extended && !std::isfinite(arg.asDouble())) {
                 text = SpecialFloat(arg.asDouble());

@@ -245,7 +245,7 @@ bool TryStrToDateTime(const QString& s, TDateTime& value, const TFormatSettings&
 
 class TVarRec {
 public:
-    enum class Kind { Integer, Int64, UInt64, Extended, Currency, String, Pointer, Boolean, Char };
+    enum class Kind { Integer, Int64, UInt64, Extended, CurrencyValue, String, Pointer, Boolean, Char };
     TVarRec(int v) : FKind(Kind::Integer), FInt(v) {}
     TVarRec(unsigned v) : FKind(Kind::Int64), FInt(v) {}
     TVarRec(long v) : FKind(Kind::Int64), FInt(v) {}
@@ -260,7 +260,7 @@ public:
     TVarRec(const void* v) : FKind(Kind::Pointer), FUInt(reinterpret_cast<quintptr>(v)) {}
     static TVarRec FromCurrency(Currency v) {
         TVarRec r(static_cast<long long>(v));
-        r.FKind = Kind::Currency;
+        r.FKind = Kind::CurrencyValue;
         return r;
     }
 

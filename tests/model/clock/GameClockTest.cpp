@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransitionCase{"EndDecidedAtBreak", spIntervallo, TransitionCase::EndDecided, spTerminata,
                        1, 0},
         TransitionCase{"AddQuarterToEnded", spTerminata, TransitionCase::Add, spIntervallo, 1, 1}),
-    [](const ::testing::TestParamInfo<TransitionCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<TransitionCase>& param) { return param.param.Name; });
 
 TEST_F(GameClockTest, AddQuarterToAnEndedGame) {
     game->AdvanceClock(0);

@@ -106,26 +106,26 @@ TEST_P(TeamDataTest, StopsAtTheTeamPage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TeamDataTest,
     ::testing::Values(
-        TeamCase{"OwnName", false, [](TCNTeam* t) { t->SetDescription("  "); }, cxOwnTeam,
+        TeamCase{"OwnName", false, [](TCNTeam* team) { team->SetDescription("  "); }, cxOwnTeam,
                  "Error in own team data:\r\nField \"Team name\" is required!\r\n"},
-        TeamCase{"OwnLabel", false, [](TCNTeam* t) { t->SetLable(""); }, cxOwnTeam,
+        TeamCase{"OwnLabel", false, [](TCNTeam* team) { team->SetLable(""); }, cxOwnTeam,
                  "Error in own team data:\r\nField \"Team label\" is required!\r\n"},
-        TeamCase{"OwnColors", false, [](TCNTeam* t) { t->SetNumber_Color(t->Jersey_Color()); },
-                 cxOwnTeam,
+        TeamCase{"OwnColors", false,
+                 [](TCNTeam* team) { team->SetNumber_Color(team->Jersey_Color()); }, cxOwnTeam,
                  "Error in own team data:\r\nFields \"Jersey color\" and \"Jersey Number\" must "
                  "have different values!\r\n"},
-        TeamCase{"OpponentName", true, [](TCNTeam* t) { t->SetDescription(""); }, cxOpponent,
+        TeamCase{"OpponentName", true, [](TCNTeam* team) { team->SetDescription(""); }, cxOpponent,
                  "Error: incomplete opponent team data:\r\nField \"Team name\" is required!\r\n"},
         TeamCase{"OpponentLabelAndColors", true,
-                 [](TCNTeam* t) {
-                     t->SetLable("");
-                     t->SetNumber_Color(t->Jersey_Color());
+                 [](TCNTeam* team) {
+                     team->SetLable("");
+                     team->SetNumber_Color(team->Jersey_Color());
                  },
                  cxOpponent,
                  "Error: incomplete opponent team data:\r\nField \"Team label\" is "
                  "required!\r\nFields \"Jersey color\" and \"Jersey Number\" must have different "
                  "values!\r\n"}),
-    [](const ::testing::TestParamInfo<TeamCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<TeamCase>& param) { return param.param.Name; });
 
 TEST_F(GameReadinessTest, SameIdStopsWithoutAskingAboutNumbers) {
     TScriptedDialogsScope dialogs;
