@@ -1244,7 +1244,7 @@ void TDocumentBuilder::Build() {
 }
 
 void LoadPlainText(const QByteArray& bytes, QTextDocument& document) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (utf8.hasError()) {
         const TCodePage& page = CodePageOrDefault(DefaultCodePage);
