@@ -231,6 +231,13 @@ int PixelsToTwips(qreal pixels, int low = -MaxTwips) {
     return qRound(std::clamp(twips, double(low), double(MaxTwips)));
 }
 
+// What a paragraph's text keeps: not control characters, nor the paragraph
+// and frame marks and object places of QTextDocument.
+bool KeptInParagraph(char16_t u) {
+    return (u >= 0x20 || u == '\t') && u != QChar::ParagraphSeparator && u != 0xFDD0 &&
+           u != 0xFDD1 && u != QChar::ObjectReplacementCharacter;
+}
+
 qreal TwipsToPixels(int twips) {
     return twips / TwipsPerPixel;
 }
@@ -412,8 +419,8 @@ void TRtfWriter::Text(QStringView text, bool fontName) {
             Word("\\tab");
         } else if (u == QChar::LineSeparator) {
             Word("\\line");
-        } else if (u == QChar::ObjectReplacementCharacter && !fontName) {
-            continue; // an embedded object: not kept
+        } else if (!fontName && !KeptInParagraph(u)) {
+            continue; // an embedded object, a control character: not kept
         } else if (u >= 0x20 && u < 0x80) {
             if (FDelimit)
                 FOut += ' ';
@@ -932,10 +939,7 @@ void TRtfReader::AppendChar(char16_t u) {
     default:
         return;
     }
-    // What a document cannot hold inside a paragraph: control characters,
-    // paragraph and frame marks, object places.
-    if ((u < 0x20 && u != '\t') || u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1 ||
-        u == QChar::ObjectReplacementCharacter)
+    if (!KeptInParagraph(u))
         return;
     std::vector<TRtfParagraph::TRun>& runs = FCurrent.Runs;
     if (runs.empty() || !(runs.back().Props == FState.Char))
