@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -279,7 +280,7 @@ private:
     std::vector<TPara> FParas;
     QStringList FFonts;
     std::vector<QRgb> FColors;
-    QByteArray FOut;
+    std::string FOut;      // appending to a std::string is the cheaper way byte by byte
     bool FDelimit = false; // a control word was written: literal text needs a blank first
     TCharProps FChar;
 };
@@ -290,7 +291,7 @@ QByteArray TRtfWriter::Write() {
     for (const TPara& para : FParas)
         WritePara(para);
     FOut += '}';
-    return FOut;
+    return QByteArray(FOut.data(), qsizetype(FOut.size()));
 }
 
 void TRtfWriter::Collect() {
@@ -399,7 +400,7 @@ void TRtfWriter::Word(const char* word) {
 
 void TRtfWriter::Word(const char* word, int value) {
     FOut += word;
-    FOut += QByteArray::number(value);
+    FOut += std::to_string(value);
     FDelimit = true;
 }
 
@@ -428,7 +429,7 @@ void TRtfWriter::Text(QStringView text, bool fontName) {
             FDelimit = false;
         } else {
             FOut += "\\u";
-            FOut += QByteArray::number(int(std::int16_t(u))); // RTF's N is a signed 16-bit number
+            FOut += std::to_string(int(std::int16_t(u))); // RTF's N is a signed 16-bit number
             FOut += '?';
             FDelimit = false;
         }
@@ -452,18 +453,18 @@ void TRtfWriter::SetChar(const TCharProps& props) {
 }
 
 void TRtfWriter::WriteHeader() {
-    FOut.reserve(FDocument.characterCount() * 2 + 256);
+    FOut.reserve(std::size_t(FDocument.characterCount()) * 2 + 256);
     FOut += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (int i = 0; i < FFonts.size(); ++i) {
-        FOut += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ";
+        FOut += "{\\f" + std::to_string(i) + "\\fnil\\fcharset0 ";
         FDelimit = false;
         Text(FFonts[i], true);
         FOut += ";}";
     }
     FOut += "}\n{\\colortbl ;";
     for (QRgb rgb : FColors)
-        FOut += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" +
-                QByteArray::number(qGreen(rgb)) + "\\blue" + QByteArray::number(qBlue(rgb)) + ';';
+        FOut += "\\red" + std::to_string(qRed(rgb)) + "\\green" + std::to_string(qGreen(rgb)) +
+                "\\blue" + std::to_string(qBlue(rgb)) + ';';
     FOut += "}\n";
     FDelimit = false;
 }
@@ -500,7 +501,7 @@ void TRtfWriter::WritePara(const TPara& para) {
             FOut += "\\pnlvlblt\\pnindent0{\\pntxtb\\u8226?}}";
         else
             FOut +=
-                QByteArray("\\pnlvlbody") + ListStyleOf(p.List).Word + "\\pnindent0{\\pntxta .}}";
+                std::string("\\pnlvlbody") + ListStyleOf(p.List).Word + "\\pnindent0{\\pntxta .}}";
         FDelimit = false;
     }
     if (para.Runs.empty())
