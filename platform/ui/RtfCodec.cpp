@@ -1,5 +1,6 @@
 #include "platform/ui/RtfCodec.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -278,8 +279,10 @@ private:
 
     const QTextDocument& FDocument;
     std::vector<TPara> FParas;
-    QStringList FFonts;
+    QStringList FFonts; // in table order, with their indexes for the look-up
+    QHash<QString, int> FFontIndex;
     std::vector<QRgb> FColors;
+    QHash<QRgb, int> FColorIndex;
     std::string FOut;      // appending to a std::string is the cheaper way byte by byte
     bool FDelimit = false; // a control word was written: literal text needs a blank first
     TCharProps FChar;
@@ -377,20 +380,20 @@ TParaProps TRtfWriter::ParaProps(const QTextBlock& block, QString& listText) con
 
 int TRtfWriter::FontIndex(const QString& family) {
     const QString name = family.isEmpty() ? FDocument.defaultFont().family() : family;
-    const int index = int(FFonts.indexOf(name));
-    if (index >= 0)
-        return index;
+    const auto it = FFontIndex.constFind(name);
+    if (it != FFontIndex.constEnd())
+        return *it;
     FFonts << name;
-    return int(FFonts.size()) - 1;
+    return FFontIndex[name] = int(FFonts.size()) - 1;
 }
 
 int TRtfWriter::ColorIndex(QRgb rgb) {
     rgb &= 0xFFFFFF;
-    const auto it = std::find(FColors.begin(), FColors.end(), rgb);
-    if (it != FColors.end())
-        return int(it - FColors.begin()) + 1;
+    const auto it = FColorIndex.constFind(rgb);
+    if (it != FColorIndex.constEnd())
+        return *it;
     FColors.push_back(rgb);
-    return int(FColors.size());
+    return FColorIndex[rgb] = int(FColors.size()); // 0 is the automatic colour
 }
 
 void TRtfWriter::Word(const char* word) {
