@@ -479,4 +479,18 @@ TEST(RtfReader, ReadsTheEndAndSpecialCharacters) {
     EXPECT_EQ(Text(*document), QStringLiteral("a\tb\u2028c\u00a0d\u2011e—•‘’“”\nx\ty\t\nz\nlast"));
 }
 
+// Loading replaces the content as a file opened does: nothing to undo, and
+// undo still on for the edits that follow.
+TEST(RtfReader, LoadingLeavesNothingToUndo) {
+    TestApp();
+    for (const char* input : {"{\\rtf1 loaded}", "plain text"}) {
+        QTextDocument document;
+        QTextCursor(&document).insertText("typed");
+        ASSERT_TRUE(document.isUndoAvailable());
+        RtfToDocument(QByteArray(input), document);
+        EXPECT_FALSE(document.isUndoAvailable()) << input;
+        EXPECT_TRUE(document.isUndoRedoEnabled()) << input;
+    }
+}
+
 } // namespace
