@@ -734,7 +734,9 @@ private:
     int FCodePage = DefaultCodePage;
     TRtfContent FContent;
 
-    TParaProps FPara; // paragraph properties live until \pard, not per group
+    // Paragraph properties last until \pard, not per group: writers put a
+    // paragraph's list definition in a group of its own.
+    TParaProps FPara;
     int FListOverride = 0;
     bool FMarkerSeen = false;
     bool FMarkerDigit = false;
