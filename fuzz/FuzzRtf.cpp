@@ -2,7 +2,7 @@
 // document read writes RTF that reads back without error, and writing that
 // second document gives the same bytes.
 
-#include "platform/ui/RtfCodec.h"
+#include "platform/gui/RtfCodec.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -2,7 +2,7 @@
 // paragraphs of mixed fonts, sizes, colours and styles, bullets, tab stops,
 // indents and non-ASCII text; writing the document and reading the RTF back.
 
-#include "platform/ui/RtfCodec.h"
+#include "platform/gui/RtfCodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/RtfCodec.h"
+#include "platform/gui/RtfCodec.h"
 
 #include "support/TestSupport.h"
 
