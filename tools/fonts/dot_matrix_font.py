@@ -8,6 +8,7 @@ lamps of a scoreboard. Needs Debian's fontTools (python3-fonttools).
 """
 
 import math
+import os
 import sys
 
 from fontTools.fontBuilder import FontBuilder
@@ -63,7 +64,10 @@ def read_table(path):
                 top = 0
                 for word in words[1:]:
                     if word.startswith("top="):
-                        top = int(word[4:])
+                        try:
+                            top = int(word[4:])
+                        except ValueError:
+                            raise TableError("%s:%d: bad %r" % (path, line_no, word)) from None
                     elif len(word) == 1 and word != chr(code):
                         raise TableError("%s:%d: U+%04X is not %r" % (path, line_no, code, word))
                 block = (line_no, code, top, [])
@@ -76,6 +80,8 @@ def read_table(path):
                 block[3].append(line)
     if block is not None:
         close()
+    if not glyphs:
+        raise TableError("%s: no glyphs" % path)
     return glyphs
 
 
@@ -165,7 +171,10 @@ def build(table_path, output_path):
     stamp = timestampFromString("Mon Jan  1 00:00:00 2024")
     builder.setupHead(unitsPerEm=UNITS_PER_EM, created=stamp, modified=stamp)
     builder.font.recalcTimestamp = False
-    builder.save(output_path)
+    # a failed run leaves no half-written font for the build to take as done
+    partial = output_path + ".part"
+    builder.save(partial)
+    os.replace(partial, output_path)
 
 
 def main(argv):

@@ -8,6 +8,7 @@ the font package's style sheet; the source holds it sorted by name, so the
 program finds a name by binary search.
 """
 
+import os
 import re
 import sys
 
@@ -53,8 +54,10 @@ def main(argv):
         "",
     ]
     try:
-        with open(argv[2], "w", encoding="utf-8") as out:
+        partial = argv[2] + ".part"
+        with open(partial, "w", encoding="utf-8") as out:
             out.write("\n".join(lines))
+        os.replace(partial, argv[2])
     except OSError as error:
         sys.stderr.write("%s\n" % error)
         return 1
