@@ -90,7 +90,8 @@ TEST_F(IconFontTest, MissingNamesAreReportedTogetherInOneError) {
         CheckIconNames(names);
         FAIL() << "no error for missing names";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains("no-such-icon, , basketbal, bäsketball")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("no-such-icon, , basketbal, bäsketball"))
+            << e.Message().toStdString();
         EXPECT_FALSE(e.Message().contains("hand-left")) << e.Message().toStdString();
     }
     EXPECT_NO_THROW(CheckIconNames({"basketball", "hand-left"}));
