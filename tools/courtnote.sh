@@ -27,6 +27,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libzip-dev libxml2-dev
     clang libclang-rt-14-dev
+    python3-fonttools
 )
 
 missing=()
@@ -35,6 +36,11 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
+# npm installs the icon font package. Debian's nodejs comes without npm; a
+# nodejs from elsewhere may bring its own (and then conflicts with Debian's npm).
+if ! command -v npm >/dev/null 2>&1; then
+    missing+=(nodejs npm)
+fi
 if ((${#missing[@]})); then
     if [[ $(id -u) -eq 0 ]]; then
         echo "Installing: ${missing[*]}"
@@ -47,6 +53,9 @@ if ((${#missing[@]})); then
         exit 1
     fi
 fi
+
+# The icon font, exactly as the committed lock file pins it; no install scripts run.
+(cd "$root" && npm ci --ignore-scripts --no-audit --no-fund)
 
 jobs="$(nproc)"
 if [[ $mode == run ]]; then

@@ -1,0 +1,109 @@
+// The shots program: renders every shot of every group in each reference
+// theme and writes <output>/<theme>/<shot>.png. Run it under a display (Xvfb:
+// tools/screenshots.sh); arguments after the output folder keep only the shots
+// of those names.
+//
+//   courtnote_shots OUTPUT_FOLDER [SHOT...]
+
+#include "Shots.h"
+#include "ui/app/CNStartup.h"
+
+#include "platform/os/Folders.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IconFont.h"
+#include "platform/ui/Styles.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+// The groups of shots; a new group adds its table here.
+std::vector<TShot> AllShots() {
+    using TGroup = std::vector<TShot> (*)();
+    const TGroup groups[] = {
+        IconShots,
+        // ControlShots, (tools/shots/ControlShots.cpp)
+    };
+    std::vector<TShot> shots;
+    for (const TGroup group : groups)
+        for (TShot& shot : group())
+            shots.push_back(std::move(shot));
+    return shots;
+}
+
+const char* const Themes[] = {"Windows10", "Windows10 BlackPearl"};
+
+QTextStream& Err() {
+    static QTextStream err(stderr);
+    return err;
+}
+
+void Settle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    StartCourtnote();
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        Err() << "usage: courtnote_shots OUTPUT_FOLDER [SHOT...]\n";
+        return 2;
+    }
+    const QDir output(args.first());
+    const QStringList only = args.mid(1);
+
+    // The fonts of the staged program tree, as the program loads them.
+    SetProgramFolder(QStringLiteral(COURTNOTE_STAGE_DIR "/bin"));
+    try {
+        LoadIconFont();
+        AddFontFile(QDir(StagedImagesFolder()).filePath(DotMatrixFontFileName));
+        CheckIconNames(ProgramIconNames());
+    } catch (const Exception& e) {
+        // the shots still show what is there: placeholders included
+        Err() << e.Message() << "\n";
+    }
+
+    const std::vector<TShot> shots = AllShots();
+    int written = 0, failed = 0;
+    for (const char* theme : Themes) {
+        TStyleManager::SetStyle(QString::fromLatin1(theme));
+        const QDir folder(output.filePath(QString::fromLatin1(theme)));
+        if (!QDir().mkpath(folder.path())) {
+            Err() << "cannot create " << folder.path() << "\n";
+            return 1;
+        }
+        for (const TShot& shot : shots) {
+            if (!only.isEmpty() && !only.contains(shot.Name))
+                continue;
+            const QString file = folder.filePath(shot.Name + QStringLiteral(".png"));
+            try {
+                const std::unique_ptr<QWidget> widget = shot.Make();
+                widget->setWindowTitle(shot.Name);
+                widget->show();
+                Settle();
+                if (widget->size().isEmpty())
+                    widget->adjustSize();
+                Settle();
+                if (!widget->grab().save(file))
+                    throw Exception(QStringLiteral("cannot write %1").arg(file));
+                ++written;
+                QTextStream(stdout) << file << "\n";
+            } catch (const std::exception& e) {
+                ++failed;
+                Err() << shot.Name << " (" << theme << "): " << e.what() << "\n";
+            }
+        }
+    }
+    Err() << written << " shots written, " << failed << " failed\n";
+    return failed == 0 && written > 0 ? 0 : 1;
+}
