@@ -209,7 +209,7 @@ const TRoundTripCase RoundTripCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Subset, RtfRoundTrip, ::testing::ValuesIn(RoundTripCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 // The writer's form, byte for byte: the tables, \uN with its fallback, the
 // paragraph words and the bullets.
