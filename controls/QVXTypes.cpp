@@ -206,6 +206,12 @@ bool IsExplicitlyHidden(const QWidget* control) {
     return control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
+// Whether a hidden control stays hidden in parent: hidden on purpose, or moved
+// into a parent already on screen (Qt shows it only on request then).
+bool StaysHidden(const QWidget* control, const QWidget* parent) {
+    return IsExplicitlyHidden(control) || (control->isHidden() && parent->isVisible());
+}
+
 bool HasProperty(const QObject* object, const char* name) {
     return object->metaObject()->indexOfProperty(name) >= 0;
 }
@@ -410,7 +416,7 @@ void PlaceBoundLabel(TQVXBoundLabel* label, QWidget* control) {
     QWidget* parent = control->parentWidget();
     if (label->parentWidget() != parent) {
         label->setParent(parent);
-        label->setVisible(!IsExplicitlyHidden(control));
+        label->setVisible(!StaysHidden(control, parent));
     }
     label->SetTransparent(true);
 
@@ -525,7 +531,7 @@ void AttachBoundLabel(TQVXBoundLabel* label, QWidget* newParent, QWidget* contro
         return;
     // Without a parent the label waits, hidden, inside its control.
     label->setParent(newParent ? newParent : control);
-    label->setVisible(newParent && !IsExplicitlyHidden(control));
+    label->setVisible(newParent && !StaysHidden(control, newParent));
     label->setFont(GetEditControlFont(control));
 }
 

@@ -7,6 +7,7 @@
 // the plain edits and two measuring helpers.
 
 #include "foundation/QVClasses.h"
+#include "platform/db/DB.h" // TAlignment
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Graphics.h"
 
@@ -68,8 +69,6 @@ QRect CalcCaptionRect(const QRect& rect, const QString& text, const QFont& font)
 
 // ---------------------------------------------------------------------------
 // Bound label
-
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // The caption label of an input control. Its place is always computed from the
 // control's bounds, never set; its caption is the control's BoundCaption and
