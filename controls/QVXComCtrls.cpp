@@ -114,6 +114,8 @@ void PaintCloseGlyph(QPainter& p, const QRect& r, const QPalette& palette, bool 
 TQVXCloseTabBar::TQVXCloseTabBar(QWidget* parent) : QTabBar(parent) {
     setMouseTracking(true);
     setElideMode(Qt::ElideNone);
+    // Tabs as wide as their texts, as the page control draws them.
+    setExpanding(false);
 }
 
 QRect TQVXCloseTabBar::CloseButtonRect(const QRect& tabRect, bool active) {
