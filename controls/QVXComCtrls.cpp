@@ -1,24 +1,44 @@
 #include "controls/QVXComCtrls.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionTab>
-
-#include <memory>
+#include <QTabBar>
 
 TQVXSpinEdit::TQVXSpinEdit(QWidget* parent) : TQVXBoundControl(parent) {
-    SetOriginalColor(Color());
     InitBoundControl();
 }
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-TBevelCut ToBevel(int value) {
-    return value >= bvNone && value <= bvSpace ? TBevelCut(value) : bvNone;
+TQVXViewBevels::TQVXViewBevels(QFrame* frame)
+    : FFrame(frame), FOuter(GetFlatBevels() ? bvNone : bvRaised) {
+    Apply();
 }
+
+void TQVXViewBevels::SetInner(int value) {
+    FInner = FollowFlatBevels(value);
+    Apply();
+}
+
+void TQVXViewBevels::SetOuter(int value) {
+    FOuter = FollowFlatBevels(value);
+    Apply();
+}
+
+void TQVXViewBevels::SetBorder(int value) {
+    FBorder = value == bsSingle ? bsSingle : bsNone;
+    Apply();
+}
+
+void TQVXViewBevels::Apply() {
+    ApplyBevels(FFrame, FInner, FOuter, FBorder);
+}
+
+TQVXTreeView::TQVXTreeView(QWidget* parent) : TTreeView(parent), FBevels(this) {}
+
+namespace {
 
 // A left click where no item is.
 bool IsLeftClickOnEmptySpace(const QTreeWidget* view, QMouseEvent* event) {
@@ -27,53 +47,14 @@ bool IsLeftClickOnEmptySpace(const QTreeWidget* view, QMouseEvent* event) {
 
 } // namespace
 
-TQVXTreeView::TQVXTreeView(QWidget* parent) : QTreeWidget(parent) {
-    FBevelOuter = GetFlatBevels() ? bvNone : bvRaised;
-    ApplyBevels(this, FBevelInner, FBevelOuter, FBorderStyle);
-}
-
-void TQVXTreeView::SetBevelInner(int value) {
-    FBevelInner = FollowFlatBevels(ToBevel(value));
-    ApplyBevels(this, FBevelInner, FBevelOuter, FBorderStyle);
-}
-
-void TQVXTreeView::SetBevelOuter(int value) {
-    FBevelOuter = FollowFlatBevels(ToBevel(value));
-    ApplyBevels(this, FBevelInner, FBevelOuter, FBorderStyle);
-}
-
-void TQVXTreeView::SetBorderStyle(int value) {
-    FBorderStyle = value == bsSingle ? bsSingle : bsNone;
-    ApplyBevels(this, FBevelInner, FBevelOuter, FBorderStyle);
-}
-
-TQVXListView::TQVXListView(QWidget* parent) : QTreeWidget(parent) {
-    setRootIsDecorated(false);
-    FBevelOuter = GetFlatBevels() ? bvNone : bvRaised;
-    ApplyBevels(this, FBevelInner, FBevelOuter, FBorderStyle);
-}
-
-void TQVXListView::SetBevelInner(int value) {
-    FBevelInner = FollowFlatBevels(ToBevel(value));
-    ApplyBevels(this, FBevelInner, FBevelOuter, FBorderStyle);
-}
-
-void TQVXListView::SetBevelOuter(int value) {
-    FBevelOuter = FollowFlatBevels(ToBevel(value));
-    ApplyBevels(this, FBevelInner, FBevelOuter, FBorderStyle);
-}
-
-void TQVXListView::SetBorderStyle(int value) {
-    FBorderStyle = value == bsSingle ? bsSingle : bsNone;
-    ApplyBevels(this, FBevelInner, FBevelOuter, FBorderStyle);
-}
+TQVXListView::TQVXListView(QWidget* parent) : TListView(parent), FBevels(this) {}
 
 void TQVXListView::mousePressEvent(QMouseEvent* event) {
     if (IsLeftClickOnEmptySpace(this, event)) {
         event->accept();
         return;
     }
-    QTreeWidget::mousePressEvent(event);
+    TListView::mousePressEvent(event);
 }
 
 void TQVXListView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -81,16 +62,39 @@ void TQVXListView::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeWidget::mouseDoubleClickEvent(event);
+    TListView::mouseDoubleClickEvent(event);
 }
 
 // ---------------------------------------------------------------------------
+
+// Paints the close buttons over the tabs the bar has just painted; the mouse
+// passes through it to the bar.
+class TQVXTabCloseButtons::TOverlay : public QWidget {
+public:
+    TOverlay(QTabBar* bar, TQVXTabCloseButtons* owner) : QWidget(bar), FOwner(owner) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setGeometry(bar->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!FOwner)
+            return;
+        QPainter p(this);
+        FOwner->PaintButtons(p);
+    }
+
+private:
+    QPointer<TQVXTabCloseButtons> FOwner;
+};
 
 namespace {
 
 // Room for the close button at the end of a tab's text.
 const QString CloseButtonRoom = QStringLiteral("        ");
 
+// Our own close glyph: a cross, on a red square while the mouse is over it.
 void PaintCloseGlyph(QPainter& p, const QRect& r, const QPalette& palette, bool hot, bool enabled) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -99,7 +103,7 @@ void PaintCloseGlyph(QPainter& p, const QRect& r, const QPalette& palette, bool 
         p.setBrush(QColor(0xE8, 0x11, 0x23));
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     }
-    QColor pen =
+    const QColor pen =
         hot ? QColor(Qt::white)
             : palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
     p.setPen(QPen(pen, 1.6, Qt::SolidLine, Qt::RoundCap));
@@ -109,165 +113,183 @@ void PaintCloseGlyph(QPainter& p, const QRect& r, const QPalette& palette, bool 
     p.restore();
 }
 
-} // namespace
-
-TQVXCloseTabBar::TQVXCloseTabBar(QWidget* parent) : QTabBar(parent) {
-    setMouseTracking(true);
-    setElideMode(Qt::ElideNone);
-    // Tabs as wide as their texts, as the page control draws them.
-    setExpanding(false);
+QString WithRoom(const QString& text, bool room) {
+    return room ? text.trimmed() + CloseButtonRoom : text.trimmed();
 }
 
-QRect TQVXCloseTabBar::CloseButtonRect(const QRect& tabRect, bool active) {
+} // namespace
+
+TQVXTabCloseButtons::TQVXTabCloseButtons(QTabBar* bar, std::function<void(int)> onClose)
+    : FBar(bar), FOverlay(new TOverlay(bar, this)), FOnClose(std::move(onClose)) {
+    FOverlay->hide();
+    FBar->setMouseTracking(true);
+    FBar->setElideMode(Qt::ElideNone);
+    FBar->installEventFilter(this);
+}
+
+TQVXTabCloseButtons::~TQVXTabCloseButtons() {
+    FBar->removeEventFilter(this);
+}
+
+QRect TQVXTabCloseButtons::ButtonRect(const QRect& tabRect, bool active) {
     const int right = tabRect.x() + tabRect.width();
     const int top = tabRect.y() + (active ? 4 : 3);
     return QRect(right - 19, top, 14, 14);
 }
 
-void TQVXCloseTabBar::SetShowCloseButton(bool value) {
+void TQVXTabCloseButtons::SetShown(bool value) {
     // Rectangles already painted stay: a tab switch on the press must not lose
     // the button that the release is about to hit.
-    if (!value || !FShowCloseButton)
-        FCloseRects.clear();
-    FShowCloseButton = value;
-    FCloseRects.resize(std::size_t(value ? count() : 0));
+    if (!value || !FShown)
+        FRects.clear();
+    FShown = value;
+    FRects.resize(std::size_t(value ? FBar->count() : 0));
     FHotIndex = -1;
-    UpdateTexts();
-    update();
+    FOverlay->setVisible(value);
+    FOverlay->raise();
+    FBar->update();
+    FOverlay->update();
 }
 
-void TQVXCloseTabBar::UpdateTexts() {
-    for (int i = 0; i < count(); ++i) {
-        const QString text = tabText(i).trimmed();
-        const QString wanted = FShowCloseButton ? text + CloseButtonRoom : text;
-        if (tabText(i) != wanted)
-            setTabText(i, wanted);
-    }
-}
-
-int TQVXCloseTabBar::CloseButtonAt(const QPoint& point) const {
-    for (std::size_t i = 0; i < FCloseRects.size(); ++i)
-        if (FCloseRects[i].contains(point))
+int TQVXTabCloseButtons::IndexAt(const QPoint& point) const {
+    const std::size_t count = std::min(FRects.size(), std::size_t(FBar->count()));
+    for (std::size_t i = 0; i < count; ++i)
+        if (FRects[i].contains(point))
             return int(i);
     return -1;
 }
 
-void TQVXCloseTabBar::CloseTab(int index) {
-    if (OnCloseRequest)
-        OnCloseRequest(index);
-}
-
-void TQVXCloseTabBar::paintEvent(QPaintEvent* event) {
-    QTabBar::paintEvent(event);
-    if (!FShowCloseButton)
+void TQVXTabCloseButtons::PaintButtons(QPainter& painter) {
+    if (!FShown)
         return;
-    FCloseRects.resize(std::size_t(count()));
-    QPainter p(this);
-    for (int i = 0; i < count(); ++i) {
-        const QRect r = CloseButtonRect(tabRect(i), i == currentIndex());
-        FCloseRects[std::size_t(i)] = r;
-        PaintCloseGlyph(p, r, palette(), i == FHotIndex, isTabEnabled(i));
+    FRects.resize(std::size_t(FBar->count()));
+    for (int i = 0; i < FBar->count(); ++i) {
+        const QRect r = ButtonRect(FBar->tabRect(i), i == FBar->currentIndex());
+        FRects[std::size_t(i)] = r;
+        PaintCloseGlyph(painter, r, FBar->palette(), i == FHotIndex, FBar->isTabEnabled(i));
     }
 }
 
-void TQVXCloseTabBar::mouseReleaseEvent(QMouseEvent* event) {
-    QTabBar::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !FShowCloseButton)
+void TQVXTabCloseButtons::SetHot(int index) {
+    if (index == FHotIndex)
         return;
-    const int index = CloseButtonAt(event->position().toPoint());
-    if (index >= 0)
-        CloseTab(index);
+    FHotIndex = index;
+    FOverlay->update();
 }
 
-void TQVXCloseTabBar::mouseMoveEvent(QMouseEvent* event) {
-    QTabBar::mouseMoveEvent(event);
-    const int hot = FShowCloseButton ? CloseButtonAt(event->position().toPoint()) : -1;
-    if (hot != FHotIndex) {
-        FHotIndex = hot;
-        update();
+bool TQVXTabCloseButtons::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FBar || FForwarding)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Resize:
+        FOverlay->setGeometry(FBar->rect());
+        break;
+    case QEvent::ChildAdded:
+        FOverlay->raise(); // above the bar's scroll buttons
+        break;
+    case QEvent::MouseMove:
+        if (FShown)
+            SetHot(IndexAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        break;
+    case QEvent::Enter:
+    case QEvent::Leave:
+        SetHot(-1);
+        break;
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int index =
+            FShown && mouse->button() == Qt::LeftButton ? IndexAt(mouse->position().toPoint()) : -1;
+        if (index < 0)
+            break;
+        // The bar ends its own press first; then the tab goes.
+        FForwarding = true;
+        QApplication::sendEvent(FBar, event);
+        FForwarding = false;
+        FOnClose(index);
+        return true;
     }
-}
-
-void TQVXCloseTabBar::leaveEvent(QEvent* event) {
-    QTabBar::leaveEvent(event);
-    if (FHotIndex >= 0) {
-        FHotIndex = -1;
-        update();
+    default:
+        break;
     }
-}
-
-void TQVXCloseTabBar::enterEvent(QEnterEvent* event) {
-    QTabBar::enterEvent(event);
-    FHotIndex = -1;
-}
-
-void TQVXCloseTabBar::tabInserted(int index) {
-    QTabBar::tabInserted(index);
-    if (!FShowCloseButton)
-        return;
-    FCloseRects.insert(FCloseRects.begin() +
-                           std::min<std::size_t>(std::size_t(index), FCloseRects.size()),
-                       QRect());
-    UpdateTexts();
-}
-
-void TQVXCloseTabBar::tabRemoved(int index) {
-    QTabBar::tabRemoved(index);
-    if (index >= 0 && std::size_t(index) < FCloseRects.size())
-        FCloseRects.erase(FCloseRects.begin() + index);
-    FHotIndex = -1;
+    return QObject::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------
 
-TQVXTabControl::TQVXTabControl(QWidget* parent) : TQVXCloseTabBar(parent) {}
-
-QStringList TQVXTabControl::Tabs() const {
-    QStringList tabs;
-    for (int i = 0; i < count(); ++i)
-        tabs << tabText(i).trimmed();
-    return tabs;
+TQVXPageControl::TQVXPageControl(QWidget* parent)
+    : TPageControl(parent), FCloseButtons(std::make_unique<TQVXTabCloseButtons>(
+                                tabBar(), [this](int index) { CloseTab(index); })) {
+    connect(this, &QTabWidget::currentChanged, this, [this] { UpdateCloseButtons(); });
 }
 
-void TQVXTabControl::SetTabs(const QStringList& value) {
-    while (count() > 0)
-        removeTab(count() - 1);
-    for (const QString& tab : value)
-        addTab(tab);
+TQVXPageControl::~TQVXPageControl() = default;
+
+void TQVXPageControl::SetShowCloseButton(bool value) {
+    FCloseButtons->SetShown(value);
+    UpdateCloseButtons();
 }
 
-void TQVXTabControl::CloseTab(int index) {
+void TQVXPageControl::UpdateCloseButtons() {
+    const bool shown = FCloseButtons->Shown();
+    for (int i = 0; i < PageCount(); ++i) {
+        TTabSheet* page = Pages(i);
+        const QString caption = WithRoom(page->Caption(), shown);
+        if (page->Caption() != caption)
+            page->SetCaption(caption);
+    }
+    FCloseButtons->SetShown(shown);
+}
+
+void TQVXPageControl::tabInserted(int index) {
+    TPageControl::tabInserted(index);
+    if (FCloseButtons && FCloseButtons->Shown())
+        UpdateCloseButtons();
+}
+
+void TQVXPageControl::CloseTab(int index) {
     if (index < 0 || index >= count())
         return;
-    removeTab(index);
+    // The page goes with its tab; the sheet takes itself out of the control.
+    std::unique_ptr<QWidget> page(widget(index));
+    page.reset();
     if (OnCloseButtonClick)
         OnCloseButtonClick(this, index);
 }
 
 // ---------------------------------------------------------------------------
 
-TQVXPageControl::TQVXPageControl(QWidget* parent)
-    : QTabWidget(parent), FTabBar(new TQVXCloseTabBar(this)) {
-    setTabBar(FTabBar);
-    FTabBar->OnCloseRequest = [this](int index) { CloseTab(index); };
-    connect(this, &QTabWidget::currentChanged, this, [this] { UpdateCloseButtons(); });
+TQVXTabControl::TQVXTabControl(QWidget* parent)
+    : TTabControl(parent), FCloseButtons(std::make_unique<TQVXTabCloseButtons>(
+                               TabBar(), [this](int index) { CloseTab(index); })) {}
+
+TQVXTabControl::~TQVXTabControl() = default;
+
+void TQVXTabControl::SetShowCloseButton(bool value) {
+    FCloseButtons->SetShown(value);
+    UpdateTexts();
 }
 
-void TQVXPageControl::SetShowCloseButton(bool value) {
-    FTabBar->SetShowCloseButton(value);
+void TQVXTabControl::UpdateTexts() {
+    QTabBar* bar = TabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        bar->setTabText(i, WithRoom(bar->tabText(i), FCloseButtons->Shown()));
+    FCloseButtons->SetShown(FCloseButtons->Shown());
 }
 
-void TQVXPageControl::UpdateCloseButtons() {
-    FTabBar->SetShowCloseButton(FTabBar->ShowCloseButton());
+void TQVXTabControl::SetTabs(const QStringList& value) {
+    TTabControl::SetTabs(value);
+    UpdateTexts();
 }
 
-void TQVXPageControl::CloseTab(int index) {
-    if (index < 0 || index >= count())
+void TQVXTabControl::AddTab(const QString& text) {
+    TTabControl::AddTab(text);
+    UpdateTexts();
+}
+
+void TQVXTabControl::CloseTab(int index) {
+    if (index < 0 || index >= TabBar()->count())
         return;
-    // The page goes with its tab.
-    std::unique_ptr<QWidget> page(widget(index));
-    removeTab(index);
-    page.reset();
+    DeleteTab(index);
     if (OnCloseButtonClick)
         OnCloseButtonClick(this, index);
 }

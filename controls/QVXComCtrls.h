@@ -5,23 +5,21 @@
 
 #include "controls/QVXExtCtrls.h"
 
-#include <QSpinBox>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTreeWidget>
+#include "platform/ui/ComCtrls.h"
+
+#include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
-class TQVXSpinEdit : public TQVXBoundControl<QSpinBox, bcColor> {
+class QTabBar;
+
+class TQVXSpinEdit : public TQVXBoundControl<TSpinEdit, 0> {
     Q_OBJECT
     QVX_BOUND_PROPERTIES
     Q_PROPERTY(bool IsEmpty READ IsEmpty)
     Q_PROPERTY(int OriginalColor READ OriginalColor WRITE SetOriginalColor)
-    Q_PROPERTY(int Value READ value WRITE setValue)
-    Q_PROPERTY(int MinValue READ minimum WRITE setMinimum)
-    Q_PROPERTY(int MaxValue READ maximum WRITE setMaximum)
-    Q_PROPERTY(int Increment READ singleStep WRITE setSingleStep)
     Q_PROPERTY(int BevelInner READ BevelInner WRITE SetBevelInner)
     Q_PROPERTY(int BevelOuter READ BevelOuter WRITE SetBevelOuter)
     Q_PROPERTY(int BevelEdges READ BevelEdges WRITE SetBevelEdges)
@@ -47,7 +45,7 @@ public:
 private:
     int FBevelInner = bvRaised;
     int FBevelOuter = bvLowered;
-    int FBevelEdges = 0x0F;
+    int FBevelEdges = 0x0F; // all four edges
     int FBevelKind = 0;
 };
 
@@ -59,28 +57,44 @@ private:
     Q_PROPERTY(int BevelOuter READ BevelOuter WRITE SetBevelOuter)                                 \
     Q_PROPERTY(int BorderStyle READ BorderStyle WRITE SetBorderStyle)
 
-class TQVXTreeView : public QTreeWidget {
+// The bevel state of a view: no border, outer bevel raised unless flat.
+class TQVXViewBevels {
+public:
+    explicit TQVXViewBevels(QFrame* frame);
+    int Inner() const { return FInner; }
+    void SetInner(int value);
+    int Outer() const { return FOuter; }
+    void SetOuter(int value);
+    int Border() const { return FBorder; }
+    void SetBorder(int value);
+
+private:
+    QFrame* FFrame;
+    int FInner = bvNone;
+    int FOuter = bvRaised;
+    int FBorder = bsNone;
+    void Apply();
+};
+
+class TQVXTreeView : public TTreeView {
     Q_OBJECT
     QVX_VIEW_BEVEL_PROPERTIES
 
 public:
     explicit TQVXTreeView(QWidget* parent = nullptr);
 
-    int BevelInner() const { return FBevelInner; }
-    void SetBevelInner(int value);
-    int BevelOuter() const { return FBevelOuter; }
-    void SetBevelOuter(int value);
-    int BorderStyle() const { return FBorderStyle; }
-    void SetBorderStyle(int value);
+    int BevelInner() const { return FBevels.Inner(); }
+    void SetBevelInner(int value) { FBevels.SetInner(value); }
+    int BevelOuter() const { return FBevels.Outer(); }
+    void SetBevelOuter(int value) { FBevels.SetOuter(value); }
+    int BorderStyle() const { return FBevels.Border(); }
+    void SetBorderStyle(int value) { FBevels.SetBorder(value); }
 
 private:
-    TBevelCut FBevelInner = bvNone;
-    TBevelCut FBevelOuter = bvRaised;
-    TBorderStyle FBorderStyle = bsNone;
+    TQVXViewBevels FBevels;
 };
 
-// A list view in report form (items with sub-items in columns).
-class TQVXListView : public QTreeWidget {
+class TQVXListView : public TListView {
     Q_OBJECT
     QVX_VIEW_BEVEL_PROPERTIES
     Q_PROPERTY(int BevelEdges READ BevelEdges WRITE SetBevelEdges)
@@ -88,12 +102,12 @@ class TQVXListView : public QTreeWidget {
 public:
     explicit TQVXListView(QWidget* parent = nullptr);
 
-    int BevelInner() const { return FBevelInner; }
-    void SetBevelInner(int value);
-    int BevelOuter() const { return FBevelOuter; }
-    void SetBevelOuter(int value);
-    int BorderStyle() const { return FBorderStyle; }
-    void SetBorderStyle(int value);
+    int BevelInner() const { return FBevels.Inner(); }
+    void SetBevelInner(int value) { FBevels.SetInner(value); }
+    int BevelOuter() const { return FBevels.Outer(); }
+    void SetBevelOuter(int value) { FBevels.SetOuter(value); }
+    int BorderStyle() const { return FBevels.Border(); }
+    void SetBorderStyle(int value) { FBevels.SetBorder(value); }
     int BevelEdges() const { return FBevelEdges; }
     void SetBevelEdges(int value) { FBevelEdges = value; }
 
@@ -103,101 +117,104 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    TBevelCut FBevelInner = bvNone;
-    TBevelCut FBevelOuter = bvRaised;
-    TBorderStyle FBorderStyle = bsNone;
+    TQVXViewBevels FBevels;
     int FBevelEdges = 0x0F;
-
-    bool OnEmptySpace(QMouseEvent* event) const;
 };
 
 // ---------------------------------------------------------------------------
 // Tabs with close buttons
 
-// A tab bar that can draw a close button at the right end of each tab. The
-// button rectangles are remembered as the tabs are painted; a left-button
-// release on one closes its tab through CloseTab.
-class TQVXCloseTabBar : public QTabBar {
+// Close buttons drawn at the right end of each tab of a tab bar. The button
+// rectangles are remembered as the tabs are painted; a left-button release on
+// one hands its index to OnClose.
+class TQVXTabCloseButtons : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool ShowCloseButton READ ShowCloseButton WRITE SetShowCloseButton)
 
 public:
-    explicit TQVXCloseTabBar(QWidget* parent = nullptr);
+    TQVXTabCloseButtons(QTabBar* bar, std::function<void(int)> onClose);
+    ~TQVXTabCloseButtons() override;
 
-    bool ShowCloseButton() const { return FShowCloseButton; }
-    void SetShowCloseButton(bool value);
+    bool Shown() const { return FShown; }
+    // Sizes the rectangles to the tabs (new ones empty) or, off, forgets them.
+    void SetShown(bool value);
 
     // One rectangle per tab, empty until the tabs have been painted.
-    const std::vector<QRect>& CloseButtonRects() const { return FCloseRects; }
+    const std::vector<QRect>& Rects() const { return FRects; }
     // The tab whose close button is under the mouse, -1 for none.
     int HotIndex() const { return FHotIndex; }
+    // The first remembered button holding the point, or -1.
+    int IndexAt(const QPoint& point) const;
 
     // The close button of a tab at rect: 14 x 14 pixels, 5 from its right end,
     // 4 (active tab) or 3 below its top.
-    static QRect CloseButtonRect(const QRect& tabRect, bool active);
-    // The first remembered button holding the point, or -1.
-    int CloseButtonAt(const QPoint& point) const;
-
-    // Closes the tab of index; the bar alone hands the request on.
-    virtual void CloseTab(int index);
-    std::function<void(int)> OnCloseRequest;
+    static QRect ButtonRect(const QRect& tabRect, bool active);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void tabInserted(int index) override;
-    void tabRemoved(int index) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool FShowCloseButton = false;
-    std::vector<QRect> FCloseRects;
+    class TOverlay;
+    QTabBar* FBar;
+    TOverlay* FOverlay;
+    std::function<void(int)> FOnClose;
+    bool FShown = false;
+    bool FForwarding = false;
+    std::vector<QRect> FRects;
     int FHotIndex = -1;
 
-    void UpdateTexts();
+    void PaintButtons(QPainter& painter);
+    void SetHot(int index);
 };
 
-class TQVXTabControl;
 using TCloseTabEvent = std::function<void(QObject* sender, int itemIndex)>;
 
-class TQVXTabControl : public TQVXCloseTabBar {
-    Q_OBJECT
-    Q_PROPERTY(QStringList Tabs READ Tabs WRITE SetTabs)
-    Q_PROPERTY(int TabIndex READ currentIndex WRITE setCurrentIndex)
-
-public:
-    explicit TQVXTabControl(QWidget* parent = nullptr);
-
-    QStringList Tabs() const;
-    void SetTabs(const QStringList& value);
-
-    // Deletes the tab of index, then fires OnCloseButtonClick with it.
-    void CloseTab(int index) override;
-    TCloseTabEvent OnCloseButtonClick;
-};
-
-class TQVXPageControl : public QTabWidget {
+class TQVXPageControl : public TPageControl {
     Q_OBJECT
     Q_PROPERTY(bool ShowCloseButton READ ShowCloseButton WRITE SetShowCloseButton)
-    Q_PROPERTY(int ActivePageIndex READ currentIndex WRITE setCurrentIndex)
 
 public:
     explicit TQVXPageControl(QWidget* parent = nullptr);
+    ~TQVXPageControl() override;
 
-    bool ShowCloseButton() const { return FTabBar->ShowCloseButton(); }
+    bool ShowCloseButton() const { return FCloseButtons->Shown(); }
     void SetShowCloseButton(bool value);
-    TQVXCloseTabBar* CloseTabBar() const { return FTabBar; }
-    int PageCount() const { return count(); }
+    const TQVXTabCloseButtons* CloseButtons() const { return FCloseButtons.get(); }
 
-    // Takes the page of index out, frees it, then fires OnCloseButtonClick.
+    // Takes the page of the tab out, frees it, then fires OnCloseButtonClick.
     virtual void CloseTab(int index);
     TCloseTabEvent OnCloseButtonClick;
 
-    // Brings the tabs' texts and close buttons up to date.
+    // Brings the pages' captions and the close buttons up to date.
     void UpdateCloseButtons();
 
+protected:
+    void tabInserted(int index) override;
+
 private:
-    TQVXCloseTabBar* FTabBar;
+    std::unique_ptr<TQVXTabCloseButtons> FCloseButtons;
+};
+
+class TQVXTabControl : public TTabControl {
+    Q_OBJECT
+    Q_PROPERTY(bool ShowCloseButton READ ShowCloseButton WRITE SetShowCloseButton)
+    Q_PROPERTY(QStringList Tabs READ Tabs WRITE SetTabs)
+
+public:
+    explicit TQVXTabControl(QWidget* parent = nullptr);
+    ~TQVXTabControl() override;
+
+    bool ShowCloseButton() const { return FCloseButtons->Shown(); }
+    void SetShowCloseButton(bool value);
+    const TQVXTabCloseButtons* CloseButtons() const { return FCloseButtons.get(); }
+
+    void SetTabs(const QStringList& value);
+    void AddTab(const QString& text);
+
+    // Deletes the tab of index, then fires OnCloseButtonClick with it.
+    virtual void CloseTab(int index);
+    TCloseTabEvent OnCloseButtonClick;
+
+private:
+    std::unique_ptr<TQVXTabCloseButtons> FCloseButtons;
+    void UpdateTexts();
 };

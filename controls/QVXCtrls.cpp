@@ -2,25 +2,9 @@
 
 #include <QFontInfo>
 #include <QPainter>
-#include <QResizeEvent>
-
-// ---------------------------------------------------------------------------
-
-void ApplyControlColor(QWidget* widget, QPalette::ColorRole role, TColor color) {
-    if (!widget)
-        return;
-    const QColor c = TColorToQColor(color);
-    QPalette p = widget->palette();
-    if (p.color(role) == c && widget->testAttribute(Qt::WA_SetPalette))
-        return;
-    p.setColor(role, c);
-    widget->setPalette(p);
-}
-
-// ---------------------------------------------------------------------------
+#include <QStyledItemDelegate>
 
 TQVXEdit::TQVXEdit(QWidget* parent) : TQVXBoundControl(parent) {
-    SetOriginalColor(Color());
     InitBoundControl();
 }
 
@@ -75,15 +59,11 @@ TQVXListBox::TQVXListBox(QWidget* parent) : TQVXBoundControl(parent) {
 }
 
 QString TQVXListBox::TextDelimited() const {
-    QStringList items;
-    for (int i = 0; i < count(); ++i)
-        items << item(i)->text();
-    return JoinDelimitedItems(items);
+    return JoinDelimitedItems(Items());
 }
 
 void TQVXListBox::SetTextDelimited(const QString& value) {
-    clear();
-    addItems(SplitDelimitedItems(value));
+    SetItems(SplitDelimitedItems(value));
 }
 
 void TQVXListBox::SetOnDrawItem(TDrawItemEvent handler) {
@@ -125,13 +105,8 @@ void TQVXListBox::DefaultDrawItem(QPainter* painter, int index, const QRect& rec
 
 // ---------------------------------------------------------------------------
 
-TQVXLabel::TQVXLabel(QWidget* parent) : QLabel(parent) {
-    setAutoFillBackground(false);
-}
-
-void TQVXLabel::SetTransparent(bool value) {
-    FTransparent = value;
-    setAutoFillBackground(!value);
+TQVXLabel::TQVXLabel(QWidget* parent) : TLabel(parent) {
+    SetTransparent(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -145,24 +120,18 @@ QRect CheckBoxAutoSizeBounds(int oldLeft, int top, int oldWidth, int textRight, 
     return QRect(left, top, width, textBottom);
 }
 
-TQVXCheckBox::TQVXCheckBox(QWidget* parent) : QCheckBox(parent) {
-    // Transparent: the box paints no background of its own.
-    setAutoFillBackground(false);
+TQVXCheckBox::TQVXCheckBox(QWidget* parent) : TCheckBox(parent) {
+    SetTransparent(true);
 }
 
 void TQVXCheckBox::SetCaption(const QString& value) {
-    setText(value);
+    TCheckBox::SetCaption(value);
     AdjustBounds();
 }
 
 void TQVXCheckBox::SetAutoSize(bool value) {
     FAutoSize = value;
     AdjustBounds();
-}
-
-void TQVXCheckBox::SetTransparent(bool value) {
-    FTransparent = value;
-    setAutoFillBackground(!value);
 }
 
 void TQVXCheckBox::SetAlignment(int value) {
@@ -179,26 +148,30 @@ void TQVXCheckBox::AdjustBounds() {
     // Fonts of the designed platform keep their pixel height negative.
     const int fontHeight = -QFontInfo(font()).pixelSize();
     const QRect r =
-        CheckBoxAutoSizeBounds(x(), y(), width(), text.x() + text.width(), text.y() + text.height(),
-                               fontHeight, FAlignment == taLeftJustify);
-    setGeometry(r);
+        CheckBoxAutoSizeBounds(Left(), Top(), Width(), text.x() + text.width(),
+                               text.y() + text.height(), fontHeight, FAlignment == taLeftJustify);
+    SetBounds(r.x(), r.y(), r.width(), r.height());
     FAdjusting = false;
 }
 
-void TQVXCheckBox::changeEvent(QEvent* event) {
-    QCheckBox::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::ParentChange)
-        AdjustBounds();
+void TQVXCheckBox::FontChanged() {
+    TCheckBox::FontChanged();
+    AdjustBounds();
+}
+
+void TQVXCheckBox::ParentChanged() {
+    TCheckBox::ParentChanged();
+    AdjustBounds();
 }
 
 // ---------------------------------------------------------------------------
 
-TQVXGroupBox::TQVXGroupBox(QWidget* parent) : QGroupBox(parent) {
-    setAutoFillBackground(true);
+TQVXGroupBox::TQVXGroupBox(QWidget* parent) : TGroupBox(parent) {
+    SetParentBackground(false);
 }
 
-void TQVXGroupBox::resizeEvent(QResizeEvent* event) {
-    QGroupBox::resizeEvent(event);
+void TQVXGroupBox::BoundsChanged() {
+    TGroupBox::BoundsChanged();
     if (OnResize)
         OnResize(this);
 }
@@ -220,7 +193,7 @@ std::optional<TButtonAppearance>& DefaultAppearance() {
 
 } // namespace
 
-TQVXButton::TQVXButton(QWidget* owner) : QPushButton(owner) {}
+TQVXButton::TQVXButton(QWidget* owner) : TButton(owner) {}
 
 TQVXButton* TQVXButton::CreateStyled(QWidget* owner, const QString& family,
                                      const QString& styleClass, const QString& appearance) {

@@ -7,17 +7,11 @@
 
 #include "controls/QVXTypes.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QEvent>
+#include "platform/ui/StdCtrls.h"
+
 #include <QFocusEvent>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
-#include <QPushButton>
-#include <QStyledItemDelegate>
+#include <QStyle>
 
 #include <functional>
 #include <optional>
@@ -27,27 +21,17 @@
 
 // What sets one member of the family apart from another.
 enum TBoundControlFlag : unsigned {
-    bcRoom = 1,  // makes room for its label when it fills its parent
-    bcFont = 2,  // a font change places the label anew
-    bcColor = 4, // OriginalColor published: the background changes with the focus
+    bcRoom = 1, // makes room for its label when it fills its parent
+    bcFont = 2, // a font change sets the bounds again, so the label is placed anew
 };
 
-// The alignment value that makes a control fill its parent.
-constexpr int QVXAlignClient = 5;
-
-// Background colour of a widget in the program's colour form. The palette role
-// follows the colour; a system colour is resolved again when the theme changes.
-void ApplyControlColor(QWidget* widget, QPalette::ColorRole role, TColor color);
-
-// The family: an input control that owns a TQVXBoundLabel, keeps it beside
+// The family: a named control that owns a TQVXBoundLabel and keeps it beside
 // itself through bounds, parent, visibility and font changes (also when a Qt
-// layout moves it), and colours its background while it has the focus.
-// Concrete members declare Q_OBJECT and the designed Q_PROPERTYs themselves.
+// layout or the parent's alignment moves it), and colours its background while
+// it has the focus. Concrete members declare Q_OBJECT with
+// QVX_BOUND_PROPERTIES and end their constructor with InitBoundControl().
 template <class TBase, unsigned Flags> class TQVXBoundControl : public TBase {
 public:
-    // Every member ends its constructor with InitBoundControl(): the label asks
-    // the control's class for its font, which is known only once the most-derived
-    // constructor runs.
     explicit TQVXBoundControl(QWidget* parent = nullptr) : TBase(parent) {
         FBoundLabel = new TQVXBoundLabel(this);
     }
@@ -60,38 +44,57 @@ public:
         FBoundCaption = value;
     }
 
-    TColor Color() const { return FColor; }
-    void SetColor(TColor value) {
-        FColor = value;
-        ApplyControlColor(this, BackgroundRole(), value);
-    }
     TColor OriginalColor() const { return FOriginalColor; }
     void SetOriginalColor(TColor value) { FOriginalColor = value; }
 
-    int Align() const { return FAlign; }
-    void SetAlign(int value) {
-        FAlign = value;
-        Realign();
-    }
-
     // Makes room for the label (members marked for it), applies the bounds and
     // places the label.
-    virtual void SetBounds(int left, int top, int width, int height) {
+    void SetBounds(int left, int top, int width, int height) override {
         if constexpr ((Flags & bcRoom) != 0)
             AdjustBoundsForLabel(left, top, width, height, this, FBoundLabel);
-        this->setGeometry(left, top, width, height);
+        TBase::SetBounds(left, top, width, height);
         PlaceBoundLabel(FBoundLabel, this);
     }
 
 protected:
+    // The label asks the control's class for its font, which is known only once
+    // the most-derived constructor runs: hence this last step of each member.
     void InitBoundControl() {
         FConstructed = true;
+        FOriginalColor = this->Color();
         if (this->parentWidget())
-            Attach();
+            ParentChanged();
     }
 
-    // The palette role that holds the control's background.
-    virtual QPalette::ColorRole BackgroundRole() const { return QPalette::Base; }
+    void BoundsChanged() override {
+        TBase::BoundsChanged();
+        PlaceBoundLabel(FBoundLabel, this);
+    }
+    // Every show and hide, also those Qt makes on its own (a control moved to
+    // another parent).
+    void setVisible(bool visible) override {
+        TBase::setVisible(visible);
+        if (FBoundLabel && this->parentWidget())
+            FBoundLabel->setVisible(visible);
+    }
+    void ParentChanged() override {
+        TBase::ParentChanged();
+        if (!FConstructed)
+            return;
+        AttachBoundLabel(FBoundLabel, this->parentWidget(), this);
+        PlaceBoundLabel(FBoundLabel, this);
+    }
+    void FontChanged() override {
+        TBase::FontChanged();
+        if (!FConstructed)
+            return;
+        if (FBoundLabel && this->parentWidget())
+            FBoundLabel->setFont(GetEditControlFont(this));
+        if constexpr ((Flags & bcFont) != 0)
+            SetBounds(this->x(), this->y(), this->width(), this->height());
+        else
+            PlaceBoundLabel(FBoundLabel, this);
+    }
 
     void focusInEvent(QFocusEvent* event) override {
         TBase::focusInEvent(event);
@@ -102,128 +105,41 @@ protected:
         BoundControlExit(this, FBoundLabel);
     }
 
-    bool event(QEvent* event) override {
-        const bool result = TBase::event(event);
-        switch (event->type()) {
-        case QEvent::ParentChange:
-            if (FConstructed)
-                Attach();
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-            if (!FPlacing)
-                PlaceBoundLabel(FBoundLabel, this);
-            break;
-        case QEvent::ShowToParent:
-        case QEvent::HideToParent:
-            if (FBoundLabel && this->parentWidget())
-                FBoundLabel->setVisible(event->type() == QEvent::ShowToParent);
-            break;
-        case QEvent::FontChange:
-            if (FConstructed)
-                FontChanged();
-            break;
-        case QEvent::PaletteChange:
-            if (IsSystemColor(FColor) && !FApplyingColor) {
-                FApplyingColor = true;
-                ApplyControlColor(this, BackgroundRole(), FColor);
-                FApplyingColor = false;
-            }
-            break;
-        default:
-            break;
-        }
-        return result;
-    }
-
-    // A parent that the control fills: follow its size.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == this->parentWidget() && event->type() == QEvent::Resize)
-            Realign();
-        return TBase::eventFilter(watched, event);
-    }
-
 private:
     QPointer<TQVXBoundLabel> FBoundLabel;
-    QPointer<QWidget> FWatchedParent;
     QString FBoundCaption;
-    TColor FColor = clWindow;
     TColor FOriginalColor = clWindow;
-    int FAlign = 0;
     bool FConstructed = false;
-    bool FPlacing = false;
-    bool FApplyingColor = false;
-
-    void Attach() {
-        QWidget* parent = this->parentWidget();
-        if (FWatchedParent)
-            FWatchedParent->removeEventFilter(this);
-        FWatchedParent = parent;
-        if (parent)
-            parent->installEventFilter(this);
-        AttachBoundLabel(FBoundLabel, parent, this);
-        PlaceBoundLabel(FBoundLabel, this);
-        Realign();
-    }
-
-    void Realign() {
-        QWidget* parent = this->parentWidget();
-        if (FAlign != QVXAlignClient || !parent)
-            return;
-        const QRect r = parent->contentsRect();
-        SetBounds(r.x(), r.y(), r.width(), r.height());
-    }
-
-    void FontChanged() {
-        if (FBoundLabel && this->parentWidget())
-            FBoundLabel->setFont(GetEditControlFont(this));
-        if constexpr ((Flags & bcFont) != 0) {
-            // The bounds are set again so that the room and the label follow.
-            if (FAlign == QVXAlignClient && this->parentWidget())
-                Realign();
-            else
-                SetBounds(this->x(), this->y(), this->width(), this->height());
-        } else {
-            PlaceBoundLabel(FBoundLabel, this);
-        }
-    }
 };
 
 // The Q_PROPERTYs every member of the family publishes.
 #define QVX_BOUND_PROPERTIES                                                                       \
     Q_PROPERTY(TQVXBoundLabel* BoundLabel READ BoundLabel)                                         \
-    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)                       \
-    Q_PROPERTY(int Color READ Color WRITE SetColor)                                                \
-    Q_PROPERTY(int Align READ Align WRITE SetAlign)
+    Q_PROPERTY(QString BoundCaption READ BoundCaption WRITE SetBoundCaption)
 
-class TQVXEdit : public TQVXBoundControl<QLineEdit, bcRoom | bcColor> {
+class TQVXEdit : public TQVXBoundControl<TEdit, bcRoom> {
     Q_OBJECT
     QVX_BOUND_PROPERTIES
     Q_PROPERTY(bool IsEmpty READ IsEmpty)
     Q_PROPERTY(int OriginalColor READ OriginalColor WRITE SetOriginalColor)
-    Q_PROPERTY(QString Text READ text WRITE setText)
 
 public:
     explicit TQVXEdit(QWidget* parent = nullptr);
-    virtual bool GetIsEmpty() const { return text().isEmpty(); }
+    virtual bool GetIsEmpty() const { return Text().isEmpty(); }
     bool IsEmpty() const { return GetIsEmpty(); }
 };
 
-class TQVXComboBox : public TQVXBoundControl<QComboBox, bcRoom | bcFont> {
+class TQVXComboBox : public TQVXBoundControl<TComboBox, bcRoom | bcFont> {
     Q_OBJECT
     QVX_BOUND_PROPERTIES
     Q_PROPERTY(bool IsEmpty READ IsEmpty)
-    Q_PROPERTY(QString Text READ currentText)
 
 public:
     explicit TQVXComboBox(QWidget* parent = nullptr);
-    bool IsEmpty() const { return currentText().isEmpty(); }
-
-protected:
-    QPalette::ColorRole BackgroundRole() const override { return QPalette::Button; }
+    bool IsEmpty() const { return Text().isEmpty(); }
 };
 
-class TQVXListBox : public TQVXBoundControl<QListWidget, bcRoom | bcFont> {
+class TQVXListBox : public TQVXBoundControl<TListBox, bcRoom | bcFont> {
     Q_OBJECT
     QVX_BOUND_PROPERTIES
     Q_PROPERTY(bool IsEmpty READ IsEmpty)
@@ -232,8 +148,8 @@ class TQVXListBox : public TQVXBoundControl<QListWidget, bcRoom | bcFont> {
 public:
     explicit TQVXListBox(QWidget* parent = nullptr);
 
-    // A list box's own text is not filled by its items, so it is empty.
-    bool IsEmpty() const { return windowTitle().isEmpty(); }
+    // The list box's own text, which its items do not fill.
+    bool IsEmpty() const { return Text().isEmpty(); }
 
     // The items joined by ";" (an empty first item vanishes, later empty items
     // leave ";;"); setting cuts the text at each ";" (a trailing ";" adds none).
@@ -262,23 +178,17 @@ QString JoinDelimitedItems(const QStringList& items);
 // ---------------------------------------------------------------------------
 // Plain controls
 
-class TQVXLabel : public QLabel {
+// A label that lets its parent show through (Transparent, default true).
+class TQVXLabel : public TLabel {
     Q_OBJECT
-    Q_PROPERTY(QString Caption READ text WRITE setText)
-    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
 
 public:
     explicit TQVXLabel(QWidget* parent = nullptr);
-    bool Transparent() const { return FTransparent; }
-    void SetTransparent(bool value);
-
-private:
-    bool FTransparent = true;
 };
 
-class TQVXCheckBox : public QCheckBox {
+class TQVXCheckBox : public TCheckBox {
     Q_OBJECT
-    Q_PROPERTY(QString Caption READ text WRITE SetCaption)
+    CN_CAPTION_PROPERTY
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(int Alignment READ Alignment WRITE SetAlignment)
@@ -289,8 +199,9 @@ public:
     void SetCaption(const QString& value);
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool value);
-    bool Transparent() const { return FTransparent; }
-    void SetTransparent(bool value);
+    // While transparent the box paints no background of its own.
+    bool Transparent() const { return !autoFillBackground(); }
+    void SetTransparent(bool value) { setAutoFillBackground(!value); }
     // taLeftJustify puts the text left of the box; taRightJustify (default) right.
     int Alignment() const { return FAlignment; }
     void SetAlignment(int value);
@@ -299,11 +210,11 @@ public:
     void AdjustBounds();
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void FontChanged() override;
+    void ParentChanged() override;
 
 private:
     bool FAutoSize = true;
-    bool FTransparent = true;
     int FAlignment = taRightJustify;
     bool FAdjusting = false;
 };
@@ -314,9 +225,8 @@ private:
 QRect CheckBoxAutoSizeBounds(int oldLeft, int top, int oldWidth, int textRight, int textBottom,
                              int fontHeight, bool textOnTheLeft);
 
-class TQVXGroupBox : public QGroupBox {
+class TQVXGroupBox : public TGroupBox {
     Q_OBJECT
-    Q_PROPERTY(QString Caption READ title WRITE setTitle)
     Q_PROPERTY(bool ParentBackground READ ParentBackground WRITE SetParentBackground)
 
 public:
@@ -327,15 +237,14 @@ public:
     std::function<void(TQVXGroupBox*)> OnResize;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void BoundsChanged() override;
 };
 
 // A button of the styled-buttons kind: family, class and appearance name its
 // look. Forms create it through CreateStyled, which swaps the plain defaults
 // for a registered default appearance.
-class TQVXButton : public QPushButton {
+class TQVXButton : public TButton {
     Q_OBJECT
-    Q_PROPERTY(QString Caption READ text WRITE setText)
     Q_PROPERTY(QString StyleFamily READ StyleFamily WRITE SetStyleFamily)
     Q_PROPERTY(QString StyleClass READ StyleClass WRITE SetStyleClass)
     Q_PROPERTY(QString StyleAppearance READ StyleAppearance WRITE SetStyleAppearance)
@@ -347,6 +256,7 @@ public:
     // when the look asked for is exactly "Classic", "Windows", "Normal".
     static TQVXButton* CreateStyled(QWidget* owner, const QString& family,
                                     const QString& styleClass, const QString& appearance);
+    // Class-wide: the look CreateStyled gives in place of the plain one.
     static void RegisterDefaultAppearance(const QString& family, const QString& styleClass,
                                           const QString& appearance);
     // Forgets the registered default (tests).

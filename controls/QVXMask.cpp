@@ -6,17 +6,11 @@ TQVXMaskEdit::TQVXMaskEdit(QWidget* parent) : TQVXBoundControl(parent) {
     InitBoundControl();
 }
 
-void TQVXMaskEdit::SetEditMask(const QString& value) {
-    FEditMask = value;
-    setInputMask(EditMaskToQtInputMask(value));
-}
-
-QString TQVXMaskEdit::Text() const {
-    if (FEditMask.isEmpty())
-        return text();
-    if (MaskSavesLiterals(FEditMask))
-        return text();
-    return MaskedInputCharacters(inputMask(), displayText());
+bool TQVXMaskEdit::GetIsEmpty() const {
+    if (EditMask().isEmpty() || MaskSavesLiterals(EditMask()))
+        return Text().isEmpty();
+    // Read from what the edit shows, where every position of the mask has its place.
+    return MaskedInputCharacters(inputMask(), displayText()).isEmpty();
 }
 
 QString MaskedInputCharacters(const QString& qtInputMask, const QString& displayText) {

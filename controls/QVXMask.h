@@ -5,32 +5,22 @@
 
 #include "controls/QVXCtrls.h"
 
-class TQVXMaskEdit : public TQVXBoundControl<QLineEdit, 0> {
+#include "platform/ui/ExtCtrls.h"
+
+class TQVXMaskEdit : public TQVXBoundControl<TMaskEdit, 0> {
     Q_OBJECT
     QVX_BOUND_PROPERTIES
     Q_PROPERTY(bool IsEmpty READ IsEmpty)
-    Q_PROPERTY(QString EditMask READ EditMask WRITE SetEditMask)
-    Q_PROPERTY(QString Text READ Text WRITE SetText)
 
 public:
     explicit TQVXMaskEdit(QWidget* parent = nullptr);
 
-    // The mask as the designed platform writes it ("!99/99/9999;1; ").
-    QString EditMask() const { return FEditMask; }
-    void SetEditMask(const QString& value);
-
-    // The masked text: the literal characters are part of it only when the
-    // mask keeps them.
-    QString Text() const;
-    void SetText(const QString& value) { setText(value); }
-
-    virtual bool GetIsEmpty() const { return Text().isEmpty(); }
+    // The masked text is empty: nothing typed, and no literals kept by the mask
+    // (a mask that keeps its literals is never empty).
+    virtual bool GetIsEmpty() const;
     bool IsEmpty() const { return GetIsEmpty(); }
-
-private:
-    QString FEditMask;
 };
 
-// The characters typed into a Qt input mask's display text, literals and blanks
-// left out.
+// The characters typed into a Qt input mask's display text, literals and
+// blanks left out.
 QString MaskedInputCharacters(const QString& qtInputMask, const QString& displayText);

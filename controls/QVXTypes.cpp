@@ -1,6 +1,7 @@
 #include "controls/QVXTypes.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Styles.h"
 
 #include <QEvent>
@@ -186,18 +187,19 @@ bool IsFocusColoredControl(const QWidget* control) {
     return control->inherits("TQVXEdit") || control->inherits("TQVXSpinEdit");
 }
 
-// Designed controls publish their alignment as "Align"; client is the one that
-// fills the parent.
-bool IsClientAligned(const QWidget* control) {
-    const int index = control->metaObject()->indexOfProperty("Align");
-    if (index < 0)
+// A named control filling its parent; any other widget publishing "Align"
+// (alClient is 5) counts as well.
+bool IsClientAligned(QWidget* control) {
+    if (const TControl* c = AsControl(control))
+        return c->Align() == alClient;
+    if (control->metaObject()->indexOfProperty("Align") < 0)
         return false;
     const QVariant v = control->property("Align");
     if (v.toString() == QLatin1String("alClient"))
         return true;
     bool ok = false;
     const int value = v.toInt(&ok);
-    return ok && value == 5; // alNone, alTop, alBottom, alLeft, alRight, alClient
+    return ok && value == int(alClient);
 }
 
 // Hidden on purpose, not merely waiting for its window to be shown: the label

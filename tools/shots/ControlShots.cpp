@@ -89,13 +89,16 @@ std::unique_ptr<QWidget> InputMembers() {
 std::unique_ptr<QWidget> ClosableTabs() {
     auto form = Form(520, 250);
     auto* pages = new TQVXPageControl(form.get());
-    pages->setGeometry(10, 10, 500, 150);
-    for (const char* caption : {"Game", "Shots", "Chronology"})
-        pages->addTab(new QWidget, QString::fromLatin1(caption));
+    pages->SetBounds(10, 10, 500, 150);
+    for (const char* caption : {"Game", "Shots", "Chronology"}) {
+        auto* sheet = new TTabSheet;
+        sheet->SetCaption(QString::fromLatin1(caption));
+        sheet->SetPageControl(pages);
+    }
     pages->SetShowCloseButton(true);
-    pages->setCurrentIndex(1);
+    pages->SetActivePageIndex(1);
     auto* tabs = new TQVXTabControl(form.get());
-    tabs->setGeometry(10, 180, 500, 40);
+    tabs->SetBounds(10, 180, 500, 40);
     tabs->SetTabs({QStringLiteral("Home"), QStringLiteral("Away"), QStringLiteral("Totals")});
     tabs->SetShowCloseButton(true);
     return form;
@@ -114,34 +117,34 @@ std::unique_ptr<QWidget> Panels() {
     int x = 10;
     for (const TPanelShot& s : shots) {
         auto* panel = new TQVXPanel(form.get());
-        panel->setGeometry(x, 10, 115, 80);
+        panel->SetBounds(x, 10, 115, 80);
         panel->SetBevelInner(s.Inner);
         panel->SetBevelOuter(s.Outer);
         panel->SetCaption(QString::fromLatin1(s.Caption));
         x += 125;
     }
     auto* title = new TQVXTitle(form.get());
-    title->setGeometry(10, 110, 500, 28);
+    title->SetBounds(10, 110, 500, 28);
     title->SetCaption(QStringLiteral("Title bar"));
     auto* group = new TQVXGroupBox(form.get());
     group->setTitle(QStringLiteral("Group box"));
-    group->setGeometry(10, 145, 500, 40);
+    group->SetBounds(10, 145, 500, 40);
     return form;
 }
 
 std::unique_ptr<QWidget> CheckBoxes() {
     auto form = Form(360, 130);
     auto* right = new TQVXCheckBox(form.get());
-    right->move(20, 20);
+    right->SetBounds(20, 20, 100, 20);
     right->SetCaption(QStringLiteral("Double team"));
     right->setChecked(true);
     auto* left = new TQVXCheckBox(form.get());
-    left->setGeometry(20, 60, 320, 20);
+    left->SetBounds(20, 60, 320, 20);
     left->SetAlignment(taLeftJustify);
     left->SetCaption(QStringLiteral("Text on the left, box kept at the right"));
     auto* fixed = new TQVXCheckBox(form.get());
     fixed->SetAutoSize(false);
-    fixed->setGeometry(20, 95, 320, 20);
+    fixed->SetBounds(20, 95, 320, 20);
     fixed->SetCaption(QStringLiteral("Not auto-sized"));
     return form;
 }
@@ -149,14 +152,14 @@ std::unique_ptr<QWidget> CheckBoxes() {
 std::unique_ptr<QWidget> Views() {
     auto form = Form(560, 220);
     auto* tree = new TQVXTreeView(form.get());
-    tree->setGeometry(10, 10, 260, 200);
+    tree->SetBounds(10, 10, 260, 200);
     tree->setHeaderLabels({QStringLiteral("Game")});
     auto* game = new QTreeWidgetItem(tree, {QStringLiteral("Velmar - Rivals")});
     for (const char* q : {"1st quarter", "2nd quarter", "3rd quarter", "4th quarter"})
         new QTreeWidgetItem(game, {QString::fromLatin1(q)});
     tree->expandAll();
     auto* list = new TQVXListView(form.get());
-    list->setGeometry(290, 10, 260, 200);
+    list->SetBounds(290, 10, 260, 200);
     list->setHeaderLabels({QStringLiteral("Player"), QStringLiteral("Points")});
     for (const auto& [name, points] :
          {std::pair{"Rossi", "12"}, std::pair{"Bianchi", "8"}, std::pair{"Verdi", "21"}})

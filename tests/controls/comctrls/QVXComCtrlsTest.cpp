@@ -34,8 +34,8 @@ TEST(QVXComCtrls, AClickOnEmptyListSpaceKeepsTheSelection) {
     TQVXListView view;
     view.resize(300, 300);
     view.setHeaderLabels({"Player"});
-    auto* first = new QTreeWidgetItem(&view, QStringList{"Rossi"});
-    auto* second = new QTreeWidgetItem(&view, QStringList{"Bianchi"});
+    QTreeWidgetItem* first = view.AddItem("Rossi");
+    QTreeWidgetItem* second = view.AddItem("Bianchi");
     view.show();
     view.setCurrentItem(second);
     ASSERT_TRUE(second->isSelected());
@@ -76,50 +76,78 @@ TEST(QVXComCtrls, CloseTabOfATabControl) {
     EXPECT_EQ(fired[0], std::make_pair(static_cast<QObject*>(&tabs), 1));
     tabs.CloseTab(5); // no such tab: nothing happens
     EXPECT_EQ(fired.size(), 1u);
+
+    // Shown, the tabs make room for the button; off again, the texts are plain.
+    tabs.SetShowCloseButton(true);
+    EXPECT_EQ(tabs.Tabs(), QStringList({"One        ", "Three        "}));
+    tabs.AddTab(" Four ");
+    EXPECT_EQ(tabs.Tabs().last(), "Four        ");
+    tabs.SetShowCloseButton(false);
+    EXPECT_EQ(tabs.Tabs(), QStringList({"One", "Three", "Four"}));
 }
 
 TEST(QVXComCtrls, CloseButtonsTakeTheirRectanglesWhenPaintedAndCloseOnRelease) {
     TestApp();
-    EXPECT_EQ(TQVXCloseTabBar::CloseButtonRect(QRect(10, 0, 100, 24), true), QRect(91, 4, 14, 14));
-    EXPECT_EQ(TQVXCloseTabBar::CloseButtonRect(QRect(10, 0, 100, 24), false), QRect(91, 3, 14, 14));
+    EXPECT_EQ(TQVXTabCloseButtons::ButtonRect(QRect(10, 0, 100, 24), true), QRect(91, 4, 14, 14));
+    EXPECT_EQ(TQVXTabCloseButtons::ButtonRect(QRect(10, 0, 100, 24), false), QRect(91, 3, 14, 14));
 
     TQVXPageControl pages;
     pages.resize(500, 300);
-    QPointer<QWidget> second = new QWidget;
-    pages.addTab(new QWidget, " Game ");
-    pages.addTab(second, "Shots");
-    pages.addTab(new QWidget, "Chronology");
+    auto addPage = [&](const QString& caption) {
+        auto* sheet = new TTabSheet;
+        sheet->SetCaption(caption);
+        sheet->SetPageControl(&pages);
+        return sheet;
+    };
+    addPage(" Game ");
+    QPointer<TTabSheet> second = addPage("Shots");
+    addPage("Chronology");
     int closed = -1;
     pages.OnCloseButtonClick = [&](QObject*, int index) { closed = index; };
 
     pages.SetShowCloseButton(true);
-    TQVXCloseTabBar* bar = pages.CloseTabBar();
-    ASSERT_EQ(bar->CloseButtonRects().size(), 3u);
-    EXPECT_TRUE(bar->CloseButtonRects()[1].isNull()) << "empty until painted";
+    const TQVXTabCloseButtons* buttons = pages.CloseButtons();
+    ASSERT_EQ(buttons->Rects().size(), 3u);
+    EXPECT_TRUE(buttons->Rects()[1].isNull()) << "empty until painted";
+    EXPECT_EQ(pages.Pages(0)->Caption(), "Game        ");
     EXPECT_EQ(pages.tabText(0), "Game        ");
 
     pages.show();
-    (void)bar->grab(); // paints the tabs
-    const QRect r = bar->CloseButtonRects()[1];
-    EXPECT_EQ(r, TQVXCloseTabBar::CloseButtonRect(bar->tabRect(1), false));
+    QTabBar* bar = pages.tabBar();
+    (void)pages.grab(); // paints the tabs and their buttons
+    const QRect r = buttons->Rects()[1];
+    EXPECT_EQ(r, TQVXTabCloseButtons::ButtonRect(bar->tabRect(1), false));
 
-    // A tab added later gets its room and its rectangle too.
-    pages.addTab(new QWidget, "Charts");
+    // A page added later gets its room too.
+    addPage("Charts");
     EXPECT_EQ(pages.tabText(3), "Charts        ");
-    EXPECT_EQ(bar->CloseButtonRects().size(), 4u);
 
+    // A click on the second tab's button: the press selects that tab, the
+    // release closes it.
     Click(bar, r.center());
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(pages.count(), 3);
     EXPECT_TRUE(second.isNull()) << "the closed page is freed";
     EXPECT_EQ(pages.tabText(1), "Chronology        ");
 
+    // The mouse over a button makes it hot; leaving the bar cools it.
+    (void)pages.grab();
+    const QRect first = buttons->Rects()[0];
+    QMouseEvent move(QEvent::MouseMove, QPointF(first.center()),
+                     bar->mapToGlobal(QPointF(first.center())), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    EXPECT_EQ(buttons->HotIndex(), 0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(bar, &leave);
+    EXPECT_EQ(buttons->HotIndex(), -1);
+
     // Switched off: plain texts, no rectangles, clicks close nothing.
     pages.SetShowCloseButton(false);
     EXPECT_EQ(pages.tabText(0), "Game");
-    EXPECT_TRUE(bar->CloseButtonRects().empty());
+    EXPECT_TRUE(buttons->Rects().empty());
     closed = -1;
-    Click(bar, bar->tabRect(0).topRight() + QPoint(-10, 8));
+    Click(bar, first.center());
     EXPECT_EQ(closed, -1);
     EXPECT_EQ(pages.count(), 3);
 }

@@ -201,6 +201,14 @@ TEST(QVXCtrls, TheLabelFollowsHideANewParentAFontAndALayoutMove) {
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->pos(), QPoint(50, 80 - 1 - label->height()));
 
+    // The designed SetParent keeps the control visible, and so the label.
+    QWidget third;
+    third.resize(200, 200);
+    third.show();
+    combo->SetParent(&third);
+    EXPECT_EQ(label->parentWidget(), &third);
+    EXPECT_TRUE(label->isVisible());
+
     // No parent at all: the label waits inside its control, hidden.
     combo->setParent(nullptr);
     EXPECT_EQ(label->parentWidget(), combo);
@@ -213,7 +221,7 @@ TEST(QVXCtrls, TheLabelFollowsHideANewParentAFontAndALayoutMove) {
 
 TEST(QVXCtrls, AClientAlignedMemberMakesRoomOnlyWhereItShould) {
     TestApp();
-    QWidget form;
+    TWinControl form;
     form.resize(200, 100);
 
     auto* list = new TQVXListBox(&form);
@@ -221,7 +229,7 @@ TEST(QVXCtrls, AClientAlignedMemberMakesRoomOnlyWhereItShould) {
     TQVXBoundLabel* label = list->BoundLabel();
     label->SetAutoSize(false);
     label->resize(60, 13);
-    list->SetAlign(QVXAlignClient);
+    list->SetAlign(alClient);
     EXPECT_EQ(list->geometry(), QRect(0, 14, 200, 86));
     EXPECT_EQ(label->geometry(), QRect(0, 0, 60, 13));
 
@@ -231,24 +239,24 @@ TEST(QVXCtrls, AClientAlignedMemberMakesRoomOnlyWhereItShould) {
     EXPECT_EQ(list->geometry(), QRect(0, 14, 300, 136));
 
     // An edit does the same; a mask edit fills the parent as it is.
-    QWidget form2;
+    TWinControl form2;
     form2.resize(200, 100);
     auto* edit = new TQVXEdit(&form2);
     edit->SetBoundCaption("Name");
-    edit->SetAlign(QVXAlignClient);
+    edit->SetAlign(alClient);
     EXPECT_EQ(edit->y(), edit->BoundLabel()->height() + 1);
-    QWidget form3;
+    TWinControl form3;
     form3.resize(200, 100);
     auto* mask = new TQVXMaskEdit(&form3);
     mask->SetBoundCaption("Date");
-    mask->SetAlign(QVXAlignClient);
+    mask->SetAlign(alClient);
     EXPECT_EQ(mask->geometry(), QRect(0, 0, 200, 100));
 
     // No caption: the bounds stay as given.
-    QWidget form4;
+    TWinControl form4;
     form4.resize(200, 100);
     auto* plain = new TQVXEdit(&form4);
-    plain->SetAlign(QVXAlignClient);
+    plain->SetAlign(alClient);
     EXPECT_EQ(plain->geometry(), QRect(0, 0, 200, 100));
 }
 
@@ -301,9 +309,10 @@ TEST(QVXCtrls, IsEmptyOfTheTextMembers) {
     TQVXMaskEdit dropped;
     dropped.SetEditMask("!99/99/9999;0;_");
     EXPECT_TRUE(dropped.IsEmpty());
-    dropped.setText("12");
-    EXPECT_EQ(dropped.Text(), "12");
+    dropped.SetText("12");
     EXPECT_FALSE(dropped.IsEmpty());
+    EXPECT_EQ(MaskedInputCharacters(dropped.inputMask(), dropped.displayText()), "12");
+    EXPECT_EQ(MaskedInputCharacters("99\\-AA;_", "1_-x_"), "1x") << "escaped literal";
 
     TQVXListBox list;
     list.addItems({"a", "b"});
@@ -311,6 +320,8 @@ TEST(QVXCtrls, IsEmptyOfTheTextMembers) {
     TQVXImage image;
     EXPECT_FALSE(image.IsEmpty());
     EXPECT_EQ(image.focusPolicy(), Qt::NoFocus);
+    list.SetText("window text");
+    EXPECT_FALSE(list.IsEmpty());
 }
 
 // ---------------------------------------------------------------------------

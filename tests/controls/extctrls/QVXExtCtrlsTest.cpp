@@ -1,5 +1,6 @@
 #include "controls/QVXExtCtrls.h"
 #include "controls/QVXComCtrls.h"
+#include "foundation/QVGraphicUtils.h"
 #include "foundation/QVLibMessages.h"
 #include "platform/ui/Styles.h"
 
@@ -52,10 +53,9 @@ TEST(QVXExtCtrls, LoadImagesCutsABitmapIntoTilesRowByRow) {
     ASSERT_EQ(list.Count(), 6);
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        const QImage tile = list.Image(i);
+        const QImage tile = list.GetBitmap(i).toImage();
         EXPECT_EQ(tile.size(), QSize(16, 16));
         EXPECT_EQ(tile.pixelColor(8, 8), colours[std::size_t(i)]);
-        EXPECT_EQ(list.MaskColor(i), QColor(Qt::black));
         EXPECT_EQ(tile.pixelColor(0, 15).alpha(), 0) << "the bottom-left colour shows through";
         EXPECT_EQ(tile.pixelColor(15, 0).alpha(), 255);
     }
@@ -67,7 +67,7 @@ TEST(QVXExtCtrls, LoadImagesCutsABitmapIntoTilesRowByRow) {
     ASSERT_TRUE(wide.save(odd, "BMP"));
     list.LoadImages(odd);
     ASSERT_EQ(list.Count(), 7);
-    EXPECT_EQ(list.Image(6).size(), QSize(16, 16));
+    EXPECT_EQ(list.GetBitmap(6).size(), QSize(16, 16));
 }
 
 TEST(QVXExtCtrls, LoadImagesRefusesAnythingButABitmapAndAddsNothing) {
@@ -190,9 +190,16 @@ TEST(QVXExtCtrls, RadioGroupItemsAndIndex) {
 
 TEST(QVXExtCtrls, TheSplitterRefusesPanesNoLargerThanMinSize) {
     TestApp();
-    TQVXSplitter splitter(Qt::Horizontal);
+    TQVXSplitter splitter;
     EXPECT_FALSE(splitter.AutoSnap());
     splitter.SetMinSize(30);
-    EXPECT_FALSE(splitter.CanResize(30));
-    EXPECT_TRUE(splitter.CanResize(31));
+    struct Case {
+        int Asked;
+        bool Taken;
+    } cases[] = {{0, false}, {29, false}, {30, false}, {31, true}, {200, true}};
+    for (const Case& c : cases) {
+        int size = c.Asked;
+        EXPECT_EQ(splitter.CanResize(size), c.Taken) << c.Asked;
+        EXPECT_EQ(size, c.Asked) << "a refused size is not snapped to 0";
+    }
 }
