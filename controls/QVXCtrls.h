@@ -56,6 +56,14 @@ public:
         PlaceBoundLabel(FBoundLabel, this);
     }
 
+    // Every show and hide, also those Qt makes on its own (a control moved to
+    // another parent).
+    void setVisible(bool visible) override {
+        TBase::setVisible(visible);
+        if (FBoundLabel && this->parentWidget())
+            FBoundLabel->setVisible(visible);
+    }
+
 protected:
     // The label asks the control's class for its font, which is known only once
     // the most-derived constructor runs: hence this last step of each member.
@@ -69,13 +77,6 @@ protected:
     void BoundsChanged() override {
         TBase::BoundsChanged();
         PlaceBoundLabel(FBoundLabel, this);
-    }
-    // Every show and hide, also those Qt makes on its own (a control moved to
-    // another parent).
-    void setVisible(bool visible) override {
-        TBase::setVisible(visible);
-        if (FBoundLabel && this->parentWidget())
-            FBoundLabel->setVisible(visible);
     }
     void ParentChanged() override {
         TBase::ParentChanged();

@@ -212,13 +212,10 @@ TQVXRadioGroup::TQVXRadioGroup(QWidget* parent) : TQVXBoundControl(parent) {
 }
 
 void TQVXRadioGroup::SetParentColor(bool value) {
-    if (value) {
-        // The parent's colour shows through.
-        setPalette(QPalette());
-        setAutoFillBackground(false);
-    } else {
-        SetColor(Color());
-    }
+    FParentColor = value;
+    // With the parent's colour the group paints no background of its own.
+    setAutoFillBackground(!value);
+    update();
 }
 
 // ---------------------------------------------------------------------------

@@ -100,8 +100,12 @@ class TQVXRadioGroup : public TQVXBoundControl<TRadioGroup, bcRoom | bcFont> {
 public:
     explicit TQVXRadioGroup(QWidget* parent = nullptr);
 
-    bool ParentColor() const { return !IsColorSet(); }
+    // Off by default: the group paints its own background.
+    bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool value);
+
+private:
+    bool FParentColor = false;
 };
 
 class TQVXImage : public TQVXBoundControl<TImage, bcRoom> {

@@ -238,6 +238,15 @@ TEST(QVXCtrls, AClientAlignedMemberMakesRoomOnlyWhereItShould) {
     form.resize(300, 150);
     EXPECT_EQ(list->geometry(), QRect(0, 14, 300, 136));
 
+    // A larger font: a taller label, and the room follows it.
+    label->SetAutoSize(true);
+    QFont big = list->font();
+    big.setPointSize(big.pointSize() * 2);
+    list->setFont(big);
+    ASSERT_GT(label->height(), 13);
+    EXPECT_EQ(list->geometry(), QRect(0, label->height() + 1, 300, 150 - label->height() - 1));
+    EXPECT_EQ(label->y(), 0);
+
     // An edit does the same; a mask edit fills the parent as it is.
     TWinControl form2;
     form2.resize(200, 100);

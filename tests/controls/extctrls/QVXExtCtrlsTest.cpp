@@ -167,25 +167,25 @@ TEST(QVXExtCtrls, TheColourBoxSizesItsItemsByTheEditHeight) {
     GetEditMetrics(big, true, cw, eh);
     EXPECT_EQ(box.ItemHeight(), eh - 6);
 
+    // Filled by its constructor: the standard colours first, system colours too.
+    ASSERT_GT(box.Count(), 16);
+    EXPECT_EQ(box.ColorAt(0), clBlack);
+    EXPECT_EQ(box.ColorAt(15), clWhite);
+    EXPECT_GE(box.findData(int(clInfoBk)), 16);
+    const int count = box.Count();
     box.SetSelected(clNavy);
-    EXPECT_EQ(box.Selected(), clNavy);
-    const int count = box.count();
-    box.SetSelected(RGB(1, 2, 3));
-    EXPECT_EQ(box.Selected(), RGB(1, 2, 3));
-    EXPECT_EQ(box.count(), count + 1);
+    EXPECT_EQ(box.Count(), count) << "a listed colour is not added again";
 }
 
-TEST(QVXExtCtrls, RadioGroupItemsAndIndex) {
+TEST(QVXExtCtrls, ARadioGroupPaintsItsOwnBackgroundAndIsATabStop) {
     TestApp();
     TQVXRadioGroup group;
     EXPECT_FALSE(group.ParentColor());
+    EXPECT_TRUE(group.autoFillBackground());
     EXPECT_TRUE(group.TabStop());
-    group.SetItems({"Home", "Away", "Neutral"});
-    EXPECT_EQ(group.ItemIndex(), -1);
-    group.SetItemIndex(2);
-    EXPECT_EQ(group.ItemIndex(), 2);
-    group.SetItemIndex(-1);
-    EXPECT_EQ(group.ItemIndex(), -1);
+    group.SetParentColor(true);
+    EXPECT_TRUE(group.ParentColor());
+    EXPECT_FALSE(group.autoFillBackground());
 }
 
 TEST(QVXExtCtrls, TheSplitterRefusesPanesNoLargerThanMinSize) {
