@@ -1,6 +1,7 @@
 #include "controls/QVXTypes.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Styles.h"
 
 #include <QEvent>
@@ -176,24 +177,31 @@ bool IsFocusColoredControl(const QWidget* control) {
     return control->inherits("TQVXEdit") || control->inherits("TQVXSpinEdit");
 }
 
-// Designed controls publish their alignment as "Align"; client is the one that
-// fills the parent.
-bool IsClientAligned(const QWidget* control) {
-    const int index = control->metaObject()->indexOfProperty("Align");
-    if (index < 0)
+// A named control filling its parent; any other widget publishing "Align"
+// (alClient is 5) counts as well.
+bool IsClientAligned(QWidget* control) {
+    if (const TControl* c = AsControl(control))
+        return c->Align() == alClient;
+    if (control->metaObject()->indexOfProperty("Align") < 0)
         return false;
     const QVariant v = control->property("Align");
     if (v.toString() == QLatin1String("alClient"))
         return true;
     bool ok = false;
     const int value = v.toInt(&ok);
-    return ok && value == 5; // alNone, alTop, alBottom, alLeft, alRight, alClient
+    return ok && value == int(alClient);
 }
 
 // Hidden on purpose, not merely waiting for its window to be shown: the label
 // shows with its control.
 bool IsExplicitlyHidden(const QWidget* control) {
     return control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+// Whether a hidden control stays hidden in parent: hidden on purpose, or moved
+// into a parent already on screen (Qt shows it only on request then).
+bool StaysHidden(const QWidget* control, const QWidget* parent) {
+    return IsExplicitlyHidden(control) || (control->isHidden() && parent->isVisible());
 }
 
 bool HasProperty(const QObject* object, const char* name) {
@@ -381,7 +389,7 @@ void PlaceBoundLabel(TQVXBoundLabel* label, QWidget* control) {
     QWidget* parent = control->parentWidget();
     if (label->parentWidget() != parent) {
         label->setParent(parent);
-        label->setVisible(!IsExplicitlyHidden(control));
+        label->setVisible(!StaysHidden(control, parent));
     }
     label->SetTransparent(true);
 
@@ -496,7 +504,7 @@ void AttachBoundLabel(TQVXBoundLabel* label, QWidget* newParent, QWidget* contro
         return;
     // Without a parent the label waits, hidden, inside its control.
     label->setParent(newParent ? newParent : control);
-    label->setVisible(newParent && !IsExplicitlyHidden(control));
+    label->setVisible(newParent && !StaysHidden(control, newParent));
     label->setFont(GetEditControlFont(control));
 }
 

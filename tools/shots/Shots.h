@@ -23,3 +23,7 @@ struct TShot {
 // Every icon the program names, in a grid with the names; the icon sizes and the
 // placeholder; the scoreboard's dot-matrix font.
 std::vector<TShot> IconShots();
+
+// The bound-label controls and their siblings: labels in all twelve places, a
+// focused edit, closable tabs, panels, titles, check boxes, list and tree views.
+std::vector<TShot> ControlShots();

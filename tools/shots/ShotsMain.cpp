@@ -28,7 +28,7 @@ std::vector<TShot> AllShots() {
     using TGroup = std::vector<TShot> (*)();
     const TGroup groups[] = {
         IconShots,
-        // ControlShots, (tools/shots/ControlShots.cpp)
+        ControlShots,
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)

@@ -1,0 +1,39 @@
+#pragma once
+
+// Geometry helpers for layouts the design gives in pixels: the designed
+// alignment of a parent's children (Align) and the scaling of a subtree by a
+// density factor (ScaleBy).
+//
+// Alignment order, as the designed platform places aligned controls: first
+// the alTop children, ordered by their current top (creation order on equal
+// tops) and stacked from the top down; then alBottom, ordered by their bottom
+// (lowest first), stacked from the bottom up; then alLeft by their left, from
+// the left; then alRight by their right (rightmost first), from the right;
+// each alClient child fills what is left. A top or bottom child keeps its
+// height, a left or right child its width. Hidden children take no room.
+// Ordering by position lets a program insert a top-aligned control between
+// two others by giving it a top just below the first.
+
+#include "platform/ui/Controls.h"
+
+#include <QList>
+#include <QRect>
+
+class QWidget;
+
+struct TAlignItem {
+    TAlign Align = alNone;
+    QRect Bounds;
+    bool Visible = true;
+};
+
+// The pure geometry: the bounds each item gets inside client, in the items'
+// order (creation order). Items not aligned, or not visible, keep theirs.
+QList<QRect> AlignRects(const QRect& client, const QList<TAlignItem>& items);
+
+// Scales a subtree by M/D: the root's width and height, every descendant's
+// left, top, width and height, and every font set on the way (the root's
+// always), each rounded half to even. D must not be 0; M = D changes nothing.
+void ScaleBy(QWidget* root, int M, int D);
+// The value scaled and rounded half to even.
+int ScaleValue(int value, int M, int D);
