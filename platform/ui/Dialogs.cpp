@@ -1,11 +1,16 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------------------
 // Message dialog types
@@ -152,4 +157,72 @@ TModalResult TQtDialogService::MessageDialog(const TMessageDialogRequest& reques
     if (clicked && shown.contains(clicked))
         return ModalResultOf(shown.value(clicked));
     return mrNone;
+}
+
+// ---------------------------------------------------------------------------
+// File and colour dialogs
+
+QStringList QtNameFilters(const QString& filter) {
+    QStringList filters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString trimmed = pattern.trimmed();
+            // "*.*" means every file; for Qt it would mean names with a dot only.
+            patterns << (trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);
+        }
+        if (patterns.isEmpty())
+            continue;
+        filters << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    return filters;
+}
+
+QString AddDefaultExt(const QString& fileName, const QString& defaultExt) {
+    if (fileName.isEmpty() || defaultExt.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    const QString ext = defaultExt.startsWith(QLatin1Char('.')) ? defaultExt.mid(1) : defaultExt;
+    return fileName.endsWith(QLatin1Char('.')) ? fileName + ext : fileName + QLatin1Char('.') + ext;
+}
+
+std::optional<QString> TQtDialogService::FileDialog(const TFileDialogRequest& request) {
+    QFileDialog dialog(QApplication::activeWindow(), request.Title, request.InitialDir);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (request.Kind == TFileDialogKind::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    const QStringList filters = QtNameFilters(request.Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(request.FilterIndex - 1, filters.first()));
+    }
+    if (!request.DefaultExt.isEmpty())
+        dialog.setDefaultSuffix(request.DefaultExt);
+    if (!request.FileName.isEmpty())
+        dialog.selectFile(request.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return AddDefaultExt(dialog.selectedFiles().first(), request.DefaultExt);
+}
+
+std::optional<TColor> TQtDialogService::ColorDialog(const TColorDialogRequest& request) {
+    const int customCount =
+        std::min(QColorDialog::customCount(), static_cast<int>(request.CustomColors.size()));
+    for (int i = 0; i < customCount; ++i)
+        QColorDialog::setCustomColor(i,
+                                     TColorToQColor(request.CustomColors[static_cast<size_t>(i)]));
+    QColorDialog dialog(TColorToQColor(request.Color), QApplication::activeWindow());
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (!request.Title.isEmpty())
+        dialog.setWindowTitle(request.Title);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return QColorToTColor(dialog.selectedColor());
 }
