@@ -78,7 +78,7 @@ public:
     // Writes the file when Force or when anything changed; always releases the lock.
     virtual void SaveReformatXMLUTF8(bool Force);
     virtual void ReloadData();
-    void CancelUpdates();
+    void CancelUpdates() override;
 
 protected:
     // The field definitions of a new, empty file.

@@ -445,8 +445,9 @@ TEST_F(FormTranslation, KindsReadAsTheFilesHoldThem) {
         const bool handled = translator.ReadComponentProperty(
             c.Component, QString::fromLatin1(c.Property), c.Kind, value);
         EXPECT_EQ(handled, c.Expected != nullptr) << c.Property << " kind " << c.Kind;
-        if (c.Expected)
+        if (c.Expected) {
             EXPECT_EQ(value, QString::fromUtf8(c.Expected)) << c.Property << " kind " << c.Kind;
+        }
     }
 
     // A label object absent at run time is not handled.
