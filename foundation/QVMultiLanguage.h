@@ -91,3 +91,75 @@ TMessageTranslator* GetMessageTranslator();
 TCDSTrxPropList* GetPropertyList();
 // The shared repository of a kind and language, opened on first use and kept.
 TCDSTrxRepository* GetTrxRepository(TReposType ReposType, TAppLanguage Language);
+
+// ---------------------------------------------------------------------------
+// Form translation
+
+// Translates one form or frame (its owner): one translation file per level of
+// its definition, "<repository>/<LANG>/Forms/<level name>.xml", base level
+// first. Every property that "TrxDefine.xml" names for a component's class is
+// looked up in the most derived level's file, then in the levels above it. In
+// update mode the same walk writes the current texts into the files instead.
+class TFormTranslator : public QObject {
+    Q_OBJECT
+public:
+    struct TFormLevel {
+        QString Name;
+        TCDSTranslator* Translator; // owned by the form translator
+    };
+
+    // The owner is the form or frame being translated.
+    explicit TFormTranslator(QObject* AOwner);
+    ~TFormTranslator() override;
+
+    // Registers one level of the owner's definition and returns its index, or
+    // -1 while no translation is active (original language, or no repository).
+    // "fmPlayer_1" is the level "fmPlayer". No file is opened yet.
+    int AddForm(QObject* Form, const QString& FormName);
+    // Translates the owner from its files; nothing unless a translation is active.
+    // A file that cannot be read raises, naming the file.
+    void DoFormTranslation();
+    // Update mode: rewrites the files of the levels from InheritedLevel to the last.
+    void UpdateFiles(int InheritedLevel);
+    // True, with the index of the last level whose file has an entry for the
+    // component's name ("Self" for the owner).
+    bool GotoComponent(QObject* ActiveComponent, int& FormIndex);
+
+    const std::vector<TFormLevel>& GetFormList() const { return FFormList; }
+    TAppLanguage TranslateLang() const;
+
+protected:
+    // A new translator of a level's file for the language, owned by this object;
+    // the file is not opened.
+    virtual TCDSTranslator* CreateTranslator(const QString& FileName, TAppLanguage Language) = 0;
+
+private:
+    struct TEntry;
+    // Links every level to the one above it and opens the files up to Level.
+    void PrepareLevels(int Level);
+    std::vector<TEntry> PropertyEntries() const;
+    // The owner ("Self") and the components it holds, in order; a frame placed
+    // on the form is visited but translates its own components.
+    std::vector<std::pair<QObject*, QString>> Components() const;
+    void Walk(TCDSTranslator* Translator, bool Update);
+    void TranslateProperty(TCDSTranslator* Translator, QObject* Component,
+                           const QString& ComponentName, const TEntry& Entry);
+    void UpdateProperty(TCDSTranslator* Translator, QObject* Component,
+                        const QString& ComponentName, const TEntry& Entry, const QString& Value);
+    int IndexOfForm(const QString& Name) const;
+
+    std::vector<TFormLevel> FFormList;
+};
+
+// Name without a trailing "_" and integer ("fmPlayer_3" -> "fmPlayer"); any
+// other name unchanged.
+QString RemoveNumericSuffix(const QString& Name);
+// Position (from 1) of the last occurrence of SubText in Text, 0 when absent.
+int ReversePos(const QString& SubText, const QString& Text);
+// The class a property list entry names: from the list's registry, else from
+// the classes registered with the platform (and then remembered); "TComponent",
+// the root of every component, is QObject. nullptr when unknown.
+const QMetaObject* FindTrxClass(TCDSTrxPropList* List, const QString& ClassName);
+// True when the class or one of its ancestors is the designed class; classes
+// are compared by their design name (the class name without namespace).
+bool InheritsTrxClass(const QMetaObject* MetaObject, const QMetaObject* TrxClass);

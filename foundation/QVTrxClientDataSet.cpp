@@ -477,6 +477,23 @@ int TCDSTranslator::PercTranslated() const {
     return translated * 100 / FStatEntries;
 }
 
+bool TCDSTranslator::ReadComponentProperty(QObject* Component, const QString& PropertyName,
+                                           int Kind, QString& Value) {
+    (void)Component;
+    (void)PropertyName;
+    (void)Kind;
+    (void)Value;
+    return false;
+}
+
+void TCDSTranslator::WriteComponentProperty(QObject* Component, const QString& PropertyName,
+                                            int Kind, const QString& Value) {
+    (void)Component;
+    (void)PropertyName;
+    (void)Kind;
+    (void)Value;
+}
+
 bool TCDSTranslator::FindEntry(const QString& ComponentName, const QString& PropertyName) {
     return Locate(QStringLiteral("ComponentName;PropertyName"),
                   std::vector<Variant>{Variant(ComponentName), Variant(PropertyName)}, 0);

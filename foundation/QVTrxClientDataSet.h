@@ -172,6 +172,16 @@ public:
     TField* TrxStrField() const { return FieldByName(QStringLiteral("TranslationStr")); }
     TField* DeletedField() const { return FieldByName(QStringLiteral("Deleted")); }
 
+    // Reads a component's named property as text, the way the property list's
+    // Kind says; false when this translator does not handle the kind (or the
+    // component has no such property). This class handles none: the
+    // widget-aware translator knows the kinds.
+    virtual bool ReadComponentProperty(QObject* Component, const QString& PropertyName, int Kind,
+                                       QString& Value);
+    // Writes a translation into a component's named property, by Kind.
+    virtual void WriteComponentProperty(QObject* Component, const QString& PropertyName, int Kind,
+                                        const QString& Value);
+
     // The level above this one in a form's inheritance (none for the base level).
     TCDSTranslator* FInheritedTranslator = nullptr;
 

@@ -11,7 +11,10 @@
 // program's own modal forms) adds its request, its virtual, its Qt form and a
 // scripted channel, and nothing else changes.
 
+#include "platform/gui/Graphics.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -19,6 +22,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Modal results, numbered as the program compares them.
@@ -135,11 +139,47 @@ struct TMessageDialogRequest {
 };
 
 // ---------------------------------------------------------------------------
+// File and colour dialogs
+
+enum class TFileDialogKind { Open, Save };
+
+// Everything an open or save dialog shows.
+struct TFileDialogRequest {
+    TFileDialogKind Kind = TFileDialogKind::Open;
+    QString Title;                // empty: the toolkit's title
+    QString Filter;               // "Desc|*.ext|Desc2|*.a;*.b"; empty: every file
+    int FilterIndex = 1;          // the filter shown first, from 1
+    QString InitialDir;           // empty: the current folder
+    QString FileName;             // the name proposed in the name box
+    QString DefaultExt;           // without the dot; added to a name typed without extension
+    bool OverwritePrompt = false; // save: ask before replacing an existing file
+};
+
+// The designed filter as Qt name filters: "Pictures|*.png;*.jpg|All files|*.*"
+// gives "Pictures (*.png *.jpg)" and "All files (*)". A description without a
+// pattern is dropped.
+QStringList QtNameFilters(const QString& filter);
+// The name with "." + DefaultExt when it has no extension of its own.
+QString AddDefaultExt(const QString& fileName, const QString& defaultExt);
+
+// Everything a colour dialog shows.
+struct TColorDialogRequest {
+    TColor Color = clBlack;           // the colour it starts on
+    std::vector<TColor> CustomColors; // the user's own colours, shown in the custom row
+    QString Title;                    // empty: the toolkit's title
+};
+
+// ---------------------------------------------------------------------------
 // The service
 
 class TDialogService {
 public:
     virtual ~TDialogService();
+
+    // The file chosen (with its folder), or nothing when the user cancelled.
+    virtual std::optional<QString> FileDialog(const TFileDialogRequest& request) = 0;
+    // The colour chosen, or nothing when the user cancelled.
+    virtual std::optional<TColor> ColorDialog(const TColorDialogRequest& request) = 0;
 
     // Shows the message dialog modally and returns the modal result of the
     // button pressed (or the escape result when it was closed).

@@ -1,11 +1,16 @@
 #include "platform/ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------------------
 // The Qt message dialog
@@ -98,4 +103,47 @@ TModalResult TQtDialogService::MessageDialog(const TMessageDialogRequest& reques
     if (clicked && shown.contains(clicked))
         return ModalResultOf(shown.value(clicked));
     return mrNone;
+}
+
+// ---------------------------------------------------------------------------
+// File and colour dialogs
+
+std::optional<QString> TQtDialogService::FileDialog(const TFileDialogRequest& request) {
+    QFileDialog dialog(QApplication::activeWindow(), request.Title, request.InitialDir);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (request.Kind == TFileDialogKind::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    const QStringList filters = QtNameFilters(request.Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(request.FilterIndex - 1, filters.first()));
+    }
+    if (!request.DefaultExt.isEmpty())
+        dialog.setDefaultSuffix(request.DefaultExt);
+    if (!request.FileName.isEmpty())
+        dialog.selectFile(request.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return AddDefaultExt(dialog.selectedFiles().first(), request.DefaultExt);
+}
+
+std::optional<TColor> TQtDialogService::ColorDialog(const TColorDialogRequest& request) {
+    const int customCount =
+        std::min(QColorDialog::customCount(), static_cast<int>(request.CustomColors.size()));
+    for (int i = 0; i < customCount; ++i)
+        QColorDialog::setCustomColor(i,
+                                     TColorToQColor(request.CustomColors[static_cast<size_t>(i)]));
+    QColorDialog dialog(TColorToQColor(request.Color), QApplication::activeWindow());
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (!request.Title.isEmpty())
+        dialog.setWindowTitle(request.Title);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return QColorToTColor(dialog.selectedColor());
 }

@@ -17,6 +17,11 @@ public:
 
     void SetHelpHandler(THelpHandler handler) { FHelpHandler = std::move(handler); }
 
+    // Qt's own (not the desktop's) file and colour dialogs: they behave the
+    // same on every desktop and under test.
+    std::optional<QString> FileDialog(const TFileDialogRequest& request) override;
+    std::optional<TColor> ColorDialog(const TColorDialogRequest& request) override;
+
 private:
     THelpHandler FHelpHandler;
 };

@@ -1,5 +1,7 @@
 #include "support/DialogsTesting.h"
 
+#include <QDir>
+
 namespace {
 
 // An empty set shows OK alone, as the real dialog does.
@@ -54,6 +56,42 @@ void TScriptedDialogs::AnswerMessage(
 
 TModalResult TScriptedDialogs::MessageDialog(const TMessageDialogRequest& request) {
     return FMessages.Answer(request, "message dialog");
+}
+
+void TScriptedDialogs::ChooseFile(const QString& fileName) {
+    FFiles.Script([fileName](const TFileDialogRequest& request) -> std::optional<QString> {
+        if (fileName.isEmpty())
+            throw EScriptedDialogError("a file dialog cannot be confirmed without a name");
+        const QString path = QDir::isRelativePath(fileName) && !request.InitialDir.isEmpty()
+                                 ? QDir(request.InitialDir).filePath(fileName)
+                                 : fileName;
+        return AddDefaultExt(path, request.DefaultExt);
+    });
+}
+
+void TScriptedDialogs::CancelFile() {
+    FFiles.Script([](const TFileDialogRequest&) { return std::optional<QString>(); });
+}
+
+void TScriptedDialogs::AnswerFile(
+    TScriptedChannel<TFileDialogRequest, std::optional<QString>>::TResponder r) {
+    FFiles.Script(std::move(r));
+}
+
+void TScriptedDialogs::ChooseColor(TColor color) {
+    FColors.Script([color](const TColorDialogRequest&) { return std::optional<TColor>(color); });
+}
+
+void TScriptedDialogs::CancelColor() {
+    FColors.Script([](const TColorDialogRequest&) { return std::optional<TColor>(); });
+}
+
+std::optional<QString> TScriptedDialogs::FileDialog(const TFileDialogRequest& request) {
+    return FFiles.Answer(request, "file dialog");
+}
+
+std::optional<TColor> TScriptedDialogs::ColorDialog(const TColorDialogRequest& request) {
+    return FColors.Answer(request, "colour dialog");
 }
 
 TScriptedDialogsScope::TScriptedDialogsScope() {

@@ -64,11 +64,34 @@ public:
     const std::vector<TMessageDialogRequest>& Messages() const { return FMessages.Asked(); }
     int PendingMessageAnswers() const { return FMessages.Pending(); }
 
+    // File dialogs, answered in the order scripted. A name typed without a
+    // folder lands in the request's initial folder, and the request's default
+    // extension is added, as with the real dialog.
+    void ChooseFile(const QString& fileName);
+    void CancelFile();
+    void AnswerFile(TScriptedChannel<TFileDialogRequest, std::optional<QString>>::TResponder r);
+    // Colour dialogs, answered in the order scripted.
+    void ChooseColor(TColor color);
+    void CancelColor();
+
+    std::optional<QString> FileDialog(const TFileDialogRequest& request) override;
+    std::optional<TColor> ColorDialog(const TColorDialogRequest& request) override;
+
+    const std::vector<TFileDialogRequest>& FileDialogs() const { return FFiles.Asked(); }
+    const std::vector<TColorDialogRequest>& ColorDialogs() const { return FColors.Asked(); }
+    int PendingFileAnswers() const { return FFiles.Pending(); }
+    int PendingColorAnswers() const { return FColors.Pending(); }
+
     // Nothing left unanswered and nothing scripted left over.
-    bool AllAnswered() const { return PendingMessageAnswers() == 0; }
+    bool AllAnswered() const {
+        return PendingMessageAnswers() == 0 && PendingFileAnswers() == 0 &&
+               PendingColorAnswers() == 0;
+    }
 
 private:
     TScriptedChannel<TMessageDialogRequest, TModalResult> FMessages;
+    TScriptedChannel<TFileDialogRequest, std::optional<QString>> FFiles;
+    TScriptedChannel<TColorDialogRequest, std::optional<TColor>> FColors;
 };
 
 // Installs a TScriptedDialogs for the life of the scope and puts the previous
