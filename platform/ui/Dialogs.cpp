@@ -1,5 +1,8 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -152,4 +155,14 @@ TModalResult TQtDialogService::MessageDialog(const TMessageDialogRequest& reques
     if (clicked && shown.contains(clicked))
         return ModalResultOf(shown.value(clicked));
     return mrNone;
+}
+
+// ---------------------------------------------------------------------------
+// The program's own modal forms
+
+TModalResult TQtDialogService::RunForm(const TRunFormRequest& request) {
+    auto* form = qobject_cast<TCustomForm*>(request.Form);
+    if (!form)
+        throw EInvalidOperation(QString("%1 is not a form that can run modally").arg(request.Name));
+    return form->ExecModal();
 }

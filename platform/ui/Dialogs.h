@@ -135,6 +135,17 @@ struct TMessageDialogRequest {
 };
 
 // ---------------------------------------------------------------------------
+// The program's own modal forms
+
+class QWidget;
+
+// A form to run modally (a TCustomForm of Forms.h) and its name.
+struct TRunFormRequest {
+    QWidget* Form = nullptr;
+    QString Name;
+};
+
+// ---------------------------------------------------------------------------
 // The service
 
 class TDialogService {
@@ -144,6 +155,8 @@ public:
     // Shows the message dialog modally and returns the modal result of the
     // button pressed (or the escape result when it was closed).
     virtual TModalResult MessageDialog(const TMessageDialogRequest& request) = 0;
+    // Runs one of the program's forms modally and returns its modal result.
+    virtual TModalResult RunForm(const TRunFormRequest& request) = 0;
 };
 
 // The installed service; a TQtDialogService unless something else was installed.
@@ -160,6 +173,7 @@ public:
     using THelpHandler = std::function<void(int helpContext)>;
 
     TModalResult MessageDialog(const TMessageDialogRequest& request) override;
+    TModalResult RunForm(const TRunFormRequest& request) override;
 
     void SetHelpHandler(THelpHandler handler) { FHelpHandler = std::move(handler); }
 

@@ -64,11 +64,22 @@ public:
     const std::vector<TMessageDialogRequest>& Messages() const { return FMessages.Asked(); }
     int PendingMessageAnswers() const { return FMessages.Pending(); }
 
+    // The program's own modal forms, answered in the order scripted: the next
+    // form run must be named formName (empty: any form); prepare, when given,
+    // runs on the form first (to set what the user would have entered); the
+    // run returns result, which also becomes the form's ModalResult.
+    void RunForm(const QString& formName, TModalResult result,
+                 std::function<void(QWidget* form)> prepare = {});
+    TModalResult RunForm(const TRunFormRequest& request) override;
+    const std::vector<TRunFormRequest>& FormsRun() const { return FForms.Asked(); }
+    int PendingFormAnswers() const { return FForms.Pending(); }
+
     // Nothing left unanswered and nothing scripted left over.
-    bool AllAnswered() const { return PendingMessageAnswers() == 0; }
+    bool AllAnswered() const { return PendingMessageAnswers() == 0 && PendingFormAnswers() == 0; }
 
 private:
     TScriptedChannel<TMessageDialogRequest, TModalResult> FMessages;
+    TScriptedChannel<TRunFormRequest, TModalResult> FForms;
 };
 
 // Installs a TScriptedDialogs for the life of the scope and puts the previous
