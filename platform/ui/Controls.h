@@ -23,6 +23,7 @@
 // FontChanged.
 
 #include "platform/ui/Graphics.h"
+#include "platform/ui/Styles.h"
 
 #include <QEvent>
 #include <QMoveEvent>
@@ -169,6 +170,11 @@ public:
     void SetColor(TColor value) {
         FColor = value;
         FColorSet = true;
+        // A system colour is worked out again under each new style.
+        if ((value & clSystemColor) != 0 && !FStyleFollow)
+            FStyleFollow =
+                QObject::connect(&TStyleNotifier::Instance(), &TStyleNotifier::StyleChanged, this,
+                                 [this] { ApplyColor(); });
         ApplyColor();
     }
     bool IsColorSet() const { return FColorSet; }
@@ -234,6 +240,7 @@ private:
     int FTag = 0;
     TColor FColor = clBtnFace;
     bool FColorSet = false;
+    QMetaObject::Connection FStyleFollow;
 };
 
 // The published properties of every named control, for the class's own

@@ -225,17 +225,23 @@ QString TStyleManager::ActiveStyleName() {
     return QString::fromLatin1(State().Active->Def->Name);
 }
 
+TStyleNotifier& TStyleNotifier::Instance() {
+    static TStyleNotifier notifier;
+    return notifier;
+}
+
 void TStyleManager::SetStyle(const QString& name) {
     const TStyle& style = StyleOrRaise(name);
     State().Active = &style;
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app)
-        return;
     const QString styleName = QString::fromLatin1(style.Def->Name);
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(Palette(styleName));
-    app->setStyleSheet(StyleSheet(styleName));
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) !=
+            0)
+            QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(Palette(styleName));
+        app->setStyleSheet(StyleSheet(styleName));
+    }
+    emit TStyleNotifier::Instance().StyleChanged(styleName);
 }
 
 bool TStyleManager::TrySetStyle(const QString& name) {
@@ -252,8 +258,14 @@ void TStyleManager::ApplyToWidget(const QString& name, QWidget* root) {
     const QString styleName = QString::fromLatin1(style.Def->Name);
     if (QStyle* fusion = FusionStyle())
         SetStyleOnTree(root, fusion);
-    root->setPalette(Palette(styleName));
     root->setStyleSheet(StyleSheet(styleName));
+    // Under the program's style sheet a child does not take its parent's
+    // palette: every widget of the subtree gets the preview's own.
+    const QPalette palette = Palette(styleName);
+    root->setPalette(palette);
+    for (QWidget* child : root->findChildren<QWidget*>())
+        child->setPalette(palette);
+    emit TStyleNotifier::Instance().SubtreeStyled(styleName, root);
 }
 
 TColor TStyleManager::StyleColorToRGB(const QString& name, TColor color) {
