@@ -119,6 +119,13 @@ void TMenuItem::Click() {
 
 TPopupMenu::TPopupMenu(QWidget* owner) : QMenu(owner) {}
 
+// Items that are children of the menu go after this body: they must not reach
+// the list any more.
+TPopupMenu::~TPopupMenu() {
+    for (TMenuItem* item : FItems)
+        disconnect(item, nullptr, this, nullptr);
+}
+
 void TPopupMenu::Add(TMenuItem* item) {
     if (!item || FItems.contains(item))
         return;
@@ -139,6 +146,11 @@ void TPopupMenu::Popup(int x, int y) {
 }
 
 TMainMenu::TMainMenu(QWidget* owner) : QMenuBar(owner) {}
+
+TMainMenu::~TMainMenu() {
+    for (TMenuItem* item : FItems)
+        disconnect(item, nullptr, this, nullptr);
+}
 
 void TMainMenu::Add(TMenuItem* item) {
     if (!item || FItems.contains(item))

@@ -94,6 +94,7 @@ class TPopupMenu : public QMenu {
     Q_OBJECT
 public:
     explicit TPopupMenu(QWidget* owner = nullptr);
+    ~TPopupMenu() override;
 
     int Count() const { return FItems.size(); }
     TMenuItem* Items(int index) const { return FItems.value(index); }
@@ -117,6 +118,7 @@ class TMainMenu : public QMenuBar {
     Q_OBJECT
 public:
     explicit TMainMenu(QWidget* owner = nullptr);
+    ~TMainMenu() override;
 
     int Count() const { return FItems.size(); }
     TMenuItem* Items(int index) const { return FItems.value(index); }

@@ -81,6 +81,8 @@ public:
     explicit TLabeledEdit(QWidget* parent = nullptr);
     TLabel* EditLabel() const { return FEditLabel; }
 
+    void SetBounds(int left, int top, int width, int height) override;
+
 protected:
     void BoundsChanged() override;
     void VisibleChanging(bool visible) override;
