@@ -19,13 +19,14 @@
 //
 // A derived control changes behaviour through the virtual hooks: SetBounds
 // (every bounds change the program asks for), BoundsChanged (any move or
-// resize, also by a Qt layout), VisibleChanging, ParentChanged and
-// FontChanged.
+// resize, also by a Qt layout), VisibleChanging, ParentChanged, FontChanged,
+// DoEnter and DoExit.
 
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Styles.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QMoveEvent>
 #include <QObject>
 #include <QPalette>
@@ -201,6 +202,9 @@ protected:
     virtual void ParentChanged() {}
     // After the control's font changed (set, or taken from its parent).
     virtual void FontChanged() {}
+    // After the control got, and after it lost, the keyboard focus.
+    virtual void DoEnter() {}
+    virtual void DoExit() {}
 
     // Default colour and the palette role Color paints.
     virtual TColor DefaultColor() const { return clBtnFace; }
@@ -214,6 +218,14 @@ protected:
         QtBase::resizeEvent(event);
         BoundsChanged();
         AlignControls(this);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QtBase::focusInEvent(event);
+        DoEnter();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QtBase::focusOutEvent(event);
+        DoExit();
     }
     void changeEvent(QEvent* event) override {
         QtBase::changeEvent(event);
