@@ -227,7 +227,6 @@ TEST(NamedControls, HooksSeeBoundsVisibilityParentAndFont) {
     EXPECT_TRUE(inheriting->Calls.contains("FontChanged 19"));
 
     // Focus entry and exit.
-    form.activateWindow();
     edit->Calls.clear();
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(edit, &in);
