@@ -170,6 +170,17 @@ struct TColorDialogRequest {
 };
 
 // ---------------------------------------------------------------------------
+// The program's own modal forms
+
+class QWidget;
+
+// A form to run modally (a TCustomForm of Forms.h) and its name.
+struct TRunFormRequest {
+    QWidget* Form = nullptr;
+    QString Name;
+};
+
+// ---------------------------------------------------------------------------
 // The service
 
 class TDialogService {
@@ -184,6 +195,8 @@ public:
     // Shows the message dialog modally and returns the modal result of the
     // button pressed (or the escape result when it was closed).
     virtual TModalResult MessageDialog(const TMessageDialogRequest& request) = 0;
+    // Runs one of the program's forms modally and returns its modal result.
+    virtual TModalResult RunForm(const TRunFormRequest& request) = 0;
 };
 
 // The installed service; the built-in one (the real dialogs, which the

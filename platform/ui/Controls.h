@@ -19,12 +19,14 @@
 //
 // A derived control changes behaviour through the virtual hooks: SetBounds
 // (every bounds change the program asks for), BoundsChanged (any move or
-// resize, also by a Qt layout), VisibleChanging, ParentChanged and
-// FontChanged.
+// resize, also by a Qt layout), VisibleChanging, ParentChanged, FontChanged,
+// DoEnter and DoExit.
 
 #include "platform/gui/Graphics.h"
+#include "platform/ui/Styles.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QMoveEvent>
 #include <QObject>
 #include <QPalette>
@@ -169,6 +171,11 @@ public:
     void SetColor(TColor value) {
         FColor = value;
         FColorSet = true;
+        // A system colour is worked out again under each new style.
+        if ((value & clSystemColor) != 0 && !FStyleFollow)
+            FStyleFollow =
+                QObject::connect(&TStyleNotifier::Instance(), &TStyleNotifier::StyleChanged, this,
+                                 [this] { ApplyColor(); });
         ApplyColor();
     }
     bool IsColorSet() const { return FColorSet; }
@@ -195,6 +202,9 @@ protected:
     virtual void ParentChanged() {}
     // After the control's font changed (set, or taken from its parent).
     virtual void FontChanged() {}
+    // After the control got, and after it lost, the keyboard focus.
+    virtual void DoEnter() {}
+    virtual void DoExit() {}
 
     // Default colour and the palette role Color paints.
     virtual TColor DefaultColor() const { return clBtnFace; }
@@ -208,6 +218,14 @@ protected:
         QtBase::resizeEvent(event);
         BoundsChanged();
         AlignControls(this);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QtBase::focusInEvent(event);
+        DoEnter();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QtBase::focusOutEvent(event);
+        DoExit();
     }
     void changeEvent(QEvent* event) override {
         QtBase::changeEvent(event);
@@ -234,6 +252,7 @@ private:
     int FTag = 0;
     TColor FColor = clBtnFace;
     bool FColorSet = false;
+    QMetaObject::Connection FStyleFollow;
 };
 
 // The published properties of every named control, for the class's own

@@ -80,6 +80,10 @@ QIcon TImageList::GetIcon(int index) const {
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
+int TImageList::IndexOfName(const QString&) const {
+    return -1;
+}
+
 void TImageList::Draw(QPainter& painter, int x, int y, int index, bool enabled) const {
     const QPixmap pixmap = GetBitmap(index);
     if (pixmap.isNull())

@@ -39,6 +39,9 @@ public:
     // An empty pixmap for an index out of range.
     QPixmap GetBitmap(int index) const;
     QIcon GetIcon(int index) const;
+    // The index of a picture by name; -1 here (lists of named pictures override it).
+    virtual int IndexOfName(const QString& name) const;
+
     // Draws the picture at (x, y); a disabled one greyed.
     void Draw(QPainter& painter, int x, int y, int index, bool enabled = true) const;
 

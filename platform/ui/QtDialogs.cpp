@@ -1,5 +1,8 @@
 #include "platform/ui/QtDialogs.h"
 
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -146,4 +149,14 @@ std::optional<TColor> TQtDialogService::ColorDialog(const TColorDialogRequest& r
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return QColorToTColor(dialog.selectedColor());
+}
+
+// ---------------------------------------------------------------------------
+// The program's own modal forms
+
+TModalResult TQtDialogService::RunForm(const TRunFormRequest& request) {
+    auto* form = qobject_cast<TCustomForm*>(request.Form);
+    if (!form)
+        throw EInvalidOperation(QString("%1 is not a form that can run modally").arg(request.Name));
+    return form->ExecModal();
 }

@@ -14,6 +14,7 @@ public:
     using THelpHandler = std::function<void(int helpContext)>;
 
     TModalResult MessageDialog(const TMessageDialogRequest& request) override;
+    TModalResult RunForm(const TRunFormRequest& request) override;
 
     void SetHelpHandler(THelpHandler handler) { FHelpHandler = std::move(handler); }
 

@@ -69,6 +69,12 @@ void TLabeledEdit::PlaceLabel() {
                           FEditLabel->Height());
 }
 
+// Placed at once: a widget not shown yet hears of its move only when shown.
+void TLabeledEdit::SetBounds(int left, int top, int width, int height) {
+    TEdit::SetBounds(left, top, width, height);
+    PlaceLabel();
+}
+
 void TLabeledEdit::BoundsChanged() {
     TEdit::BoundsChanged();
     PlaceLabel();

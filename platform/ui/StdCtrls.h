@@ -5,6 +5,7 @@
 // of the same purpose with the control base of Controls.h and the designed
 // properties the program reads and writes by name.
 
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Controls.h"
 
 #include <QCheckBox>
@@ -79,6 +80,8 @@ class TLabeledEdit : public TEdit {
 public:
     explicit TLabeledEdit(QWidget* parent = nullptr);
     TLabel* EditLabel() const { return FEditLabel; }
+
+    void SetBounds(int left, int top, int width, int height) override;
 
 protected:
     void BoundsChanged() override;
@@ -258,6 +261,10 @@ public:
     // The click as the program runs it: the click signal, then the modal result.
     virtual void Click();
 
+    // The action the button follows and executes (LinkAction); null for none.
+    TAction* Action() const { return LinkedAction(this); }
+    void SetAction(TAction* action) { LinkAction(this, action); }
+
 private:
     int FModalResult = 0;
     bool FCancel = false;
@@ -292,6 +299,9 @@ public:
     void SetGroupIndex(int value);
     bool AllowAllUp() const { return FAllowAllUp; }
     void SetAllowAllUp(bool value) { FAllowAllUp = value; }
+
+    TAction* Action() const { return LinkedAction(this); }
+    void SetAction(TAction* action) { LinkAction(this, action); }
 
 protected:
     void nextCheckState() override;

@@ -63,15 +63,21 @@ QString TStyleManager::ActiveStyleName() {
     return TThemeTable::ActiveStyleName();
 }
 
+TStyleNotifier& TStyleNotifier::Instance() {
+    static TStyleNotifier notifier;
+    return notifier;
+}
+
 void TStyleManager::SetStyle(const QString& name) {
     const QString styleName = TThemeTable::SetActiveStyle(name);
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app)
-        return;
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(Palette(styleName));
-    app->setStyleSheet(StyleSheet(styleName));
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) !=
+            0)
+            QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(Palette(styleName));
+        app->setStyleSheet(StyleSheet(styleName));
+    }
+    emit TStyleNotifier::Instance().StyleChanged(styleName);
 }
 
 bool TStyleManager::TrySetStyle(const QString& name) {
@@ -89,8 +95,14 @@ void TStyleManager::ApplyToWidget(const QString& name, QWidget* root) {
         return;
     if (QStyle* fusion = FusionStyle())
         SetStyleOnTree(root, fusion);
-    root->setPalette(Palette(styleName));
     root->setStyleSheet(StyleSheet(styleName));
+    // Under the program's style sheet a child does not take its parent's
+    // palette: every widget of the subtree gets the preview's own.
+    const QPalette palette = Palette(styleName);
+    root->setPalette(palette);
+    for (QWidget* child : root->findChildren<QWidget*>())
+        child->setPalette(palette);
+    emit TStyleNotifier::Instance().SubtreeStyled(styleName, root);
 }
 
 TColor TStyleManager::StyleColorToRGB(const QString& name, TColor color) {

@@ -12,7 +12,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <QObject>
+
 class QWidget;
+
+// Tells who follows the look (titles, focus colours, icon lists, controls with
+// a system colour) that it changed. SetStyle emits StyleChanged every time it
+// makes a style active, also the one already active. ApplyToWidget (a preview)
+// leaves the active style alone and emits only SubtreeStyled: followers of
+// StyleChanged stay as they are, and a follower inside the previewed subtree
+// may listen to SubtreeStyled if it wants to show the preview's colours.
+class TStyleNotifier : public QObject {
+    Q_OBJECT
+public:
+    static TStyleNotifier& Instance();
+
+signals:
+    void StyleChanged(const QString& name);
+    void SubtreeStyled(const QString& name, QWidget* root);
+
+private:
+    TStyleNotifier() = default;
+};
 
 class TStyleManager {
 public:
@@ -32,12 +53,13 @@ public:
     // The active style ("Windows" until another is set).
     static QString ActiveStyleName();
     // Makes the style active and, when a QApplication exists, applies it to the
-    // whole program. An unknown name raises an Exception and changes nothing.
+    // whole program; then StyleChanged. An unknown name raises an Exception and
+    // changes nothing.
     static void SetStyle(const QString& name);
     static bool TrySetStyle(const QString& name);
 
     // Applies a style to one widget and its descendants, without changing the
-    // active style (previews). An unknown name raises.
+    // active style (previews); then SubtreeStyled. An unknown name raises.
     static void ApplyToWidget(const QString& name, QWidget* root);
 
     // The value of a colour under a style: a system colour becomes the style's

@@ -94,6 +94,25 @@ std::optional<TColor> TScriptedDialogs::ColorDialog(const TColorDialogRequest& r
     return FColors.Answer(request, "colour dialog");
 }
 
+// ---------------------------------------------------------------------------
+// The program's own modal forms
+
+void TScriptedDialogs::RunForm(const QString& formName, TModalResult result,
+                               std::function<void(QWidget* form)> prepare) {
+    FForms.Script([formName, result, prepare](const TRunFormRequest& request) {
+        if (!formName.isEmpty() && request.Name != formName)
+            throw EScriptedDialogError("scripted form \"" + formName.toStdString() + "\" but \"" +
+                                       request.Name.toStdString() + "\" was run");
+        if (prepare)
+            prepare(request.Form);
+        return result;
+    });
+}
+
+TModalResult TScriptedDialogs::RunForm(const TRunFormRequest& request) {
+    return FForms.Answer(request, "form");
+}
+
 TScriptedDialogsScope::TScriptedDialogsScope() {
     auto dialogs = std::make_unique<TScriptedDialogs>();
     FDialogs = dialogs.get();

@@ -82,16 +82,27 @@ public:
     int PendingFileAnswers() const { return FFiles.Pending(); }
     int PendingColorAnswers() const { return FColors.Pending(); }
 
+    // The program's own modal forms, answered in the order scripted: the next
+    // form run must be named formName (empty: any form); prepare, when given,
+    // runs on the form first (to set what the user would have entered); the
+    // run returns result, which also becomes the form's ModalResult.
+    void RunForm(const QString& formName, TModalResult result,
+                 std::function<void(QWidget* form)> prepare = {});
+    TModalResult RunForm(const TRunFormRequest& request) override;
+    const std::vector<TRunFormRequest>& FormsRun() const { return FForms.Asked(); }
+    int PendingFormAnswers() const { return FForms.Pending(); }
+
     // Nothing left unanswered and nothing scripted left over.
     bool AllAnswered() const {
         return PendingMessageAnswers() == 0 && PendingFileAnswers() == 0 &&
-               PendingColorAnswers() == 0;
+               PendingColorAnswers() == 0 && PendingFormAnswers() == 0;
     }
 
 private:
     TScriptedChannel<TMessageDialogRequest, TModalResult> FMessages;
     TScriptedChannel<TFileDialogRequest, std::optional<QString>> FFiles;
     TScriptedChannel<TColorDialogRequest, std::optional<TColor>> FColors;
+    TScriptedChannel<TRunFormRequest, TModalResult> FForms;
 };
 
 // Installs a TScriptedDialogs for the life of the scope and puts the previous

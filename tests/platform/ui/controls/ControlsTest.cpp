@@ -173,6 +173,14 @@ protected:
         TEdit::FontChanged();
         Calls << QString("FontChanged %1").arg(font().pointSize());
     }
+    void DoEnter() override {
+        TEdit::DoEnter();
+        Calls << "DoEnter";
+    }
+    void DoExit() override {
+        TEdit::DoExit();
+        Calls << "DoExit";
+    }
 };
 
 TEST(NamedControls, HooksSeeBoundsVisibilityParentAndFont) {
@@ -217,6 +225,14 @@ TEST(NamedControls, HooksSeeBoundsVisibilityParentAndFont) {
     auto* inheriting = new THookedEdit(panel);
     panel->setFont(QFont(font.family(), 19));
     EXPECT_TRUE(inheriting->Calls.contains("FontChanged 19"));
+
+    // Focus entry and exit.
+    edit->Calls.clear();
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &in);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &out);
+    EXPECT_EQ(edit->Calls, (QStringList{"DoEnter", "DoExit"}));
 }
 
 TEST(NamedControls, FollowerFollowsAControlMovedByALayout) {
