@@ -22,20 +22,31 @@ template <class T> QByteArray Saved(T& object) {
 
 template <class T> void LoadAndSave(const QByteArray& input) {
     TInstantRef<T> object = CreateCNObject<T>();
+    bool fromText = true;
     try {
         object->LoadFromBytes(input, TInstantStreamFormat::sfXML);
     } catch (const Exception&) {
         try {
             object->LoadFromBytes(input, TInstantStreamFormat::sfBinary);
+            fromText = false;
         } catch (const Exception&) {
             return;
         }
     }
-    // A file that opened must save: an error here escapes and ends the run.
-    const QByteArray saved = Saved(*object);
-    TInstantRef<T> again = CreateCNObject<T>();
-    again->LoadFromBytes(saved, TInstantStreamFormat::sfXML);
-    if (Saved(*again) != saved)
+    // A file that opened must save, and what it saved must open again: an
+    // error here escapes and ends the run.
+    QByteArray saved = Saved(*object);
+    auto reloaded = [](const QByteArray& bytes) {
+        TInstantRef<T> again = CreateCNObject<T>();
+        again->LoadFromBytes(bytes, TInstantStreamFormat::sfXML);
+        return Saved(*again);
+    };
+    // The first save of a binary file may cut its values to what the text
+    // holds (a stamp to the millisecond, so one a hair from zero is then left
+    // out as the default); from then on the text saves as it stands.
+    if (!fromText)
+        saved = reloaded(saved);
+    if (reloaded(saved) != saved)
         std::abort();
 }
 
