@@ -5,11 +5,14 @@
 
 #include "PersistenceTestModel.h"
 
+#include "model/MScoring.h"
+
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RegisterPersistenceTestModel();
+    RegisterMScoringClasses(); // the seed game reaches the game's own classes
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         BinaryToXML(input);

@@ -2591,13 +2591,33 @@ void TCNGame::SaveToBinaryFile(const QString& fileName) {
 
 void TCNGame::LoadFromFile(const QString& fileName) {
     TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
-    const QByteArray bytes = file.ReadBytes(-1);
+    const QByteArray repaired = LoadGameBytes(file.ReadBytes(-1), TInstantStreamFormat::sfXML);
+    if (repaired.isEmpty())
+        return;
+    // The file is rewritten only once the repaired text has loaded.
     try {
-        LoadFromXMLBytes(bytes);
+        WriteFileAtomic(fileName, repaired);
+    } catch (const Exception&) {
+        // The game is loaded; the next save writes the file whole.
+    }
+}
+
+void TCNGame::LoadFromBytes(const QByteArray& bytes, TInstantStreamFormat format) {
+    LoadGameBytes(bytes, format);
+}
+
+QByteArray TCNGame::LoadGameBytes(const QByteArray& bytes, TInstantStreamFormat format) {
+    if (format != TInstantStreamFormat::sfXML) {
+        TQVInstantObject::LoadFromBytes(bytes, format);
+        AfterLoad(false);
+        return QByteArray();
+    }
+    QByteArray repaired;
+    try {
+        TQVInstantObject::LoadFromBytes(bytes, format);
     } catch (const EClassNotFound&) {
         // A file holding the XML declaration twice: drop everything before the
-        // second one, in memory, and try once more. The file is rewritten only
-        // once the repaired text has loaded.
+        // second one, in memory, and try once more.
         static const QString declaration =
             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         const QString text = QString::fromUtf8(bytes);
@@ -2605,20 +2625,11 @@ void TCNGame::LoadFromFile(const QString& fileName) {
         const qsizetype second = first < 0 ? -1 : text.indexOf(declaration, first + 38);
         if (second < 0)
             throw;
-        const QByteArray repaired = text.mid(second).toUtf8();
-        LoadFromXMLBytes(repaired);
-        try {
-            WriteFileAtomic(fileName, repaired);
-        } catch (const Exception&) {
-            // The game is loaded; the next save writes the file whole.
-        }
+        repaired = text.mid(second).toUtf8();
+        TQVInstantObject::LoadFromBytes(repaired, format);
     }
     AfterLoad(true);
-}
-
-void TCNGame::LoadFromBinaryFile(const QString& fileName) {
-    TQVInstantObject::LoadFromBinaryFile(fileName);
-    AfterLoad(false);
+    return repaired;
 }
 
 void TCNGame::AfterLoad(bool fromXML) {

@@ -583,7 +583,8 @@ public:
     void SaveToFile(const QString& fileName) override;
     void LoadFromFile(const QString& fileName) override;
     void SaveToBinaryFile(const QString& fileName) override;
-    void LoadFromBinaryFile(const QString& fileName) override;
+    void LoadFromBytes(const QByteArray& bytes,
+                       TInstantStreamFormat format = TInstantStreamFormat::sfXML) override;
 
     TCNTeam* Opponents() const;
     TCNTeam* Team() const;
@@ -758,6 +759,9 @@ private:
     QString FEventTextInputs;
 
     void RebuildIdAndDescription();
+    // The load of a file's bytes with the repair of a doubled declaration (XML)
+    // and the after-load step; the repaired text, or nothing when none was needed.
+    QByteArray LoadGameBytes(const QByteArray& bytes, TInstantStreamFormat format);
     void AfterLoad(bool fromXML);
     // The length the quarter at index would get when created.
     int QuarterLengthAt(int index) const;

@@ -562,7 +562,7 @@ void TQVInstantObject::SaveToFile(const QString& fileName) {
 }
 
 void TQVInstantObject::LoadFromFile(const QString& fileName) {
-    LoadFromXMLFile(fileName);
+    LoadFromBytes(ReadFileBytes(fileName), TInstantStreamFormat::sfXML);
 }
 
 void TQVInstantObject::LoadFromXMLFile(const QString& fileName) {
@@ -570,7 +570,11 @@ void TQVInstantObject::LoadFromXMLFile(const QString& fileName) {
 }
 
 void TQVInstantObject::LoadFromBinaryFile(const QString& fileName) {
-    LoadFromBinaryBytes(ReadFileBytes(fileName));
+    LoadFromBytes(ReadFileBytes(fileName), TInstantStreamFormat::sfBinary);
+}
+
+void TQVInstantObject::LoadFromBytes(const QByteArray& bytes, TInstantStreamFormat format) {
+    LoadFromStreamBytes(bytes, format);
 }
 
 void TQVInstantObject::LoadFromXMLBytes(const QByteArray& bytes) {

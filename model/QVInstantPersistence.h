@@ -113,6 +113,11 @@ public:
     virtual void LoadFromFile(const QString& fileName);
     virtual void SaveToBinaryFile(const QString& fileName);
     virtual void LoadFromBinaryFile(const QString& fileName);
+    // The bytes of a file as LoadFromFile (XML) or LoadFromBinaryFile (binary)
+    // would read them: the file operations hand their bytes here, so a class's
+    // after-load step runs for bytes from memory as for a file.
+    virtual void LoadFromBytes(const QByteArray& bytes,
+                               TInstantStreamFormat format = TInstantStreamFormat::sfXML);
     virtual void AddDetailToDispose(TInstantObject* item);
     virtual void AddDetailToStore(TInstantObject* item);
     virtual void ReferencesChanged(TInstantContainer* container,
@@ -134,10 +139,11 @@ public:
     // Replaces each "{path}" by the value of that attribute; "" when any "{" is left.
     void GetExpandedCaption(QString& templ) const;
 
-    // Object trees to and from bytes, as the files hold them. A load reads into
-    // a fresh object and takes its content over only when the whole read
-    // succeeded: a failed load leaves this object as it was, and attributes the
-    // bytes do not mention take their model defaults.
+    // Object trees to and from bytes, as the files hold them, with no step of
+    // the class's own before or after. A load reads into a fresh object and
+    // takes its content over only when the whole read succeeded: a failed load
+    // leaves this object as it was, and attributes the bytes do not mention
+    // take their model defaults.
     QByteArray SaveToXMLBytes(bool utf8) const;
     QByteArray SaveToBinaryBytes() const;
     void LoadFromXMLBytes(const QByteArray& bytes);

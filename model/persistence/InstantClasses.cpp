@@ -163,10 +163,14 @@ char* PutInteger(char* out, qint64 value) {
     return PutDigits(out, unsigned(value), 1);
 }
 
+// 0001-01-01 .. 9999-12-31 23:59:59.999: what a file's stamp can hold.
+bool DateTimeInCalendar(TDateTime value) {
+    return std::isfinite(value) && value >= -693593.0 && value < 2958466.0;
+}
+
 // "yyyymmddhhnnsszzz" into Out (17 bytes).
 void PutDateTime(char* out, TDateTime value) {
-    // 0001-01-01 .. 9999-12-31 23:59:59.999
-    if (!std::isfinite(value) || value < -693593.0 || value >= 2958466.0)
+    if (!DateTimeInCalendar(value))
         throw EInstantStreamError(
             InstantFmt("Invalid date/time value %s", {InstantFloatToStr(value)}));
     // Files repeat a few stamps over and over, and the objects interleave
@@ -888,7 +892,13 @@ Currency TInstantReader::ReadCurrency() {
 }
 
 TDateTime TInstantReader::ReadDate() {
-    return ReadFloat(); // vaDate, or any number
+    const TDateTime value = ReadFloat(); // vaDate, or any number
+    // A damaged stamp would load and then make every later save fail: refused
+    // here, as the XML reader refuses a date no calendar has.
+    if (!DateTimeInCalendar(value))
+        throw EInstantConversionError(
+            InstantFmt("Invalid date/time: %s", {InstantFloatToStr(value)}));
+    return value;
 }
 
 bool TInstantReader::ReadBoolean() {
@@ -2005,7 +2015,8 @@ void TInstantBinaryToTextConverter::ConvertValue() {
         FProducer.WriteEscapedData(InstantCurrToStr(FReader.ReadCurrency()));
         break;
     case vaDate:
-        FProducer.WriteDateTimeData(FReader.ReadDate());
+        // Refused by the text form, with the message a direct XML write gives.
+        FProducer.WriteDateTimeData(FReader.ReadFloat());
         break;
     default:
         throw EInstantStreamError(

@@ -328,6 +328,7 @@ public:
     qint64 ReadInt64();
     double ReadFloat();
     Currency ReadCurrency();
+    // EInstantConversionError for a value no calendar date has.
     TDateTime ReadDate();
     bool ReadBoolean();
     QString ReadString();

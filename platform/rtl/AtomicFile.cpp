@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -45,9 +46,10 @@ public:
 std::atomic<bool> ReplacedFilesClosed{false};
 
 // Letting go of a large replaced file (its blocks and its cached pages) costs
-// about as much as writing it. Such a file keeps a second, hidden name over the
-// rename, and this worker removes that name afterwards, so that a caller on the
-// main thread (the auto-save of a game) does not wait for it.
+// about as much as writing it. Such a file is held open over the rename, so
+// the rename frees nothing, and this worker closes it afterwards: a caller on
+// the main thread (the auto-save of a game) does not wait for it, and the
+// folder holds no name of it once the write returns.
 class TReplacedFiles {
 public:
     static constexpr qint64 LargeSize = 256 * 1024;
@@ -66,39 +68,39 @@ public:
             FWorker.join();
         ReplacedFilesClosed = true;
     }
-    void Release(QByteArray path) {
+    void Release(int fd) {
         std::lock_guard lock(FMutex);
-        FPaths.push_back(std::move(path));
+        FFiles.push_back(fd);
         if (!FWorker.joinable())
             FWorker = std::thread([this] { Run(); });
         FWake.notify_one();
     }
     void WaitUntilReleased() {
         std::unique_lock lock(FMutex);
-        FIdle.wait(lock, [this] { return FPaths.empty() && !FBusy; });
+        FIdle.wait(lock, [this] { return FFiles.empty() && !FBusy; });
     }
 
 private:
     std::mutex FMutex;
     std::condition_variable FWake;
     std::condition_variable FIdle;
-    std::deque<QByteArray> FPaths;
+    std::deque<int> FFiles;
     bool FBusy = false;
     bool FStop = false;
     std::thread FWorker;
 
-    // Runs until told to stop, and then only once nothing is left to remove.
+    // Runs until told to stop, and then only once nothing is left to close.
     void Run() {
         std::unique_lock lock(FMutex);
         for (;;) {
-            FWake.wait(lock, [this] { return FStop || !FPaths.empty(); });
-            if (FPaths.empty())
+            FWake.wait(lock, [this] { return FStop || !FFiles.empty(); });
+            if (FFiles.empty())
                 return;
-            QByteArray path = std::move(FPaths.front());
-            FPaths.pop_front();
+            const int fd = FFiles.front();
+            FFiles.pop_front();
             FBusy = true;
             lock.unlock();
-            ::unlink(path.constData());
+            ::close(fd); // the last reference: the file's storage goes now
             lock.lock();
             FBusy = false;
             FIdle.notify_all();
@@ -106,26 +108,37 @@ private:
     }
 };
 
-// A second name for a large target about to be replaced; empty when the target
-// is small, missing, or cannot take a hard link (the rename then frees it at once).
-QByteArray KeepReplacedFile(const QString& folder, const QFileInfo& info,
-                            const QByteArray& target) {
-    struct stat st;
-    if (ReplacedFilesClosed || ::stat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size < TReplacedFiles::LargeSize)
-        return QByteArray();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QString(".%1.%2.old")
-                                 .arg(info.fileName())
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
-        const QByteArray path = QFile::encodeName(folder + '/' + name);
-        if (::link(target.constData(), path.constData()) == 0)
-            return path;
-        if (errno != EEXIST)
-            break;
+// A large target about to be replaced, held open (a path descriptor: it needs
+// no read permission and never blocks) so that the rename does not free it.
+// Nothing is held for a small, missing or otherwise linked target.
+class TKeptFile {
+public:
+    explicit TKeptFile(const QByteArray& target) {
+        if (ReplacedFilesClosed)
+            return;
+        FFd = ::open(target.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (FFd >= 0 && (::fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+                         st.st_size < TReplacedFiles::LargeSize))
+            Close();
     }
-    return QByteArray();
-}
+    ~TKeptFile() { Close(); }
+    TKeptFile(const TKeptFile&) = delete;
+    TKeptFile& operator=(const TKeptFile&) = delete;
+    // Hands the file to the worker, which lets go of it.
+    void Release() {
+        if (FFd >= 0)
+            TReplacedFiles::Instance().Release(std::exchange(FFd, -1));
+    }
+
+private:
+    int FFd = -1;
+
+    void Close() {
+        if (FFd >= 0)
+            ::close(std::exchange(FFd, -1));
+    }
+};
 
 } // namespace
 
@@ -201,11 +214,9 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data) {
     temp.fd = -1;
     if (::close(fd) != 0)
         throw writeError(errno);
-    const QByteArray kept = KeepReplacedFile(folder, info, target);
+    TKeptFile kept(target);
     if (::rename(temp.path.constData(), target.constData()) != 0) {
         const int error = errno;
-        if (!kept.isEmpty())
-            ::unlink(kept.constData());
         throw EWriteError(
             QString("Cannot replace file \"%1\". %2").arg(fileName, ErrorText(error)));
     }
@@ -218,6 +229,5 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    if (!kept.isEmpty())
-        TReplacedFiles::Instance().Release(kept);
+    kept.Release();
 }

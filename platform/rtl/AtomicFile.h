@@ -3,8 +3,8 @@
 // Every file the program writes goes through here: the bytes are written to a
 // temporary file in the target's folder, flushed to disk, and renamed over the
 // target, then the folder is synced. The old file survives any failure. A large
-// replaced file is let go of on a worker thread, under a hidden second name
-// (".<name>.<random>.old") it keeps until then.
+// replaced file is held open over the rename and let go of on a worker thread;
+// no name of it is left in the folder once the write returns.
 
 #include <QByteArray>
 #include <QString>

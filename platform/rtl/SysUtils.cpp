@@ -989,6 +989,8 @@ struct TFloatPattern {
     bool scientific = false;
 
     int Decimals() const { return fracCount; }
+    // A section without placeholders ("neg") shows its literals and no number.
+    bool HasDigits() const { return intCount + fracCount > 0 || scientific; }
 };
 
 bool IsExponentAt(const QString& s, int i) {
@@ -1091,6 +1093,8 @@ QString ApplyPattern(const TFloatPattern& p, TDecimal d, const TFormatSettings& 
 
     QString out;
     const QString& text = p.text;
+    if (!p.HasDigits())
+        nextDigit = intLen; // nothing of the number is written
     int intIndex = 0;
     int fracIndex = 0;
     bool afterPoint = false;
@@ -1169,9 +1173,13 @@ QString FormatFloat(const QString& format, double value, const TFormatSettings& 
         index = has(2) ? 2 : 0;
     else if (d.negative)
         index = has(1) ? 1 : 0;
+    // An empty first section stands for the general format (";(0)").
+    auto general = [&](double v) { return FloatToStrF(v, TFloatFormat::ffGeneral, 15, 0, fs); };
+    if (!has(index))
+        return general(value);
     TFloatPattern p = ScanPattern(sections[index]);
     if (!p.scientific && d.exponent > 18)
-        return FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, fs);
+        return general(value);
 
     // A value that rounds to zero is shown by the zero section, without a sign.
     TDecimal rounded = d;
@@ -1182,10 +1190,12 @@ QString FormatFloat(const QString& format, double value, const TFormatSettings& 
     if (rounded.IsZero() && index != 2) {
         if (has(2))
             return ApplyPattern(ScanPattern(sections[2]), TDecimal(), fs);
+        if (index == 1 && !has(0))
+            return general(0);
         return ApplyPattern(index == 1 ? ScanPattern(sections[0]) : p, TDecimal(), fs);
     }
     QString result = ApplyPattern(p, d, fs);
-    if (d.negative && index == 0)
+    if (d.negative && index == 0 && p.HasDigits())
         result.prepend('-');
     return result;
 }

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 namespace {
 
 QByteArray ReadAll(const QString& fileName) {
@@ -231,6 +233,53 @@ TEST_F(QVInstantObjectTest, FailedLoadLeavesTheObjectUnchanged) {
     EXPECT_THROW(game->LoadFromFile(Path("absent.cngame")), Exception);
     EXPECT_EQ(game->SaveToXMLBytes(true), before);
     EXPECT_EQ(game->Team()->PlayersCount(), 3);
+}
+
+TEST_F(QVInstantObjectTest, BinaryGameWithADamagedStampIsRefusedAtLoad) {
+    TInstantRef<TCNGame> game = MakeGame(2);
+    game->SetSeason("2026");
+    game->SetDate_Time(EncodeDateTime(2026, 3, 7, 18, 0, 0, 0));
+    game->SaveToBinaryFile(Path("good.bin"));
+    const QByteArray good = ReadAll(Path("good.bin"));
+    const QByteArray entry = QByteArray("\x09"
+                                        "Date_Time\x11");
+    const qsizetype at = good.indexOf(entry);
+    ASSERT_GE(at, 0);
+    auto withStamp = [&](double value) {
+        QByteArray bytes = good;
+        bytes.replace(at + entry.size(), 8, reinterpret_cast<const char*>(&value), 8);
+        return bytes;
+    };
+    const struct {
+        double value;
+        const char* message; // nullptr: loads
+    } cases[] = {
+        {1e300, "Invalid date/time: 1E300"},
+        {std::nan(""), "Invalid date/time: NAN"},
+        {2958466.0, "Invalid date/time: 2958466"}, // 10000-01-01
+        {-693594.0, "Invalid date/time: -693594"}, // before 0001-01-01
+        {2958465.5, nullptr},                      // 9999-12-31 12:00
+        {-693593.0, nullptr},                      // 0001-01-01
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteAll(Path("damaged.bin"), withStamp(c.value));
+        TInstantRef<TCNGame> loaded = MakeGame(3);
+        const QByteArray before = loaded->SaveToXMLBytes(true);
+        if (!c.message) {
+            loaded->LoadFromBinaryFile(Path("damaged.bin"));
+            EXPECT_EQ(loaded->Date_Time(), c.value);
+            EXPECT_NO_THROW(loaded->SaveToFile(Path("saved.cngame")));
+            continue;
+        }
+        try {
+            loaded->LoadFromBinaryFile(Path("damaged.bin"));
+            ADD_FAILURE() << "a stamp outside the calendar must be refused";
+        } catch (const EInstantConversionError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(loaded->SaveToXMLBytes(true), before); // nothing of the file taken
+    }
 }
 
 TEST_F(QVInstantObjectTest, LoadReplacesTheContent) {

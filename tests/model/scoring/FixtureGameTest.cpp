@@ -175,4 +175,57 @@ TEST_F(FixtureGameTest, FixtureLoadsSavesByteIdenticallyAndReloadsEqual) {
     EXPECT_EQ(binary->SaveToXMLBytes(true), game->SaveToXMLBytes(true));
 }
 
+TEST_F(FixtureGameTest, GameFromBytesEqualsTheGameFromItsFile) {
+    QTemporaryDir dir;
+    const QByteArray fixture = ReadAll(FixtureFile);
+    ASSERT_FALSE(fixture.isEmpty()) << FixtureFile.toStdString();
+    // Stale derived values, which the after-load step works out again.
+    QByteArray stale = fixture;
+    stale.replace("<DateTimeStr>07/03/2026 18:00</DateTimeStr>",
+                  "<DateTimeStr>01/01/2000 00:00</DateTimeStr>");
+    stale.replace("<Team_Partial_Points>7</Team_Partial_Points>",
+                  "<Team_Partial_Points>70</Team_Partial_Points>");
+    ASSERT_NE(stale, fixture);
+    TInstantRef<TCNGame> built = CreateCNObject<TCNGame>();
+    built->LoadFromFile(FixtureFile);
+    QByteArray binary = built->SaveToBinaryBytes();
+    ASSERT_TRUE(binary.contains("07/03/2026 18:00"));
+    binary.replace("07/03/2026 18:00", "01/01/2000 00:00");
+
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        TInstantStreamFormat format;
+    };
+    const Case cases[] = {
+        {"xml", stale, TInstantStreamFormat::sfXML},
+        {"doubled declaration", declaration + stale, TInstantStreamFormat::sfXML},
+        {"binary", binary, TInstantStreamFormat::sfBinary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath("game.cngame");
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        TInstantRef<TCNGame> fromFile = CreateCNObject<TCNGame>();
+        if (c.format == TInstantStreamFormat::sfXML)
+            fromFile->LoadFromFile(file);
+        else
+            fromFile->LoadFromBinaryFile(file);
+        TInstantRef<TCNGame> fromBytes = CreateCNObject<TCNGame>();
+        fromBytes->LoadFromBytes(c.bytes, c.format);
+        EXPECT_FALSE(fromBytes->IsChanged());
+        const QByteArray saved = fromBytes->SaveToXMLBytes(true);
+        EXPECT_EQ(saved, fromFile->SaveToXMLBytes(true));
+        EXPECT_TRUE(saved.contains("<DateTimeStr>07/03/2026 18:00</DateTimeStr>"));
+        if (c.format == TInstantStreamFormat::sfXML) {
+            EXPECT_EQ(saved, fixture);
+        }
+    }
+}
+
 } // namespace

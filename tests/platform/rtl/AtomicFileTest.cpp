@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +27,8 @@ protected:
     }
     void TearDown() override { SetAtomicWriteFaultForTests({}); }
 
-    // Only the target may be left in the folder: no temporary files, and no
-    // replaced file once the worker has let go of it.
+    // Only the target may be left in the folder: no temporary files and no
+    // name of a replaced file.
     QStringList Entries() const {
         WaitForReplacedFilesForTests();
         return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -82,6 +84,26 @@ TEST_F(AtomicFileTest, LargeReplacedFilesAreLetGoOfAfterTheWrite) {
     EXPECT_EQ(ReadAll(FName), "small at last");
     EXPECT_EQ(Entries(), QStringList({"game.cng", "other-link.cng"}));
     EXPECT_EQ(ReadAll(other), first);
+}
+
+TEST_F(AtomicFileTest, FolderCanBeRemovedRightAfterALargeReplace) {
+    // No wait for the worker here: the folder must hold only the target as
+    // soon as the write returns, so that it can go at once.
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    const QString folder = parent.filePath("game");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString name = folder + "/game.cng";
+    for (int round = 0; round < 3; ++round) {
+        WriteFileAtomic(name, QByteArray(2 * 1024 * 1024, char('a' + round)));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"game.cng"})
+            << round;
+    }
+    EXPECT_EQ(ReadAll(name), QByteArray(2 * 1024 * 1024, 'c'));
+    ASSERT_EQ(::unlink(QFile::encodeName(name).constData()), 0);
+    EXPECT_EQ(::rmdir(QFile::encodeName(folder).constData()), 0) << std::strerror(errno);
+    WaitForReplacedFilesForTests();
 }
 
 TEST_F(AtomicFileTest, FullDiskPartWayLeavesOldFileWhole) {

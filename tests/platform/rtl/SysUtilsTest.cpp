@@ -351,6 +351,18 @@ TEST_F(SysUtilsTest, FormatFloatTable) {
         {"0.00;;'zero'", -0.001, "zero"},
         {"0.00;", -1.5, "-1.50"},
         {"0.0;-0.0;-", 0, "-"},
+        // a section without placeholders shows only its literals
+        {"0.00;\"neg\";\"nil\"", -3, "neg"},
+        {"0.00;\"neg\";\"nil\"", 0, "nil"},
+        {"0.00;\"neg\";\"nil\"", -0.3, "nil"},
+        {"'n/a'", 42, "n/a"},
+        {"'n/a'", -42, "n/a"},
+        // an empty first section stands for the general format
+        {";(0)", 1.5, "1.5"},
+        {";(0)", -1.5, "(2)"},
+        {";(0)", 0, "0"},
+        {";(0)", -0.3, "0"},
+        {";;'zero'", -2.25, "-2.25"},
         // scientific
         {"0.00E+00", 1234.5, "1.23E+03"},
         {"0.00E+00", 1235, "1.24E+03"},
