@@ -6,12 +6,14 @@
 // reached through a locator made by a factory the user interface installs.
 //
 // A registered view is a QObject owned by its form. The model holds it weakly
-// (it may be freed first, and the model then sees it gone) and frees it when
-// the model object that holds it is freed; freeing a QObject removes it from
-// its owner.
+// (it may be freed first, and the model then sees it gone) and lets it go when
+// the model object that holds it is freed: the view is deleted later, by the
+// event loop, so a frame whose own click handler frees its player never runs
+// on freed memory. Deleting a QObject removes it from its owner.
 
 #include "model/CNTypes.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 
@@ -65,11 +67,18 @@ public:
     I* Get() const { return FObject ? FView : nullptr; }
     QObject* Object() const { return FObject.data(); }
     bool Assigned() const { return !FObject.isNull(); }
-    // Frees the view when it is still there.
+    // Lets the view go when it is still there: deleted by the event loop, or
+    // at once where no event loop runs (a program without windows).
     void Free() {
-        std::unique_ptr<QObject> doomed(FObject.data());
+        QObject* doomed = FObject.data();
         FObject = nullptr;
         FView = nullptr;
+        if (!doomed)
+            return;
+        if (QCoreApplication::instance())
+            doomed->deleteLater();
+        else
+            std::unique_ptr<QObject>{doomed}.reset();
     }
 
 private:

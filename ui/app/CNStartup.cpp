@@ -12,6 +12,8 @@
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/IconFont.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/Styles.h"
 
@@ -49,6 +51,8 @@ const TProcessWide ProcessWide[] = {
          RegisterPdfViewer({}, true);
          InitializeCNScoringLib();
      }},
+    {"action updates when the event queue empties", "platform/ui/ActnList",
+     [] { TIdlePump::Instance().Reset(); }},
     {"clock of Now()", "platform/rtl/SysUtils", [] { SetClock({}); }},
     {"shell opener", "platform/os/ShellOpen", [] { SetShellOpener({}); }},
     {"shot-map dialog factory", "model/CNEventiMappa", [] { SetShotLocatorFactory({}); }},
@@ -56,11 +60,14 @@ const TProcessWide ProcessWide[] = {
 };
 
 void StartPlatform() {
+    // A designed icon name missing from the icon font stops a debug build here.
+    CheckProgramIconNames();
     SetBuiltInDialogService(std::make_unique<TQtDialogService>());
     SetBeepHandler([] {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))
             QApplication::beep();
     });
+    InitializeActions();
 }
 
 void StartControls() {

@@ -4,7 +4,9 @@
 // one stated order, made by the program's main and by the tests' shared main
 // (never by static initialisers, whose order between libraries is nobody's).
 //
-//   1. platform  the real dialogs behind the dialog service, the beep
+//   1. platform  every icon name the program uses present (debug builds), the
+//                real dialogs behind the dialog service, the beep, the action
+//                updates when the event queue empties
 //   2. controls  the theme table, built under the style services as they are
 //   3. model     the sixteen model classes, the desktop's PDF viewer (unless a
 //                module registered one first), flat bevels on, the exception

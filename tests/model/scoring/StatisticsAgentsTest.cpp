@@ -348,6 +348,8 @@ TEST_F(StatisticsAgentsTest, ViewsGoWithTheirModelObjectsOrFirst) {
         other->RefreshPlayerFrames();
         EXPECT_EQ(court->assigned, 1);
     }
+    // Let go, and deleted by the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(court.isNull());
     EXPECT_TRUE(board.isNull());
     auto bench = std::make_unique<FakeBenchRow>();
