@@ -67,14 +67,18 @@ if [[ $mode == run ]]; then
 fi
 
 build="$root/build-test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCOURTNOTE_SANITIZE=ON -DCOURTNOTE_TESTS=ON -DCOURTNOTE_BENCHMARKS=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCOURTNOTE_SANITIZE=ON \
+    -DCOURTNOTE_TESTS=ON -DCOURTNOTE_BENCHMARKS=ON -DCOURTNOTE_SHOTS=ON >/dev/null
+# A package this machine happens to have but the list above lacks would break
+# a fresh machine: stop here and name it.
+bash "$root/tools/check-packages.sh" "$build" "${packages[@]}"
 cmake --build "$build" -j "$jobs"
 # The fuzz targets of the file readers are built (not run) with clang, so they
 # never rot; running them is documented in fuzz/CMakeLists.txt.
 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCOURTNOTE_FUZZ=ON -DCOURTNOTE_TESTS=OFF >/dev/null
+bash "$root/tools/check-packages.sh" "$root/build-fuzz" "${packages[@]}"
 cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_targets
 
 export QT_QPA_PLATFORM=offscreen
