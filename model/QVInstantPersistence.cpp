@@ -583,13 +583,15 @@ void TQVInstantObject::LoadFromStreamBytes(const QByteArray& bytes, TInstantStre
     // mention is the default, never a leftover of this object's old content.
     TInstantRef<TInstantObject> fresh =
         TInstantRef<TInstantObject>::Adopt(Metadata()->CreateObject(Connector()));
-    fresh->DisableChanges();
-    for (int i = 0; i < fresh->AttributeCount(); ++i)
-        fresh->Attributes(i)->Reset();
-    fresh->SetId(QString());
-    TMemoryStream stream(bytes);
-    ReadObjectFromStream(stream, format, fresh.get(), Connector());
-    fresh->EnableChanges();
+    {
+        fresh->DisableChanges();
+        const TScopeExit enable([&fresh] { fresh->EnableChanges(); });
+        for (int i = 0; i < fresh->AttributeCount(); ++i)
+            fresh->Attributes(i)->Reset();
+        fresh->SetId(QString());
+        TMemoryStream stream(bytes);
+        ReadObjectFromStream(stream, format, fresh.get(), Connector());
+    }
     TakeOverContent(*fresh);
     Unchanged();
 }

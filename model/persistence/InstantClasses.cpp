@@ -1292,10 +1292,7 @@ void TInstantWriter::WriteObject(const TInstantStreamable& object) {
         throw EInstantStreamError(
             InstantFmt("Objects nested more than %d levels deep", {NumberText(InstantMaxNesting)}));
     }
-    struct Leave {
-        int& depth;
-        ~Leave() { --depth; }
-    } leave{FDepth};
+    const TScopeExit leave([this] { --FDepth; });
     WriteStr(object.ClassName());
     object.WriteObject(*this);
     WriteListEnd();
