@@ -166,12 +166,7 @@ void TQVStringFieldAttributes::SetAllowedValueDescriptions(const TStringList& va
 }
 
 void TQVStringFieldAttributes::SetAllowedValuesList(const QStringList& value) {
-    TStringList* list = AllowedValues();
-    list->BeginUpdate();
-    list->Clear();
-    for (const QString& s : value)
-        list->Add(s);
-    list->EndUpdate();
+    AllowedValues()->SetFromQStringList(value);
 }
 
 void TQVStringFieldAttributes::SetAllowedValueDescriptionsList(const QStringList& value) {

@@ -2,6 +2,7 @@
 
 #include "foundation/QVCommonMessages.h"
 #include "foundation/QVDbLib.h"
+#include "platform/rtl/Guards.h"
 
 #include <array>
 
@@ -119,14 +120,10 @@ void TQVCustomLayout::ParseLines() {
 }
 
 void TQVCustomLayout::Assign(const TStringList& source) {
-    FUpdating = true;
-    try {
+    {
+        const TValueRestorer updating(FUpdating, true);
         TStringList::Assign(source);
-    } catch (...) {
-        FUpdating = false;
-        throw;
     }
-    FUpdating = false;
     ParseLines();
 }
 
@@ -234,8 +231,8 @@ void TQVCustomLayout::AddFieldLine(TField* field, QString& top, QString& left,
 void TQVCustomLayout::CreateLayoutFromDataSet(TDataSet* dataSet, TQVXLabelPosition labelPosition,
                                               const QString& captionPropertyName,
                                               TAlignment captionAlignment, int captionWidth) {
-    FUpdating = true;
-    try {
+    {
+        const TValueRestorer updating(FUpdating, true);
         if (dataSet && dataSet->FieldCount() > 0) {
             Clear();
             QString top;
@@ -244,11 +241,7 @@ void TQVCustomLayout::CreateLayoutFromDataSet(TDataSet* dataSet, TQVXLabelPositi
                 AddFieldLine(field, top, left, labelPosition, captionPropertyName, captionAlignment,
                              captionWidth);
         }
-    } catch (...) {
-        FUpdating = false;
-        throw;
     }
-    FUpdating = false;
     ParseLines();
 }
 
@@ -259,8 +252,8 @@ void TQVCustomLayout::CreateLayoutFromFieldList(TDataSet* dataSet, const QString
     TStringList names;
     names.SetDelimiter(delimiter);
     names.SetDelimitedText(fieldList);
-    FUpdating = true;
-    try {
+    {
+        const TValueRestorer updating(FUpdating, true);
         Clear();
         QString top;
         QString left;
@@ -268,10 +261,6 @@ void TQVCustomLayout::CreateLayoutFromFieldList(TDataSet* dataSet, const QString
             if (TField* field = dataSet->FindField(names[i]))
                 AddFieldLine(field, top, left, labelPosition, captionPropertyName, captionAlignment,
                              captionWidth);
-    } catch (...) {
-        FUpdating = false;
-        throw;
     }
-    FUpdating = false;
     ParseLines();
 }

@@ -1,6 +1,7 @@
 #include "foundation/QVTrxClientDataSet.h"
 
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Guards.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,10 +160,7 @@ void TTrxClientDataSet::OpenCDS() {
 }
 
 void TTrxClientDataSet::SaveReformatXMLUTF8(bool Force) {
-    struct TReleaseAtEnd {
-        TTrxClientDataSet* Self;
-        ~TReleaseAtEnd() { Self->ReleaseLock(); }
-    } release{this};
+    const TScopeExit release([this] { ReleaseLock(); });
 
     if (FileName().isEmpty() || !Active() || !(Force || ChangeCount() > 0))
         return;
@@ -264,23 +262,16 @@ void TTrxClientDataSet::AttachFileName() {
 
 void TTrxClientDataSet::DoBeforeClose() {
     DetachFileName();
-    try {
-        TClientDataSet::DoBeforeClose();
-    } catch (...) {
-        AttachFileName();
-        throw;
-    }
+    // A close that is refused keeps the file name.
+    TScopeExit attach([this] { AttachFileName(); });
+    TClientDataSet::DoBeforeClose();
+    attach.Dismiss();
 }
 
 void TTrxClientDataSet::InternalClose() {
     DetachFileName();
-    try {
-        TClientDataSet::InternalClose();
-    } catch (...) {
-        AttachFileName();
-        throw;
-    }
-    AttachFileName();
+    const TScopeExit attach([this] { AttachFileName(); });
+    TClientDataSet::InternalClose();
 }
 
 void TTrxClientDataSet::TakeLock() {
@@ -385,36 +376,30 @@ void TCDSTranslator::HookFields() {
 }
 
 void TCDSTranslator::PrepareSave() {
-    DisableControls();
+    const TDisableControlsGuard controls(*this);
     const TBookmark position = GetBookmark();
-    try {
-        const bool wasFiltered = Filtered();
-        SetFiltered(false);
-        const bool updateMode = GetUpdateMode();
-        First();
-        while (!Eof()) {
-            if (updateMode && DeletedField()->AsBoolean()) {
-                Delete();
-                continue;
-            }
-            const QString origStr = ShortText(OrigValueField()->AsString());
-            const QString trxStr = ShortText(TrxField()->AsString());
-            if (OrigStrField()->AsString() != origStr || TrxStrField()->AsString() != trxStr) {
-                Edit();
-                SetText(OrigStrField(), origStr);
-                SetText(TrxStrField(), trxStr);
-                Post();
-            }
-            Next();
+    const bool wasFiltered = Filtered();
+    SetFiltered(false);
+    const bool updateMode = GetUpdateMode();
+    First();
+    while (!Eof()) {
+        if (updateMode && DeletedField()->AsBoolean()) {
+            Delete();
+            continue;
         }
-        SetFiltered(wasFiltered);
-        if (BookmarkValid(position))
-            GotoBookmark(position);
-    } catch (...) {
-        EnableControls();
-        throw;
+        const QString origStr = ShortText(OrigValueField()->AsString());
+        const QString trxStr = ShortText(TrxField()->AsString());
+        if (OrigStrField()->AsString() != origStr || TrxStrField()->AsString() != trxStr) {
+            Edit();
+            SetText(OrigStrField(), origStr);
+            SetText(TrxStrField(), trxStr);
+            Post();
+        }
+        Next();
     }
-    EnableControls();
+    SetFiltered(wasFiltered);
+    if (BookmarkValid(position))
+        GotoBookmark(position);
 }
 
 void TCDSTranslator::ReadStatFromText(const QString& Text) {
@@ -430,20 +415,21 @@ void TCDSTranslator::ReadStatFromText(const QString& Text) {
 void TCDSTranslator::WriteStatIntoText(QString& Text) {
     int counts[AppTrxStatusCount + 1] = {};
     int entries = 0;
-    DisableControls();
-    const TBookmark position = GetBookmark();
-    const bool wasFiltered = Filtered();
-    SetFiltered(false);
-    First();
-    while (!Eof()) {
-        ++entries;
-        ++counts[RecordStatus()];
-        Next();
+    {
+        const TDisableControlsGuard controls(*this);
+        const TBookmark position = GetBookmark();
+        const bool wasFiltered = Filtered();
+        SetFiltered(false);
+        First();
+        while (!Eof()) {
+            ++entries;
+            ++counts[RecordStatus()];
+            Next();
+        }
+        SetFiltered(wasFiltered);
+        if (BookmarkValid(position))
+            GotoBookmark(position);
     }
-    SetFiltered(wasFiltered);
-    if (BookmarkValid(position))
-        GotoBookmark(position);
-    EnableControls();
 
     FStatEntries = entries;
     FStatTranslated = counts[tsTradotto];
@@ -513,25 +499,25 @@ void TCDSTranslator::SetStatusValues(TAppTrxStatus Status,
     const bool editing = State() == dsEdit || State() == dsInsert;
     if (!editing)
         Edit();
-    try {
-        if (OriginalValue)
-            SetText(OrigValueField(), *OriginalValue);
-        if (Translation) {
-            SetText(TrxField(), *Translation);
-        } else if (Status == tsTradotto) {
-            if (TrxField()->AsString().isEmpty())
-                SetText(TrxField(), OrigValueField()->AsString());
-        } else if (Status == tsDaTradurre) {
-            SetText(TrxField(), QString());
-        }
-        SetText(StatusField(), QString(AppTrxStatusChar(Status)));
-        if (!editing)
-            Post();
-    } catch (...) {
+    // An edit begun here is undone when it fails; the caller's own edit is the caller's.
+    TScopeExit cancel([this, editing] {
         if (!editing)
             Cancel();
-        throw;
+    });
+    if (OriginalValue)
+        SetText(OrigValueField(), *OriginalValue);
+    if (Translation) {
+        SetText(TrxField(), *Translation);
+    } else if (Status == tsTradotto) {
+        if (TrxField()->AsString().isEmpty())
+            SetText(TrxField(), OrigValueField()->AsString());
+    } else if (Status == tsDaTradurre) {
+        SetText(TrxField(), QString());
     }
+    SetText(StatusField(), QString(AppTrxStatusChar(Status)));
+    if (!editing)
+        Post();
+    cancel.Dismiss();
 }
 
 void TCDSTranslator::SetActiveFilter(const TTrxStatusSet& Value) {
@@ -559,22 +545,16 @@ void TCDSTranslator::UntranslateAllIgnored(bool SaveData) {
 void TCDSTranslator::ChangeAllStatus(TAppTrxStatus from, TAppTrxStatus to, bool SaveData) {
     {
         TLogChangesOff logOff(this);
-        DisableControls();
-        try {
-            // Bookmarks first: changing the status may move a record out of a filter.
-            std::vector<TBookmark> marks;
-            for (First(); !Eof(); Next())
-                if (RecordStatus() == from)
-                    marks.push_back(GetBookmark());
-            for (const TBookmark& mark : marks) {
-                GotoBookmark(mark);
-                SetRecordStatus(to);
-            }
-        } catch (...) {
-            EnableControls();
-            throw;
+        const TDisableControlsGuard controls(*this);
+        // Bookmarks first: changing the status may move a record out of a filter.
+        std::vector<TBookmark> marks;
+        for (First(); !Eof(); Next())
+            if (RecordStatus() == from)
+                marks.push_back(GetBookmark());
+        for (const TBookmark& mark : marks) {
+            GotoBookmark(mark);
+            SetRecordStatus(to);
         }
-        EnableControls();
     }
     if (SaveData)
         SaveReformatXMLUTF8(true);
@@ -586,9 +566,9 @@ void TCDSTranslator::GetStringsFromRepository(TReposType ReposType) {
 
 void TCDSTranslator::LoadStringsFromRepository(TCDSTrxRepository* TrxRepository) {
     const TBookmark position = GetBookmark();
-    FStatusRuleSuspended = true;
-    DisableControls();
-    try {
+    const TDisableControlsGuard controls(*this);
+    {
+        const TValueRestorer suspended(FStatusRuleSuspended, true);
         for (First(); !Eof(); Next()) {
             const TAppTrxStatus status = RecordStatus();
             if (status != tsDaTradurre && status != tsDaVerificare && status != tsAutoTradotto)
@@ -613,15 +593,9 @@ void TCDSTranslator::LoadStringsFromRepository(TCDSTrxRepository* TrxRepository)
                 joined += LineBreak;
             SetStatusValues(tsAutoTradotto, std::nullopt, joined);
         }
-    } catch (...) {
-        FStatusRuleSuspended = false;
-        EnableControls();
-        throw;
     }
-    FStatusRuleSuspended = false;
     if (BookmarkValid(position))
         GotoBookmark(position);
-    EnableControls();
 }
 
 void TCDSTranslator::PutStringsIntoRepository(TReposType ReposType, bool All, bool SaveData,
@@ -635,62 +609,59 @@ void TCDSTranslator::SaveStringsIntoRepository(TCDSTrxRepository* TrxRepository,
     {
         TLogChangesOff logOff(TrxRepository);
         const TBookmark position = GetBookmark();
-        DisableControls();
-        try {
-            for (First(); !Eof(); Next()) {
-                const TAppTrxStatus status = RecordStatus();
-                const QString translation = TrxField()->AsString();
-                const bool take =
-                    All ? status != tsDaIgnorare : (!translation.isEmpty() && status == tsTradotto);
-                if (!take)
-                    continue;
-                const QStringList originals = SplitLines(OrigValueField()->AsString());
-                const QStringList translations = SplitLines(translation);
-                if (!originals.isEmpty() && !translations.isEmpty() &&
-                    originals.size() != translations.size())
-                    continue;
-                for (qsizetype i = 0; i < originals.size(); ++i) {
-                    const QString& line = originals[i];
-                    if (Trim(line).isEmpty())
-                        continue;
-                    // Identifiers (all capitals, no blank) are not texts to translate.
-                    if (NoCapitalsNames && line == AnsiUpperCase(line) &&
-                        !line.contains(QLatin1Char(' ')))
-                        continue;
-                    if (TrxRepository->FindOriginal(line)) {
-                        TrxRepository->Edit();
-                    } else {
-                        // A new original counts as translated automatically until a
-                        // translation line settles it below.
-                        TrxRepository->Append();
-                        SetText(TrxRepository->StatusField(),
-                                QString(ReposTrxStatusChar(rsAutoTradotto)));
-                        TrxRepository->CountField()->SetAsIntegerValue(0);
-                    }
-                    SetText(TrxRepository->OrigValueField(), line);
-                    if (TrxRepository->RecordStatus() == rsAutoTradotto) {
-                        if (i < translations.size()) {
-                            TrxRepository->SetStatusValues(rsTradotto, std::nullopt,
-                                                           translations[i]);
-                        } else {
-                            SetText(TrxRepository->StatusField(),
-                                    QString(ReposTrxStatusChar(rsDaTradurre)));
-                        }
-                    }
-                    TrxRepository->CountField()->SetAsIntegerValue(
-                        TrxRepository->CountField()->AsInteger() + 1);
-                    TrxRepository->Post();
-                }
-            }
-        } catch (...) {
+        const TDisableControlsGuard controls(*this);
+        // An entry of the repository left half-written by an error is dropped.
+        TScopeExit cancelEntry([TrxRepository] {
             if (TrxRepository->State() == dsEdit || TrxRepository->State() == dsInsert)
                 TrxRepository->Cancel();
-            EnableControls();
-            throw;
+        });
+        for (First(); !Eof(); Next()) {
+            const TAppTrxStatus status = RecordStatus();
+            const QString translation = TrxField()->AsString();
+            const bool take =
+                All ? status != tsDaIgnorare : (!translation.isEmpty() && status == tsTradotto);
+            if (!take)
+                continue;
+            const QStringList originals = SplitLines(OrigValueField()->AsString());
+            const QStringList translations = SplitLines(translation);
+            if (!originals.isEmpty() && !translations.isEmpty() &&
+                originals.size() != translations.size())
+                continue;
+            for (qsizetype i = 0; i < originals.size(); ++i) {
+                const QString& line = originals[i];
+                if (Trim(line).isEmpty())
+                    continue;
+                // Identifiers (all capitals, no blank) are not texts to translate.
+                if (NoCapitalsNames && line == AnsiUpperCase(line) &&
+                    !line.contains(QLatin1Char(' ')))
+                    continue;
+                if (TrxRepository->FindOriginal(line)) {
+                    TrxRepository->Edit();
+                } else {
+                    // A new original counts as translated automatically until a
+                    // translation line settles it below.
+                    TrxRepository->Append();
+                    SetText(TrxRepository->StatusField(),
+                            QString(ReposTrxStatusChar(rsAutoTradotto)));
+                    TrxRepository->CountField()->SetAsIntegerValue(0);
+                }
+                SetText(TrxRepository->OrigValueField(), line);
+                if (TrxRepository->RecordStatus() == rsAutoTradotto) {
+                    if (i < translations.size()) {
+                        TrxRepository->SetStatusValues(rsTradotto, std::nullopt, translations[i]);
+                    } else {
+                        SetText(TrxRepository->StatusField(),
+                                QString(ReposTrxStatusChar(rsDaTradurre)));
+                    }
+                }
+                TrxRepository->CountField()->SetAsIntegerValue(
+                    TrxRepository->CountField()->AsInteger() + 1);
+                TrxRepository->Post();
+            }
         }
+        cancelEntry.Dismiss();
         if (BookmarkValid(position))
             GotoBookmark(position);
-        EnableControls();
     }
     if (SaveData)
         TrxRepository->SaveReformatXMLUTF8(true);
@@ -762,18 +733,19 @@ void TCDSTrxRepository::ReadStatFromText(const QString& Text) {
 void TCDSTrxRepository::WriteStatIntoText(QString& Text) {
     int counts[ReposTrxStatusCount + 1] = {};
     int entries = 0;
-    DisableControls();
-    const TBookmark position = GetBookmark();
-    const bool wasFiltered = Filtered();
-    SetFiltered(false);
-    for (First(); !Eof(); Next()) {
-        ++entries;
-        ++counts[RecordStatus()];
+    {
+        const TDisableControlsGuard controls(*this);
+        const TBookmark position = GetBookmark();
+        const bool wasFiltered = Filtered();
+        SetFiltered(false);
+        for (First(); !Eof(); Next()) {
+            ++entries;
+            ++counts[RecordStatus()];
+        }
+        SetFiltered(wasFiltered);
+        if (BookmarkValid(position))
+            GotoBookmark(position);
     }
-    SetFiltered(wasFiltered);
-    if (BookmarkValid(position))
-        GotoBookmark(position);
-    EnableControls();
 
     FStatEntries = entries;
     FStatTranslated = counts[rsTradotto];
@@ -837,8 +809,14 @@ void TCDSTrxRepository::SetStatusValues(TReposTrxStatus Status,
     const bool editing = State() == dsEdit || State() == dsInsert;
     if (!editing)
         Edit();
-    FStatusRuleSuspended = true;
-    try {
+    // An edit begun here is undone when it fails; the caller's own edit is the caller's.
+    TScopeExit cancel([this, editing] {
+        if (!editing)
+            Cancel();
+    });
+    {
+        // The values are set as given; the status rule applies again when posting.
+        const TValueRestorer suspended(FStatusRuleSuspended, true);
         if (OriginalValue)
             SetText(OrigValueField(), *OriginalValue);
         if (Translation) {
@@ -850,15 +828,10 @@ void TCDSTrxRepository::SetStatusValues(TReposTrxStatus Status,
             SetText(TrxField(), QString());
         }
         SetText(StatusField(), QString(ReposTrxStatusChar(Status)));
-        FStatusRuleSuspended = false;
-        if (!editing)
-            Post();
-    } catch (...) {
-        FStatusRuleSuspended = false;
-        if (!editing)
-            Cancel();
-        throw;
     }
+    if (!editing)
+        Post();
+    cancel.Dismiss();
 }
 
 void TCDSTrxRepository::SetFilterSpec(const TDictFilterSpec& Value) {

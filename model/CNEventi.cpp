@@ -1,5 +1,7 @@
 #include "model/CNEventi.h"
 
+#include "platform/rtl/Guards.h"
+
 #include <vector>
 
 namespace {
@@ -33,8 +35,9 @@ public:
 
     // Puts everything back without running a rule; never raises.
     void Restore() noexcept {
+        FGame->SuspendRefresh();
+        const TScopeExit resume([this] { FGame->ResumeRefresh(); });
         try {
-            FGame->SuspendRefresh();
             while (FGame->EventsCount() > FEvents)
                 FGame->RemoveEvent(FGame->GetEvents(FGame->EventsCount() - 1));
             FGame->IdSequence()->SetNextId(FNextId);
@@ -62,7 +65,6 @@ public:
         } catch (...) {
             // The original error is the one the caller must see.
         }
-        FGame->ResumeRefresh();
     }
 
 private:
@@ -109,17 +111,14 @@ void TCNAgenteEvento::CreaEvento() {
     TCNGame* game = Game();
     auto* playerAgent = dynamic_cast<TCNAgenteEventoPlayer*>(this);
     TRecordingSnapshot snapshot(game, TempoDiGioco, playerAgent ? playerAgent->Player : nullptr);
-    try {
-        TInstantRef<TCNEvent> event = CreateCNObject<TCNEvent>();
-        Fill(event.get());
-        TCNEvent* added = event.get();
-        TempoDiGioco->AddEvent(added);
-        event.release();
-        Apply(added);
-    } catch (...) {
-        snapshot.Restore();
-        throw;
-    }
+    TScopeExit restore([&snapshot] { snapshot.Restore(); });
+    TInstantRef<TCNEvent> event = CreateCNObject<TCNEvent>();
+    Fill(event.get());
+    TCNEvent* added = event.get();
+    TempoDiGioco->AddEvent(added);
+    event.release();
+    Apply(added);
+    restore.Dismiss();
 }
 
 void TCNAgenteEvento::Validate(bool&) {

@@ -1,5 +1,7 @@
 #include "model/CNEventiMappa.h"
 
+#include <utility>
+
 namespace {
 TCNShotLocatorFactory& Factory() {
     static TCNShotLocatorFactory factory;
@@ -25,15 +27,12 @@ void TCNAgenteEventoPlayerMappaTiro::Validate(bool& skip) {
     if (!locator)
         throw Exception(QStringLiteral("Internal error: shot map not available"));
     locator->SetPlayer(Player);
-    try {
-        FTiro = CreateCNObject<TCNShoot>();
-        FTiro->SetIdTipo(IdTipoTiro);
-        FTiro->SetMade(ASegno);
-        FTiro->SetPointsNumber(PointsNumber);
-    } catch (...) {
-        FTiro.reset();
-        throw;
-    }
+    // Kept only once it is whole.
+    TInstantRef<TCNShoot> tiro = CreateCNObject<TCNShoot>();
+    tiro->SetIdTipo(IdTipoTiro);
+    tiro->SetMade(ASegno);
+    tiro->SetPointsNumber(PointsNumber);
+    FTiro = std::move(tiro);
     if (!locator->RilevaTiro(FTiro.get()))
         skip = true;
 }

@@ -10,6 +10,7 @@
 #include "model/CNUtils.h"
 #include "model/QVInstantMessages.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Guards.h"
 
 #include <climits>
 
@@ -2044,12 +2045,9 @@ void TCNGame::SetRegular_Quarter_Duration(int value) {
     CheckQuarterLength(value, STR_DUR_TEMPO_REG());
     const int old = Regular_Quarter_Duration();
     FRegular_Quarter_Duration->SetValue(value);
-    try {
-        RebuildQuarters();
-    } catch (...) {
-        FRegular_Quarter_Duration->SetValue(old);
-        throw;
-    }
+    TScopeExit undo([this, old] { FRegular_Quarter_Duration->SetValue(old); });
+    RebuildQuarters();
+    undo.Dismiss();
 }
 
 void TCNGame::SetExtratime_Duration(int value) {
@@ -2062,13 +2060,10 @@ void TCNGame::SetRegular_quarter_count(int value) {
     FRegular_quarter_count->SetValue(value);
     if (IsStarted())
         return;
-    try {
-        RebuildQuarters();
-    } catch (...) {
-        // A length that cannot be a quarter: nothing was rebuilt.
-        FRegular_quarter_count->SetValue(old);
-        throw;
-    }
+    // A length that cannot be a quarter: nothing was rebuilt.
+    TScopeExit undo([this, old] { FRegular_quarter_count->SetValue(old); });
+    RebuildQuarters();
+    undo.Dismiss();
 }
 
 void TCNGame::SetTimer_active(bool value) {
@@ -2077,13 +2072,10 @@ void TCNGame::SetTimer_active(bool value) {
     if (value == Timer_active())
         return;
     FTimer_active->SetValue(value);
-    try {
-        CreaEventoPartitaTimer(value, GetCurrentQuarter());
-    } catch (...) {
-        // Without its event the change did not happen.
-        FTimer_active->SetValue(!value);
-        throw;
-    }
+    // Without its event the change did not happen.
+    TScopeExit undo([this, value] { FTimer_active->SetValue(!value); });
+    CreaEventoPartitaTimer(value, GetCurrentQuarter());
+    undo.Dismiss();
 }
 
 void SetTimerActiveRaw(TCNGame* game, bool value) {

@@ -2,6 +2,7 @@
 
 #include "model/QVInstantMessages.h"
 #include "model/QVInstantPersistence.h"
+#include "platform/rtl/Guards.h"
 
 namespace {
 
@@ -187,54 +188,42 @@ void TQVInstantText<Base, IsMemoKind>::AssignMultiLanguage(const Self& source,
                                                            const QString& prefix, bool append,
                                                            const QString& suffix,
                                                            const TAssignHandler& handler) {
-    FAssigningMultiLanguage = true;
-    try {
-        const QString added = prefix + source.Value() + suffix;
-        SetValue(append ? Joined(this->Value(), added) : added);
-        if (FIsMultiLanguage && source.FIsMultiLanguage) {
-            for (int l = 0; l < AppLanguageCount; ++l) {
-                Self* target = FTrxAttributes[std::size_t(l)];
-                const Self* from = source.FTrxAttributes[std::size_t(l)];
-                if (!target || !from || target == this || !IsActiveDataLanguage(TAppLanguage(l)))
-                    continue;
-                if (handler) {
-                    handler(target, from);
-                } else {
-                    const QString text = prefix + from->Value() + suffix;
-                    target->SetValue(append ? Joined(target->Value(), text) : text);
-                }
+    const TValueRestorer assigning(FAssigningMultiLanguage, true);
+    const QString added = prefix + source.Value() + suffix;
+    SetValue(append ? Joined(this->Value(), added) : added);
+    if (FIsMultiLanguage && source.FIsMultiLanguage) {
+        for (int l = 0; l < AppLanguageCount; ++l) {
+            Self* target = FTrxAttributes[std::size_t(l)];
+            const Self* from = source.FTrxAttributes[std::size_t(l)];
+            if (!target || !from || target == this || !IsActiveDataLanguage(TAppLanguage(l)))
+                continue;
+            if (handler) {
+                handler(target, from);
+            } else {
+                const QString text = prefix + from->Value() + suffix;
+                target->SetValue(append ? Joined(target->Value(), text) : text);
             }
         }
-    } catch (...) {
-        FAssigningMultiLanguage = false;
-        throw;
     }
-    FAssigningMultiLanguage = false;
 }
 
 template <class Base, bool IsMemoKind>
 void TQVInstantText<Base, IsMemoKind>::AssignMultiLanguageValue(
     const QString& value, bool append, const TAssignValueHandler& handler) {
-    FAssigningMultiLanguage = true;
-    try {
-        for (int l = 0; l < AppLanguageCount; ++l) {
-            Self* target = FTrxAttributes[std::size_t(l)];
-            if (!target || !IsActiveDataLanguage(TAppLanguage(l)))
-                continue;
-            if (handler)
-                handler(target, value);
-            else
-                target->SetValue(append ? Joined(target->Value(), value) : value);
-            if (TAppLanguage(l) == GetOriginalLanguage() && target != this)
-                SetValue(append ? Joined(this->Value(), value) : value);
-        }
-        if (this->Value().isEmpty())
-            SetValue(value);
-    } catch (...) {
-        FAssigningMultiLanguage = false;
-        throw;
+    const TValueRestorer assigning(FAssigningMultiLanguage, true);
+    for (int l = 0; l < AppLanguageCount; ++l) {
+        Self* target = FTrxAttributes[std::size_t(l)];
+        if (!target || !IsActiveDataLanguage(TAppLanguage(l)))
+            continue;
+        if (handler)
+            handler(target, value);
+        else
+            target->SetValue(append ? Joined(target->Value(), value) : value);
+        if (TAppLanguage(l) == GetOriginalLanguage() && target != this)
+            SetValue(append ? Joined(this->Value(), value) : value);
     }
-    FAssigningMultiLanguage = false;
+    if (this->Value().isEmpty())
+        SetValue(value);
 }
 
 template class TQVInstantText<TInstantString, false>;

@@ -5,6 +5,7 @@
 #include "foundation/Velmar.CodeSite.h"
 #include "model/QVInstantMessages.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Guards.h"
 
 #include <QSet>
 
@@ -456,25 +457,17 @@ bool TQVInstantObject::WalkParentAttributes(const std::function<bool(TInstantAtt
 bool TQVInstantObject::ShowTranslationAttributes(bool show) {
     if (FShowInProgress)
         return false;
-    FShowInProgress = true;
-    bool result = false;
-    try {
-        result = WalkParentAttributes([show](TInstantAttribute* attribute) {
-            if (auto* s = dynamic_cast<TQVInstantString*>(attribute))
-                return s->IsMultiLanguage() && s->ShowTrxAttributes(show);
-            if (auto* m = dynamic_cast<TQVInstantMemo*>(attribute))
-                return m->IsMultiLanguage() && m->ShowTrxAttributes(show);
-            if (auto* r = dynamic_cast<TQVInstantReference*>(attribute))
-                if (auto* o = dynamic_cast<TQVInstantObject*>(r->Value()))
-                    return o->ShowTranslationAttributes(show);
-            return false;
-        });
-    } catch (...) {
-        FShowInProgress = false;
-        throw;
-    }
-    FShowInProgress = false;
-    return result;
+    const TValueRestorer showing(FShowInProgress, true);
+    return WalkParentAttributes([show](TInstantAttribute* attribute) {
+        if (auto* s = dynamic_cast<TQVInstantString*>(attribute))
+            return s->IsMultiLanguage() && s->ShowTrxAttributes(show);
+        if (auto* m = dynamic_cast<TQVInstantMemo*>(attribute))
+            return m->IsMultiLanguage() && m->ShowTrxAttributes(show);
+        if (auto* r = dynamic_cast<TQVInstantReference*>(attribute))
+            if (auto* o = dynamic_cast<TQVInstantObject*>(r->Value()))
+                return o->ShowTranslationAttributes(show);
+        return false;
+    });
 }
 
 bool TQVInstantObject::AutoTranslateAttributes() {
@@ -590,13 +583,15 @@ void TQVInstantObject::LoadFromStreamBytes(const QByteArray& bytes, TInstantStre
     // mention is the default, never a leftover of this object's old content.
     TInstantRef<TInstantObject> fresh =
         TInstantRef<TInstantObject>::Adopt(Metadata()->CreateObject(Connector()));
-    fresh->DisableChanges();
-    for (int i = 0; i < fresh->AttributeCount(); ++i)
-        fresh->Attributes(i)->Reset();
-    fresh->SetId(QString());
-    TMemoryStream stream(bytes);
-    ReadObjectFromStream(stream, format, fresh.get(), Connector());
-    fresh->EnableChanges();
+    {
+        fresh->DisableChanges();
+        const TScopeExit enable([&fresh] { fresh->EnableChanges(); });
+        for (int i = 0; i < fresh->AttributeCount(); ++i)
+            fresh->Attributes(i)->Reset();
+        fresh->SetId(QString());
+        TMemoryStream stream(bytes);
+        ReadObjectFromStream(stream, format, fresh.get(), Connector());
+    }
     TakeOverContent(*fresh);
     Unchanged();
 }

@@ -5,6 +5,7 @@
 #include "foundation/QVFields.h"
 #include "model/QVInstantAttributes.h"
 #include "model/QVInstantMessages.h"
+#include "platform/rtl/Guards.h"
 
 #include <QHash>
 #include <QMetaProperty>
@@ -493,14 +494,13 @@ void TQVPresentation::BeforePost() {
     const QString id = object->Id();
     const bool wasChanged = object->IsChanged();
     FDataSet->WriteRecordToObject(object);
-    try {
-        object->Validate();
-    } catch (...) {
+    TScopeExit putBack([&] {
         object->Assign(*backup);
         object->SetId(id);
         object->SetIsChanged(wasChanged);
-        throw;
-    }
+    });
+    object->Validate();
+    putBack.Dismiss();
 }
 
 QString TQVPresentation::RefreshList() const {
@@ -518,19 +518,13 @@ void TQVPresentation::AfterCancel() {
     TQVInstantObject* object = CurrentQVObject();
     if (!object)
         return;
-    UndoInProgress = true;
-    try {
-        if (object->IsPersistent() && object->IsChanged() && object->Connector())
-            object->Refresh();
-        if (!RefreshList().isEmpty()) {
-            object->UpdateAttributes();
-            ExposerFieldsUpdate();
-        }
-    } catch (...) {
-        UndoInProgress = false;
-        throw;
+    const TValueRestorer undoing(UndoInProgress, true);
+    if (object->IsPersistent() && object->IsChanged() && object->Connector())
+        object->Refresh();
+    if (!RefreshList().isEmpty()) {
+        object->UpdateAttributes();
+        ExposerFieldsUpdate();
     }
-    UndoInProgress = false;
 }
 
 void TQVPresentation::AfterScroll() {
@@ -659,8 +653,8 @@ void TQVPresentation::ExposerFieldsUpdate() {
     if (!object)
         return;
     bool changed = false;
-    FUpdatingFieldsAttributes = true;
-    try {
+    {
+        const TValueRestorer updating(FUpdatingFieldsAttributes, true);
         for (TField* f : FDataSet->Fields()) {
             const QString& name = f->FieldName();
             if (name.count(u'.') > 1) {
@@ -681,11 +675,7 @@ void TQVPresentation::ExposerFieldsUpdate() {
             }
             ApplyAttribute(attribute, f, changed);
         }
-    } catch (...) {
-        FUpdatingFieldsAttributes = false;
-        throw;
     }
-    FUpdatingFieldsAttributes = false;
     if (changed)
         FDataSet->DataEvent(deLayoutChange);
 }
@@ -694,24 +684,18 @@ void TQVPresentation::ApplyAllChanges() {
     if (!FDataSet->Active())
         FDataSet->Open();
     const TBookmark bookmark = FDataSet->GetBookmark();
-    FDataSet->DisableControls();
-    try {
-        FDataSet->First();
-        while (!FDataSet->Eof()) {
-            // As with auto-apply, only a connected connector is stored through.
-            TInstantObject* object = FDataSet->CurrentObject();
-            if (object && object->Connector() && object->Connector()->Connected() &&
-                !object->IsOwned() && object->IsChanged())
-                object->Store();
-            FDataSet->Next();
-        }
-        if (!bookmark.isEmpty() && FDataSet->BookmarkValid(bookmark))
-            FDataSet->GotoBookmark(bookmark);
-    } catch (...) {
-        FDataSet->EnableControls();
-        throw;
+    const TDisableControlsGuard controls(*FDataSet);
+    FDataSet->First();
+    while (!FDataSet->Eof()) {
+        // As with auto-apply, only a connected connector is stored through.
+        TInstantObject* object = FDataSet->CurrentObject();
+        if (object && object->Connector() && object->Connector()->Connected() &&
+            !object->IsOwned() && object->IsChanged())
+            object->Store();
+        FDataSet->Next();
     }
-    FDataSet->EnableControls();
+    if (!bookmark.isEmpty() && FDataSet->BookmarkValid(bookmark))
+        FDataSet->GotoBookmark(bookmark);
 }
 
 std::unique_ptr<TStream> TQVPresentation::CreateBlobStream(TField* field, TBlobStreamMode mode) {
@@ -989,15 +973,12 @@ void TQVInstantSelector::StoreAllObjects() {
     if (!connector)
         DatabaseError(QStringLiteral("No connector for the selector"), this);
     connector->StartTransaction();
-    try {
-        for (int i = 0; i < ObjectCount(); ++i)
-            if (TInstantObject* object = Objects(i))
-                object->Store(TInstantConflictAction::caFail);
-        connector->CommitTransaction();
-    } catch (...) {
-        connector->RollbackTransaction();
-        throw;
-    }
+    TScopeExit rollback([connector] { connector->RollbackTransaction(); });
+    for (int i = 0; i < ObjectCount(); ++i)
+        if (TInstantObject* object = Objects(i))
+            object->Store(TInstantConflictAction::caFail);
+    connector->CommitTransaction();
+    rollback.Dismiss();
 }
 
 void TQVInstantSelector::SetActive(bool value) {

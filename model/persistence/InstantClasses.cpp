@@ -1,6 +1,7 @@
 #include "model/persistence/InstantClasses.h"
 
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Guards.h"
 
 #include <QHash>
 #include <QtEndian>
@@ -1291,10 +1292,7 @@ void TInstantWriter::WriteObject(const TInstantStreamable& object) {
         throw EInstantStreamError(
             InstantFmt("Objects nested more than %d levels deep", {NumberText(InstantMaxNesting)}));
     }
-    struct Leave {
-        int& depth;
-        ~Leave() { --depth; }
-    } leave{FDepth};
+    const TScopeExit leave([this] { --FDepth; });
     WriteStr(object.ClassName());
     object.WriteObject(*this);
     WriteListEnd();
@@ -1757,42 +1755,24 @@ QString TInstantXMLProcessor::ReadTagName() {
 }
 
 QStringView TInstantXMLProcessor::PeekTagNameView() {
-    const qint64 pos = FPos;
-    const QString pending = FPendingEndTag;
-    QStringView name;
-    try {
-        name = ReadTagNameView();
-    } catch (...) {
-        FPos = pos;
-        FPendingEndTag = pending;
-        throw;
-    }
-    if (pending.isEmpty()) {
+    // A peek reads and goes back, also when the read fails.
+    const TValueRestorer pos(FPos);
+    const TValueRestorer pending(FPendingEndTag);
+    const QStringView name = ReadTagNameView();
+    if (pending.Saved().isEmpty()) {
         // A tag of the text itself (not a pending end tag): the view stays valid.
-        FPeekFrom = pos;
+        FPeekFrom = pos.Saved();
         FPeekTo = FPos;
         FPeekName = name;
         FPeekPending = FPendingEndTag;
     }
-    FPos = pos;
-    FPendingEndTag = pending;
     return name;
 }
 
 QString TInstantXMLProcessor::PeekTag() {
-    const qint64 pos = FPos;
-    const QString pending = FPendingEndTag;
-    QString tag;
-    try {
-        tag = ReadTag();
-    } catch (...) {
-        FPos = pos;
-        FPendingEndTag = pending;
-        throw;
-    }
-    FPos = pos;
-    FPendingEndTag = pending;
-    return tag;
+    const TValueRestorer pos(FPos);
+    const TValueRestorer pending(FPendingEndTag);
+    return ReadTag();
 }
 
 QString TInstantXMLProcessor::PeekTagName() {

@@ -1,5 +1,7 @@
 #include "model/persistence/InstantPersistence.h"
 
+#include "platform/rtl/Guards.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -1194,10 +1196,7 @@ void TInstantObject::Refresh() {
 
 void TInstantObject::ReadObject(TInstantReader& reader) {
     DisableChanges();
-    struct Enable {
-        TInstantObject* o;
-        ~Enable() { o->EnableChanges(); }
-    } enable{this};
+    const TScopeExit enable([this] { EnableChanges(); });
     SetId(reader.ReadStr());
     while (!reader.EndOfList()) {
         const QString name = reader.ReadStr();

@@ -3,6 +3,7 @@
 #include "platform/db/DBFilter.h"
 
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Guards.h"
 
 #include <QFile>
 #include <QLocale>
@@ -438,15 +439,8 @@ void TField::Change() {
 void TField::Validate(const QVariant& newValue) {
     if (!OnValidate)
         return;
-    const QVariant* old = FValidating;
-    FValidating = &newValue;
-    try {
-        OnValidate(this);
-    } catch (...) {
-        FValidating = old;
-        throw;
-    }
-    FValidating = old;
+    const TValueRestorer validating(FValidating, &newValue);
+    OnValidate(this);
 }
 
 QString TField::GetAsString() const {
@@ -1973,13 +1967,10 @@ void TDataSet::SetFiltered(bool value) {
         return;
     if (Active()) {
         CheckBrowseMode();
-        FFiltered = value;
-        try {
-            ParseFilter();
-        } catch (...) {
-            FFiltered = !value;
-            throw;
-        }
+        // A filter that does not parse leaves the data set as it was.
+        TValueRestorer filtered(FFiltered, value);
+        ParseFilter();
+        filtered.Dismiss();
         RebuildOrder();
         FPos = FOrder.empty() ? -1 : 0;
         FBof = true;
@@ -2450,22 +2441,19 @@ void TDataSet::CheckBrowseMode() {
 
 void TDataSet::AppendRecord(const std::vector<Variant>& values) {
     Append();
-    try {
-        int i = 0;
-        for (TField* f : *FFields) {
-            if (f->FieldKind() != fkData)
-                continue;
-            if (i >= static_cast<int>(values.size()))
-                break;
-            if (!values[static_cast<size_t>(i)].IsEmpty())
-                f->SetValue(values[static_cast<size_t>(i)]);
-            ++i;
-        }
-        Post();
-    } catch (...) {
-        Cancel();
-        throw;
+    TScopeExit cancel([this] { Cancel(); });
+    int i = 0;
+    for (TField* f : *FFields) {
+        if (f->FieldKind() != fkData)
+            continue;
+        if (i >= static_cast<int>(values.size()))
+            break;
+        if (!values[static_cast<size_t>(i)].IsEmpty())
+            f->SetValue(values[static_cast<size_t>(i)]);
+        ++i;
     }
+    Post();
+    cancel.Dismiss();
 }
 
 void TDataSet::ClearFields() {
@@ -2756,14 +2744,8 @@ bool TDataLink::Edit() {
 }
 
 void TDataLink::UpdateRecord() {
-    FUpdating = true;
-    try {
-        UpdateData();
-    } catch (...) {
-        FUpdating = false;
-        throw;
-    }
-    FUpdating = false;
+    const TValueRestorer updating(FUpdating, true);
+    UpdateData();
 }
 
 int TDataLink::ActiveRecord() const {

@@ -1,5 +1,7 @@
 #include "platform/db/DataSetModel.h"
 
+#include "platform/rtl/Guards.h"
+
 class TDataSetModel::TLink : public TDataLink {
 public:
     explicit TLink(TDataSetModel* model) : FModel(model) {}
@@ -136,12 +138,10 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     // Views ask while painting: no exception may leave here.
     try {
+        const TScopeExit backToCurrent([this] { FLink->SetActiveRecord(-1); });
         FLink->SetActiveRecord(index.row());
-        const QString text = role == Qt::DisplayRole ? field->DisplayText() : field->Text();
-        FLink->SetActiveRecord(-1);
-        return text;
+        return role == Qt::DisplayRole ? field->DisplayText() : field->Text();
     } catch (const Exception&) {
-        FLink->SetActiveRecord(-1);
         return QVariant();
     }
 }

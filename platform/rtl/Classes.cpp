@@ -1,6 +1,7 @@
 #include "platform/rtl/Classes.h"
 
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Guards.h"
 
 #include <QFile>
 
@@ -362,30 +363,18 @@ void TStringList::Move(int curIndex, int newIndex) {
 void TStringList::AddStrings(const TStringList& other) {
     if (&other == this)
         return;
-    BeginUpdate();
-    try {
-        for (const Item& item : other.FItems)
-            AddObject(item.str, item.obj);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateGuard update(*this);
+    for (const Item& item : other.FItems)
+        AddObject(item.str, item.obj);
 }
 
 void TStringList::Assign(const TStringList& other) {
     if (&other == this)
         return;
-    BeginUpdate();
-    try {
-        Clear();
-        for (const Item& item : other.FItems)
-            AddObject(item.str, item.obj);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateGuard update(*this);
+    Clear();
+    for (const Item& item : other.FItems)
+        AddObject(item.str, item.obj);
 }
 
 int TStringList::IndexOf(const QString& s) const {
@@ -537,61 +526,37 @@ QString TStringList::Text() const {
 }
 
 void TStringList::SetText(const QString& value) {
-    BeginUpdate();
-    try {
-        Clear();
-        const int n = value.size();
-        int i = 0;
-        while (i < n) {
-            const int start = i;
-            while (i < n && value[i] != '\r' && value[i] != '\n')
-                ++i;
-            Add(value.mid(start, i - start));
-            if (i < n && value[i] == '\r')
-                ++i;
-            if (i < n && value[i] == '\n')
-                ++i;
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
+    TUpdateGuard update(*this);
+    Clear();
+    const int n = value.size();
+    int i = 0;
+    while (i < n) {
+        const int start = i;
+        while (i < n && value[i] != '\r' && value[i] != '\n')
+            ++i;
+        Add(value.mid(start, i - start));
+        if (i < n && value[i] == '\r')
+            ++i;
+        if (i < n && value[i] == '\n')
+            ++i;
     }
-    EndUpdate();
 }
 
 QString TStringList::CommaText() const {
     if (FDelimiter == ',' && FQuoteChar == '"' && !FStrictDelimiter)
         return DelimitedText();
     TStringList& self = const_cast<TStringList&>(*this);
-    const QChar delimiter = FDelimiter, quote = FQuoteChar;
-    const bool strict = FStrictDelimiter;
-    self.FDelimiter = ',';
-    self.FQuoteChar = '"';
-    self.FStrictDelimiter = false;
-    const QString result = DelimitedText();
-    self.FDelimiter = delimiter;
-    self.FQuoteChar = quote;
-    self.FStrictDelimiter = strict;
-    return result;
+    const TValueRestorer delimiter(self.FDelimiter, ',');
+    const TValueRestorer quote(self.FQuoteChar, '"');
+    const TValueRestorer strict(self.FStrictDelimiter, false);
+    return DelimitedText();
 }
 
 void TStringList::SetCommaText(const QString& value) {
-    const QChar delimiter = FDelimiter, quote = FQuoteChar;
-    const bool strict = FStrictDelimiter;
-    FDelimiter = ',';
-    FQuoteChar = '"';
-    FStrictDelimiter = false;
-    try {
-        SetDelimitedText(value);
-    } catch (...) {
-        FDelimiter = delimiter;
-        FQuoteChar = quote;
-        FStrictDelimiter = strict;
-        throw;
-    }
-    FDelimiter = delimiter;
-    FQuoteChar = quote;
-    FStrictDelimiter = strict;
+    const TValueRestorer delimiter(FDelimiter, ',');
+    const TValueRestorer quote(FQuoteChar, '"');
+    const TValueRestorer strict(FStrictDelimiter, false);
+    SetDelimitedText(value);
 }
 
 QString TStringList::DelimitedText() const {
@@ -615,55 +580,49 @@ QString TStringList::DelimitedText() const {
 
 void TStringList::SetDelimitedText(const QString& value) {
     auto isBlank = [](QChar c) { return c.unicode() >= 1 && c.unicode() <= ' '; };
-    BeginUpdate();
-    try {
-        Clear();
-        const int n = value.size();
-        int i = 0;
+    TUpdateGuard update(*this);
+    Clear();
+    const int n = value.size();
+    int i = 0;
+    if (!FStrictDelimiter)
+        while (i < n && isBlank(value[i]))
+            ++i;
+    while (i < n) {
+        QString s;
+        if (value[i] == FQuoteChar) {
+            // A quoted item: doubled quotes stand for one; an unclosed quote runs to the end.
+            ++i;
+            while (i < n) {
+                if (value[i] == FQuoteChar) {
+                    if (i + 1 < n && value[i + 1] == FQuoteChar) {
+                        s += FQuoteChar;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                s += value[i++];
+            }
+        } else {
+            const int start = i;
+            while (i < n && value[i] != FDelimiter &&
+                   (FStrictDelimiter || value[i].unicode() > ' '))
+                ++i;
+            s = value.mid(start, i - start);
+        }
+        Add(s);
         if (!FStrictDelimiter)
             while (i < n && isBlank(value[i]))
                 ++i;
-        while (i < n) {
-            QString s;
-            if (value[i] == FQuoteChar) {
-                // A quoted item: doubled quotes stand for one; an unclosed quote runs to the end.
+        if (i < n && value[i] == FDelimiter) {
+            if (i + 1 == n)
+                Add(QString());
+            do {
                 ++i;
-                while (i < n) {
-                    if (value[i] == FQuoteChar) {
-                        if (i + 1 < n && value[i + 1] == FQuoteChar) {
-                            s += FQuoteChar;
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    s += value[i++];
-                }
-            } else {
-                const int start = i;
-                while (i < n && value[i] != FDelimiter &&
-                       (FStrictDelimiter || value[i].unicode() > ' '))
-                    ++i;
-                s = value.mid(start, i - start);
-            }
-            Add(s);
-            if (!FStrictDelimiter)
-                while (i < n && isBlank(value[i]))
-                    ++i;
-            if (i < n && value[i] == FDelimiter) {
-                if (i + 1 == n)
-                    Add(QString());
-                do {
-                    ++i;
-                } while (!FStrictDelimiter && i < n && isBlank(value[i]));
-            }
+            } while (!FStrictDelimiter && i < n && isBlank(value[i]));
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
 }
 
 QString TStringList::Names(int index) const {
@@ -696,10 +655,9 @@ void TStringList::SetValues(const QString& name, const QString& value) {
     } else if (FSorted) {
         // The new line may sort elsewhere; the entry's object moves with it.
         TObject* object = FItems[size_t(i)].obj;
-        BeginUpdate();
+        TUpdateGuard update(*this);
         FItems.erase(FItems.begin() + i);
         AddObject(line, object);
-        EndUpdate();
     } else {
         SetStrings(i, line);
     }
@@ -714,16 +672,10 @@ QStringList TStringList::ToQStringList() const {
 }
 
 void TStringList::SetFromQStringList(const QStringList& list) {
-    BeginUpdate();
-    try {
-        Clear();
-        for (const QString& s : list)
-            Add(s);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateGuard update(*this);
+    Clear();
+    for (const QString& s : list)
+        Add(s);
 }
 
 void TStringList::LoadFromFile(const QString& fileName) {

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace trxtest;
 
 namespace {
@@ -429,4 +431,61 @@ TEST_F(TrxFiles, TranslationsGoIntoAndComeFromARepository) {
     TCDSTrxRepository* fresh = GetTrxRepository(rtForms, mlGerman);
     EXPECT_EQ(fresh->RepositoryPath(), GetTrxRepositoryPath());
     EXPECT_FALSE(fresh->FindOriginal(QStringLiteral("Save")));
+}
+
+// An error in the middle of a whole-file operation leaves the data sets' controls
+// enabled again: the grids showing them must not stay frozen.
+TEST_F(TrxFiles, ControlsEnabledAgainAfterAnErrorInABulkOperation) {
+    WriteSample();
+    InitMultiLanguage(FRepository, mlGerman, true, mlEnglish);
+    TCDSTrxRepository repository;
+    repository.SetFileName(rtUnits, mlGerman, FRepository);
+    repository.OpenCDS();
+    for (const char* original : {"One", "Two"}) {
+        repository.Append();
+        repository.SetStatusValues(rsTradotto, QString::fromUtf8(original), QStringLiteral("x"));
+        repository.Post();
+    }
+
+    const struct {
+        const char* Name;
+        bool OnRepository; // the error comes from the repository's scrolling
+        std::function<void(TCDSTranslator&, TCDSTrxRepository&)> Run;
+    } cases[] = {
+        {"translator statistics", false,
+         [](TCDSTranslator& t, TCDSTrxRepository&) {
+             QString text;
+             t.WriteStatIntoText(text);
+         }},
+        {"repository statistics", true,
+         [](TCDSTranslator&, TCDSTrxRepository& r) {
+             QString text;
+             r.WriteStatIntoText(text);
+         }},
+        {"save", false, [](TCDSTranslator& t, TCDSTrxRepository&) { t.SaveReformatXMLUTF8(true); }},
+        {"status change", false,
+         [](TCDSTranslator& t, TCDSTrxRepository&) { t.IgnoreAllUntranslated(false); }},
+        {"load from repository", false,
+         [](TCDSTranslator& t, TCDSTrxRepository& r) { t.LoadStringsFromRepository(&r); }},
+        {"save into repository", false,
+         [](TCDSTranslator& t, TCDSTrxRepository& r) {
+             t.SaveStringsIntoRepository(&r, true, false, false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCDSTranslator translator(nullptr, mlGerman, FFile);
+        translator.OpenCDS();
+        TDataSet& failing = c.OnRepository ? static_cast<TDataSet&>(repository) : translator;
+        int scrolls = 0;
+        failing.AfterScroll = [&scrolls](TDataSet*) {
+            if (++scrolls == 2)
+                throw Exception("scroll failed");
+        };
+        EXPECT_THROW(c.Run(translator, repository), Exception);
+        failing.AfterScroll = nullptr;
+        EXPECT_EQ(scrolls, 2);
+        EXPECT_FALSE(translator.ControlsDisabled());
+        EXPECT_FALSE(repository.ControlsDisabled());
+    }
 }
