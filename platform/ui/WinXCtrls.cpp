@@ -1,5 +1,7 @@
 #include "platform/ui/WinXCtrls.h"
 
+#include <QEvent>
+
 #include <cmath>
 
 TSplitView::TSplitView(QWidget* parent)
@@ -8,6 +10,28 @@ TSplitView::TSplitView(QWidget* parent)
     setAutoFillBackground(true);
     resize(FPaneWidth, height());
     connect(FAnimation, &QPropertyAnimation::finished, this, &TSplitView::Finished);
+    WatchParent();
+}
+
+void TSplitView::WatchParent() {
+    if (QWidget* parent = parentWidget())
+        parent->installEventFilter(this);
+}
+
+void TSplitView::ParentChanged() {
+    TControlMixin<QWidget>::ParentChanged();
+    WatchParent();
+}
+
+bool TSplitView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded)
+        KeepOnTop();
+    return TControlMixin<QWidget>::eventFilter(watched, event);
+}
+
+void TSplitView::KeepOnTop() {
+    if (FDisplayMode == svmOverlay && FPaneWidth > ClosedWidth())
+        raise();
 }
 
 bool TSplitView::IsAnimating() const {
@@ -91,8 +115,7 @@ void TSplitView::SetPaneWidth(int value) {
     const int left = FPlacement == svpLeft ? r.left() : r.left() + r.width() - FPaneWidth;
     if (FDisplayMode == svmOverlay) {
         setGeometry(left, r.top(), FPaneWidth, r.height());
-        if (FPaneWidth > ClosedWidth())
-            raise();
+        KeepOnTop();
     } else {
         TControlMixin<QWidget>::SetBounds(left, r.top(), FPaneWidth, r.height());
     }
@@ -109,6 +132,7 @@ void TSplitView::SetBounds(int left, int top, int width, int height) {
     // its own width from the edge it stands on.
     const int x = FPlacement == svpLeft ? left : left + width - FPaneWidth;
     TControlMixin<QWidget>::SetBounds(x, top, FPaneWidth, height);
+    KeepOnTop();
 }
 
 QRect TSplitView::AlignedBounds() {

@@ -72,6 +72,10 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     QRect AlignedBounds() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void ParentChanged() override;
+
 private:
     bool FOpened = true;
     int FOpenedWidth = 200;
@@ -87,5 +91,8 @@ private:
     int ClosedWidth() const { return FCloseStyle == svcCompact ? FCompactWidth : 0; }
     int TargetWidth() const { return FOpened ? FOpenedWidth : ClosedWidth(); }
     void MoveTo(int width, bool animate);
+    // An open overlaid pane stays above the controls placed beside it later.
+    void KeepOnTop();
+    void WatchParent();
     void Finished();
 };

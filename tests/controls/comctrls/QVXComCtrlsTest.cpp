@@ -253,6 +253,7 @@ TEST(QVXSplitView, OverlaidPaneOpensOverItsNeighbour) {
         EXPECT_EQ(f.Content->geometry(), QRect(left ? 45 : 0, 0, 555, 300))
             << "only the compact width is taken";
         EXPECT_EQ(f.View->geometry(), QRect(left ? 0 : 400, 0, 200, 300));
+        EXPECT_EQ(f.Form.children().last(), f.View) << "above the control placed after it";
 
         f.View->Close();
         EXPECT_EQ(f.View->geometry(), QRect(left ? 0 : 555, 0, 45, 300));
