@@ -15,8 +15,8 @@
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QString>
+#include <QToolButton>
 
 #include <functional>
 

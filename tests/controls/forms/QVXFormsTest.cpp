@@ -227,6 +227,8 @@ TEST(QVXScrollBox, PaintsThePictureBehindTheControls) {
     box.resize(100, 80);
     box.SetBackgroundBitmapfileName(picture);
     box.SetBackgroundDrawStyle(dsAffiancato);
+    // The controls' container covers the whole box and lets the picture through.
+    box.Content()->resize(box.viewport()->size());
     const QImage shot = box.viewport()->grab().toImage();
     EXPECT_EQ(At(shot, 5, 5), Red);
     EXPECT_EQ(At(shot, shot.width() - 2, shot.height() - 2), Red);
