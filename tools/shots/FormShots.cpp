@@ -89,6 +89,32 @@ std::unique_ptr<QWidget> MenuPane(bool opened) {
     return form;
 }
 
+// The bit button with its glyph on each side and centred.
+std::unique_ptr<QWidget> BitButtons() {
+    auto form = std::make_unique<TWinControl>();
+    form->setAutoFillBackground(true);
+    form->SetBounds(0, 0, 560, 110);
+    auto* icons = new TIconFontImageList(form.get(), 24);
+    const struct {
+        const char* Caption;
+        TImageAlignment Alignment;
+    } buttons[] = {
+        {"Left", iaLeft}, {"Right", iaRight}, {"Top", iaTop}, {"Bottom", iaBottom}, {"", iaCenter}};
+    int x = 10;
+    for (const auto& b : buttons) {
+        auto* button =
+            TQVXBitBtn::CreateStyled(form.get(), QStringLiteral("Classic"),
+                                     QStringLiteral("Windows"), QStringLiteral("Normal"));
+        button->SetCaption(QString::fromLatin1(b.Caption));
+        button->setIconSize(QSize(24, 24));
+        button->setIcon(icons->Icon(icons->Add(QStringLiteral("basketball"))));
+        button->SetImageAlignment(b.Alignment);
+        button->SetBounds(x, 15, 100, 80);
+        x += 108;
+    }
+    return form;
+}
+
 } // namespace
 
 std::vector<TShot> FormShots() {
@@ -96,5 +122,6 @@ std::vector<TShot> FormShots() {
         {QStringLiteral("forms-recent-files-menu"), RecentFilesMenu},
         {QStringLiteral("forms-menu-pane-open"), [] { return MenuPane(true); }},
         {QStringLiteral("forms-menu-pane-compact"), [] { return MenuPane(false); }},
+        {QStringLiteral("forms-bit-buttons"), BitButtons},
     };
 }
