@@ -293,3 +293,55 @@ void TQVXTabControl::CloseTab(int index) {
     if (OnCloseButtonClick)
         OnCloseButtonClick(this, index);
 }
+
+// ---------------------------------------------------------------------------
+// TQVXSplitView and TQVExProgressBar
+
+TQVXSplitView::TQVXSplitView(QWidget* parent) : TSplitView(parent) {}
+
+TQVExProgressBar::TQVExProgressBar(QWidget* parent) : TProgressBar(parent) {}
+
+void TQVExProgressBar::SetMarqueeDelay(int value) {
+    if (value <= 0 || value == FMarqueeDelay)
+        return;
+    FMarqueeDelay = value;
+}
+
+void TQVExProgressBar::SetCanMarquee(bool value) {
+    if (value == FCanMarquee)
+        return;
+    FCanMarquee = value;
+    if (!value)
+        FMarquee = false;
+    ApplyRange();
+}
+
+void TQVExProgressBar::SetMarquee(bool value) {
+    if (value == FMarquee)
+        return;
+    if (value)
+        FCanMarquee = true;
+    FMarquee = value;
+    ApplyRange();
+}
+
+void TQVExProgressBar::ApplyRange() {
+    if (FMarquee) {
+        setRange(0, 0);
+        return;
+    }
+    TProgressBar::ApplyRange();
+}
+
+void TQVExProgressBar::SetColor(TColor value) {
+    QPalette p = palette();
+    p.setColor(QPalette::Highlight, TColorToQColor(value));
+    setPalette(p);
+}
+
+void TQVExProgressBar::SetBackgroundColor(TColor value) {
+    QPalette p = palette();
+    p.setColor(QPalette::Base, TColorToQColor(value));
+    p.setColor(QPalette::Window, TColorToQColor(value));
+    setPalette(p);
+}

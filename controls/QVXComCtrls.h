@@ -6,6 +6,7 @@
 #include "controls/QVXExtCtrls.h"
 
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/WinXCtrls.h"
 
 #include <QPointer>
 
@@ -217,4 +218,50 @@ public:
 private:
     std::unique_ptr<TQVXTabCloseButtons> FCloseButtons;
     void UpdateTexts();
+};
+
+// ---------------------------------------------------------------------------
+// Split view and progress bar
+
+// The split view of the program's side panes.
+class TQVXSplitView : public TSplitView {
+    Q_OBJECT
+
+public:
+    explicit TQVXSplitView(QWidget* parent = nullptr);
+};
+
+// A progress bar that can run a marquee (a busy bar without a position) in
+// place of its range, for operations whose length nobody knows.
+class TQVExProgressBar : public TProgressBar {
+    Q_OBJECT
+    Q_PROPERTY(int MarqueeDelay READ MarqueeDelay WRITE SetMarqueeDelay)
+    Q_PROPERTY(bool CanMarquee READ CanMarquee WRITE SetCanMarquee)
+    Q_PROPERTY(bool Marquee READ Marquee WRITE SetMarquee)
+
+public:
+    explicit TQVExProgressBar(QWidget* parent = nullptr);
+
+    // Milliseconds between the marquee's moves; values not above 0 are ignored.
+    // Qt's busy bar moves at the look's own pace, so it is kept for the form.
+    int MarqueeDelay() const { return FMarqueeDelay; }
+    void SetMarqueeDelay(int value);
+    bool CanMarquee() const { return FCanMarquee; }
+    // Off also stops a running marquee.
+    void SetCanMarquee(bool value);
+    // On: a busy bar (the range 0..0); off: the range and position again.
+    bool Marquee() const { return FMarquee; }
+    void SetMarquee(bool value);
+
+    // The bar's colour and its background.
+    void SetColor(TColor value);
+    void SetBackgroundColor(TColor value);
+
+protected:
+    void ApplyRange() override;
+
+private:
+    int FMarqueeDelay = 50;
+    bool FCanMarquee = false;
+    bool FMarquee = false;
 };

@@ -233,4 +233,34 @@ TRichEdit::TRichEdit(QWidget* parent) : TControlMixin<QTextEdit>(parent) {}
 
 TToggleSwitch::TToggleSwitch(QWidget* parent) : TControlMixin<QCheckBox>(parent) {}
 
-TCategoryButtons::TCategoryButtons(QWidget* parent) : TControlMixin<QWidget>(parent) {}
+// ---------------------------------------------------------------------------
+// TProgressBar
+
+TProgressBar::TProgressBar(QWidget* parent) : TControlMixin<QProgressBar>(parent) {
+    setTextVisible(false);
+    ApplyRange();
+}
+
+void TProgressBar::SetMin(int value) {
+    FMin = value;
+    FMax = std::max(FMax, value);
+    FPosition = std::clamp(FPosition, FMin, FMax);
+    ApplyRange();
+}
+
+void TProgressBar::SetMax(int value) {
+    FMax = value;
+    FMin = std::min(FMin, value);
+    FPosition = std::clamp(FPosition, FMin, FMax);
+    ApplyRange();
+}
+
+void TProgressBar::SetPosition(int value) {
+    FPosition = std::clamp(value, FMin, FMax);
+    ApplyRange();
+}
+
+void TProgressBar::ApplyRange() {
+    setRange(FMin, FMax);
+    setValue(FPosition);
+}

@@ -7,6 +7,7 @@
 #include "platform/ui/Controls.h"
 
 #include <QCheckBox>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QStringList>
 #include <QTabWidget>
@@ -194,10 +195,40 @@ public:
     bool IsOn() const { return isChecked(); }
 };
 
-// Buttons grouped under category headings (each button usually runs an action).
-class TCategoryButtons : public TControlMixin<QWidget> {
+// Buttons grouped under category headings: platform/ui/CategoryButtons.h.
+#include "platform/ui/CategoryButtons.h"
+
+// A progress bar from Min to Max at Position, advanced by Step.
+class TProgressBar : public TControlMixin<QProgressBar> {
     Q_OBJECT
     CN_CONTROL_PROPERTIES
+    Q_PROPERTY(int Min READ Min WRITE SetMin)
+    Q_PROPERTY(int Max READ Max WRITE SetMax)
+    Q_PROPERTY(int Position READ Position WRITE SetPosition)
+    Q_PROPERTY(int Step READ Step WRITE SetStep)
 public:
-    explicit TCategoryButtons(QWidget* parent = nullptr);
+    explicit TProgressBar(QWidget* parent = nullptr);
+
+    int Min() const { return FMin; }
+    void SetMin(int value);
+    int Max() const { return FMax; }
+    void SetMax(int value);
+    // Kept within Min..Max.
+    int Position() const { return FPosition; }
+    void SetPosition(int value);
+    int Step() const { return FStep; }
+    void SetStep(int value) { FStep = value; }
+    void StepIt() { SetPosition(FPosition + FStep); }
+    void StepBy(int delta) { SetPosition(FPosition + delta); }
+
+protected:
+    // Shows the range and position on the Qt bar; a derived bar may show
+    // something else (a running marquee).
+    virtual void ApplyRange();
+
+private:
+    int FMin = 0;
+    int FMax = 100;
+    int FPosition = 0;
+    int FStep = 10;
 };

@@ -65,6 +65,9 @@ public:
     virtual void SetAlign(TAlign value) = 0;
     // The area the aligned children share (the client rectangle).
     virtual QRect AlignClientRect() const = 0;
+    // The room the control takes among its aligned siblings: its bounds,
+    // unless it shows over its neighbours (an overlaid pane).
+    virtual QRect AlignedBounds() { return ControlWidget()->geometry(); }
 };
 
 // The control interface of a widget; nullptr for a widget that is not a named control.

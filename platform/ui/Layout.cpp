@@ -82,7 +82,7 @@ void AlignControls(QWidget* parent) {
         const bool visible =
             !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide));
         controls << control;
-        items << TAlignItem{control->Align(), widget->geometry(), visible};
+        items << TAlignItem{control->Align(), control->AlignedBounds(), visible};
         anyAligned = anyAligned || (visible && control->Align() != alNone);
     }
     if (!anyAligned)

@@ -270,6 +270,9 @@ private:
     bool FCancel = false;
 };
 
+// Where a button's glyph sits beside its caption.
+enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
 // A button with a glyph.
 class TBitBtn : public TButton {
     Q_OBJECT

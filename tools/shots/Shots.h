@@ -27,3 +27,7 @@ std::vector<TShot> IconShots();
 // The bound-label controls and their siblings: labels in all twelve places, a
 // focused edit, closable tabs, panels, titles, check boxes, list and tree views.
 std::vector<TShot> ControlShots();
+
+// The form utilities: the recent-files menu and the category buttons of the
+// menu pane in a split view, open and compact.
+std::vector<TShot> FormShots();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -150,4 +151,137 @@ TEST(QVXComCtrls, CloseButtonsTakeTheirRectanglesWhenPaintedAndCloseOnRelease) {
     Click(bar, first.center());
     EXPECT_EQ(closed, -1);
     EXPECT_EQ(pages.count(), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Progress bar with a marquee
+
+TEST(QVExProgressBar, MarqueeIsABusyBarAndOffRestoresTheRange) {
+    TestApp();
+    TQVExProgressBar bar;
+    EXPECT_EQ(bar.MarqueeDelay(), 50);
+    EXPECT_FALSE(bar.CanMarquee());
+    bar.SetMax(20);
+    bar.SetPosition(5);
+
+    bar.SetMarquee(true);
+    EXPECT_TRUE(bar.CanMarquee());
+    EXPECT_EQ(bar.minimum(), 0);
+    EXPECT_EQ(bar.maximum(), 0) << "Qt's busy bar";
+    bar.StepIt();
+    EXPECT_EQ(bar.maximum(), 0) << "steps do not stop the marquee";
+
+    bar.SetMarquee(false);
+    EXPECT_EQ(bar.maximum(), 20);
+    EXPECT_EQ(bar.value(), 15);
+
+    bar.SetMarqueeDelay(0);
+    bar.SetMarqueeDelay(-5);
+    EXPECT_EQ(bar.MarqueeDelay(), 50);
+    bar.SetMarqueeDelay(80);
+    EXPECT_EQ(bar.MarqueeDelay(), 80);
+
+    bar.SetMarquee(true);
+    bar.SetCanMarquee(false);
+    EXPECT_FALSE(bar.Marquee()) << "no marquee without the marquee style";
+    EXPECT_EQ(bar.maximum(), 20);
+
+    bar.SetPosition(99);
+    EXPECT_EQ(bar.Position(), 20) << "kept within the range";
+}
+
+// ---------------------------------------------------------------------------
+// Split view
+
+namespace {
+
+struct TPaneForm {
+    TWinControl Form;
+    TQVXSplitView* View;
+    TQVXPanel* Content;
+    QStringList Events;
+
+    explicit TPaneForm(int displayMode, int placement = svpLeft) {
+        Form.resize(600, 300);
+        View = new TQVXSplitView(&Form);
+        View->SetUseAnimation(false);
+        View->SetDisplayMode(displayMode);
+        View->SetPlacement(placement);
+        View->SetCloseStyle(svcCompact);
+        View->SetCompactWidth(45);
+        View->SetOpenedWidth(200);
+        View->SetAlign(placement == svpLeft ? alLeft : alRight);
+        Content = new TQVXPanel(&Form);
+        Content->SetAlign(alClient);
+        View->OnOpening = [this](TSplitView*) { Events << "opening"; };
+        View->OnOpened = [this](TSplitView*) { Events << "opened"; };
+        View->OnClosing = [this](TSplitView*) { Events << "closing"; };
+        View->OnClosed = [this](TSplitView*) { Events << "closed"; };
+    }
+};
+
+} // namespace
+
+TEST(QVXSplitView, DockedPaneTakesRoomFromItsNeighbour) {
+    TestApp();
+    TPaneForm f(svmDocked);
+    EXPECT_TRUE(f.View->Opened());
+    EXPECT_EQ(f.View->geometry(), QRect(0, 0, 200, 300));
+    EXPECT_EQ(f.Content->geometry(), QRect(200, 0, 400, 300));
+
+    f.View->Close();
+    EXPECT_EQ(f.Events, (QStringList{"closing", "closed"}));
+    EXPECT_EQ(f.View->width(), 45);
+    EXPECT_EQ(f.Content->geometry(), QRect(45, 0, 555, 300));
+    f.View->Close();
+    EXPECT_EQ(f.Events.size(), 2) << "closing a closed pane does nothing";
+
+    f.View->SetCloseStyle(svcCollapse);
+    EXPECT_EQ(f.View->width(), 0);
+    EXPECT_EQ(f.Content->geometry(), QRect(0, 0, 600, 300));
+    f.View->SetOpened(true);
+    EXPECT_EQ(f.Events, (QStringList{"closing", "closed", "opening", "opened"}));
+    EXPECT_EQ(f.Content->geometry(), QRect(200, 0, 400, 300));
+}
+
+TEST(QVXSplitView, OverlaidPaneOpensOverItsNeighbour) {
+    TestApp();
+    for (int placement : {svpLeft, svpRight}) {
+        SCOPED_TRACE(placement);
+        TPaneForm f(svmOverlay, placement);
+        const bool left = placement == svpLeft;
+        EXPECT_EQ(f.Content->geometry(), QRect(left ? 45 : 0, 0, 555, 300))
+            << "only the compact width is taken";
+        EXPECT_EQ(f.View->geometry(), QRect(left ? 0 : 400, 0, 200, 300));
+        EXPECT_EQ(f.Form.children().last(), f.View) << "above the control placed after it";
+
+        f.View->Close();
+        EXPECT_EQ(f.View->geometry(), QRect(left ? 0 : 555, 0, 45, 300));
+        EXPECT_EQ(f.Content->geometry(), QRect(left ? 45 : 0, 0, 555, 300));
+
+        f.View->Open();
+        f.Form.SetBounds(0, 0, 700, 300);
+        EXPECT_EQ(f.View->geometry(), QRect(left ? 0 : 500, 0, 200, 300));
+        EXPECT_EQ(f.Content->geometry(), QRect(left ? 45 : 0, 0, 655, 300));
+        EXPECT_EQ(f.Form.children().last(), f.View) << "the open pane is on top";
+    }
+}
+
+TEST(QVXSplitView, SlidesOpenThenTellsItIsOpen) {
+    TestApp();
+    TPaneForm f(svmOverlay);
+    f.View->Close();
+    f.View->SetUseAnimation(true);
+    f.View->SetAnimationStep(50);
+    f.View->SetAnimationDelay(5);
+    f.Events.clear();
+    f.View->Open();
+    EXPECT_TRUE(f.View->IsAnimating());
+    EXPECT_EQ(f.Events, QStringList{"opening"});
+    QElapsedTimer waited;
+    waited.start();
+    while (f.View->IsAnimating() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(f.Events, (QStringList{"opening", "opened"}));
+    EXPECT_EQ(f.View->width(), 200);
 }
