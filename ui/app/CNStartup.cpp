@@ -1,5 +1,7 @@
 #include "ui/app/CNStartup.h"
 
+#include "controls/QVXButtons.h"
+#include "controls/QVXCtrls.h"
 #include "controls/QVXTypes.h"
 #include "foundation/QSPDFUtils.h"
 #include "model/CNConfig.h"
@@ -53,6 +55,11 @@ const TProcessWide ProcessWide[] = {
      }},
     {"action updates when the event queue empties", "platform/ui/ActnList",
      [] { TIdlePump::Instance().Reset(); }},
+    {"default look of styled buttons", "controls/QVXCtrls + controls/QVXButtons",
+     [] {
+         TQVXButton::ResetDefaultAppearance();
+         TQVXBitBtn::ResetDefaultAppearance();
+     }},
     {"clock of Now()", "platform/rtl/SysUtils", [] { SetClock({}); }},
     {"shell opener", "platform/os/ShellOpen", [] { SetShellOpener({}); }},
     {"shot-map dialog factory", "model/CNEventiMappa", [] { SetShotLocatorFactory({}); }},
