@@ -458,11 +458,16 @@ void TDBLookupComboBox::UpdateData() {
 
 TDBImage::TDBImage(QWidget* parent) : TDBControl<TImage>(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    // A sunken field, also while it holds no picture.
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    SetColor(clWindow);
 }
 
 void TDBImage::DataChange() {
     TField* field = Field();
-    FBytes = field && !field->IsNull() ? field->AsBytes() : QByteArray();
+    // Only a blob holds a picture.
+    FBytes = field && field->IsBlob() && !field->IsNull() ? field->AsBytes() : QByteArray();
     QPixmap picture;
     if (!FBytes.isEmpty())
         picture.loadFromData(FBytes);
@@ -470,7 +475,7 @@ void TDBImage::DataChange() {
 }
 
 void TDBImage::UpdateData() {
-    if (TField* field = Field()) {
+    if (TField* field = Field(); field && field->IsBlob()) {
         if (FBytes.isEmpty())
             field->Clear();
         else

@@ -27,3 +27,7 @@ std::vector<TShot> IconShots();
 // The bound-label controls and their siblings: labels in all twelve places, a
 // focused edit, closable tabs, panels, titles, check boxes, list and tree views.
 std::vector<TShot> ControlShots();
+
+// The data-aware editors on exposers of the fixture game (texts, numbers,
+// switches, the Sex combo) in browse, edit, read-only and required states.
+std::vector<TShot> DbEditorShots();
