@@ -69,8 +69,8 @@ void GateContextMenu(QMenu* menu, const std::function<bool()>& gate,
                                            "edit-delete"};
     // A line edit's menu comes without action names: its commands stand in a
     // fixed order.
-    static const char* const lineEditOrder[] = {"edit-undo",  "edit-redo",   "edit-cut",
-                                                "edit-copy",  "edit-paste",  "edit-delete",
+    static const char* const lineEditOrder[] = {"edit-undo", "edit-redo",  "edit-cut",
+                                                "edit-copy", "edit-paste", "edit-delete",
                                                 "select-all"};
     int next = 0;
     for (QAction* action : menu->actions()) {
@@ -204,8 +204,9 @@ TDBMemo::TDBMemo(QWidget* parent) : TDBTextControl<TMemo>(parent) {
 void TDBMemo::DataChange() {
     TField* field = Field();
     Display([&] {
-        const QString value =
-            !field ? QString() : field->IsBlob() ? field->AsString() : field->DisplayText();
+        const QString value = !field            ? QString()
+                              : field->IsBlob() ? field->AsString()
+                                                : field->DisplayText();
         if (toPlainText() != value)
             setPlainText(value);
     });
