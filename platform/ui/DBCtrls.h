@@ -66,16 +66,11 @@ public:
     }
 
     TDataSource* DataSource() const { return FDataLink.DataSource(); }
+    // A data source freed first unlinks the control itself.
     void SetDataSource(TDataSource* value) {
         if (value == FDataLink.DataSource())
             return;
-        if (FSourceGone)
-            QObject::disconnect(FSourceGone);
         FDataLink.SetDataSource(value);
-        // A data source freed first leaves the control unbound.
-        if (value)
-            FSourceGone = QObject::connect(value, &QObject::destroyed, this,
-                                           [this] { FDataLink.SetDataSource(nullptr); });
         EditingChange();
     }
     QString DataField() const { return FDataLink.FieldName(); }
@@ -157,7 +152,6 @@ protected:
 
 private:
     TFieldDataLink FDataLink;
-    QMetaObject::Connection FSourceGone;
 };
 
 // The properties every data-aware control publishes.

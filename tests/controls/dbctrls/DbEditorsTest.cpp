@@ -443,3 +443,22 @@ TEST(CheckListBox, ReadOnlyKeepsTheMarksButSelects) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DbEditorLifetime, ADataSourceFreedFirstLeavesTheEditorUnbound) {
+    TDbTestTable db;
+    TQVXDBEdit edit;
+    {
+        TDataSource source;
+        source.SetDataSet(&db.Table);
+        edit.SetDataSource(&source);
+        edit.SetDataField("Name");
+        EXPECT_EQ(edit.text(), "Rossi");
+    }
+    EXPECT_EQ(edit.DataSource(), nullptr);
+    EXPECT_EQ(edit.Field(), nullptr);
+    EXPECT_TRUE(edit.text().isEmpty());
+}
+
+} // namespace
