@@ -31,3 +31,7 @@ std::vector<TShot> ControlShots();
 // The form utilities: the recent-files menu and the category buttons of the
 // menu pane in a split view, open and compact.
 std::vector<TShot> FormShots();
+
+// The data-aware editors on exposers of the fixture game (texts, numbers,
+// switches, the Sex combo) in browse, edit, read-only and required states.
+std::vector<TShot> DbEditorShots();

@@ -30,6 +30,7 @@ std::vector<TShot> AllShots() {
         IconShots,
         ControlShots,
         FormShots,
+        DbEditorShots,
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)

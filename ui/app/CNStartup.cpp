@@ -2,6 +2,7 @@
 
 #include "controls/QVXButtons.h"
 #include "controls/QVXCtrls.h"
+#include "controls/QVXDBCtrls.h"
 #include "controls/QVXTypes.h"
 #include "foundation/QSPDFUtils.h"
 #include "model/CNConfig.h"
@@ -64,6 +65,8 @@ const TProcessWide ProcessWide[] = {
     {"shell opener", "platform/os/ShellOpen", [] { SetShellOpener({}); }},
     {"shot-map dialog factory", "model/CNEventiMappa", [] { SetShotLocatorFactory({}); }},
     {"simulated write fault", "platform/rtl/AtomicFile", [] { SetAtomicWriteFaultForTests({}); }},
+    {"editor windows of the data-aware memo and rich edit", "controls/QVXDBCtrls",
+     [] { SetContentEditors({}, {}); }},
 };
 
 void StartPlatform() {

@@ -1,0 +1,9 @@
+#include "controls/QVDBNumberBox.h"
+
+TQVDBNumberBox::TQVDBNumberBox(QWidget* parent)
+    : TQVXBoundControl<TCustomDbNumberBox, bcRoom>(parent) {
+    SetAlignment(taRightJustify);
+    SetCurrencyFormat(nbcfPostfix);
+    SetSpinButtonPlacement(nbspCompact);
+    InitBoundControl();
+}
