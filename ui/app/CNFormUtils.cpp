@@ -133,3 +133,4 @@ void GetMonitorScale(QWidget* form, double& dpiFactor, double& widthFactor, doub
     widthFactor = screen->geometry().width() * pixelRatio / 1920.0;
     ratio = dpiFactor != 0 ? widthFactor / dpiFactor : 1.0;
 }
+
