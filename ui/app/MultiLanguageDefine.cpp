@@ -21,9 +21,13 @@ struct TTranslatableClass {
 
 // The classes whose properties "TrxDefine.xml" names, as the form translator
 // looks them up. The data grid and its navigator come with the data grid.
+// A class without a registration is one the translator finds by itself.
 const TTranslatableClass TranslatableClasses[] = {
     {"TAction", [] { RegisterClass<TAction, QObject>(); }},
-    {"TComponent", [] { RegisterClass<TComponent, QObject>(); }},
+    // Every QObject is a component, and the translator knows it so: registering
+    // the platform's non-visual TComponent under that name would narrow
+    // "TComponent" to that one class and leave every control untranslated.
+    {"TComponent", nullptr},
     {"TTabSheet", [] { RegisterClass<TTabSheet, QWidget>(); }},
     {"TLabel", [] { RegisterClass<TLabel, QWidget>(); }},
     {"TActionManager", [] { RegisterClass<TActionManager, QObject>(); }},

@@ -23,5 +23,6 @@ void InitTranslation(TAppLanguage Language);
 QString ProgramTrxRepositoryPath();
 // The designed names of the translatable component classes, in registration order.
 QStringList TranslatableClassNames();
-// Those of them registered with the class registry (the others do not exist yet).
+// Those of them registered with the class registry ("TComponent" is every
+// QObject and needs none; the data grid and its navigator do not exist yet).
 QStringList RegisteredTranslatableClassNames();

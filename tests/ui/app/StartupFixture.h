@@ -57,9 +57,11 @@ protected:
         FreeCNSettings();
         SetMonitorScaleSource(FixedMonitor(1920, 96));
         FDialogs.emplace();
+        FAppName = QCoreApplication::applicationName();
     }
     void TearDown() override {
         FDialogs.reset();
+        QCoreApplication::setApplicationName(FAppName);
         InitMultiLanguage(QString(), mlEnglish, false, mlEnglish);
         SetMonitorScaleSource({});
         SetVersionReader({});
@@ -138,4 +140,5 @@ protected:
 private:
     QTemporaryDir FRoot;
     std::optional<TScriptedDialogsScope> FDialogs;
+    QString FAppName;
 };
