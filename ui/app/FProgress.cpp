@@ -37,7 +37,8 @@ TfmProgressForm::TfmProgressForm(QWidget* owner) : TfmBase(owner) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     setFont(QApplication::font("QMenu"));
-    SetCaption(OPERATION_IN_PROGRESS());
+    // The design text; ShowProgress puts the message of the current language.
+    SetCaption(QStringLiteral("Operation in progress..."));
     SetClientWidth(694);
     SetClientHeight(105);
 

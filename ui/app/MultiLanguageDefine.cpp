@@ -71,11 +71,15 @@ QStringList RegisteredTranslatableClassNames() {
     return names;
 }
 
-void InitTranslation(TAppLanguage Language) {
-    InitMultiLanguage(ProgramTrxRepositoryPath(), Language, false, mlEnglish);
+void RegisterTranslatableClasses() {
     for (const TTranslatableClass& c : TranslatableClasses)
         if (c.Register)
             c.Register();
+}
+
+void InitTranslation(TAppLanguage Language) {
+    InitMultiLanguage(ProgramTrxRepositoryPath(), Language, false, mlEnglish);
+    RegisterTranslatableClasses();
 }
 
 void InitAppLanguage() {

@@ -19,6 +19,9 @@ void InitAppLanguage();
 // update mode off, and registers the translatable component classes.
 void InitTranslation(TAppLanguage Language);
 
+// Registers the translatable component classes with the class registry.
+void RegisterTranslatableClasses();
+
 // The repository folder the program uses, with a trailing "/".
 QString ProgramTrxRepositoryPath();
 // The designed names of the translatable component classes, in registration order.
