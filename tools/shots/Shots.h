@@ -27,3 +27,7 @@ std::vector<TShot> IconShots();
 // The bound-label controls and their siblings: labels in all twelve places, a
 // focused edit, closable tabs, panels, titles, check boxes, list and tree views.
 std::vector<TShot> ControlShots();
+
+// The windows of the start: the splash, the About dialog, the progress window
+// (over a range and stoppable; as a marquee).
+std::vector<TShot> StartupShots();

@@ -66,6 +66,11 @@ QPixmap RenderSvgPicture(const QByteArray& svg, const QSize& size) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    // Covers the whole size without distorting the drawing: what is left over
+    // on one side is cut off evenly.
+    const QSizeF drawn =
+        QSizeF(renderer.defaultSize()).scaled(QSizeF(size), Qt::KeepAspectRatioByExpanding);
+    const QPointF origin((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2);
+    renderer.render(&painter, QRectF(origin, drawn));
     return pixmap;
 }

@@ -12,6 +12,7 @@ QByteArray SplashHeaderSvg();
 // A half court seen from above, with a ball on its way to the basket.
 QByteArray SplashPictureSvg();
 
-// An SVG drawn at size (in logical pixels, sharp on dense screens); a null
+// An SVG drawn to cover size (in logical pixels, sharp on dense screens),
+// keeping its proportions and cutting off evenly what is left over; a null
 // pixmap when the SVG cannot be read.
 QPixmap RenderSvgPicture(const QByteArray& svg, const QSize& size);

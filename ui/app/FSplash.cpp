@@ -85,7 +85,7 @@ TfmSplash::TfmSplash(QWidget* owner) : TfmBase(owner) {
     QVXImage2->SetAlign(alClient);
     QVXImage2->SetStretch(true);
     QVXImage2->SetProportional(true);
-    QVXImage2->SetPicture(RenderSvgPicture(SplashPictureSvg(), QSize(475, 251)));
+    QVXImage2->SetPicture(RenderSvgPicture(SplashPictureSvg(), QSize(475, 232)));
 
     for (QWidget* picture : {static_cast<QWidget*>(QVXImage1), static_cast<QWidget*>(QVXImage2)})
         picture->installEventFilter(this);
