@@ -47,7 +47,8 @@ TCourtnoteSession::~TCourtnoteSession() {
     while (!DataModules.empty())
         DataModules.pop_back();
     MainForm.reset();
-    delete Splash.data(); // still there when the start stopped
+    // Still there when the start stopped before its timer ran.
+    const std::unique_ptr<TfmSplash> splash(Splash.data());
 }
 
 QSize StartupScreenSize() {
