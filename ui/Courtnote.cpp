@@ -1,16 +1,12 @@
 // Program entry.
 
 #include "platform/ui/Application.h"
-#include "ui/FMain.h"
-#include "ui/app/CNStartup.h"
+#include "ui/app/CNEntry.h"
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
     app.setApplicationName("Courtnote");
     app.setOrganizationName("Velmar");
-    StartCourtnote();
-
-    TfmMain mainForm;
-    mainForm.show();
-    return app.exec();
+    TCourtnoteSession session;
+    return CourtnoteMain(app, StartupScreenSize(), true, session);
 }

@@ -110,6 +110,17 @@ bool ShellOpenFile(const QString& fileName) {
     return QDesktopServices::openUrl(url);
 }
 
+bool ShellOpenUrl(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    // Only the web: an address from settings must not open local files or programs.
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    if (CurrentOpener())
+        return CurrentOpener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
 QString ResolveInsideFolder(const QString& name, const QString& folder) {
     QString relative = name;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));

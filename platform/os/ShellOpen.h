@@ -24,6 +24,10 @@ bool IsRunnableFile(const QString& fileName);
 // reports failure.
 bool ShellOpenFile(const QString& fileName);
 
+// Opens a web address (http or https only) with the desktop's browser. False
+// for any other scheme, an address without a host, or when the opener fails.
+bool ShellOpenUrl(const QUrl& url);
+
 // A file name read from a data file (a game, a team), resolved inside that
 // file's folder: "\" becomes "/", a relative name is taken from the folder.
 // Empty when the name is empty, absolute, or leads out of the folder (through

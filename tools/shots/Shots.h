@@ -35,3 +35,7 @@ std::vector<TShot> FormShots();
 // The data-aware editors on exposers of the fixture game (texts, numbers,
 // switches, the Sex combo) in browse, edit, read-only and required states.
 std::vector<TShot> DbEditorShots();
+
+// The windows of the start: the splash, the About dialog, the progress window
+// (over a range and stoppable; as a marquee).
+std::vector<TShot> StartupShots();

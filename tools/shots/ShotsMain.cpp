@@ -31,6 +31,7 @@ std::vector<TShot> AllShots() {
         ControlShots,
         FormShots,
         DbEditorShots,
+        StartupShots,
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)

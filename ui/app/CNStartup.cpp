@@ -16,9 +16,14 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/Styles.h"
+#include "ui/app/FAboutCNScoring.h"
+#include "ui/app/FBase.h"
+#include "ui/app/FProgress.h"
+#include "ui/app/FSplash.h"
 
 #include <QApplication>
 
@@ -29,7 +34,8 @@ namespace {
 // The process-wide state of the program, each with what puts it back as the
 // start left it. State not listed is made once and never changed afterwards
 // (the class registries of components, persistence and model; the picture
-// class table; the translation engine, set up by the entry routine).
+// class table; the translation engine, set up by the entry routine; the list
+// of start-up data modules, filled by module initialisations).
 struct TProcessWide {
     const char* What;
     const char* Where;
@@ -67,6 +73,23 @@ const TProcessWide ProcessWide[] = {
     {"simulated write fault", "platform/rtl/AtomicFile", [] { SetAtomicWriteFaultForTests({}); }},
     {"editor windows of the data-aware memo and rich edit", "controls/QVXDBCtrls",
      [] { SetContentEditors({}, {}); }},
+    {"monitor scale of the forms: the real monitor's", "ui/app/FBase",
+     [] { SetMonitorScaleSource({}); }},
+    {"version numbers (0 until the splash shows) and their reader", "ui/app/FSplash",
+     [] { SetVersionReader({}); }},
+    {"progress window and progress hook", "ui/app/FProgress",
+     [] {
+         HideProgress();
+         SetProgressHook({});
+     }},
+    {"About form class: the program's", "controls/FQVXAboutVCL + ui/app/FAboutCNScoring",
+     [] { InitializeAboutCNScoring(); }},
+    {"application's exception handler (the entry routine installs the program's)",
+     "platform/ui/Application",
+     [] {
+         if (TApplication* app = TApplication::Instance())
+             app->SetExceptionHandler({});
+     }},
 };
 
 void StartPlatform() {
@@ -91,6 +114,11 @@ void StartModel() {
     ObjError();
 }
 
+void StartWindows() {
+    SetProgressHook({});
+    InitializeAboutCNScoring();
+}
+
 } // namespace
 
 void StartCourtnote() {
@@ -101,6 +129,7 @@ void StartCourtnote() {
     StartPlatform();
     StartControls();
     StartModel();
+    StartWindows();
 }
 
 void ResetCourtnoteForTests() {

@@ -11,6 +11,7 @@
 //   3. model     the sixteen model classes, the desktop's PDF viewer (unless a
 //                module registered one first), flat bevels on, the exception
 //                handler object
+//   4. windows   no progress hook, the program's About form
 //
 // Every process-wide singleton and hook is listed in CNStartup.cpp, with what
 // puts it back.

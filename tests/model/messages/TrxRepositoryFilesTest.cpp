@@ -157,11 +157,16 @@ void WriteRepository(const QString& folder) {
     InitMultiLanguage(QString(), mlEnglish, false, mlEnglish);
 }
 
+// The files of the messages and the property list; the form files
+// ("<LANG>/Forms") are the windows' own (tests/ui/app/FormFilesTest.cpp).
 QStringList FilesBelow(const QString& folder) {
     QStringList files;
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
+    while (it.hasNext()) {
+        const QString file = QDir(folder).relativeFilePath(it.next());
+        if (file.section(QLatin1Char('/'), 1, 1) != QLatin1String("Forms"))
+            files.append(file);
+    }
     files.sort();
     return files;
 }

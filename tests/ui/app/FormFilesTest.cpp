@@ -1,0 +1,155 @@
+// The shipped form files (resources/TrxRepository/<LANG>/Forms) are written by
+// the translation engine itself: each translated form is created in update
+// mode, which records its design texts level by level, then the translations
+// of tools/trx-form-translations.tsv go in. These tests check that the shipped
+// files are byte for byte what the engine writes and that the forms read them;
+// tools/write-trx-repository.sh runs the writer to refresh them.
+
+#include "foundation/QVMultiLanguage.h"
+#include "foundation/QVTrxClientDataSet.h"
+#include "ui/app/FBase.h"
+#include "ui/app/FProgress.h"
+#include "ui/app/FSplash.h"
+#include "ui/app/MultiLanguageDefine.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+const TAppLanguage Languages[] = {mlItalian, mlGerman, mlSpanish, mlFrench, mlPortuguese};
+
+// The program's forms that translate themselves; a new one adds its line.
+const std::function<std::unique_ptr<TfmBase>()> TranslatedForms[] = {
+    [] { return std::unique_ptr<TfmBase>(CreateForm<TfmSplash>().release()); },
+    [] { return std::unique_ptr<TfmBase>(CreateForm<TfmProgressForm>().release()); },
+};
+
+QString Unescape(const QString& text) {
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\\') || i + 1 == text.size()) {
+            result += text[i];
+            continue;
+        }
+        const QChar next = text[++i];
+        result += next == 'r'   ? QChar('\r')
+                  : next == 'n' ? QChar('\n')
+                  : next == 't' ? QChar('\t')
+                                : next;
+    }
+    return result;
+}
+
+// form/component/property -> the translations in the order of Languages.
+std::map<QString, QStringList> ReadTranslations() {
+    std::map<QString, QStringList> translations;
+    QFile file(SourcePath("tools/trx-form-translations.tsv"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QStringList columns = line.split('\t');
+        EXPECT_EQ(columns.size(), 8) << line.toStdString();
+        if (columns.size() != 8)
+            continue;
+        QStringList texts;
+        for (qsizetype i = 3; i < 8; ++i)
+            texts << Unescape(columns[i]);
+        translations[columns[0] + '/' + columns[1] + '/' + columns[2]] = texts;
+    }
+    return translations;
+}
+
+// Writes the form files of every language into root (which holds TrxDefine.xml).
+void WriteFormFiles(const QString& root) {
+    const std::map<QString, QStringList> translations = ReadTranslations();
+    for (int l = 0; l < int(std::size(Languages)); ++l) {
+        InitMultiLanguage(root, Languages[l], true, mlEnglish);
+        RegisterTranslatableClasses();
+        for (const auto& make : TranslatedForms) {
+            const std::unique_ptr<TfmBase> form = make();
+            for (const auto& level : form->FormTranslator()->GetFormList()) {
+                TCDSTranslator* translator = level.Translator;
+                for (const auto& [key, texts] : translations) {
+                    const QStringList parts = key.split('/');
+                    if (parts[0] == level.Name && translator->FindEntry(parts[1], parts[2]))
+                        translator->SetStatusValues(tsTradotto, std::nullopt, texts[l]);
+                }
+                translator->SaveReformatXMLUTF8(false);
+            }
+        }
+    }
+    InitMultiLanguage(QString(), mlEnglish, false, mlEnglish);
+}
+
+// The form files below a repository, as "<LANG>/Forms/<form>.xml".
+QStringList FormFilesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = QDir(folder).relativeFilePath(it.next());
+        if (file.section('/', 1, 1) == "Forms")
+            files << file;
+    }
+    files.sort();
+    return files;
+}
+
+QByteArray Bytes(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QString Shipped = QStringLiteral(COURTNOTE_SOURCE_DIR "/resources/TrxRepository/");
+
+TEST(TrxFormFiles, ShippedFormFilesAreWhatTheEngineWrites) {
+    const QByteArray target = qgetenv("COURTNOTE_WRITE_TRX_FORMS");
+    if (!target.isEmpty()) {
+        WriteFormFiles(QString::fromLocal8Bit(target) + '/');
+        GTEST_SKIP() << "form files written to " << target.constData();
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QFile::copy(Shipped + "TrxDefine.xml", dir.filePath("TrxDefine.xml")));
+    WriteFormFiles(dir.path() + '/');
+    const QStringList written = FormFilesBelow(dir.path());
+    EXPECT_TRUE(written.contains("ITA/Forms/fmSplash.xml"));
+    EXPECT_TRUE(written.contains("PTG/Forms/fmProgressForm.xml"));
+    EXPECT_EQ(FormFilesBelow(Shipped), written);
+    for (const QString& file : written)
+        EXPECT_EQ(Bytes(Shipped + file), Bytes(dir.filePath(file))) << file.toStdString();
+}
+
+TEST(TrxFormFiles, EveryLanguageTranslatesEveryDesignTextOfTheShippedForms) {
+    const std::map<QString, QStringList> translations = ReadTranslations();
+    for (int l = 0; l < int(std::size(Languages)); ++l) {
+        InitMultiLanguage(Shipped, Languages[l], false, mlEnglish);
+        RegisterTranslatableClasses();
+        for (const auto& make : TranslatedForms) {
+            const std::unique_ptr<TfmBase> form = make();
+            for (const auto& level : form->FormTranslator()->GetFormList()) {
+                TCDSTranslator* translator = level.Translator;
+                translator->ReadStatistics();
+                EXPECT_EQ(translator->TotMsgUntranslated(), 0) << level.Name.toStdString();
+            }
+        }
+        // The progress window's design caption, as the form reads it.
+        const auto progress = CreateForm<TfmProgressForm>();
+        EXPECT_EQ(progress->Caption(), translations.at("fmProgressForm/Self/Caption")[l])
+            << AppLanguageCode(Languages[l]).toStdString();
+    }
+    InitMultiLanguage(QString(), mlEnglish, false, mlEnglish);
+}
+
+} // namespace
