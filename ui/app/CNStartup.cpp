@@ -1,5 +1,6 @@
 #include "ui/app/CNStartup.h"
 
+#include "controls/DQVXActionResourcesVCL.h"
 #include "controls/QVXTypes.h"
 #include "foundation/QSPDFUtils.h"
 #include "model/CNConfig.h"
@@ -57,6 +58,8 @@ const TProcessWide ProcessWide[] = {
     {"shell opener", "platform/os/ShellOpen", [] { SetShellOpener({}); }},
     {"shot-map dialog factory", "model/CNEventiMappa", [] { SetShotLocatorFactory({}); }},
     {"simulated write fault", "platform/rtl/AtomicFile", [] { SetAtomicWriteFaultForTests({}); }},
+    {"shared action module (made on first use, freed when the application ends)",
+     "controls/DQVXActionResourcesVCL", [] { FreeActionResources(); }},
 };
 
 void StartPlatform() {
