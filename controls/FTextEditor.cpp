@@ -289,6 +289,8 @@ void TfmCustomTextEditor::BuildLayout(const QList<QWidget*>& rowsBelowTop) {
 void TfmCustomTextEditor::Loaded() {
     TForm::Loaded();
     SetFileName(FTexts.DefaultFileName());
+    // Setting up the editor (margins, fonts) is no change of the text.
+    SetModified(false);
     UpdateActions();
 }
 
