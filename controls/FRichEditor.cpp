@@ -141,15 +141,16 @@ TfmRichEditor::TfmRichEditor(QWidget* owner) : TfmCustomTextEditor(owner, RichEd
         member->setIcon(images->Icon(QString::fromLatin1(icon)));
         member->setIconSize(QSize(20, 20));
         member->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        member->setCheckable(true);
         member->SetHint(hint);
+        // A group of its own that allows all up: a toggle.
         member->SetGroupIndex(groupIndex);
+        member->SetAllowAllUp(groupIndex != 1);
         member->SetTag(tag);
         tbFormat->addWidget(member);
     };
-    button(BoldButton, "BoldButton", "format-bold", QStringLiteral("Bold"), 0, 0);
-    button(ItalicButton, "ItalicButton", "format-italic", QStringLiteral("Italic"), 0, 0);
-    button(UnderlineButton, "UnderlineButton", "format-underline", QStringLiteral("Underline"), 0,
+    button(BoldButton, "BoldButton", "format-bold", QStringLiteral("Bold"), 2, 0);
+    button(ItalicButton, "ItalicButton", "format-italic", QStringLiteral("Italic"), 3, 0);
+    button(UnderlineButton, "UnderlineButton", "format-underline", QStringLiteral("Underline"), 4,
            0);
     tbFormat->addSeparator();
     button(LeftAlign, "LeftAlign", "format-align-left", QStringLiteral("Left justify"), 1, 0);
@@ -157,7 +158,7 @@ TfmRichEditor::TfmRichEditor(QWidget* owner) : TfmCustomTextEditor(owner, RichEd
     button(RightAlign, "RightAlign", "format-align-right", QStringLiteral("Right justify"), 1, 1);
     tbFormat->addSeparator();
     button(BulletsButton, "BulletsButton", "format-list-bulleted",
-           QStringLiteral("Dotted list|Enter dotted list mode"), 0, 0);
+           QStringLiteral("Dotted list|Enter dotted list mode"), 5, 0);
     BulletsButton->setToolTip(QStringLiteral("Dotted list"));
     // The formatting bar sits before the closing stretch of the top row.
     if (auto* row = qobject_cast<QBoxLayout*>(paTop->layout()))
@@ -373,7 +374,7 @@ void TfmRichEditor::SelectionChange() {
         TSpeedButton* pressed = alignment & Qt::AlignRight     ? RightAlign
                                 : alignment & Qt::AlignHCenter ? CenterAlign
                                                                : LeftAlign;
-        pressed->setChecked(true);
+        pressed->SetDown(true);
         FirstInd->move(FirstIndentMarkerLeft(FirstIndent()), FirstInd->y());
         LeftInd->move(LeftIndentMarkerLeft(LeftIndent(), FirstIndent()), LeftInd->y());
         RightInd->move(RightIndentMarkerLeft(Ruler->width(), RightIndent()), RightInd->y());
