@@ -521,3 +521,4 @@ TCDSTranslator* TFormTranslatorVCL::CreateTranslator(const QString& FileName,
                                                      TAppLanguage Language) {
     return TCDSTranslatorVCL::CreateCDSTranslator(this, Language, FileName);
 }
+

@@ -7,9 +7,9 @@
 // the plain edits and two measuring helpers.
 
 #include "foundation/QVClasses.h"
+#include "platform/rtl/Classes.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Themes.h"
-#include "platform/rtl/Classes.h"
 
 #include <QFont>
 #include <QLabel>
