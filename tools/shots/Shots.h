@@ -27,3 +27,7 @@ std::vector<TShot> IconShots();
 // The bound-label controls and their siblings: labels in all twelve places, a
 // focused edit, closable tabs, panels, titles, check boxes, list and tree views.
 std::vector<TShot> ControlShots();
+
+// The search dialog on the players of the fixture game, and the plain-text and
+// rich-text editors with a formatted sample, also in content editing.
+std::vector<TShot> EditorShots();
