@@ -271,8 +271,12 @@ void TfmCustomTextEditor::BuildLayout(const QList<QWidget*>& rowsBelowTop) {
     layout->addWidget(EditorControl(), 1);
     layout->addWidget(paBottom);
     layout->addWidget(StatusBar);
-    auto* area = qobject_cast<QAbstractScrollArea*>(EditorControl());
-    (area ? area->viewport() : EditorControl())->installEventFilter(this);
+    // Dropped files open, whichever part of the editor takes the drop.
+    EditorControl()->installEventFilter(this);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(EditorControl())) {
+        area->viewport()->setAcceptDrops(true);
+        area->viewport()->installEventFilter(this);
+    }
     EditorControl()->setFont([] {
         QFont font(EditorFontFamily(QStringLiteral("Arial")));
         font.setPixelSize(13);

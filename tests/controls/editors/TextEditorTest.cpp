@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QUrl>
 
 namespace {
 
@@ -294,4 +298,28 @@ TEST(PlainTextFiles, AFailedWriteKeepsTheFileAndTheModifiedText) {
     SetAtomicWriteFaultForTests({});
     EXPECT_EQ(Bytes(file), "old");
     EXPECT_TRUE(form->Modified());
+}
+
+TEST(PlainTextFiles, ADroppedFileOpensAfterAskingToSave) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("dropped.txt");
+    WriteBytes(file, "from the desktop");
+    TScriptedDialogsScope dialogs;
+    const auto form = CreateForm<TfmTextEditor>();
+    form->show();
+    Type(form.get(), "typed");
+    dialogs->PressButton(mbNo);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->Editor->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->Editor->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(form->Editor->toPlainText(), "from the desktop");
+    EXPECT_EQ(form->FileName(), file);
+    EXPECT_EQ(dialogs->Messages().size(), 1u);
+    form->hide();
 }
