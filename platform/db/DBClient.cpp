@@ -862,13 +862,12 @@ int TClientDataSet::ChangeCount() const {
     return n;
 }
 
-void TClientDataSet::MergeChangeLog() {
-    TClientRowSet* store = Store();
-    if (!store)
-        return;
+namespace {
+
+void MergeRows(TClientRowSet* store) {
     std::vector<qint64> order;
     for (qint64 id : store->Order) {
-        TRow& row = store->Rows.at(id);
+        TClientRowSet::TRow& row = store->Rows.at(id);
         if (row.Status == usDeleted) {
             store->Rows.erase(id);
             continue;
@@ -878,6 +877,35 @@ void TClientDataSet::MergeChangeLog() {
         order.push_back(id);
     }
     store->Order = std::move(order);
+}
+
+} // namespace
+
+void TClientDataSet::MergeChangeLog() {
+    if (TClientRowSet* store = Store())
+        MergeRows(store);
+}
+
+int TClientDataSet::ApplyUpdates(int /*maxErrors*/) {
+    CheckActive();
+    CheckBrowseMode();
+    if (FFileName.isEmpty() || DataSetField())
+        DatabaseError(QString::fromLatin1(SNoDataProvider), this);
+    if (ChangeCount() == 0)
+        return 0;
+    // The file first, from a merged copy: the log is merged only once the
+    // records are safely stored.
+    TClientRowSet merged = *Store();
+    MergeRows(&merged);
+    try {
+        WriteFileAtomic(FFileName, PacketData(&merged));
+    } catch (const Exception& e) {
+        throw EDatabaseError(
+            QStringLiteral("Cannot apply the updates to \"%1\": %2").arg(FFileName, e.Message()));
+    }
+    MergeChangeLog();
+    FDirty = false;
+    return 0;
 }
 
 void TClientDataSet::CancelUpdates() {
@@ -1194,12 +1222,16 @@ QByteArray TClientDataSet::WritePacket() {
 }
 
 QByteArray TClientDataSet::PacketData() const {
+    return PacketData(Store());
+}
+
+QByteArray TClientDataSet::PacketData(const TClientRowSet* rows) const {
     QString out;
     out += "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<DATAPACKET Version=\"2.0\">\r\n";
     out += "<METADATA>\r\n";
     WriteFieldDefs(out, FieldDefs(), MakeAttrNames(FieldDefs()));
     out += "<PARAMS/>\r\n</METADATA>\r\n<ROWDATA>\r\n";
-    WriteRows(out, FieldDefs(), Store(), QStringLiteral("ROW"));
+    WriteRows(out, FieldDefs(), rows, QStringLiteral("ROW"));
     out += "</ROWDATA>\r\n</DATAPACKET>\r\n";
     return out.toUtf8();
 }
@@ -1500,6 +1532,15 @@ void TClientDataSet::SaveToFile(const QString& fileName) {
     WriteFileAtomic(name, WritePacket());
     if (name == FFileName)
         FDirty = false;
+}
+
+void TClientDataSet::SaveToFile(const QString& fileName, TDataPacketFormat format) {
+    if (format == dfBinary)
+        DatabaseError(QStringLiteral("Cannot save \"%1\": the binary data-packet format is not "
+                                     "supported; use the XML format")
+                          .arg(fileName.isEmpty() ? FFileName : fileName),
+                      this);
+    SaveToFile(fileName);
 }
 
 void TClientDataSet::LoadFromStream(TStream& stream) {

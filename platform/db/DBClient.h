@@ -20,6 +20,10 @@
 
 enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 
+// The forms of a data-packet file: XML (written as UTF-8 either way) and the
+// binary form of the original platform, which is not supported here.
+enum TDataPacketFormat { dfBinary, dfXML, dfXMLUTF8 };
+
 // The records of one client data set, or of one nested data set inside a master
 // record (a nested field's value holds its record set).
 struct TClientRowSet {
@@ -64,6 +68,8 @@ public:
     void LoadFromFile(const QString& fileName = QString());
     // Writes the data packet (UTF-8 XML) atomically; the data set must be open.
     void SaveToFile(const QString& fileName = QString());
+    // dfBinary raises EDatabaseError naming the file and writes nothing.
+    void SaveToFile(const QString& fileName, TDataPacketFormat format);
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream);
     // The data packet as bytes.
@@ -85,6 +91,13 @@ public:
     void SetLogChanges(bool value) { FLogChanges = value; }
     int ChangeCount() const;
     void MergeChangeLog();
+    // Stores the changes. There is no provider in this program: a data set with
+    // a FileName writes its records, change log merged, to that file
+    // atomically and then merges its log; without a file name it raises. A
+    // write that fails raises EDatabaseError naming the file and keeps the
+    // change log. Returns the number of records that failed (always 0: the
+    // file takes all or none), whatever maxErrors allows.
+    int ApplyUpdates(int maxErrors);
     virtual void CancelUpdates();
     TUpdateStatus UpdateStatus() const;
 
@@ -133,6 +146,7 @@ private:
     std::vector<QVariant> RowValuesFromBuffer(const TRow* row, const TRecordBuffer& buffer) const;
     QByteArray WritePacket();
     QByteArray PacketData() const;
+    QByteArray PacketData(const TClientRowSet* rows) const;
     void ReadPacket(const QByteArray& data, const QString& sourceName);
 
     TClientRowSet* Store() const;

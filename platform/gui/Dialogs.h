@@ -13,6 +13,7 @@
 
 #include "platform/gui/Graphics.h"
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -170,6 +171,24 @@ struct TColorDialogRequest {
 };
 
 // ---------------------------------------------------------------------------
+// Font and print dialogs
+
+// Everything a font dialog shows.
+struct TFontDialogRequest {
+    QFont Font;    // the font it starts on
+    QString Title; // empty: the toolkit's title
+};
+
+class QPagedPaintDevice;
+
+// A print dialog: on OK, Print draws the document onto the printer chosen
+// (under test, another paged device).
+struct TPrintDialogRequest {
+    QString DocumentTitle; // the print job's name
+    std::function<void(QPagedPaintDevice& printer)> Print;
+};
+
+// ---------------------------------------------------------------------------
 // The program's own modal forms
 
 class QWidget;
@@ -191,6 +210,10 @@ public:
     virtual std::optional<QString> FileDialog(const TFileDialogRequest& request) = 0;
     // The colour chosen, or nothing when the user cancelled.
     virtual std::optional<TColor> ColorDialog(const TColorDialogRequest& request) = 0;
+    // The font chosen, or nothing when the user cancelled.
+    virtual std::optional<QFont> FontDialog(const TFontDialogRequest& request) = 0;
+    // Runs the print dialog; on OK prints through the request and returns true.
+    virtual bool PrintDialog(const TPrintDialogRequest& request) = 0;
 
     // Shows the message dialog modally and returns the modal result of the
     // button pressed (or the escape result when it was closed).

@@ -107,7 +107,7 @@ bool TBasicAction::Execute() {
         OnExecute(this);
         handled = true;
     }
-    return handled;
+    return handled || ExecuteDefault();
 }
 
 bool TBasicAction::Update() {
@@ -118,7 +118,7 @@ bool TBasicAction::Update() {
         OnUpdate(this);
         handled = true;
     }
-    return handled;
+    return handled || UpdateDefault();
 }
 
 // ---------------------------------------------------------------------------

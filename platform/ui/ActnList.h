@@ -66,6 +66,10 @@ public:
 
 protected:
     virtual TActionList* ListOf() const { return nullptr; }
+    // What the action does itself when no handler took the execute or the
+    // update (actions that act on a target, such as the data-set actions).
+    virtual bool ExecuteDefault() { return false; }
+    virtual bool UpdateDefault() { return false; }
 };
 
 class TAction : public TBasicAction {

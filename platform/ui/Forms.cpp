@@ -95,9 +95,11 @@ void TCustomForm::closeEvent(QCloseEvent* event) {
         return;
     }
     if (FModalLoop) {
-        // Closing a modal form cancels it; the modal run hides it.
+        // Closing a modal form cancels it, unless its close query chose a
+        // result (a "save the changes?" answered Yes); the modal run hides it.
         event->ignore();
-        SetModalResult(mrCancel);
+        if (FModalResult == mrNone)
+            SetModalResult(mrCancel);
         return;
     }
     TControlMixin<QWidget>::closeEvent(event);

@@ -8,9 +8,12 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include <algorithm>
@@ -149,6 +152,27 @@ std::optional<TColor> TQtDialogService::ColorDialog(const TColorDialogRequest& r
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return QColorToTColor(dialog.selectedColor());
+}
+
+std::optional<QFont> TQtDialogService::FontDialog(const TFontDialogRequest& request) {
+    QFontDialog dialog(request.Font, QApplication::activeWindow());
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (!request.Title.isEmpty())
+        dialog.setWindowTitle(request.Title);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedFont();
+}
+
+bool TQtDialogService::PrintDialog(const TPrintDialogRequest& request) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(request.DocumentTitle);
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (request.Print)
+        request.Print(printer);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

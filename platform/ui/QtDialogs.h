@@ -22,6 +22,8 @@ public:
     // same on every desktop and under test.
     std::optional<QString> FileDialog(const TFileDialogRequest& request) override;
     std::optional<TColor> ColorDialog(const TColorDialogRequest& request) override;
+    std::optional<QFont> FontDialog(const TFontDialogRequest& request) override;
+    bool PrintDialog(const TPrintDialogRequest& request) override;
 
 private:
     THelpHandler FHelpHandler;

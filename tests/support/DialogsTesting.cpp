@@ -1,6 +1,8 @@
 #include "support/DialogsTesting.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QPdfWriter>
 
 namespace {
 
@@ -92,6 +94,41 @@ std::optional<QString> TScriptedDialogs::FileDialog(const TFileDialogRequest& re
 
 std::optional<TColor> TScriptedDialogs::ColorDialog(const TColorDialogRequest& request) {
     return FColors.Answer(request, "colour dialog");
+}
+
+void TScriptedDialogs::ChooseFont(const QFont& font) {
+    FFonts.Script([font](const TFontDialogRequest&) { return std::optional<QFont>(font); });
+}
+
+void TScriptedDialogs::CancelFont() {
+    FFonts.Script([](const TFontDialogRequest&) { return std::optional<QFont>(); });
+}
+
+std::optional<QFont> TScriptedDialogs::FontDialog(const TFontDialogRequest& request) {
+    return FFonts.Answer(request, "font dialog");
+}
+
+void TScriptedDialogs::ConfirmPrint() {
+    FPrints.Script([this](const TPrintDialogRequest& request) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            writer.setTitle(request.DocumentTitle);
+            if (request.Print)
+                request.Print(writer);
+        }
+        FPrintedPdf = buffer.data();
+        return true;
+    });
+}
+
+void TScriptedDialogs::CancelPrint() {
+    FPrints.Script([](const TPrintDialogRequest&) { return false; });
+}
+
+bool TScriptedDialogs::PrintDialog(const TPrintDialogRequest& request) {
+    return FPrints.Answer(request, "print dialog");
 }
 
 // ---------------------------------------------------------------------------

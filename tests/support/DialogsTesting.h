@@ -8,6 +8,8 @@
 
 #include "platform/gui/Dialogs.h"
 
+#include <QByteArray>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -74,8 +76,23 @@ public:
     void ChooseColor(TColor color);
     void CancelColor();
 
+    // Font dialogs, answered in the order scripted.
+    void ChooseFont(const QFont& font);
+    void CancelFont();
+    // Print dialogs, answered in the order scripted: confirmed, the document
+    // is printed into an in-memory PDF (PrintedPdf).
+    void ConfirmPrint();
+    void CancelPrint();
+
     std::optional<QString> FileDialog(const TFileDialogRequest& request) override;
     std::optional<TColor> ColorDialog(const TColorDialogRequest& request) override;
+    std::optional<QFont> FontDialog(const TFontDialogRequest& request) override;
+    bool PrintDialog(const TPrintDialogRequest& request) override;
+
+    const std::vector<TFontDialogRequest>& FontDialogs() const { return FFonts.Asked(); }
+    const std::vector<TPrintDialogRequest>& PrintDialogs() const { return FPrints.Asked(); }
+    // The last document printed, as PDF bytes; empty when none was.
+    const QByteArray& PrintedPdf() const { return FPrintedPdf; }
 
     const std::vector<TFileDialogRequest>& FileDialogs() const { return FFiles.Asked(); }
     const std::vector<TColorDialogRequest>& ColorDialogs() const { return FColors.Asked(); }
@@ -95,7 +112,8 @@ public:
     // Nothing left unanswered and nothing scripted left over.
     bool AllAnswered() const {
         return PendingMessageAnswers() == 0 && PendingFileAnswers() == 0 &&
-               PendingColorAnswers() == 0 && PendingFormAnswers() == 0;
+               PendingColorAnswers() == 0 && PendingFormAnswers() == 0 && FFonts.Pending() == 0 &&
+               FPrints.Pending() == 0;
     }
 
 private:
@@ -103,6 +121,9 @@ private:
     TScriptedChannel<TFileDialogRequest, std::optional<QString>> FFiles;
     TScriptedChannel<TColorDialogRequest, std::optional<TColor>> FColors;
     TScriptedChannel<TRunFormRequest, TModalResult> FForms;
+    TScriptedChannel<TFontDialogRequest, std::optional<QFont>> FFonts;
+    TScriptedChannel<TPrintDialogRequest, bool> FPrints;
+    QByteArray FPrintedPdf;
 };
 
 // Installs a TScriptedDialogs for the life of the scope and puts the previous

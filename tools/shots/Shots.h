@@ -39,3 +39,7 @@ std::vector<TShot> DbEditorShots();
 // The windows of the start: the splash, the About dialog, the progress window
 // (over a range and stoppable; as a marquee).
 std::vector<TShot> StartupShots();
+
+// The search dialog on the players of the fixture game, and the plain-text and
+// rich-text editors with a formatted sample, also in content editing.
+std::vector<TShot> EditorShots();

@@ -32,6 +32,7 @@ std::vector<TShot> AllShots() {
         FormShots,
         DbEditorShots,
         StartupShots,
+        EditorShots,
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)

@@ -3,6 +3,9 @@
 #include "controls/QVXButtons.h"
 #include "controls/QVXCtrls.h"
 #include "controls/QVXDBCtrls.h"
+#include "controls/DQVXActionResourcesVCL.h"
+#include "controls/FRichEditor.h"
+#include "controls/FTextEditor.h"
 #include "controls/QVXTypes.h"
 #include "foundation/QSPDFUtils.h"
 #include "model/CNConfig.h"
@@ -42,6 +45,24 @@ struct TProcessWide {
     void (*Reset)();
 };
 
+// The data-aware memo and rich edit open their content in the editor windows.
+void InstallContentEditors() {
+    SetContentEditors(
+        [](QString& text, const TContentEditorRequest& request) {
+            return EditTextInTextEditor(text, request.Font, request.Caption, request.SaveOptions,
+                                        request.OpenOptions, request.Filter);
+        },
+        [](QByteArray& rtf, const TContentEditorRequest& request) {
+            // RTF is 7-bit text; other writers' 8-bit bytes pass through unchanged.
+            QString text = QString::fromLatin1(rtf);
+            if (!EditRichTextInRichEditor(text, request.Caption, request.Filter,
+                                          request.SaveOptions, request.OpenOptions))
+                return false;
+            rtf = text.toLatin1();
+            return true;
+        });
+}
+
 const TProcessWide ProcessWide[] = {
     {"installed dialog service (tests script one)", "platform/gui/Dialogs",
      [] { SetDialogService(nullptr); }},
@@ -72,7 +93,7 @@ const TProcessWide ProcessWide[] = {
     {"shot-map dialog factory", "model/CNEventiMappa", [] { SetShotLocatorFactory({}); }},
     {"simulated write fault", "platform/rtl/AtomicFile", [] { SetAtomicWriteFaultForTests({}); }},
     {"editor windows of the data-aware memo and rich edit", "controls/QVXDBCtrls",
-     [] { SetContentEditors({}, {}); }},
+     [] { InstallContentEditors(); }},
     {"monitor scale of the forms: the real monitor's", "ui/app/FBase",
      [] { SetMonitorScaleSource({}); }},
     {"version numbers (0 until the splash shows) and their reader", "ui/app/FSplash",
@@ -90,6 +111,8 @@ const TProcessWide ProcessWide[] = {
          if (TApplication* app = TApplication::Instance())
              app->SetExceptionHandler({});
      }},
+    {"shared action module (made on first use, freed when the application ends)",
+     "controls/DQVXActionResourcesVCL", [] { FreeActionResources(); }},
 };
 
 void StartPlatform() {
@@ -105,6 +128,7 @@ void StartPlatform() {
 
 void StartControls() {
     InitializeQVXTypes();
+    InstallContentEditors();
 }
 
 void StartModel() {

@@ -10,6 +10,8 @@
 
 #include "support/DialogsTesting.h"
 
+#include "ui/app/CNStartup.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -268,12 +270,31 @@ TEST_F(ContentOperations, TheMenuOffersTheFourCommandsWithIcons) {
 }
 
 TEST(ContentEditors, WithoutAnEditorShowContentRaises) {
+    SetContentEditors({}, {}); // as before the start installs the editor windows
     TDbTestTable db;
     TQVXDBMemo memo;
     memo.SetDataSource(&db.Source);
     memo.SetDataField("Notes");
     EXPECT_THROW(memo.EditContent(), Exception);
     EXPECT_EQ(db.Field("Notes")->AsString(), "first line");
+    ResetCourtnoteForTests();
+}
+
+TEST(ContentEditors, TheStartInstallsTheEditorWindows) {
+    TDbTestTable db;
+    TQVXDBMemo memo;
+    memo.SetDataSource(&db.Source);
+    memo.SetDataField("Notes");
+    // The text editor runs through the dialog service; closing it unchanged
+    // writes nothing back.
+    auto scripted = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs& dialogs = *scripted;
+    dialogs.RunForm(QString(), mrCancel);
+    auto previous = SetDialogService(std::move(scripted));
+    EXPECT_NO_THROW(memo.EditContent());
+    EXPECT_EQ(dialogs.FormsRun().size(), 1u);
+    EXPECT_EQ(db.Field("Notes")->AsString(), "first line");
+    SetDialogService(std::move(previous));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // message tables and that the shipped files are byte for byte what the engine
 // writes; tools/write-trx-repository.sh runs the writer to refresh them.
 
+#include "controls/FRichEditor.h"
+#include "controls/FTextEditor.h"
 #include "foundation/QVCommonMessages.h"
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVMultiLanguage.h"
@@ -43,12 +45,22 @@ std::vector<TMessage> AllMessages() {
 #define CN_CONSTS(Key, Italian, English)                                                           \
     messages.push_back({QStringLiteral("CNConsts"), QStringLiteral(#Key), QStringLiteral(Italian), \
                         QStringLiteral(English)});
+#define CN_TEXT_EDITOR(Key, Italian, English)                                                      \
+    messages.push_back({QStringLiteral("FTextEditor"), QStringLiteral(#Key),                       \
+                        QStringLiteral(Italian), QStringLiteral(English)});
+#define CN_RICH_EDITOR(Key, Italian, English)                                                      \
+    messages.push_back({QStringLiteral("FRichEditEditor"), QStringLiteral(#Key),                   \
+                        QStringLiteral(Italian), QStringLiteral(English)});
     QVCOMMONMESSAGES_TABLE(CN_COMMON)
     QVLIBMESSAGES_TABLE(CN_LIB)
     CNCONSTS_TABLE(CN_CONSTS)
+    FTEXTEDITOR_TABLE(CN_TEXT_EDITOR)
+    FRICHEDITEDITOR_TABLE(CN_RICH_EDITOR)
 #undef CN_COMMON
 #undef CN_LIB
 #undef CN_CONSTS
+#undef CN_TEXT_EDITOR
+#undef CN_RICH_EDITOR
     return messages;
 }
 
@@ -212,7 +224,7 @@ TEST(TrxRepositoryFiles, ShippedFilesAreWhatTheEngineWrites) {
     WriteRepository(dir.path());
     const QString shipped = QStringLiteral(COURTNOTE_SOURCE_DIR "/resources/TrxRepository");
     const QStringList written = FilesBelow(dir.path());
-    EXPECT_EQ(written.size(), 1 + 4 * 3);
+    EXPECT_EQ(written.size(), 1 + 4 * 5);
     EXPECT_EQ(FilesBelow(shipped), written);
     for (const QString& file : written)
         EXPECT_EQ(Bytes(shipped + QLatin1Char('/') + file),
