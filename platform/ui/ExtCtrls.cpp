@@ -377,33 +377,36 @@ void TMaskEdit::SetEditMask(const QString& value) {
 
 // Qt's text() leaves the blanks out, so its positions no longer match the
 // mask's: the value is read from the shown text, where every position of the
-// mask holds its character or the mask's blank. A mask that does not save its
-// literals gives the typed characters alone.
+// mask holds its character or the mask's blank.
 QString TMaskEdit::Text() const {
     if (FEditMask.isEmpty() || MaskSavesLiterals(FEditMask))
         return text();
-    // Qt keeps the mask as "mask;blank".
-    const QString qtMask = inputMask();
-    const qsizetype delimiter = qtMask.indexOf(QLatin1Char(';'));
-    const QString mask = qtMask.left(delimiter);
-    const QChar blank =
-        delimiter >= 0 && delimiter + 1 < qtMask.size() ? qtMask[delimiter + 1] : QLatin1Char(' ');
-    const QString shown = displayText();
-    static const QString inputChars = QStringLiteral("AaNnXx9D0d#HhBb");
+    return MaskedInputCharacters(inputMask(), displayText());
+}
+
+QString MaskedInputCharacters(const QString& qtInputMask, const QString& displayText) {
+    static const QString inputChars = QStringLiteral("AaNnXx90Dd#HhBb");
+    static const QString modifiers = QStringLiteral("<>!");
+    // Qt gives its mask as "mask;blank" and reads it up to the first ';'.
+    const qsizetype delimiter = qtInputMask.indexOf(QLatin1Char(';'));
+    const QString mask = delimiter >= 0 ? qtInputMask.left(delimiter) : qtInputMask;
+    const QChar blank = delimiter >= 0 && delimiter + 1 < qtInputMask.size()
+                            ? qtInputMask.at(delimiter + 1)
+                            : QLatin1Char(' ');
     QString result;
     qsizetype pos = 0;
-    for (qsizetype i = 0; i < mask.size() && pos < shown.size(); ++i) {
-        const QChar m = mask[i];
-        if (m == QLatin1Char('\\')) {
-            ++i; // an escaped literal takes one position
-            ++pos;
+    for (qsizetype i = 0; i < mask.size() && pos < displayText.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (modifiers.contains(c))
             continue;
+        bool input = inputChars.contains(c);
+        if (c == QLatin1Char('\\')) {
+            ++i; // an escaped character is a literal
+            input = false;
         }
-        if (m == QLatin1Char('>') || m == QLatin1Char('<') || m == QLatin1Char('!'))
-            continue;
-        if (inputChars.contains(m) && shown[pos] != blank)
-            result += shown[pos];
-        ++pos;
+        const QChar shown = displayText.at(pos++);
+        if (input && shown != blank)
+            result += shown;
     }
     return result;
 }
