@@ -66,7 +66,7 @@ public:
     void SetAction(TAction* action);
     // After the properties of a form definition are set: a bound button takes
     // its action's picture once more.
-    void Loaded();
+    void Loaded() override;
 
     QSize sizeHint() const override;
 

@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 TQVXEdit::TQVXEdit(QWidget* parent) : TQVXBoundControl(parent) {
@@ -143,7 +144,7 @@ void TQVXCheckBox::SetAlignment(int value) {
 void TQVXCheckBox::AdjustBounds() {
     if (!FAutoSize || !parentWidget() || FAdjusting)
         return;
-    FAdjusting = true;
+    const QScopedValueRollback<bool> adjusting(FAdjusting, true);
     const QRect text = CalcCaptionRect(rect(), this->text(), font());
     // Fonts of the designed platform keep their pixel height negative.
     const int fontHeight = -QFontInfo(font()).pixelSize();
@@ -151,7 +152,12 @@ void TQVXCheckBox::AdjustBounds() {
         CheckBoxAutoSizeBounds(Left(), Top(), Width(), text.x() + text.width(),
                                text.y() + text.height(), fontHeight, FAlignment == taLeftJustify);
     SetBounds(r.x(), r.y(), r.width(), r.height());
-    FAdjusting = false;
+}
+
+// The form's controls are final now (captions translated, fonts scaled).
+void TQVXCheckBox::Loaded() {
+    TCheckBox::Loaded();
+    AdjustBounds();
 }
 
 void TQVXCheckBox::FontChanged() {

@@ -100,14 +100,35 @@ protected:
     void focusInEvent(QFocusEvent* event) override {
         TBase::focusInEvent(event);
         BoundControlEnter(this, FBoundLabel);
+        FollowFocusColor(true);
     }
     void focusOutEvent(QFocusEvent* event) override {
         TBase::focusOutEvent(event);
+        FollowFocusColor(false);
         BoundControlExit(this, FBoundLabel);
     }
 
 private:
+    // While the control holds the focus colour, a new theme gives it the new
+    // theme's focus colour (a colour the program set meanwhile stays).
+    void FollowFocusColor(bool focused) {
+        QObject::disconnect(FFocusColorFollow);
+        FFocusColor.reset();
+        if (!focused || !IsFocusColoredControl(this))
+            return;
+        FFocusColor = this->Color();
+        FFocusColorFollow = QObject::connect(&TStyleNotifier::Instance(),
+                                             &TStyleNotifier::StyleChanged, this, [this] {
+                                                 if (!FFocusColor || this->Color() != *FFocusColor)
+                                                     return;
+                                                 FFocusColor = StyledColor(clInfoBk);
+                                                 this->SetColor(*FFocusColor);
+                                             });
+    }
+
     QPointer<TQVXBoundLabel> FBoundLabel;
+    std::optional<TColor> FFocusColor;
+    QMetaObject::Connection FFocusColorFollow;
     QString FBoundCaption;
     TColor FOriginalColor = clWindow;
     bool FConstructed = false;
@@ -213,6 +234,7 @@ public:
 protected:
     void FontChanged() override;
     void ParentChanged() override;
+    void Loaded() override;
 
 private:
     bool FAutoSize = true;

@@ -53,14 +53,35 @@ void TQVXPanel::SetBevelOuter(int value) {
 TQVXTitle::TQVXTitle(QWidget* parent) : TQVXPanel(parent) {
     WatchParent();
     Loaded();
+    connect(&TStyleNotifier::Instance(), &TStyleNotifier::StyleChanged, this, [this] { Loaded(); });
+    connect(&TStyleNotifier::Instance(), &TStyleNotifier::SubtreeStyled, this, &TQVXTitle::Preview);
 }
 
 void TQVXTitle::Loaded() {
+    TQVXPanel::Loaded();
     SetColor(StyledColor(clHighlight));
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, TColorToQColor(StyledColor(clHighlightText)));
-    setPalette(p);
+    SetTextColor(StyledColor(clHighlightText));
     TakeParentFont();
+    update();
+}
+
+void TQVXTitle::SetTextColor(TColor color) {
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, TColorToQColor(color));
+    setPalette(p);
+}
+
+// Inside a previewed subtree the bar shows the previewed style's highlight;
+// its Color stays the program's.
+void TQVXTitle::Preview(const QString& styleName, QWidget* root) {
+    if (!root || (root != this && !root->isAncestorOf(this)))
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::Window,
+               TColorToQColor(TStyleManager::StyleColorToRGB(styleName, clHighlight)));
+    p.setColor(QPalette::WindowText,
+               TColorToQColor(TStyleManager::StyleColorToRGB(styleName, clHighlightText)));
+    setPalette(p);
     update();
 }
 
@@ -83,14 +104,6 @@ void TQVXTitle::ParentChanged() {
     TQVXPanel::ParentChanged();
     WatchParent();
     TakeParentFont();
-}
-
-bool TQVXTitle::event(QEvent* event) {
-    const bool result = TQVXPanel::event(event);
-    // A new theme of the program (a new palette and style sheet): its highlight colours.
-    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::StyleChange)
-        Loaded();
-    return result;
 }
 
 bool TQVXTitle::eventFilter(QObject* watched, QEvent* event) {

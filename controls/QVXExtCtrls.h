@@ -34,19 +34,20 @@ public:
 };
 
 // A title bar: highlight background, bold caption in the highlight text
-// colour, both taken again whenever the program's theme changes; the rest of
-// the font comes from the parent.
+// colour, both taken again whenever the program's theme changes (and shown in
+// a preview's colours inside a previewed subtree); the rest of the font comes
+// from the parent.
 class TQVXTitle : public TQVXPanel {
     Q_OBJECT
 
 public:
     explicit TQVXTitle(QWidget* parent = nullptr);
 
-    // Takes the theme's colours again (also run after loading from a form).
-    void Loaded();
+    // Takes the theme's colours and the bold font again (run after loading
+    // from a form and on every change of theme).
+    void Loaded() override;
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void ParentChanged() override;
 
@@ -56,6 +57,8 @@ private:
     // The parent's font, in bold.
     void TakeParentFont();
     void WatchParent();
+    void SetTextColor(TColor color);
+    void Preview(const QString& styleName, QWidget* root);
 };
 
 // A splitter that never leaves a pane at MinSize or below, and does not snap

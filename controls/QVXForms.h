@@ -95,7 +95,7 @@ public:
     void SetBorderStyle(int value);
 
     // After the properties of a form definition are set: flat bevels drop the 3-D look.
-    void Loaded();
+    void Loaded() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

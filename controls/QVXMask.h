@@ -20,7 +20,3 @@ public:
     virtual bool GetIsEmpty() const;
     bool IsEmpty() const { return GetIsEmpty(); }
 };
-
-// The characters typed into a Qt input mask's display text, literals and
-// blanks left out.
-QString MaskedInputCharacters(const QString& qtInputMask, const QString& displayText);

@@ -173,10 +173,6 @@ bool IsAcceptedControl(const QWidget* control) {
     return false;
 }
 
-bool IsFocusColoredControl(const QWidget* control) {
-    return control->inherits("TQVXEdit") || control->inherits("TQVXSpinEdit");
-}
-
 // A named control filling its parent; any other widget publishing "Align"
 // (alClient is 5) counts as well.
 bool IsClientAligned(QWidget* control) {
@@ -515,6 +511,10 @@ void SetBoundLabelCaption(const QString& text, TQVXBoundLabel* label, QWidget* c
         label->SetCaption(text);
         PlaceBoundLabel(label, control);
     }
+}
+
+bool IsFocusColoredControl(const QWidget* control) {
+    return control && (control->inherits("TQVXEdit") || control->inherits("TQVXSpinEdit"));
 }
 
 void BoundControlEnter(QWidget* control, TQVXBoundLabel*) {

@@ -7,9 +7,9 @@
 // the plain edits and two measuring helpers.
 
 #include "foundation/QVClasses.h"
-#include "platform/rtl/Classes.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/Classes.h"
 
 #include <QFont>
 #include <QLabel>
@@ -158,6 +158,9 @@ void AttachBoundLabel(TQVXBoundLabel* label, QWidget* newParent, QWidget* contro
 void SetBoundLabelCaption(const QString& text, TQVXBoundLabel* label, QWidget* control);
 // The control's font, for the accepted control classes; raises otherwise.
 QFont GetEditControlFont(QWidget* control);
+// Whether the control is coloured while it has the focus: TQVXEdit and
+// TQVXSpinEdit, descendants included.
+bool IsFocusColoredControl(const QWidget* control);
 // Focus colouring of TQVXEdit and TQVXSpinEdit (descendants included): the
 // background becomes StyledColor(clInfoBk) on entering and is restored on leaving.
 void BoundControlEnter(QWidget* control, TQVXBoundLabel* label);

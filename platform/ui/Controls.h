@@ -20,7 +20,8 @@
 // A derived control changes behaviour through the virtual hooks: SetBounds
 // (every bounds change the program asks for), BoundsChanged (any move or
 // resize, also by a Qt layout), VisibleChanging, ParentChanged, FontChanged,
-// DoEnter and DoExit.
+// DoEnter and DoExit; and Loaded, once, after the form holding the control
+// has been built.
 
 #include "platform/gui/Graphics.h"
 #include "platform/ui/Styles.h"
@@ -68,6 +69,27 @@ public:
     // The room the control takes among its aligned siblings: its bounds,
     // unless it shows over its neighbours (an overlaid pane).
     virtual QRect AlignedBounds() { return ControlWidget()->geometry(); }
+
+    // Tells the control that the form (or frame) holding it has been built:
+    // runs Loaded, once in the control's life.
+    void NotifyLoaded() {
+        if (FLoaded)
+            return;
+        FLoaded = true;
+        Loaded();
+    }
+    bool IsLoaded() const { return FLoaded; }
+
+protected:
+    // After the form holding the control finished loading (the form's
+    // post-construction step): work that needs the form's finished controls.
+    // Overrides call the inherited one first.
+    virtual void Loaded() {}
+
+private:
+    bool FLoaded = false;
+    // A form or frame is told by its own post-construction step.
+    friend class TDesignedComponent;
 };
 
 // The control interface of a widget; nullptr for a widget that is not a named control.
@@ -179,18 +201,22 @@ public:
             FStyleFollow =
                 QObject::connect(&TStyleNotifier::Instance(), &TStyleNotifier::StyleChanged, this,
                                  [this] { ApplyColor(); });
+        // A preview gives its subtree the preview's palette: a control of the
+        // subtree keeps its own colour, seen under the previewed style.
+        if (!FPreviewFollow)
+            FPreviewFollow =
+                QObject::connect(&TStyleNotifier::Instance(), &TStyleNotifier::SubtreeStyled, this,
+                                 [this](const QString& name, QWidget* root) {
+                                     if (root && (root == this || root->isAncestorOf(this)))
+                                         ApplyColor(TStyleManager::StyleColorToRGB(name, FColor));
+                                 });
         ApplyColor();
     }
     bool IsColorSet() const { return FColorSet; }
     // Applies Color again (after a change of style, for a system colour).
     void ApplyColor() {
-        if (!FColorSet)
-            return;
-        QPalette palette = this->palette();
-        palette.setColor(ColorRole(), TColorToQColor(FColor));
-        this->setPalette(palette);
-        if (ColorRole() == QPalette::Window)
-            this->setAutoFillBackground(FColor != clNone);
+        if (FColorSet)
+            ApplyColor(FColor);
     }
 
 protected:
@@ -244,6 +270,15 @@ protected:
         }
     }
 
+    // Paints the background in color (Color itself stays).
+    void ApplyColor(TColor color) {
+        QPalette palette = this->palette();
+        palette.setColor(ColorRole(), TColorToQColor(color));
+        this->setPalette(palette);
+        if (ColorRole() == QPalette::Window)
+            this->setAutoFillBackground(color != clNone);
+    }
+
     void RealignParent() {
         QWidget* parent = this->parentWidget();
         if (FAlign != alNone && parent && !IsAligning(parent))
@@ -256,6 +291,7 @@ private:
     TColor FColor = clBtnFace;
     bool FColorSet = false;
     QMetaObject::Connection FStyleFollow;
+    QMetaObject::Connection FPreviewFollow;
 };
 
 // The published properties of every named control, for the class's own

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <qdrawutil.h>
 
 #include <limits>
 
@@ -54,7 +55,10 @@ int TPanel::BorderWidth() const {
     return width;
 }
 
-// The outer bevel is the frame's shadow; the inner bevel only takes room.
+// The frame's shape and shadow tell the outer bevel (or the border); the panel
+// paints its border and bevels itself, as the designed platform does: the
+// border at the edge, the outer bevel inside it, then the inner bevel. QFrame
+// keeps its frame width in the contents margins, so the margins are set last.
 void TPanel::UpdateFrame() {
     setFrameShape(FBevelOuter == bvNone && FBorderStyle == bsNone ? QFrame::NoFrame
                                                                   : QFrame::Panel);
@@ -62,8 +66,8 @@ void TPanel::UpdateFrame() {
                    : FBevelOuter == bvRaised ? QFrame::Raised
                                              : QFrame::Plain);
     setLineWidth(FBevelOuter != bvNone ? FBevelWidth : 1);
-    const int inner = FBevelInner != bvNone ? FBevelWidth : 0;
-    setContentsMargins(inner, inner, inner, inner);
+    const int margin = BorderWidth();
+    setContentsMargins(margin, margin, margin, margin);
     AlignControls(this);
     update();
 }
@@ -73,11 +77,21 @@ QRect TPanel::AlignClientRect() const {
     return rect().adjusted(b, b, -b, -b);
 }
 
-void TPanel::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
+void TPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QRect r = rect();
+    if (FBorderStyle == bsSingle) {
+        qDrawPlainRect(&painter, r, palette().color(QPalette::WindowText), 1);
+        r.adjust(1, 1, -1, -1);
+    }
+    for (const int bevel : {FBevelOuter, FBevelInner}) {
+        if (bevel != bvRaised && bevel != bvLowered)
+            continue;
+        qDrawShadePanel(&painter, r, palette(), bevel == bvLowered, FBevelWidth);
+        r.adjust(FBevelWidth, FBevelWidth, -FBevelWidth, -FBevelWidth);
+    }
     if (FCaption.isEmpty())
         return;
-    QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(AlignClientRect(), Qt::AlignCenter, FCaption);
@@ -361,29 +375,38 @@ void TMaskEdit::SetEditMask(const QString& value) {
     SetText(text);
 }
 
-// Qt's text() leaves the blanks out but keeps the literals; a mask that does
-// not save its literals gives the typed characters alone.
+// Qt's text() leaves the blanks out, so its positions no longer match the
+// mask's: the value is read from the shown text, where every position of the
+// mask holds its character or the mask's blank.
 QString TMaskEdit::Text() const {
     if (FEditMask.isEmpty() || MaskSavesLiterals(FEditMask))
         return text();
+    return MaskedInputCharacters(inputMask(), displayText());
+}
+
+QString MaskedInputCharacters(const QString& qtInputMask, const QString& displayText) {
+    static const QString inputChars = QStringLiteral("AaNnXx90Dd#HhBb");
+    static const QString modifiers = QStringLiteral("<>!");
+    // Qt gives its mask as "mask;blank" and reads it up to the first ';'.
+    const qsizetype delimiter = qtInputMask.indexOf(QLatin1Char(';'));
+    const QString mask = delimiter >= 0 ? qtInputMask.left(delimiter) : qtInputMask;
+    const QChar blank = delimiter >= 0 && delimiter + 1 < qtInputMask.size()
+                            ? qtInputMask.at(delimiter + 1)
+                            : QLatin1Char(' ');
     QString result;
-    const QString shown = text();
-    const QString qtMask = inputMask().section(';', 0, 0);
-    // Walk the Qt mask: each mask character that takes input keeps its character.
-    static const QString inputChars = QStringLiteral("AaNnXx9D0d#HhBb");
-    int pos = 0;
-    for (int i = 0; i < qtMask.size() && pos < shown.size(); ++i) {
-        const QChar m = qtMask[i];
-        if (m == '\\') {
-            ++i;
-            ++pos;
+    qsizetype pos = 0;
+    for (qsizetype i = 0; i < mask.size() && pos < displayText.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (modifiers.contains(c))
             continue;
+        bool input = inputChars.contains(c);
+        if (c == QLatin1Char('\\')) {
+            ++i; // an escaped character is a literal
+            input = false;
         }
-        if (m == '>' || m == '<' || m == '!')
-            continue;
-        if (inputChars.contains(m) && shown[pos] != ' ')
-            result += shown[pos];
-        ++pos;
+        const QChar shown = displayText.at(pos++);
+        if (input && shown != blank)
+            result += shown;
     }
     return result;
 }

@@ -233,6 +233,10 @@ private:
     QString FEditMask;
 };
 
+// The characters typed into a Qt input mask's display text, literals and
+// blanks left out.
+QString MaskedInputCharacters(const QString& qtInputMask, const QString& displayText);
+
 class TSpinEdit : public TControlMixin<QSpinBox> {
     Q_OBJECT
     CN_CONTROL_PROPERTIES

@@ -21,9 +21,31 @@ void TDesignedComponent::AfterConstruction() {
     if (FConstructed)
         return;
     FConstructed = true;
+    // The step is the form's (or frame's) own loaded hook: not run again as a control's.
+    if (TControl* control = AsControl(Self()))
+        control->FLoaded = true;
     Loaded();
+    NotifyControlsLoaded();
     if (OnCreate)
         OnCreate(Self());
+}
+
+// Parents before children, in creation order. A frame placed on the form runs
+// its own step (its controls are told there, once); a window of its own (a form
+// owned by this one) is not part of this one.
+void TDesignedComponent::NotifyControlsLoaded() {
+    auto* self = qobject_cast<QWidget*>(Self());
+    if (!self)
+        return;
+    const QWidget* window = self->window();
+    for (QWidget* child : self->findChildren<QWidget*>()) {
+        if (child->window() != window)
+            continue;
+        if (auto* designed = dynamic_cast<TDesignedComponent*>(child))
+            designed->AfterConstruction();
+        else if (TControl* control = AsControl(child))
+            control->NotifyLoaded();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -14,11 +14,13 @@
 // cannot run in a constructor, where the virtuals of the derived levels are
 // not there yet. CreateForm/CreateOwned construct the form and then run
 // AfterConstruction once: Loaded (virtual, where each level hangs its
-// post-construction work, inherited first), then the OnCreate handler.
+// post-construction work, inherited first), then the Loaded hook of each of its
+// controls (once in a control's life: a frame's controls were told by the
+// frame's own step), then the OnCreate handler.
 
+#include "platform/gui/Dialogs.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Controls.h"
-#include "platform/gui/Dialogs.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,6 +59,9 @@ protected:
 private:
     QStringList FDesignNames;
     bool FConstructed = false;
+
+    // The Loaded hook of every control of the form or frame.
+    void NotifyControlsLoaded();
 };
 
 // A form: a top-level window with a caption and a modal result.
@@ -103,6 +108,9 @@ signals:
 
 protected:
     QObject* Self() override { return this; }
+    // The form's post-construction step and, being a control, its loaded hook
+    // are one: overrides in derived forms call the inherited one first.
+    void Loaded() override { TDesignedComponent::Loaded(); }
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -127,6 +135,7 @@ public:
 
 protected:
     QObject* Self() override { return this; }
+    void Loaded() override { TDesignedComponent::Loaded(); }
 };
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Styles.h"
 
 #include <QDir>
 #include <QFont>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -251,8 +253,41 @@ void DrawIconGlyph(QPainter& painter, const QRectF& rect, char32_t codepoint, co
 // ---------------------------------------------------------------------------
 // The image list
 
+namespace {
+
+TIconFontImageList::TColorRule& IconColorRule() {
+    static TIconFontImageList::TColorRule rule;
+    return rule;
+}
+
+} // namespace
+
 TIconFontImageList::TIconFontImageList(QObject* owner, int size)
-    : QObject(owner), FSize(std::max(1, size)) {}
+    : QObject(owner), FSize(std::max(1, size)) {
+    // A preview (a styled subtree) is not a change of the program's theme: the
+    // lists follow the theme only.
+    connect(&TStyleNotifier::Instance(), &TStyleNotifier::StyleChanged, this,
+            &TIconFontImageList::ApplyColorRule);
+}
+
+void TIconFontImageList::SetColorRule(TColorRule rule) {
+    IconColorRule() = std::move(rule);
+}
+
+const TIconFontImageList::TColorRule& TIconFontImageList::ColorRule() {
+    return IconColorRule();
+}
+
+void TIconFontImageList::ApplyColorRule(const QString& styleName) {
+    const TColorRule& rule = IconColorRule();
+    if (!rule)
+        return;
+    TColor fontColor = FFontColor;
+    TColor maskColor = FMaskColor;
+    rule(styleName, fontColor, maskColor);
+    SetFontColor(fontColor);
+    SetMaskColor(maskColor);
+}
 
 TIconFontImageList::~TIconFontImageList() = default;
 

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -66,7 +67,8 @@ void DrawIconGlyph(QPainter& painter, const QRectF& rect, char32_t codepoint, co
 // designed colours (system colours resolved by the active style when drawn);
 // the icon is drawn in FontColor on a transparent background, MaskColor being
 // the colour that stands for transparency. Icons made by the list follow later
-// changes of its colours.
+// changes of its colours. When the program's theme changes, every list takes
+// its colours anew from the icon colour rule.
 class TIconFontImageList : public QObject {
     Q_OBJECT
     Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
@@ -83,6 +85,15 @@ public:
     // Width and height of the icons in pixels.
     int Size() const { return FSize; }
     void SetSize(int value);
+
+    // The colours of the icons under a style. The rule belongs to the program
+    // (its start-up sets it once); without one the lists keep their colours.
+    using TColorRule =
+        std::function<void(const QString& styleName, TColor& fontColor, TColor& maskColor)>;
+    static void SetColorRule(TColorRule rule);
+    static const TColorRule& ColorRule();
+    // Takes the rule's colours for the style (nothing without a rule).
+    void ApplyColorRule(const QString& styleName);
 
     // Whether the list draws placeholders because the font is not loaded.
     static bool FontMissing() { return !IconFontLoaded(); }

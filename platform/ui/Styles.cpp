@@ -96,6 +96,9 @@ void TStyleManager::ApplyToWidget(const QString& name, QWidget* root) {
     if (QStyle* fusion = FusionStyle())
         SetStyleOnTree(root, fusion);
     root->setStyleSheet(StyleSheet(styleName));
+    // Polishing under a style sheet sets the palettes anew: done now, so that
+    // what follows (the preview's palette, the followers' colours) stays.
+    root->ensurePolished();
     // Under the program's style sheet a child does not take its parent's
     // palette: every widget of the subtree gets the preview's own.
     const QPalette palette = Palette(styleName);

@@ -1,10 +1,14 @@
 #pragma once
 
-// Puts the look that was active before back when a test that changed it ends.
+// Puts the look that was active before back when a test that changed it ends,
+// and the icon lists' colour rule likewise.
 
+#include "platform/ui/IconFont.h"
 #include "platform/ui/Styles.h"
 
 #include <QString>
+
+#include <utility>
 
 class TStyleGuard {
 public:
@@ -19,4 +23,19 @@ public:
 private:
     QString FName;
     bool FEnabled;
+};
+
+// Sets the icon lists' colour rule for a test and puts the previous one back.
+class TIconColorRuleGuard {
+public:
+    explicit TIconColorRuleGuard(TIconFontImageList::TColorRule rule)
+        : FSaved(TIconFontImageList::ColorRule()) {
+        TIconFontImageList::SetColorRule(std::move(rule));
+    }
+    ~TIconColorRuleGuard() { TIconFontImageList::SetColorRule(std::move(FSaved)); }
+    TIconColorRuleGuard(const TIconColorRuleGuard&) = delete;
+    TIconColorRuleGuard& operator=(const TIconColorRuleGuard&) = delete;
+
+private:
+    TIconFontImageList::TColorRule FSaved;
 };

@@ -1,7 +1,11 @@
 #include "platform/ui/Application.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/IconFont.h"
+#include "platform/ui/Styles.h"
 #include "ui/FMain.h"
+#include "ui/app/CNStartup.h"
 
+#include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,3 +68,23 @@ TEST(Application, ExceptionsFromEventHandlersReachTheHandlerAndAbortIsSilent) {
 }
 
 } // namespace
+
+TEST(Application, IconListsTakeTheProgramsColoursWhenTheThemeChanges) {
+    TestApp();
+    TStyleGuard guard;
+    TIconFontImageList::SetColorRule({}); // as a test may leave it
+    ResetCourtnoteForTests();
+    TIconFontImageList icons;
+    struct Case {
+        const char* Style;
+        TColor Font, Mask;
+    } cases[] = {
+        {"Windows10", RGB(0, 120, 215), RGB(203, 204, 204)},
+        {"Windows", clHighlightText, clHighlight},
+    };
+    for (const Case& c : cases) {
+        TStyleManager::SetStyle(c.Style);
+        EXPECT_EQ(icons.FontColor(), c.Font) << c.Style;
+        EXPECT_EQ(icons.MaskColor(), c.Mask) << c.Style;
+    }
+}

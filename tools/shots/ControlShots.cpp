@@ -102,7 +102,21 @@ std::unique_ptr<QWidget> ClosableTabs() {
     return form;
 }
 
+// The program's start turns flat bevels on; the bevels are shown with the
+// switch off, as a user who turns it off sees them.
+class TBevelsShown {
+public:
+    TBevelsShown() : FWas(GetFlatBevels()) { SetFlatBevels(false); }
+    ~TBevelsShown() { SetFlatBevels(FWas); }
+    TBevelsShown(const TBevelsShown&) = delete;
+    TBevelsShown& operator=(const TBevelsShown&) = delete;
+
+private:
+    bool FWas;
+};
+
 std::unique_ptr<QWidget> Panels() {
+    const TBevelsShown bevels;
     auto form = Form(520, 190);
     struct TPanelShot {
         const char* Caption;

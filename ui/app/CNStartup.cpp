@@ -88,6 +88,8 @@ const TProcessWide ProcessWide[] = {
          TQVXButton::ResetDefaultAppearance();
          TQVXBitBtn::ResetDefaultAppearance();
      }},
+    {"icon colour rule of the icon lists: the program's", "platform/ui/IconFont + model/CNUtils",
+     [] { TIconFontImageList::SetColorRule(GetIconColorsForStyle); }},
     {"clock of Now()", "platform/rtl/SysUtils", [] { SetClock({}); }},
     {"shell opener", "platform/os/ShellOpen", [] { SetShellOpener({}); }},
     {"shot-map dialog factory", "model/CNEventiMappa", [] { SetShotLocatorFactory({}); }},
@@ -133,6 +135,8 @@ void StartControls() {
 
 void StartModel() {
     RegisterMScoringClasses();
+    // The icon lists take the program's colours whenever the theme changes.
+    TIconFontImageList::SetColorRule(GetIconColorsForStyle);
     InitializeCNScoringLib();
     InitializeCNConfig();
     ObjError();

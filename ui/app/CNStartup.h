@@ -8,9 +8,9 @@
 //                real dialogs behind the dialog service, the beep, the action
 //                updates when the event queue empties
 //   2. controls  the theme table, built under the style services as they are
-//   3. model     the sixteen model classes, the desktop's PDF viewer (unless a
-//                module registered one first), flat bevels on, the exception
-//                handler object
+//   3. model     the sixteen model classes, the icon lists' colour rule, the
+//                desktop's PDF viewer (unless a module registered one first),
+//                flat bevels on, the exception handler object
 //   4. windows   no progress hook, the program's About form
 //
 // Every process-wide singleton and hook is listed in CNStartup.cpp, with what

@@ -385,6 +385,77 @@ TEST(NamedControls, MaskEditUsesTheDesignedMaskSyntax) {
     EXPECT_EQ(edit.Text(), "1230"); // literals not saved
 }
 
+// The value of a mask that drops its literals holds the typed characters alone,
+// whatever the mask's blank; positions left blank are left out.
+TEST(NamedControls, MaskEditTextWithoutLiterals) {
+    TestApp();
+    struct Case {
+        const char* Mask;
+        const char* Typed; // input characters only: the mask puts the literals in
+        const char* Text;
+    } cases[] = {
+        {"!99/99/9999;0;_", "", ""},
+        {"!99/99/9999;0;_", "24121999", "24121999"},
+        {"!99/99/9999;0;_", "2412", "2412"},
+        {"!99/99/9999;0; ", "", ""},
+        {"!99/99/9999;0; ", "24121999", "24121999"},
+        {"!00:00;0;*", "", ""},
+        {"!00:00;0;*", "1230", "1230"},
+        {"000-000;0;_", "123456", "123456"},
+        {"LL-00;0;#", "AB12", "AB12"},
+        {"\\A00;0;_", "12", "12"},
+        {"\\A00;0;_", "", ""},
+        {">LL;0;_", "ab", "AB"},
+    };
+    for (const Case& c : cases) {
+        TMaskEdit edit;
+        edit.SetEditMask(c.Mask);
+        edit.SetText(c.Typed);
+        EXPECT_EQ(edit.Text(), c.Text) << c.Mask << " typed '" << c.Typed << "' shows '"
+                                       << edit.EditText().toStdString() << "'";
+    }
+}
+
+// The bevels are drawn inside the panel, the outer one on its edge (light
+// top-left and dark bottom-right when raised), the inner one within it; the
+// contents lie inside both.
+TEST(NamedControls, PanelBevelsAreDrawnInsideThePanel) {
+    TestApp();
+    struct Case {
+        int Outer, Inner;
+        int Margin;
+    } cases[] = {
+        {bvRaised, bvNone, 1}, {bvLowered, bvNone, 1}, {bvRaised, bvLowered, 2},
+        {bvNone, bvRaised, 1}, {bvNone, bvNone, 0},
+    };
+    for (const Case& c : cases) {
+        TPanel panel;
+        panel.resize(60, 40);
+        panel.SetBevelOuter(c.Outer);
+        panel.SetBevelInner(c.Inner);
+        const std::string what =
+            "outer " + std::to_string(c.Outer) + " inner " + std::to_string(c.Inner);
+        const QRect inside = panel.rect().adjusted(c.Margin, c.Margin, -c.Margin, -c.Margin);
+        EXPECT_EQ(panel.contentsRect(), inside) << what;
+        EXPECT_EQ(panel.AlignClientRect(), inside) << what;
+
+        const QImage image = panel.grab().toImage();
+        // Compared as the 8-bit colours the image holds.
+        const QRgb light = panel.palette().color(QPalette::Light).rgb();
+        const QRgb dark = panel.palette().color(QPalette::Dark).rgb();
+        const QRgb background = panel.palette().color(QPalette::Window).rgb();
+        int x = 0;
+        for (const int bevel : {c.Outer, c.Inner}) {
+            if (bevel == bvNone)
+                continue;
+            EXPECT_EQ(image.pixel(x, 20), bevel == bvRaised ? light : dark) << what;
+            EXPECT_EQ(image.pixel(59 - x, 20), bevel == bvRaised ? dark : light) << what;
+            ++x;
+        }
+        EXPECT_EQ(image.pixel(x, 20), background) << what << ": inside the bevels";
+    }
+}
+
 TEST(NamedControls, PageControlPagesAndHiddenTabs) {
     TestApp();
     TPageControl pages;

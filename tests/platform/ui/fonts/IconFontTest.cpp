@@ -1,7 +1,7 @@
 #include "platform/ui/IconFont.h"
+#include "platform/gui/Graphics.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Fonts.h"
-#include "platform/gui/Graphics.h"
 
 #include "support/StyleGuard.h"
 #include "support/TestSupport.h"
@@ -183,7 +183,9 @@ TEST_F(IconFontTest, IconsFollowTheListsColoursAndTheActiveStyle) {
     list.SetFontColor(RGB(200, 0, 0));
     EXPECT_GT(SolidPixels(Image(icon.pixmap(24, 24)), QColor(200, 0, 0)), 20);
     EXPECT_EQ(SolidPixels(Image(icon.pixmap(24, 24)), QColor(0, 153, 0)), 0);
-    // a system colour is drawn as the active style has it
+    // a system colour is drawn as the active style has it (the program's colour
+    // rule, which would give the list new colours, set aside)
+    const TIconColorRuleGuard noRule({});
     list.SetFontColor(clHighlightText);
     for (const char* style : {"Windows10", "Windows10 BlackPearl"}) {
         TStyleManager::SetStyle(style);

@@ -1,6 +1,7 @@
 #include "platform/ui/Forms.h"
-#include "support/DialogsTesting.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "support/DialogsTesting.h"
 
 #include "support/TestSupport.h"
 
@@ -107,6 +108,70 @@ TEST(Forms, AFrameMadeTwiceRunsTheStepForEach) {
     EXPECT_EQ(second->DesignName(), "fmPlayer");
     EXPECT_EQ(first->parent(), &owner);
     EXPECT_THROW(CreateOwned<TfrTest>(static_cast<QWidget*>(nullptr)), Exception);
+}
+
+// A control that notes each time its form tells it the loading is done.
+class TLoadedEdit : public TEdit {
+public:
+    explicit TLoadedEdit(QWidget* parent, const QString& name) : TEdit(parent) {
+        setObjectName(name);
+    }
+
+protected:
+    void Loaded() override {
+        TEdit::Loaded();
+        Trace() << "control Loaded " + objectName();
+    }
+};
+
+class TfrWithControl : public TfrTest {
+public:
+    explicit TfrWithControl(QWidget* parent) : TfrTest(parent) {
+        new TLoadedEdit(new TPanel(this), "edtInFrame");
+    }
+};
+
+class TfmWithControls : public TfmTestBase {
+public:
+    explicit TfmWithControls(QWidget* owner = nullptr) : TfmTestBase(owner) {
+        AddDesignName("fmWithControls");
+        auto* panel = new TPanel(this);
+        new TLoadedEdit(panel, "edtOnPanel");
+        // A frame built by its factory has told its controls already.
+        CreateOwned<TfrWithControl>(this)->setObjectName("frBuilt");
+        // A frame placed without the factory is built with the form.
+        (new TfrWithControl(panel))->setObjectName("frPlaced");
+        // A window of its own owned by the form is not part of the form.
+        auto* other = new TForm(this);
+        new TLoadedEdit(other, "edtOtherWindow");
+    }
+};
+
+TEST(Forms, ControlsAreToldOnceWhenTheirFormIsBuilt) {
+    TestApp();
+    Trace().clear();
+    auto form = CreateForm<TfmWithControls>();
+    EXPECT_EQ(Trace(),
+              (QStringList{"base constructor", "frame Loaded fmPlayer as fmPlayer",
+                           "control Loaded edtInFrame",
+                           "base Loaded "
+                           "fmTestBase,fmWithControls "
+                           "base-only",
+                           "control Loaded edtOnPanel", "frame Loaded fmPlayer as frPlaced",
+                           "control Loaded edtInFrame"}));
+    auto* placed = form->findChild<TfrWithControl*>("frPlaced");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_TRUE(placed->IsConstructed());
+    EXPECT_TRUE(AsControl(placed)->IsLoaded());
+    EXPECT_FALSE(AsControl(form->findChild<TEdit*>("edtOtherWindow"))->IsLoaded());
+
+    // Not again, and not for a control added later.
+    Trace().clear();
+    form->AfterConstruction();
+    auto* late = new TLoadedEdit(form.get(), "edtLate");
+    form->show();
+    EXPECT_TRUE(Trace().isEmpty()) << Trace().join("; ").toStdString();
+    EXPECT_FALSE(late->IsLoaded());
 }
 
 // A small dialog: a name edit and OK/Cancel buttons.
