@@ -27,3 +27,7 @@ std::vector<TShot> IconShots();
 // The bound-label controls and their siblings: labels in all twelve places, a
 // focused edit, closable tabs, panels, titles, check boxes, list and tree views.
 std::vector<TShot> ControlShots();
+
+// The court pictures of both map types, shot maps of the fixture game (a team's
+// map, recording a shot, a player frame's mini map) and every shot symbol.
+std::vector<TShot> CourtShots();

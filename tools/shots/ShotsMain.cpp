@@ -29,6 +29,7 @@ std::vector<TShot> AllShots() {
     const TGroup groups[] = {
         IconShots,
         ControlShots,
+        CourtShots,
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)
