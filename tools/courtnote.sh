@@ -28,6 +28,7 @@ packages=(
     libzip-dev libxml2-dev
     clang libclang-rt-14-dev
     python3-fonttools
+    libgif-dev
 )
 
 missing=()

@@ -43,3 +43,7 @@ std::vector<TShot> StartupShots();
 // The search dialog on the players of the fixture game, and the plain-text and
 // rich-text editors with a formatted sample, also in content editing.
 std::vector<TShot> EditorShots();
+
+// The court pictures of both map types, shot maps of the fixture game (a team's
+// map, recording a shot, a player frame's mini map) and every shot symbol.
+std::vector<TShot> CourtShots();

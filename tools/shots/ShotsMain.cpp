@@ -33,6 +33,7 @@ std::vector<TShot> AllShots() {
         DbEditorShots,
         StartupShots,
         EditorShots,
+        CourtShots,
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)
