@@ -1,4 +1,5 @@
 #include "controls/QVXComCtrls.h"
+#include "platform/rtl/Guards.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -202,9 +203,10 @@ bool TQVXTabCloseButtons::eventFilter(QObject* watched, QEvent* event) {
         if (index < 0)
             break;
         // The bar ends its own press first; then the tab goes.
-        FForwarding = true;
-        QApplication::sendEvent(FBar, event);
-        FForwarding = false;
+        {
+            const TValueRestorer<bool> forwarding(FForwarding, true);
+            QApplication::sendEvent(FBar, event);
+        }
         FOnClose(index);
         return true;
     }

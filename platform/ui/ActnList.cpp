@@ -1,4 +1,5 @@
 #include "platform/ui/ActnList.h"
+#include "platform/rtl/Guards.h"
 
 #include "platform/ui/Application.h"
 
@@ -421,11 +422,7 @@ void TIdlePump::UpdateAction(TAction* action) {
 int TIdlePump::RunPass() {
     if (FInPass)
         return 0;
-    FInPass = true;
-    struct TDone {
-        bool& InPass;
-        ~TDone() { InPass = false; }
-    } done{FInPass};
+    const TValueRestorer<bool> inPass(FInPass, true);
     if (FFirstUpdateHook && !FFirstUpdateDone) {
         FFirstUpdateDone = true;
         FFirstUpdateHook();

@@ -1,4 +1,5 @@
 #include "platform/ui/Forms.h"
+#include "platform/rtl/Guards.h"
 
 #include "platform/ui/StdCtrls.h"
 
@@ -83,16 +84,13 @@ TModalResult TCustomForm::ExecModal() {
     QPointer<TCustomForm> alive(this);
     // The loop ends with a modal result, or when the form goes.
     QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    struct TEndModal {
-        QPointer<TCustomForm>& Form;
-        ~TEndModal() {
-            if (Form) {
-                Form->FModalLoop = nullptr;
-                Form->hide();
-                Form->setWindowModality(Qt::NonModal);
-            }
+    const TScopeExit endModal([&alive] {
+        if (alive) {
+            alive->FModalLoop = nullptr;
+            alive->hide();
+            alive->setWindowModality(Qt::NonModal);
         }
-    } endModal{alive};
+    });
     setWindowModality(Qt::ApplicationModal);
     show();
     if (FModalResult == mrNone)

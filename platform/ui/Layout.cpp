@@ -1,4 +1,5 @@
 #include "platform/ui/Layout.h"
+#include "platform/rtl/Guards.h"
 
 #include "platform/rtl/SysUtils.h"
 
@@ -93,10 +94,7 @@ void AlignControls(QWidget* parent) {
     const QList<QRect> rects = AlignRects(client, items);
 
     AligningParents().insert(parent);
-    struct TDone {
-        const QWidget* Parent;
-        ~TDone() { AligningParents().remove(Parent); }
-    } done{parent};
+    const TScopeExit done([parent] { AligningParents().remove(parent); });
     for (int i = 0; i < controls.size(); ++i)
         if (items[i].Visible && items[i].Align != alNone && rects[i] != items[i].Bounds)
             controls[i]->SetBounds(rects[i].x(), rects[i].y(), rects[i].width(), rects[i].height());

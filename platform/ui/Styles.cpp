@@ -35,33 +35,12 @@ void SetStyleOnTree(QWidget* root, QStyle* style) {
 
 } // namespace
 
-const QString& TStyleManager::WindowsStyleName() {
-    return TThemeTable::WindowsStyleName();
-}
 
-bool TStyleManager::Enabled() {
-    return TThemeTable::Enabled();
-}
 
-void TStyleManager::SetEnabled(bool value) {
-    TThemeTable::SetEnabled(value);
-}
 
-QStringList TStyleManager::StyleNames() {
-    return TThemeTable::StyleNames();
-}
 
-bool TStyleManager::IsValidStyle(const QString& name, QString* canonical) {
-    return TThemeTable::IsValidStyle(name, canonical);
-}
 
-bool TStyleManager::IsDarkStyle(const QString& name) {
-    return TThemeTable::IsDarkStyle(name);
-}
 
-QString TStyleManager::ActiveStyleName() {
-    return TThemeTable::ActiveStyleName();
-}
 
 TStyleNotifier& TStyleNotifier::Instance() {
     static TStyleNotifier notifier;
@@ -108,18 +87,6 @@ void TStyleManager::ApplyToWidget(const QString& name, QWidget* root) {
     emit TStyleNotifier::Instance().SubtreeStyled(styleName, root);
 }
 
-TColor TStyleManager::StyleColorToRGB(const QString& name, TColor color) {
-    return TThemeTable::StyleColorToRGB(name, color);
-}
 
-TColor TStyleManager::GetSystemColor(TColor color) {
-    return TThemeTable::GetSystemColor(color);
-}
 
-QPalette TStyleManager::Palette(const QString& name) {
-    return TThemeTable::Palette(name);
-}
 
-QString TStyleManager::StyleSheet(const QString& name) {
-    return TThemeTable::StyleSheet(name);
-}

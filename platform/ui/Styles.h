@@ -7,6 +7,7 @@
 // applies a style to the whole program or to one widget subtree (previews).
 
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Themes.h"
 
 #include <QPalette>
 #include <QString>
@@ -35,23 +36,11 @@ private:
     TStyleNotifier() = default;
 };
 
-class TStyleManager {
+// The style table's questions (names, dark or light, system colours, palettes,
+// style sheets) come from TThemeTable; the style manager adds applying a style
+// to the windows.
+class TStyleManager : public TThemeTable {
 public:
-    // The style of the plain system look.
-    static const QString& WindowsStyleName();
-
-    // Whether the style services are on (they are unless switched off).
-    static bool Enabled();
-    static void SetEnabled(bool value);
-
-    // Names of every known style, "Windows" first, then the embedded ones.
-    static QStringList StyleNames();
-    // Case-insensitive; the style's own spelling in canonical (empty when unknown).
-    static bool IsValidStyle(const QString& name, QString* canonical = nullptr);
-    static bool IsDarkStyle(const QString& name);
-
-    // The active style ("Windows" until another is set).
-    static QString ActiveStyleName();
     // Makes the style active and, when a QApplication exists, applies it to the
     // whole program; then StyleChanged. An unknown name raises an Exception and
     // changes nothing.
@@ -61,16 +50,4 @@ public:
     // Applies a style to one widget and its descendants, without changing the
     // active style (previews); then SubtreeStyled. An unknown name raises.
     static void ApplyToWidget(const QString& name, QWidget* root);
-
-    // The value of a colour under a style: a system colour becomes the style's
-    // RGB value, any other colour comes back unchanged. An unknown style raises.
-    static TColor StyleColorToRGB(const QString& name, TColor color);
-
-    // The style services' mapping of a system colour under the active style: the
-    // plain system look leaves every colour as it is (clInfoBk stays clInfoBk);
-    // an embedded style maps system colours to its own RGB values.
-    static TColor GetSystemColor(TColor color);
-
-    static QPalette Palette(const QString& name);
-    static QString StyleSheet(const QString& name);
 };
