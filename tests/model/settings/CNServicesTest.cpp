@@ -272,7 +272,9 @@ TEST_F(SettingsTest, ErrorsEscapingAnEventHandlerReachTheErrorHandler) {
     app->SetExceptionHandler(nullptr);
 }
 
-TEST_F(SettingsTest, AbortAfterAnAccessViolationEndsTheProgramAtOnce) {
+// No fixture: the program ends at once, so nothing the test made would be
+// cleaned up (a temporary program tree would stay behind).
+TEST(ObjErrorDeathTest, AbortAfterAnAccessViolationEndsTheProgramAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
