@@ -1,5 +1,7 @@
 #include "controls/QVXButtons.h"
 
+#include "controls/QVXCtrls.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -8,15 +10,9 @@
 
 namespace {
 
-struct TBitBtnAppearance {
-    QString Family;
-    QString Class;
-    QString Appearance;
-};
-
-// Empty until the program registers one.
-TBitBtnAppearance& RegisteredAppearance() {
-    static TBitBtnAppearance appearance;
+// None until the program registers one.
+std::optional<TStyledLook>& RegisteredAppearance() {
+    static std::optional<TStyledLook> appearance;
     return appearance;
 }
 
@@ -41,40 +37,33 @@ TQVXBitBtn::TQVXBitBtn(QWidget* owner) : TBitBtn(owner) {}
 TQVXBitBtn* TQVXBitBtn::CreateStyled(QWidget* owner, const QString& family,
                                      const QString& styleClass, const QString& appearance) {
     auto* button = new TQVXBitBtn(owner);
-    const TBitBtnAppearance& def = RegisteredAppearance();
-    if (!def.Family.isEmpty() && family == QLatin1String("Classic") &&
-        styleClass == QLatin1String("Windows") && appearance == QLatin1String("Normal")) {
-        button->FStyleFamily = def.Family;
-        button->FStyleClass = def.Class;
-        button->FStyleAppearance = def.Appearance;
-        button->FUsingDefaultAppearance = true;
-    } else {
-        button->FStyleFamily = family;
-        button->FStyleClass = styleClass;
-        button->FStyleAppearance = appearance;
-    }
+    const TStyledLook look = ChooseStyledLook(RegisteredAppearance(), family, styleClass,
+                                              appearance, button->FUsingDefaultAppearance);
+    button->FStyleFamily = look.Family;
+    button->FStyleClass = look.Class;
+    button->FStyleAppearance = look.Appearance;
     return button;
 }
 
 void TQVXBitBtn::RegisterDefaultAppearance(const QString& family, const QString& styleClass,
                                            const QString& appearance) {
-    RegisteredAppearance() = TBitBtnAppearance{family, styleClass, appearance};
+    RegisteredAppearance() = TStyledLook{family, styleClass, appearance};
 }
 
 void TQVXBitBtn::ResetDefaultAppearance() {
-    RegisteredAppearance() = TBitBtnAppearance{};
+    RegisteredAppearance().reset();
 }
 
 QString TQVXBitBtn::DefaultFamily() {
-    return RegisteredAppearance().Family;
+    return RegisteredAppearance() ? RegisteredAppearance()->Family : QString();
 }
 
 QString TQVXBitBtn::DefaultClass() {
-    return RegisteredAppearance().Class;
+    return RegisteredAppearance() ? RegisteredAppearance()->Class : QString();
 }
 
 QString TQVXBitBtn::DefaultAppearance() {
-    return RegisteredAppearance().Appearance;
+    return RegisteredAppearance() ? RegisteredAppearance()->Appearance : QString();
 }
 
 int TQVXBitBtn::Layout() const {

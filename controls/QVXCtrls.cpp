@@ -186,42 +186,39 @@ void TQVXGroupBox::BoundsChanged() {
 
 namespace {
 
-struct TButtonAppearance {
-    QString Family, Class, Appearance;
-};
-
 // The default appearance that CreateStyled hands to plain buttons; none until
 // the program registers one.
-std::optional<TButtonAppearance>& DefaultAppearance() {
-    static std::optional<TButtonAppearance> value;
+std::optional<TStyledLook>& DefaultAppearance() {
+    static std::optional<TStyledLook> value;
     return value;
 }
 
 } // namespace
+
+TStyledLook ChooseStyledLook(const std::optional<TStyledLook>& registered, const QString& family,
+                             const QString& styleClass, const QString& appearance,
+                             bool& usingDefault) {
+    usingDefault = registered && family == QLatin1String("Classic") &&
+                   styleClass == QLatin1String("Windows") && appearance == QLatin1String("Normal");
+    return usingDefault ? *registered : TStyledLook{family, styleClass, appearance};
+}
 
 TQVXButton::TQVXButton(QWidget* owner) : TButton(owner) {}
 
 TQVXButton* TQVXButton::CreateStyled(QWidget* owner, const QString& family,
                                      const QString& styleClass, const QString& appearance) {
     auto* button = new TQVXButton(owner);
-    const std::optional<TButtonAppearance>& def = DefaultAppearance();
-    if (def && family == QLatin1String("Classic") && styleClass == QLatin1String("Windows") &&
-        appearance == QLatin1String("Normal")) {
-        button->FStyleFamily = def->Family;
-        button->FStyleClass = def->Class;
-        button->FStyleAppearance = def->Appearance;
-        button->FUsingDefaultAppearance = true;
-    } else {
-        button->FStyleFamily = family;
-        button->FStyleClass = styleClass;
-        button->FStyleAppearance = appearance;
-    }
+    const TStyledLook look = ChooseStyledLook(DefaultAppearance(), family, styleClass, appearance,
+                                              button->FUsingDefaultAppearance);
+    button->FStyleFamily = look.Family;
+    button->FStyleClass = look.Class;
+    button->FStyleAppearance = look.Appearance;
     return button;
 }
 
 void TQVXButton::RegisterDefaultAppearance(const QString& family, const QString& styleClass,
                                            const QString& appearance) {
-    DefaultAppearance() = TButtonAppearance{family, styleClass, appearance};
+    DefaultAppearance() = TStyledLook{family, styleClass, appearance};
 }
 
 void TQVXButton::ResetDefaultAppearance() {

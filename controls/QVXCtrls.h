@@ -263,6 +263,17 @@ protected:
     void BoundsChanged() override;
 };
 
+// The look of a button of the styled-buttons kind.
+struct TStyledLook {
+    QString Family, Class, Appearance;
+};
+
+// The look CreateStyled gives: the registered default in place of exactly
+// "Classic", "Windows", "Normal" (usingDefault set), else the look asked for.
+TStyledLook ChooseStyledLook(const std::optional<TStyledLook>& registered, const QString& family,
+                             const QString& styleClass, const QString& appearance,
+                             bool& usingDefault);
+
 // A button of the styled-buttons kind: family, class and appearance name its
 // look. Forms create it through CreateStyled, which swaps the plain defaults
 // for a registered default appearance.

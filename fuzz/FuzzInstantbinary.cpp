@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RegisterPersistenceTestModel();
-    RegisterMScoringClasses(); // the seed game reaches the game's own classes
+    RegisterMScoringClasses(); // the fixture game in the corpus reaches the game's own classes
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         BinaryToXML(input);

@@ -1,4 +1,4 @@
-// Writes the seed corpus of the fuzz targets into the folder given: the golden
+// Writes the starting corpus of the fuzz targets into the folder given: the golden
 // files of the test model and the fixture game, in the form each target reads.
 
 #include "PersistenceTestModel.h"
