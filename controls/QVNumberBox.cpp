@@ -1,5 +1,7 @@
 #include "controls/QVNumberBox.h"
 
+#include "platform/rtl/Guards.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -162,12 +164,9 @@ void TCustomDbNumberBox::DoEnter() {
 
 void TCustomDbNumberBox::DoExit() {
     TCustomNumberBox::DoExit();
-    try {
-        DataLink().UpdateRecord();
-    } catch (...) {
-        FFocused = false;
-        throw;
-    }
+    TScopeExit undo([this] { FFocused = false; });
+    DataLink().UpdateRecord();
+    undo.Dismiss();
 }
 
 void TCustomDbNumberBox::keyPressEvent(QKeyEvent* event) {

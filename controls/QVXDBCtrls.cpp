@@ -1,5 +1,7 @@
 #include "controls/QVXDBCtrls.h"
 
+#include "platform/rtl/Guards.h"
+
 #include "foundation/QVCommonMessages.h"
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVWin32.h"
@@ -449,12 +451,10 @@ void TQVXDBCheckBox::ParentChanged() {
 void TQVXDBCheckBox::Toggled() {
     if (!FImmediateUpdate)
         return;
-    try {
-        DataLink().UpdateRecord();
-    } catch (...) {
-        DataLink().Reset();
-        throw;
-    }
+    // A refused write shows the stored value again.
+    TScopeExit undo([this] { DataLink().Reset(); });
+    DataLink().UpdateRecord();
+    undo.Dismiss();
 }
 
 // ---------------------------------------------------------------------------
@@ -466,12 +466,12 @@ void TQVXDBRadioGroup::Clicked() {
     if (!FImmediateUpdate || !Field())
         return;
     const Variant old = Field()->AsVariant();
-    try {
-        DataLink().UpdateRecord();
-    } catch (...) {
+    // A refused write puts the field's value back and keeps the focus here.
+    TScopeExit undo([this, &old] {
         Field()->SetAsVariantValue(old);
         DataLink().Reset();
         setFocus();
-        throw;
-    }
+    });
+    DataLink().UpdateRecord();
+    undo.Dismiss();
 }

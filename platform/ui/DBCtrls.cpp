@@ -1,5 +1,7 @@
 #include "platform/ui/DBCtrls.h"
 
+#include "platform/rtl/Guards.h"
+
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/RtfCodec.h"
 
@@ -379,31 +381,22 @@ void TDBLookupComboBox::RefreshList() {
         keyName = field->LookupKeyFields();
         listName = field->LookupResultField();
     }
-    FDisplaying = true;
     {
+        const TValueRestorer<bool> displaying(FDisplaying, true);
         const QSignalBlocker block(this);
         clear();
         if (list && list->Active()) {
             TField* key = list->FindField(keyName);
             TField* shown = list->FindField(listName.isEmpty() ? keyName : listName);
             if (key && shown) {
+                const TDisableControlsGuard<TDataSet> quiet(*list);
                 const TBookmark mark = list->Bookmark();
-                list->DisableControls();
-                try {
-                    for (list->First(); !list->Eof(); list->Next())
-                        addItem(shown->DisplayText(), key->AsString());
-                } catch (...) {
-                    list->SetBookmark(mark);
-                    list->EnableControls();
-                    FDisplaying = false;
-                    throw;
-                }
-                list->SetBookmark(mark);
-                list->EnableControls();
+                const TScopeExit back([list, &mark] { list->SetBookmark(mark); });
+                for (list->First(); !list->Eof(); list->Next())
+                    addItem(shown->DisplayText(), key->AsString());
             }
         }
     }
-    FDisplaying = false;
     DataChange();
 }
 
