@@ -521,4 +521,3 @@ TCDSTranslator* TFormTranslatorVCL::CreateTranslator(const QString& FileName,
                                                      TAppLanguage Language) {
     return TCDSTranslatorVCL::CreateCDSTranslator(this, Language, FileName);
 }
-

@@ -6,8 +6,8 @@
 // filters for the loadable formats and a few colour and bitmap routines.
 
 #include "foundation/QVDateTimeUtils.h" // ColorToHex, HexToColor
-#include "platform/rtl/Classes.h"
 #include "platform/gui/Graphics.h"
+#include "platform/rtl/Classes.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -3,8 +3,8 @@
 // The shortcuts every question, warning and error of the program goes
 // through, and the raise routines that attach a help context.
 
-#include "platform/rtl/SysUtils.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QString>
 

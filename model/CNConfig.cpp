@@ -1,9 +1,9 @@
 #include "model/CNConfig.h"
 
-#include "platform/gui/Themes.h"
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVWin32.h"
 #include "model/CNUtils.h"
+#include "platform/gui/Themes.h"
 #include "platform/os/Folders.h"
 #include "platform/rtl/SysUtils.h"
 

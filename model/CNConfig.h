@@ -6,9 +6,9 @@
 // the catalogue of export templates "TemplateList.ini". Each is created on
 // first use and kept until the program ends.
 
+#include "platform/gui/Graphics.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/IniFiles.h"
-#include "platform/gui/Graphics.h"
 
 #include <QDateTime>
 #include <QFlags>

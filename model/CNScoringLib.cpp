@@ -1,8 +1,8 @@
 #include "model/CNScoringLib.h"
 
-#include "platform/gui/Themes.h"
 #include "foundation/QSPDFUtils.h"
 #include "model/CNConfig.h"
+#include "platform/gui/Themes.h"
 #include "platform/os/Folders.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/SysUtils.h"

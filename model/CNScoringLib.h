@@ -7,7 +7,6 @@
 
 #include <QString>
 
-
 // The style's highlight and button-highlight colours (StyledColor).
 TColor GetHighlightColor();
 TColor GetBtnHighlightColor();

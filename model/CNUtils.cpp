@@ -1,10 +1,10 @@
 #include "model/CNUtils.h"
 
-#include "platform/gui/Themes.h"
 #include "foundation/QVGraphicUtils.h"
 #include "foundation/QVXMessage.h"
 #include "model/CNConsts.h"
 #include "model/CNScoringLib.h"
+#include "platform/gui/Themes.h"
 #include "platform/os/Folders.h"
 #include "platform/os/ZipArchive.h"
 #include "platform/rtl/SysUtils.h"

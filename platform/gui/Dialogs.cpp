@@ -61,8 +61,7 @@ TDialogService& Dialogs() {
     throw Exception(QStringLiteral("Internal error: no dialog service installed."));
 }
 
-std::unique_ptr<TDialogService>
-SetBuiltInDialogService(std::unique_ptr<TDialogService> service) {
+std::unique_ptr<TDialogService> SetBuiltInDialogService(std::unique_ptr<TDialogService> service) {
     std::unique_ptr<TDialogService> previous = std::move(BuiltInService());
     BuiltInService() = std::move(service);
     return previous;

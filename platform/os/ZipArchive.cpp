@@ -132,4 +132,3 @@ void ExtractZipArchive(const QString& archiveName, const QString& folder) {
                 Format("Cannot write file \"%s\". %s", {entry.Target, out.errorString()}));
     }
 }
-

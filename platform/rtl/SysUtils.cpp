@@ -1873,7 +1873,7 @@ QString FormatImpl(const QString& format, const TVarRec* args, int argCount,
             if (!isFloat)
                 throw invalid();
             const TDecimal d = arg.kind() == K::CurrencyValue ? DecimalFromInt(arg.asInt64(), 4)
-                                                         : ShortestDecimal(arg.asDouble());
+                                                              : ShortestDecimal(arg.asDouble());
             if (arg.kind() == K::Extended && !std::isfinite(arg.asDouble())) {
                 text = SpecialFloat(arg.asDouble());
                 break;

@@ -245,7 +245,17 @@ bool TryStrToDateTime(const QString& s, TDateTime& value, const TFormatSettings&
 
 class TVarRec {
 public:
-    enum class Kind { Integer, Int64, UInt64, Extended, CurrencyValue, String, Pointer, Boolean, Char };
+    enum class Kind {
+        Integer,
+        Int64,
+        UInt64,
+        Extended,
+        CurrencyValue,
+        String,
+        Pointer,
+        Boolean,
+        Char
+    };
     TVarRec(int v) : FKind(Kind::Integer), FInt(v) {}
     TVarRec(unsigned v) : FKind(Kind::Int64), FInt(v) {}
     TVarRec(long v) : FKind(Kind::Int64), FInt(v) {}

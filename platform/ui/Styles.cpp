@@ -35,13 +35,6 @@ void SetStyleOnTree(QWidget* root, QStyle* style) {
 
 } // namespace
 
-
-
-
-
-
-
-
 TStyleNotifier& TStyleNotifier::Instance() {
     static TStyleNotifier notifier;
     return notifier;
@@ -86,7 +79,3 @@ void TStyleManager::ApplyToWidget(const QString& name, QWidget* root) {
         child->setPalette(palette);
     emit TStyleNotifier::Instance().SubtreeStyled(styleName, root);
 }
-
-
-
-

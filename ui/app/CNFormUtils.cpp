@@ -133,4 +133,3 @@ void GetMonitorScale(QWidget* form, double& dpiFactor, double& widthFactor, doub
     widthFactor = screen->geometry().width() * pixelRatio / 1920.0;
     ratio = dpiFactor != 0 ? widthFactor / dpiFactor : 1.0;
 }
-

@@ -16,7 +16,7 @@ static void PrintTo(const QString& s, std::ostream* os) {
 
 // One test: the hooks are program-wide, and the first registration must find none.
 TEST(QSPDFUtils, ShowHookFirstRegistrationWinsUnlessForced) {
-    RegisterPdfViewer({}, true); // the start registered the desktop's viewer
+    RegisterPdfViewer({}, true);                // the start registered the desktop's viewer
     ShowPdfFile("/tmp/nothing-registered.pdf"); // does nothing, raises nothing
 
     std::vector<QString> shown;

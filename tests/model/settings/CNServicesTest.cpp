@@ -6,8 +6,8 @@
 #include "model/CNTimedThread.h"
 #include "model/CNUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "support/DialogsTesting.h"
 #include "platform/ui/Styles.h"
+#include "support/DialogsTesting.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "platform/ui/Styles.h"
-#include "platform/rtl/SysUtils.h"
 #include "platform/gui/Graphics.h"
+#include "platform/rtl/SysUtils.h"
 
 #include "support/StyleGuard.h"
 #include "support/TestSupport.h"
