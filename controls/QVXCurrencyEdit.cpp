@@ -206,6 +206,20 @@ void CurrencyKeyPress(TCurrencyEditState& state, const TCurrencyEditSettings& se
 
 namespace {
 
+// An edit's own rules with the separators of the program's format settings.
+TCurrencyEditSettings WithProgramSeparators(const TCurrencyEditSettings& own) {
+    TCurrencyEditSettings settings = TCurrencyEditSettings::FromFormatSettings();
+    settings.Decimals = own.Decimals;
+    settings.MaxLength = own.MaxLength;
+    settings.NumberValues = own.NumberValues;
+    settings.FormatString = own.FormatString;
+    return settings;
+}
+
+} // namespace
+
+namespace {
+
 bool IsDigitKey(const QKeyEvent& event) {
     return event.key() >= Qt::Key_0 && event.key() <= Qt::Key_9;
 }
@@ -282,12 +296,7 @@ TQVXCurrencyEdit::TQVXCurrencyEdit(QWidget* parent) : TQVXEdit(parent) {
 }
 
 TCurrencyEditSettings TQVXCurrencyEdit::Settings() const {
-    TCurrencyEditSettings settings = TCurrencyEditSettings::FromFormatSettings();
-    settings.Decimals = FSettings.Decimals;
-    settings.MaxLength = FSettings.MaxLength;
-    settings.NumberValues = FSettings.NumberValues;
-    settings.FormatString = FSettings.FormatString;
-    return settings;
+    return WithProgramSeparators(FSettings);
 }
 
 void TQVXCurrencyEdit::SetAlignment(int value) {
@@ -416,12 +425,7 @@ TQVXDBCurrencyEdit::TQVXDBCurrencyEdit(QWidget* parent) : TQVXDBEdit(parent) {
 }
 
 TCurrencyEditSettings TQVXDBCurrencyEdit::Settings() const {
-    TCurrencyEditSettings settings = TCurrencyEditSettings::FromFormatSettings();
-    settings.Decimals = FSettings.Decimals;
-    settings.MaxLength = FSettings.MaxLength;
-    settings.NumberValues = FSettings.NumberValues;
-    settings.FormatString = FSettings.FormatString;
-    return settings;
+    return WithProgramSeparators(FSettings);
 }
 
 void TQVXDBCurrencyEdit::SetMaxLength(int value) {
