@@ -4,6 +4,7 @@
 // file as the auto-save does (unchanged, after one event, after a renamed event
 // type), and libxml2 parsing and serializing the same XML bytes as the yardstick.
 
+#include "BenchmarkGame.h"
 #include "model/CNEventiMappa.h"
 #include "model/MScoring.h"
 #include "platform/rtl/SysUtils.h"
@@ -21,75 +22,8 @@
 
 namespace {
 
-class BenchShotLocator : public ICNShotLocator {
-public:
-    explicit BenchShotLocator(int n) : FN(n) {}
-    void SetPlayer(TCNPlayer*) override {}
-    bool RilevaTiro(TCNShoot* shot) override {
-        shot->SetCoords(QPoint((FN * 131) % 10000, (FN * 71) % 10000));
-        return true;
-    }
-
-private:
-    int FN;
-};
-
-const char* const PlainCodes[] = {"OK_OFF", "OK_DEF", "OK_ST", "OK_BS", "KO_TO",
-                                  "KO_BA",  "OK_AST", "OK_T1", "KO_T1", "OK_FA"};
-
-TInstantRef<TCNGame> BuildGame() {
-    TInstantRef<TCNGame> game = CreateCNObject<TCNGame>();
-    game->SetSeason("2025-26");
-    game->SetCompetition("Bench League");
-    game->SetTurn("1");
-    game->SetDoubleTeam(true);
-    game->SetUseShootingMap_Opponents(true);
-    game->SetFouls_for_expulsion(1000);
-    TCNTeam* teams[] = {game->Team(), game->Opponents()};
-    for (int t = 0; t < 2; ++t) {
-        teams[t]->SetLable(t == 0 ? "HOM" : "AWY");
-        teams[t]->SetDescription(t == 0 ? "Home team" : "Away team");
-        for (int i = 1; i <= 12; ++i) {
-            TInstantRef<TCNPlayer> player = CreateCNObject<TCNPlayer>();
-            player->SetId(QString::number(i));
-            player->SetPlayerName(QStringLiteral("Name %1").arg(i));
-            player->SetPlayerSurname(QStringLiteral("Surname %1").arg(i));
-            player->SetNumber(i + 3);
-            teams[t]->AddPlayer(player.get());
-            player.release();
-        }
-    }
-    int shotNo = 0;
-    SetShotLocatorFactory([&shotNo]() -> std::unique_ptr<ICNShotLocator> {
-        return std::make_unique<BenchShotLocator>(++shotNo);
-    });
-    int events = 0;
-    for (int q = 1; q <= 4; ++q) {
-        if (q > 1)
-            game->NewQuarter();
-        TCNQuarter* quarter = game->GetCurrentQuarter();
-        for (int i = 0; i < 750; i += 2) {
-            TCNPlayer* player = teams[i % 4 < 2 ? 0 : 1]->GetPlayers((i / 4) % 12);
-            TCNAgenteEventoPlayerMappaTiro shot;
-            shot.Player = player;
-            shot.TempoDiGioco = quarter;
-            shot.IdTipoEvento = i % 6 == 0 ? "KO_T2" : (i % 10 == 0 ? "OK_T3" : "OK_T2");
-            shot.Incremento = 1;
-            shot.ASegno = shot.IdTipoEvento.startsWith("OK");
-            shot.IdTipoTiro = IdTiroGenerico();
-            shot.PointsNumber = ShotCodePoints(shot.IdTipoEvento);
-            shot.CreaEvento();
-            CreaEventoPlayerIncProp(player, PlainCodes[(i / 2) % 10], 1, quarter);
-            events += 2;
-        }
-    }
-    SetShotLocatorFactory({});
-    game->RecalcScores();
-    return game;
-}
-
 TCNGame& Game() {
-    static TInstantRef<TCNGame> game = BuildGame();
+    static TInstantRef<TCNGame> game = BuildBenchmarkGame();
     return *game;
 }
 
@@ -99,12 +33,13 @@ QByteArray& XmlBytes() {
 }
 
 void BM_RecordEventWithStatistics(benchmark::State& state) {
-    TInstantRef<TCNGame> game = BuildGame();
+    TInstantRef<TCNGame> game = BuildBenchmarkGame();
     TCNQuarter* quarter = game->GetCurrentQuarter();
     int n = 0;
     for (auto _ : state) {
         TCNPlayer* player = game->Team()->GetPlayers(n % 12);
-        CreaEventoPlayerIncProp(player, n % 3 == 0 ? "OK_T2" : PlainCodes[n % 10], 1, quarter);
+        CreaEventoPlayerIncProp(player, n % 3 == 0 ? "OK_T2" : BenchmarkPlainCodes[n % 10], 1,
+                                quarter);
         ++n;
     }
     state.counters["events"] = game->EventsCount();
@@ -164,7 +99,7 @@ BENCHMARK(BM_SaveGameFile)->Unit(benchmark::kMillisecond);
 void SaveAfterChanges(benchmark::State& state, const std::function<void(TCNGame&, int)>& change) {
     QTemporaryDir dir;
     const QString file = dir.filePath("bench.cngame");
-    TInstantRef<TCNGame> game = BuildGame();
+    TInstantRef<TCNGame> game = BuildBenchmarkGame();
     game->SaveToFile(file);
     int n = 0;
     for (auto _ : state) {
@@ -178,7 +113,7 @@ void SaveAfterChanges(benchmark::State& state, const std::function<void(TCNGame&
 // The auto-save's case: the game changed by one event since the last save.
 void BM_SaveGameFileAfterOneEvent(benchmark::State& state) {
     SaveAfterChanges(state, [](TCNGame& game, int n) {
-        CreaEventoPlayerIncProp(game.Team()->GetPlayers(n % 12), PlainCodes[n % 10], 1,
+        CreaEventoPlayerIncProp(game.Team()->GetPlayers(n % 12), BenchmarkPlainCodes[n % 10], 1,
                                 game.GetCurrentQuarter());
     });
 }
