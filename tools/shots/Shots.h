@@ -47,3 +47,7 @@ std::vector<TShot> EditorShots();
 // The court pictures of both map types, shot maps of the fixture game (a team's
 // map, recording a shot, a player frame's mini map) and every shot symbol.
 std::vector<TShot> CourtShots();
+
+// The data-entry panel: the game editor's pages from their layout lines over the
+// fixture game, editable and read-only, and the fields-layout dialog.
+std::vector<TShot> LayoutShots();
