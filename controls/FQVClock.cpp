@@ -14,12 +14,17 @@
 
 namespace {
 
+// Room for the three spin edits 10 pixels apart, so that their captions fit.
+constexpr int ClientWidth = 180;
+
 TQVXSpinEdit* MakeSpin(QWidget* form, const char* name, int left, int maxValue) {
     auto* spin = new TQVXSpinEdit(form);
     spin->setObjectName(QString::fromLatin1(name));
     spin->SetMinValue(0);
     spin->SetMaxValue(maxValue);
     spin->SetBounds(left, 127, 48, spin->sizeHint().height());
+    // Centred over its edit: the three captions stay apart in every language.
+    spin->BoundLabel()->SetLabelPosition(lpTopCenter);
     return spin;
 }
 
@@ -29,7 +34,7 @@ TfmQVClock::TfmQVClock(QWidget* owner) : TfmCalPopBase(owner) {
     setObjectName(QStringLiteral("fmQVClock"));
     setAttribute(Qt::WA_AlwaysShowToolTips);
     FClock = new TQVClock(this);
-    FClock->move(33, 8);
+    FClock->move((ClientWidth - TQVClock::ClockSize) / 2, 8);
     FClock->setToolTip(QString::fromUtf8("Clicca per confermare l'orario impostato"));
     FClock->setCursor(Qt::PointingHandCursor);
     FClock->HoursIndicator().SetRadius(28);
@@ -38,12 +43,12 @@ TfmQVClock::TfmQVClock(QWidget* owner) : TfmCalPopBase(owner) {
     FClock->MinutesIndicator().SetBackOffset(0);
     FClock->SecondsIndicator().SetRadius(40);
     FClock->SecondsIndicator().SetWidth(2);
-    FHours = MakeSpin(this, "seHours", 12, 23);
-    FMinutes = MakeSpin(this, "seMinutes", 60, 59);
-    FSeconds = MakeSpin(this, "seSeconds", 108, 59);
+    FHours = MakeSpin(this, "seHours", 8, 23);
+    FMinutes = MakeSpin(this, "seMinutes", 66, 59);
+    FSeconds = MakeSpin(this, "seSeconds", 124, 59);
     const int clientHeight = std::max(152, 127 + FHours->height() + 4);
     setFixedHeight(clientHeight);
-    resize(167, clientHeight);
+    resize(ClientWidth, clientHeight);
     FClock->OnTimeChanged = [this](TQVClock*) { ClockTimeChanged(); };
     FClock->OnClick = [this](TQVClock*) { Accept(); };
     for (TQVXSpinEdit* spin : {FHours, FMinutes, FSeconds})

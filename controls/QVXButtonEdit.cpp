@@ -312,6 +312,8 @@ TDateTime TQVXDBButtonEdit::DateTimeValue() const {
     const TButtonEditStyle style = ButtonEditStyle();
     if (!Field() || Field()->IsNull() || (!IsCalendarStyle(style) && !IsClockStyle(style)))
         return 0;
+    if (IsDateField(Field()))
+        return Field()->AsDateTime();
     TDateTime value = 0;
     return TryStrToDateTime(Field()->AsString(), value) ? value : 0;
 }

@@ -47,3 +47,8 @@ std::vector<TShot> EditorShots();
 // The court pictures of both map types, shot maps of the fixture game (a team's
 // map, recording a shot, a player frame's mini map) and every shot symbol.
 std::vector<TShot> CourtShots();
+
+// The button edits: every kind, the button's hot, pressed and disabled looks
+// and a collapsed edit; the calendar and the clock pop-ups open under their
+// edits.
+std::vector<TShot> ButtonEditShots();

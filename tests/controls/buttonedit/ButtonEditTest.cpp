@@ -8,6 +8,7 @@
 
 #include "controls/FQVCalendarView.h"
 #include "controls/QVXButtonEdit.h"
+#include "foundation/QVFields.h"
 #include "foundation/QVWin32.h"
 #include "platform/os/Folders.h"
 #include "platform/os/ShellOpen.h"
@@ -601,6 +602,42 @@ TEST(DbButtonEdit, CollapsedDeleteClearsTheFieldOnlyWhenItCanChange) {
     edit.SetReadOnly(false);
     PressKey(&edit, Qt::Key_Delete);
     EXPECT_TRUE(data.Table.FieldByName("Document")->IsNull());
+}
+
+TEST(DbButtonEdit, FileNameFieldGivesTheFilterAndOpensItsFileWhenReadOnly) {
+    TestApp();
+    TAppFolderGuard app;
+    const QString document = app.File("notes.txt");
+    app.File("run.sh", "#!/bin/sh\n", QFile::ExeOwner);
+    TClientDataSet table;
+    auto* field = new TQVStringField(&table);
+    field->SetFieldName("Document");
+    field->SetSize(200);
+    field->SetDataSet(&table);
+    field->SetExtFieldType(xftFileName);
+    field->SetDialogFilter("Text files|*.txt");
+    table.CreateDataSet();
+    table.AppendRecord({Variant("{app}/notes.txt")});
+    TDataSource source;
+    source.SetDataSet(&table);
+    TQVXDBButtonEdit edit;
+    edit.SetDataSource(&source);
+    edit.SetDataField("Document");
+    edit.SetButtonEditStyle(besFile);
+
+    TScriptedDialogsScope dialogs;
+    dialogs->CancelFile();
+    edit.ButtonClick();
+    EXPECT_EQ(dialogs->FileDialogs().front().Filter, "Text files|*.txt");
+
+    TOpenerGuard opener;
+    edit.SetReadOnly(true);
+    edit.ButtonClick();
+    EXPECT_EQ(opener.Opened, QStringList{document});
+    table.Edit();
+    field->SetAsStringValue("{app}/run.sh");
+    edit.ButtonClick();
+    EXPECT_EQ(opener.Opened.size(), 1); // a program is never opened
 }
 
 } // namespace

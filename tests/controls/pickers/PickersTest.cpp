@@ -353,8 +353,8 @@ TEST(ClockPopup, TimeKindHidesSecondsAndWritesHoursAndMinutes) {
     EXPECT_FALSE(popup->InputSeconds());
     EXPECT_FALSE(popup->Clock()->SecondsIndicator().Visible());
     EXPECT_TRUE(popup->seSeconds()->isHidden());
-    EXPECT_EQ(popup->seHours()->Left(), 12 + 24);
-    EXPECT_EQ(popup->seMinutes()->Left(), 60 + 24);
+    EXPECT_EQ(popup->seHours()->Left(), 8 + 24);
+    EXPECT_EQ(popup->seMinutes()->Left(), 66 + 24);
     EXPECT_EQ(popup->seHours()->Value(), 7);
     EXPECT_EQ(popup->seMinutes()->Value(), 30);
     EXPECT_EQ(popup->seHours()->BoundCaption(), "Hour");
