@@ -347,6 +347,7 @@ class TQVXDBButtonEdit : public TQVXButtonEditBase<TQVXDBEdit> {
     Q_OBJECT
     QVX_BUTTON_EDIT_PROPERTIES
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(bool IsEmpty READ IsEmpty)
 
 public:
     explicit TQVXDBButtonEdit(QWidget* parent = nullptr);

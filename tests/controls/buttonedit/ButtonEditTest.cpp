@@ -524,6 +524,11 @@ TEST(DbButtonEdit, DateFieldsMakeADateEditAndMasksChooseTheTimePart) {
     edit->SetDataField("Born");
     EXPECT_EQ(edit->ButtonEditStyle(), besDate);
     EXPECT_TRUE(edit->IsEmpty());
+    // By name too, as the data-entry panel reads it.
+    EXPECT_TRUE(edit->property("IsEmpty").toBool());
+    edit->setProperty("DataField", "Colour");
+    EXPECT_FALSE(edit->property("IsEmpty").toBool());
+    edit->setProperty("DataField", "Born");
 
     data.Table.FieldByName("Born")->SetEditMask("!99/99/9999 99:99:99;1; ");
     edit->ButtonClick();
