@@ -2,6 +2,7 @@
 
 #include "controls/FQVXLayoutCampiVCL.h"
 #include "controls/QVDBNumberBox.h"
+#include "controls/QVXButtonEdit.h"
 #include "controls/QVXCtrls.h"
 #include "controls/QVXCurrencyEdit.h"
 #include "controls/QVXDBCtrls.h"
@@ -44,6 +45,8 @@ TEditorFactory FactoryFor(TEditControlKind kind) {
     switch (kind) {
     case ekLookupComboBox:
         return &Make<TQVXDBLookupComboBox>;
+    case ekButtonEdit:
+        return &Make<TQVXDBButtonEdit>;
     case ekCheckBox:
         return &Make<TQVXDBCheckBox>;
     case ekComboBox:
@@ -68,6 +71,8 @@ TEditorFactory FactoryFor(TEditControlKind kind) {
 }
 
 TEditControlKind KindOf(const QWidget* control) {
+    if (qobject_cast<const TQVXDBButtonEdit*>(control))
+        return ekButtonEdit;
     if (qobject_cast<const TQVXDBCheckBox*>(control))
         return ekCheckBox;
     if (qobject_cast<const TQVXDBLookupComboBox*>(control))
@@ -98,6 +103,28 @@ TEditCharCase ToEditCharCase(TQVCharCase value) {
     default:
         return ecNormal;
     }
+}
+
+// The button edit's kind for its field.
+TButtonEditStyle ButtonEditStyleFor(const TField* field) {
+    if (IsDateField(field)) {
+        const QString mask = field->EditMask();
+        // The designed masks, compared as written.
+        if (mask == QLatin1String("!99/99/9999 99:99;1; "))
+            return besDateHHMM;
+        if (mask == QLatin1String("!99/99/9999 99:99:99;1; "))
+            return besDateHHMMSS;
+        if (mask == QLatin1String("!99:99;1; ") || qobject_cast<const TTimeField*>(field))
+            return besTime;
+        return besDate;
+    }
+    if (GetFieldForColor(field))
+        return besColor;
+    if (IsFileNameField(field))
+        return besFile;
+    if (IsDirectoryField(field))
+        return besFolder;
+    return field->Required() ? besFind : besEllipsis;
 }
 
 } // namespace
@@ -351,6 +378,14 @@ void TQVXDBCustomMultiEdit::SetupEditor(QWidget* control, TEditControlKind kind,
         if (field->DisplayWidth() != 0)
             edit->SetMaxLength(field->DisplayWidth());
     }
+    if (auto* buttonEdit = qobject_cast<TQVXDBButtonEdit*>(control)) {
+        if (IsIdField(field))
+            buttonEdit->SetCharCase(ecUpperCase);
+        const TButtonEditStyle style = ButtonEditStyleFor(field);
+        buttonEdit->SetButtonEditStyle(style);
+        if (style == besFind || style == besEllipsis)
+            buttonEdit->SetMaxLength(field->DisplayWidth());
+    }
     if (auto* currency = qobject_cast<TQVXDBCurrencyEdit*>(control)) {
         if (field->DisplayWidth() != 0)
             currency->SetMaxLength(field->DisplayWidth() + 1);
@@ -372,6 +407,13 @@ void TQVXDBCustomMultiEdit::SetupClickRelay(QWidget* control) {
         if (FOnButtonEditClick)
             FOnButtonEditClick(control, FieldOf(control));
     };
+    if (auto* buttonEdit = qobject_cast<TQVXDBButtonEdit*>(control)) {
+        const TButtonEditStyle style = buttonEdit->ButtonEditStyle();
+        if (style == besEllipsis || style == besFind)
+            buttonEdit->OnButtonEditClick = [relay](QObject*) { relay(); };
+        else
+            buttonEdit->OnButtonEditClick = nullptr;
+    }
     if (auto* combo = qobject_cast<QComboBox*>(control)) {
         disconnect(combo, &QComboBox::activated, this, nullptr);
         connect(combo, &QComboBox::activated, this, relay);

@@ -48,6 +48,11 @@ std::vector<TShot> EditorShots();
 // map, recording a shot, a player frame's mini map) and every shot symbol.
 std::vector<TShot> CourtShots();
 
+// The button edits: every kind, the button's hot, pressed and disabled looks
+// and a collapsed edit; the calendar and the clock pop-ups open under their
+// edits.
+std::vector<TShot> ButtonEditShots();
+
 // The data-entry panel: the game editor's pages from their layout lines over the
 // fixture game, editable and read-only, and the fields-layout dialog.
 std::vector<TShot> LayoutShots();

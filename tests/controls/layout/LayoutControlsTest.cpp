@@ -3,6 +3,7 @@
 // set-up, attributes and colours, focusing, and building that fails.
 
 #include "controls/QVDBNumberBox.h"
+#include "controls/QVXButtonEdit.h"
 #include "controls/QVXCtrls.h"
 #include "controls/QVXCurrencyEdit.h"
 #include "controls/QVXDBCtrls.h"
@@ -293,6 +294,75 @@ TEST_F(LayoutPanel, AutomaticLayoutsBuildEveryField) {
     // one under the other, captions above
     EXPECT_LT(Editor("Id")->y(), Editor("Name")->y());
     EXPECT_EQ(Editor("Id")->x(), Editor("Name")->x());
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayoutPanelButtonEdits, KindFromTheFieldAndTheClickRelay) {
+    TestApp();
+    TClientDataSet table;
+    for (const char* name : {"Played", "Kickoff", "Stamp"})
+        table.FieldDefs().Add(QString::fromLatin1(name), ftDateTime);
+    table.FieldDefs().Add("Clock", ftTime);
+    table.FieldDefs().Add("Jersey", ftInteger);
+    table.FieldDefs().Add("TeamId", ftString, 8);
+    table.FieldDefs().Add("CoachId", ftString, 8);
+    table.FieldDefs().Add("Logo", ftString, 50);
+    table.CreateDataSet();
+    table.FieldByName("Kickoff")->SetEditMask("!99/99/9999 99:99;1; ");
+    table.FieldByName("Stamp")->SetEditMask("!99/99/9999 99:99:99;1; ");
+    static_cast<TQVIntegerField*>(table.FieldByName("Jersey"))->SetForColor(true);
+    for (const char* name : {"TeamId", "CoachId"})
+        table.FieldByName(name)->SetKeyFields(QStringLiteral("Id"));
+    table.FieldByName("TeamId")->SetRequired(true);
+    static_cast<TQVStringField*>(table.FieldByName("Logo"))->SetExtFieldType(xftFileName);
+    table.AppendRecord({Variant(), Variant(), Variant(), Variant(), Variant(0), Variant("T1"),
+                        Variant("C1"), Variant()});
+    TDataSource source;
+    source.SetDataSet(&table);
+    QWidget window;
+    auto panel = std::make_unique<TQVXDBMultiEdit>(&window);
+    panel->SetCustomLayout("Played|-1|+0|15|-1\nKickoff|-1|+0|15|-1\nStamp|-1|+0|15|-1\n"
+                           "Clock|-1|+0|15|-1\nJersey|-1|+0|15|-1\nTeamId|-1|+0|15|-1\n"
+                           "CoachId|-1|+0|15|-1\nLogo|0|+0|15|-1");
+    panel->SetDataSource(&source);
+
+    struct {
+        const char* Field;
+        TButtonEditStyle Style;
+        bool Collapsed;
+    } const cases[] = {
+        {"Played", besDate, false},      {"Kickoff", besDateHHMM, false},
+        {"Stamp", besDateHHMMSS, false}, {"Clock", besTime, false},
+        {"Jersey", besColor, false},     {"TeamId", besFind, false},
+        {"CoachId", besEllipsis, false}, {"Logo", besFile, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field);
+        auto* edit = qobject_cast<TQVXDBButtonEdit*>(
+            panel->GetEditControlByFieldName(QString::fromLatin1(c.Field)));
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->ButtonEditStyle(), c.Style);
+        EXPECT_EQ(edit->Collapsed(), c.Collapsed);
+    }
+    EXPECT_EQ(
+        qobject_cast<TQVXDBButtonEdit*>(panel->GetEditControlByFieldName("CoachId"))->MaxLength(),
+        8);
+
+    // the click reaches the panel's handler with the field, for the two
+    // look-up kinds only
+    QStringList clicked;
+    panel->SetOnButtonEditClick(
+        [&clicked](QObject*, TField* field) { clicked << field->FieldName(); });
+    for (const char* name : {"TeamId", "CoachId", "Played"}) {
+        auto* edit = qobject_cast<TQVXDBButtonEdit*>(panel->GetEditControlByFieldName(name));
+        if (edit->OnButtonEditClick)
+            edit->OnButtonEditClick(edit);
+    }
+    EXPECT_EQ(clicked, QStringList({"TeamId", "CoachId"}));
+    panel.reset();
 }
 
 } // namespace
