@@ -239,8 +239,7 @@ TfmPlayerInactive::TfmPlayerInactive(QWidget* owner) : TfmBase(owner) {
 TfmPlayerInactive::~TfmPlayerInactive() = default;
 
 void TfmPlayerInactive::CloseFromFrame() {
-    if (IsModal() || isVisible())
-        SetModalResult(mrCancel);
+    SetModalResult(mrCancel);
 }
 
 void ShowPlayerInactive(TCNPlayer* player) {
