@@ -47,3 +47,8 @@ std::vector<TShot> EditorShots();
 // The court pictures of both map types, shot maps of the fixture game (a team's
 // map, recording a shot, a player frame's mini map) and every shot symbol.
 std::vector<TShot> CourtShots();
+
+// The player frame (with its mini map; read-only without buttons; five in a
+// court box fitted to a 1366 x 768 window), the bench rows in every status and
+// the inactive-player dialog, on the fixture game.
+std::vector<TShot> FrameShots();

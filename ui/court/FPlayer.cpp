@@ -324,6 +324,9 @@ void TfmPlayer::BuildControls() {
 void TfmPlayer::BuildActions() {
     ImageList = new TIconFontImageList(this, 24);
     ImageList->setObjectName(QStringLiteral("ImageList"));
+    for (const TActionRow& row : ActionRows)
+        ImageList->Add(QLatin1String(row.Icon));
+    ImageList->Add(QStringLiteral("arrow-down-bold-circle"));
     ActionList = new TActionList(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
     TAction** actions[] = {&acEsce, &acMappaTiro, &acEspulso, &acInfortunio};
@@ -333,9 +336,10 @@ void TfmPlayer::BuildActions() {
         auto* action = new TAction(this);
         action->setObjectName(QLatin1String(row.Name));
         action->SetHint(QLatin1String(row.Hint));
+        ActionList->AddAction(action);
+        // After joining the list, which takes the picture from its (empty) images.
         action->SetImageName(QLatin1String(row.Icon));
         action->setIcon(ImageList->Icon(QLatin1String(row.Icon)));
-        ActionList->AddAction(action);
         *actions[i] = action;
         auto* button = new TBitBtn(this);
         button->setObjectName(QLatin1String(row.Button));
@@ -399,6 +403,8 @@ TfmPlayer* TfmPlayer::CreateForPlayer(QWidget* ownerForm, QWidget* parent, TCNPl
     TfmPlayer* frame =
         ownerForm ? CreateOwned<TfmPlayer>(ownerForm) : CreateForm<TfmPlayer>().release();
     SetLabelsParentFont(frame);
+    // The player first: a court box places the frame by his number.
+    frame->FPlayer = player;
     if (auto* stack = qobject_cast<TFrameStackBox*>(parent))
         parent = stack->Content();
     frame->SetParent(parent);
@@ -411,7 +417,6 @@ TfmPlayer* TfmPlayer::CreateForPlayer(QWidget* ownerForm, QWidget* parent, TCNPl
         frame->SetBounds(0, 0, fit.Width, fit.Height);
         scale = fit.Scale;
     }
-    frame->FPlayer = player;
     frame->SetEsceImage();
     if (!showMap) {
         frame->resize(frame->width() - (frame->MappaPanel->width() + int(std::lround(10 * scale))),
@@ -604,7 +609,10 @@ void TfmPlayer::UpdateInputControls() {
 
 void TfmPlayer::UpdateGUI() {
     UpdateIconColorsForStyle(ImageList);
-    ImageList->SetSize(qMax(8, bbEsce->height() - 4));
+    const int iconSize = qMax(8, bbEsce->height() - 4);
+    ImageList->SetSize(iconSize);
+    for (TBitBtn* button : {bbEsce, bbMostraMappaDiTiro, bbEspulso, bbInfortunio})
+        button->setIconSize(QSize(iconSize, iconSize));
     const bool doubleTeam = FPlayer && FPlayer->GetGame() && FPlayer->GetGame()->DoubleTeam();
     const int height = ScaleFrameFont(this, !FShowButtons || doubleTeam, 1.1);
     QFont bold = font();
