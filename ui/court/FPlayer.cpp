@@ -516,8 +516,31 @@ void TfmPlayer::LoadPhoto() {
         LoadPlayerPhoto(file, FPlayer ? FPlayer->GetNoImagePath() : QString(), QSize(164, 202)));
 }
 
+QStringList TfmPlayer::MapSignature() const {
+    QStringList signature;
+    const TCNShootingMap* map = FPlayer ? FPlayer->ShootingMap() : nullptr;
+    if (!map)
+        return signature;
+    signature << QString::number(GetCNRegistry()->MappaTiro_ColoriDiversi())
+              << QString::number(GetCNRegistry()->MappaTiro_SimbolSize())
+              << QString::number(ShotSizePercent());
+    for (int i = 0; i < map->TiriCount(); ++i) {
+        const TCNShoot* shot = map->GetTiri(i);
+        signature << QStringLiteral("%1:%2,%3:%4")
+                         .arg(shot->IdEvent())
+                         .arg(shot->CoordX())
+                         .arg(shot->CoordY())
+                         .arg(shot->Made());
+    }
+    return signature;
+}
+
 void TfmPlayer::RedrawMiniMap() {
+    QStringList signature = MapSignature();
+    if (signature == FMapDrawn && MappaImage->SymbolCount() > 0)
+        return;
     MappaImage->ClearSymbols();
+    FMapDrawn = std::move(signature);
     const TCNShootingMap* map = FPlayer ? FPlayer->ShootingMap() : nullptr;
     if (!map)
         return;
