@@ -379,6 +379,7 @@ void TfmPlayer::ForwardMouseMoves() {
         child->installEventFilter(this);
     }
     setMouseTracking(true);
+    installEventFilter(this);
 }
 
 void TfmPlayer::BoundsChanged() {

@@ -134,6 +134,7 @@ TfmRiserva::TfmRiserva(QWidget* owner) : TfrBase(owner) {
         child->installEventFilter(this);
     }
     setMouseTracking(true);
+    installEventFilter(this);
     ReadState(QStringLiteral("fmRiserva"));
 }
 

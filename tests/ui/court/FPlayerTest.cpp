@@ -139,6 +139,7 @@ TEST_F(PlayerFrameTest, ABoxWithoutItsPropertyIsAnError) {
 TEST_F(PlayerFrameTest, ClicksRecordThroughTheAgentsUnlessReadOnly) {
     TfmPlayer* frame = MakeFrame();
     ASSERT_FALSE(frame->ReadOnly());
+    EXPECT_EQ(frame->Box("OK_ST")->cursor().shape(), Qt::PointingHandCursor);
     LeftClick(frame->Box("OK_ST"));
     LeftClick(frame->Box("OK_T2")); // no shot map for this team: counted at once
     EXPECT_EQ(player->Counter(scOK_ST), 1);
@@ -153,6 +154,7 @@ TEST_F(PlayerFrameTest, ClicksRecordThroughTheAgentsUnlessReadOnly) {
     game->SetStatusEnum(spDaSvolgere);
     player->RefreshCourtFrame({});
     EXPECT_TRUE(frame->ReadOnly());
+    EXPECT_EQ(frame->Box("OK_ST")->cursor().shape(), Qt::ArrowCursor);
     LeftClick(frame->Box("OK_ST"));
     EXPECT_EQ(player->Counter(scOK_ST), 0);
     EXPECT_EQ(game->EventsCount(), 3);
@@ -206,6 +208,18 @@ TEST_F(PlayerFrameTest, TakingBackAMapShotWithoutAQuarterKeepsTheShot) {
     EXPECT_THROW(frame->CreaEventoIncProp("OK_T3", -1), Exception);
     EXPECT_EQ(player->ShootingMap()->TiriCount(), 1);
     EXPECT_EQ(player->Counter(scOK_T3), 1);
+}
+
+TEST_F(PlayerFrameTest, MouseMovesOverAnyControlMakeTheFrameActive) {
+    TfmPlayer* frame = MakeFrame();
+    TfmPlayer* active = nullptr;
+    frame->OnMouseOver = [&](TfmPlayer* sender) { active = sender; };
+    for (QWidget* over : {static_cast<QWidget*>(frame->Box("KO_TO")),
+                          static_cast<QWidget*>(frame->bbEsce), static_cast<QWidget*>(frame)}) {
+        active = nullptr;
+        SendMouse(over, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(active, frame) << over->objectName().toStdString();
+    }
 }
 
 TEST_F(PlayerFrameTest, SubstitutionOfAFouledOutPlayerTakesBackOneFoul) {
