@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QShowEvent>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int HelpContextPlayer = 9300;
@@ -115,8 +117,9 @@ TfmMappaTiro::TfmMappaTiro(QWidget* owner) : TfmBase(owner) {
         action->SetCaption(QLatin1String(row.Caption));
         action->SetHint(QLatin1String(row.Hint));
         action->SetImageName(QLatin1String(row.Image));
-        action->setIcon(Images->Icon(QLatin1String(row.Image)));
         ActionList->AddAction(action);
+        // After joining the list, which has no picture list of its own to take one from.
+        action->setIcon(Images->Icon(Images->Add(QLatin1String(row.Image))));
         this->*row.Field = action;
     }
     ChangeColorAction->OnExecute = [this](TBasicAction*) { ChangeColors(); };
@@ -133,13 +136,18 @@ TfmMappaTiro::TfmMappaTiro(QWidget* owner) : TfmBase(owner) {
     BottomPanel = NewPanel(this, "BottomPanel", alBottom);
     BottomPanel->SetHeight(48);
     QFont bottomFont = font();
-    bottomFont.setPointSizeF(bottomFont.pointSizeF() + 2);
+    if (bottomFont.pixelSize() > 0)
+        bottomFont.setPixelSize(bottomFont.pixelSize() + 3); // 2 points at 96 pixels per inch
+    else
+        bottomFont.setPointSizeF(bottomFont.pointSizeF() + 2);
     bottomFont.setBold(true);
     BottomPanel->setFont(bottomFont);
     BottomPanel->installEventFilter(this);
-    const auto addButton = [this](const char* name, TAction* action) {
+    const auto addButton = [this, bottomFont](const char* name, TAction* action) {
         auto* button = new TQVXBitBtn(BottomPanel);
         button->setObjectName(QLatin1String(name));
+        // Set on each button: a style sheet does not hand the panel's font down.
+        button->setFont(bottomFont);
         button->SetBounds(0, 0, 140, 39);
         button->setIconSize(QSize(24, 24));
         button->SetTabStop(false);
@@ -345,6 +353,14 @@ void TfmMappaTiro::ArrangeButtons(bool okVisible) {
     ConfermaTiroAction->SetVisible(okVisible);
     AiutoAction->SetVisible(true);
     StampaMappaAction->SetVisible(FReadOnly);
+    LayOutButtons();
+}
+
+void TfmMappaTiro::LayOutButtons() {
+    // As designed, 140 wide; wider where a caption (translated, with its glyph) needs it.
+    for (TQVXBitBtn* button :
+         {ChangeColorButton, StampaMappaButton, OKButton, ChiudiButton, AiutoButton})
+        button->SetWidth(std::max(140, button->sizeHint().width()));
     CenterVisibleControlsInPanel(BottomPanel, ButtonMargin);
 }
 
@@ -424,7 +440,7 @@ bool TfmMappaTiro::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     } else if (watched == BottomPanel && event->type() == QEvent::Resize) {
-        CenterVisibleControlsInPanel(BottomPanel, ButtonMargin);
+        LayOutButtons();
     }
     return TfmBase::eventFilter(watched, event);
 }

@@ -134,6 +134,7 @@ private:
     void ShowSymbols();
     bool ShotInFilter(const TCNShoot& shot) const;
     void ArrangeButtons(bool okVisible);
+    void LayOutButtons();
     void PrepareViewing(bool player);
     TModalResult RunModal();
     void MapMouseMove(QPoint point);
