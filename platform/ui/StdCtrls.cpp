@@ -268,10 +268,8 @@ void TSpeedButton::nextCheckState() {
     SetDown(!isChecked());
 }
 
-// ---------------------------------------------------------------------------
-// TStaticText
-
-TStaticText::TStaticText(QWidget* parent) : TControlMixin<QLabel>(parent) {
-    setTextFormat(Qt::PlainText);
+TStaticText::TStaticText(QWidget* parent) : TLabel(parent) {
+    SetAutoSize(false);
     setAlignment(Qt::AlignCenter);
+    SetTransparent(false);
 }

@@ -27,7 +27,7 @@
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
-#include "ui/court/FPlayer.h"
+#include "ui/court/FMappaTiro.h"
 
 #include <QApplication>
 
@@ -93,7 +93,8 @@ const TProcessWide ProcessWide[] = {
      [] { TIconFontImageList::SetColorRule(GetIconColorsForStyle); }},
     {"clock of Now()", "platform/rtl/SysUtils", [] { SetClock({}); }},
     {"shell opener", "platform/os/ShellOpen", [] { SetShellOpener({}); }},
-    {"shot-map dialog factory", "model/CNEventiMappa", [] { SetShotLocatorFactory({}); }},
+    {"shot locator: the shot-map dialog", "model/CNEventiMappa + ui/court/FMappaTiro",
+     [] { InstallShotMapDialog(); }},
     {"simulated write fault", "platform/rtl/AtomicFile", [] { SetAtomicWriteFaultForTests({}); }},
     {"editor windows of the data-aware memo and rich edit", "controls/QVXDBCtrls",
      [] { InstallContentEditors(); }},
@@ -117,8 +118,9 @@ const TProcessWide ProcessWide[] = {
     {"shared action module (made on first use, freed when the application ends)",
      "controls/DQVXActionResourcesVCL", [] { FreeActionResources(); }},
     // The player frame.
-    {"player frame's read-only shot map of a player (the shot-map dialog installs it)",
-     "ui/court/FPlayer", [] { TfmPlayer::SetShowPlayerMap({}); }},
+    {"player frame's read-only map of its player: the shot-map dialog (installed with the "
+     "shot locator)",
+     "ui/court/FPlayer + ui/court/FMappaTiro", [] { InstallShotMapDialog(); }},
 };
 
 void StartPlatform() {
@@ -149,6 +151,7 @@ void StartModel() {
 void StartWindows() {
     SetProgressHook({});
     InitializeAboutCNScoring();
+    InstallShotMapDialog();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // files are byte for byte what the engine writes and that the forms read them;
 // tools/write-trx-repository.sh runs the writer to refresh them.
 
+#include "controls/QVXButtons.h"
 #include "foundation/QVMultiLanguage.h"
 #include "foundation/QVTrxClientDataSet.h"
 #include "platform/ui/ActnList.h"
@@ -12,7 +13,9 @@
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
 #include "ui/app/MultiLanguageDefine.h"
+#include "ui/court/FMappaTiro.h"
 #include "ui/court/FPlayer.h"
+#include "ui/court/FRiepilogoSquadra.h"
 #include "ui/court/FRiserva.h"
 
 #include "support/TestSupport.h"
@@ -33,20 +36,22 @@ namespace {
 const TAppLanguage Languages[] = {mlItalian, mlGerman, mlSpanish, mlFrench, mlPortuguese};
 
 // A form or frame made for its translation files, with its translator.
-struct TTranslatedForm {
+struct TTranslated {
     std::unique_ptr<QWidget> Form;
-    TFormTranslatorVCL* Translator = nullptr;
+    TFormTranslatorVCL* Translator;
 };
-template <class F> TTranslatedForm MakeTranslated() {
+template <class F> TTranslated MakeTranslated() {
     std::unique_ptr<F> form = CreateForm<F>();
     TFormTranslatorVCL* translator = form->FormTranslator();
-    return {std::unique_ptr<QWidget>(form.release()), translator};
+    return {std::move(form), translator};
 }
 
 // The program's forms and frames that translate themselves; a new one adds its line.
-const std::function<TTranslatedForm()> TranslatedForms[] = {
+const std::function<TTranslated()> TranslatedForms[] = {
     MakeTranslated<TfmSplash>,
     MakeTranslated<TfmProgressForm>,
+    MakeTranslated<TfmMappaTiro>,
+    MakeTranslated<TfmRiepilogoSquadra>,
     // Player frame, bench row and inactive-player dialog.
     MakeTranslated<TfmPlayer>,
     MakeTranslated<TfmRiserva>,
@@ -96,8 +101,8 @@ void WriteFormFiles(const QString& root) {
         InitMultiLanguage(root, Languages[l], true, mlEnglish);
         RegisterTranslatableClasses();
         for (const auto& make : TranslatedForms) {
-            const TTranslatedForm form = make();
-            for (const auto& level : form.Translator->GetFormList()) {
+            const TTranslated made = make();
+            for (const auto& level : made.Translator->GetFormList()) {
                 TCDSTranslator* translator = level.Translator;
                 for (const auto& [key, texts] : translations) {
                     const QStringList parts = key.split('/');
@@ -158,8 +163,8 @@ TEST(TrxFormFiles, EveryLanguageTranslatesEveryDesignTextOfTheShippedForms) {
         InitMultiLanguage(Shipped, Languages[l], false, mlEnglish);
         RegisterTranslatableClasses();
         for (const auto& make : TranslatedForms) {
-            const TTranslatedForm form = make();
-            for (const auto& level : form.Translator->GetFormList()) {
+            const TTranslated made = make();
+            for (const auto& level : made.Translator->GetFormList()) {
                 TCDSTranslator* translator = level.Translator;
                 translator->ReadStatistics();
                 EXPECT_EQ(translator->TotMsgUntranslated(), 0) << level.Name.toStdString();
@@ -168,6 +173,11 @@ TEST(TrxFormFiles, EveryLanguageTranslatesEveryDesignTextOfTheShippedForms) {
         // The progress window's design caption, as the form reads it.
         const auto progress = CreateForm<TfmProgressForm>();
         EXPECT_EQ(progress->Caption(), translations.at("fmProgressForm/Self/Caption")[l])
+            << AppLanguageCode(Languages[l]).toStdString();
+        // The shot-map dialog's buttons show their actions' translated captions.
+        const auto map = CreateForm<TfmMappaTiro>();
+        EXPECT_EQ(map->OKButton->text(),
+                  translations.at("fmMappaTiro/ConfermaTiroAction/Caption")[l])
             << AppLanguageCode(Languages[l]).toStdString();
         const auto inactive = CreateForm<TfmPlayerInactive>();
         EXPECT_EQ(inactive->Caption(), translations.at("fmPlayerInactive/Self/Caption")[l]);

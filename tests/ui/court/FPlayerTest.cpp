@@ -1,4 +1,5 @@
 #include "ui/court/FPlayer.h"
+#include "ui/court/FMappaTiro.h"
 
 #include "controls/QVXExtCtrls.h"
 #include "foundation/QVMultiLanguage.h"
@@ -87,7 +88,7 @@ protected:
         });
     }
     void TearDown() override {
-        SetShotLocatorFactory({});
+        InstallShotMapDialog(); // the program's own, as the start-up left it
         game = {};
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FreeCNSettings();
@@ -220,6 +221,30 @@ TEST_F(PlayerFrameTest, MouseMovesOverAnyControlMakeTheFrameActive) {
         SendMouse(over, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
         EXPECT_EQ(active, frame) << over->objectName().toStdString();
     }
+}
+
+TEST_F(PlayerFrameTest, TheMapButtonShowsThePlayersMapUnderAReadOnlyHeader) {
+    game->SetUseShootingMap(true);
+    TfmPlayer* frame = MakeFrame(true);
+    InstallShotMapDialog();
+    TScriptedDialogsScope dialogs;
+    dialogs->RunForm("fmMappaTiro", mrCancel, [&](QWidget* form) {
+        auto* dialog = static_cast<TfmMappaTiro*>(form);
+        EXPECT_TRUE(dialog->ReadOnly());
+        auto* header = qobject_cast<TfmPlayer*>(dialog->HeaderFrame());
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->parentWidget(), dialog->PlayerPanel);
+        EXPECT_EQ(header->Player(), player);
+        EXPECT_TRUE(header->ReadOnly()) << "the game runs, yet the header records nothing";
+        EXPECT_FALSE(header->ShowButtons());
+        EXPECT_FALSE(header->MappaPanel->Visible());
+        EXPECT_EQ(header->Box("PlayerName")->Caption(), "Name1");
+        LeftClick(header->Box("OK_ST"));
+        EXPECT_EQ(player->Counter(scOK_ST), 0);
+    });
+    ASSERT_TRUE(frame->acMappaTiro->Enabled());
+    frame->acMappaTiro->Execute();
+    EXPECT_EQ(dialogs->FormsRun().size(), 1u);
 }
 
 TEST_F(PlayerFrameTest, SubstitutionOfAFouledOutPlayerTakesBackOneFoul) {
