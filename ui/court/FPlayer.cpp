@@ -176,6 +176,16 @@ int PointsOfShotId(const QString& id) {
     throw Exception(Format(QStringLiteral("Impossibile stabilire i punti per %s"), {id}));
 }
 
+// The folder of the game's court pictures: the map type the game file names,
+// when it is one of ours; any other text (a path among them) gets the standard court.
+QString CourtPictureFolder(const TCNGame* game) {
+    const QString type = game ? game->ShootingMapType() : QString();
+    for (const char* known : {"STD", "PRO"})
+        if (type.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return QLatin1String(known);
+    return QStringLiteral("STD");
+}
+
 bool IsMapShotId(const QString& id) {
     for (const char* code : {"OK_T2", "OK_T3", "KO_T2", "KO_T3"})
         if (id.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
@@ -424,8 +434,7 @@ TfmPlayer* TfmPlayer::CreateForPlayer(QWidget* ownerForm, QWidget* parent, TCNPl
                       frame->height());
         frame->MappaImage->setVisible(false);
     } else if (player && player->Team() && player->Team()->UsesShootingMap()) {
-        TCNGame* game = player->GetGame();
-        const QString picture = GetImagesPath() + (game ? game->ShootingMapType() : QString()) +
+        const QString picture = GetImagesPath() + CourtPictureFolder(player->GetGame()) +
                                 QStringLiteral("/Shooting_map.gif");
         try {
             frame->MappaImage->LoadPicture(picture);

@@ -200,6 +200,25 @@ TEST_F(PlayerFrameTest, MapShotsGoThroughTheShotMapQuestion) {
     EXPECT_EQ(player->ShootingMap()->TiriCount(), 1);
 }
 
+TEST_F(PlayerFrameTest, TheMiniMapTakesTheCourtOfAKnownMapTypeOnly) {
+    game->SetUseShootingMap(true);
+    const auto court = [](const char* type) {
+        QImage picture(GetImagesPath() + type + "/Shooting_map.gif");
+        EXPECT_FALSE(picture.isNull()) << type;
+        return picture;
+    };
+    const struct {
+        const char* Type;
+        const char* Folder;
+    } cases[] = {{"PRO", "PRO"}, {"pro", "PRO"}, {"STD", "STD"}, {"../PRO", "STD"}, {"", "STD"}};
+    for (const auto& c : cases) {
+        game->SetShootingMapType(c.Type);
+        std::unique_ptr<TfmPlayer> frame(
+            TfmPlayer::CreateForPlayer(nullptr, nullptr, player, true));
+        EXPECT_EQ(frame->MappaImage->Picture(), court(c.Folder)) << c.Type;
+    }
+}
+
 TEST_F(PlayerFrameTest, TakingBackAMapShotWithoutAQuarterKeepsTheShot) {
     game->SetUseShootingMap(true);
     TfmPlayer* frame = MakeFrame(true);
