@@ -267,3 +267,9 @@ void TSpeedButton::nextCheckState() {
         return;
     SetDown(!isChecked());
 }
+
+TStaticText::TStaticText(QWidget* parent) : TLabel(parent) {
+    SetAutoSize(false);
+    setAlignment(Qt::AlignCenter);
+    SetTransparent(false);
+}

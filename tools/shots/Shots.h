@@ -45,10 +45,16 @@ std::vector<TShot> StartupShots();
 std::vector<TShot> EditorShots();
 
 // The court pictures of both map types, shot maps of the fixture game (a team's
-// map, recording a shot, a player frame's mini map) and every shot symbol.
+// map, recording a shot, a player frame's mini map), every shot symbol, and the
+// shot-map dialog recording a shot and showing a team's map under its summary.
 std::vector<TShot> CourtShots();
 
 // The button edits: every kind, the button's hot, pressed and disabled looks
 // and a collapsed edit; the calendar and the clock pop-ups open under their
 // edits.
 std::vector<TShot> ButtonEditShots();
+
+// The player frame (with its mini map; read-only without buttons; five in a
+// court box fitted to a 1366 x 768 window), the bench rows in every status and
+// the inactive-player dialog, on the fixture game.
+std::vector<TShot> FrameShots();

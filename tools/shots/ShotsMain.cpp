@@ -27,8 +27,17 @@ namespace {
 std::vector<TShot> AllShots() {
     using TGroup = std::vector<TShot> (*)();
     const TGroup groups[] = {
-        IconShots,    ControlShots, FormShots,  DbEditorShots,
-        StartupShots, EditorShots,  CourtShots, ButtonEditShots,
+        // clang-format off
+        IconShots,
+        ControlShots,
+        FormShots,
+        DbEditorShots,
+        StartupShots,
+        EditorShots,
+        CourtShots,
+        ButtonEditShots,
+        FrameShots,
+        // clang-format on
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)
