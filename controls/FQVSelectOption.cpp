@@ -150,16 +150,22 @@ void TfmSelectOption::ScaleForPPI(int newPPI) {
     btHelp->SetBounds(Scaled(8, f), top, buttonWidth, buttonHeight);
 }
 
-int SelectOption(const QString& options, const QFont* font, const QString& title, int helpContext,
-                 int selectedIndex) {
+std::unique_ptr<TfmSelectOption> CreateSelectOptionDialog(const QString& options, const QFont* font,
+                                                          const QString& title, int helpContext,
+                                                          int selectedIndex) {
     const QStringList lines = SplitOptionLines(options);
     const QFont used = font ? *font : QApplication::font();
     int charWidth = 0;
     int lineHeight = 0;
     GetEditMetrics(used, true, charWidth, lineHeight);
     const TSelectOptionSize size = SelectOptionSize(lines, title, charWidth + 4, lineHeight);
-    auto form = CreateForm<TfmSelectOption>(nullptr, &used, true, lines, title, size.Width,
-                                            size.Height, helpContext, selectedIndex);
+    return CreateForm<TfmSelectOption>(nullptr, &used, true, lines, title, size.Width, size.Height,
+                                       helpContext, selectedIndex);
+}
+
+int SelectOption(const QString& options, const QFont* font, const QString& title, int helpContext,
+                 int selectedIndex) {
+    auto form = CreateSelectOptionDialog(options, font, title, helpContext, selectedIndex);
     if (form->ShowModal() != mrOk)
         return -1;
     return form->gb->ItemIndex();

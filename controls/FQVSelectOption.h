@@ -11,6 +11,7 @@
 #include <QFont>
 
 #include <functional>
+#include <memory>
 
 // The modal results of the dialog's Exit and Help buttons.
 constexpr TModalResult mrSelectOptionExit = 8;
@@ -76,6 +77,11 @@ private:
     float FScaleFactor = 1.0f;
     int FHelpContext = 0;
 };
+
+// The dialog SelectOption shows, sized for its options.
+std::unique_ptr<TfmSelectOption> CreateSelectOptionDialog(const QString& options, const QFont* font,
+                                                          const QString& title, int helpContext,
+                                                          int selectedIndex);
 
 // Shows options (one per line) for one choice and returns the index chosen,
 // or -1 when the dialog was left any other way (Exit, Esc, the close box,

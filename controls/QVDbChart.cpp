@@ -150,9 +150,12 @@ void TQVDbChart::RefreshData() {
 
 namespace {
 
+// A fixed range, or round numbers around the values.
 void ApplyValueRange(QValueAxis* axis, double minimum, double maximum) {
     if (maximum > minimum)
         axis->setRange(minimum, maximum);
+    else
+        axis->applyNiceNumbers();
 }
 
 QBarSet* MakeBarSet(const TQVDbChartSeries* series) {
@@ -204,11 +207,11 @@ void TQVDbChart::Rebuild() {
         auto* valueAxis = new QValueAxis;
         valueAxis->setTitleText(BottomAxisTitle);
         valueAxis->setLabelFormat(QStringLiteral("%g"));
-        ApplyValueRange(valueAxis, ValueAxisMin, ValueAxisMax);
         c->addAxis(categoryAxis, Qt::AlignLeft);
         c->addAxis(valueAxis, Qt::AlignBottom);
         barSeries->attachAxis(categoryAxis);
         barSeries->attachAxis(valueAxis);
+        ApplyValueRange(valueAxis, ValueAxisMin, ValueAxisMax);
     };
     if (!bars.empty())
         addBars(new QHorizontalBarSeries, bars);
@@ -222,7 +225,6 @@ void TQVDbChart::Rebuild() {
         auto* yAxis = new QValueAxis;
         yAxis->setTitleText(LeftAxisTitle);
         yAxis->setLabelFormat(QStringLiteral("%g"));
-        ApplyValueRange(yAxis, ValueAxisMin, ValueAxisMax);
         c->addAxis(xAxis, Qt::AlignBottom);
         c->addAxis(yAxis, Qt::AlignLeft);
         double minX = 0, maxX = 0;
@@ -253,6 +255,7 @@ void TQVDbChart::Rebuild() {
                 xAxis->append(points[i].Label, points[i].X);
         if (any && maxX > minX)
             xAxis->setRange(minX, maxX);
+        ApplyValueRange(yAxis, ValueAxisMin, ValueAxisMax);
     }
 
     c->legend()->setVisible(LegendVisible);

@@ -47,3 +47,8 @@ std::vector<TShot> EditorShots();
 // The court pictures of both map types, shot maps of the fixture game (a team's
 // map, recording a shot, a player frame's mini map) and every shot symbol.
 std::vector<TShot> CourtShots();
+
+// The library's quick dialogs and picture controls: the select-option dialog
+// with 3 and 25 options, image links with a found, a missing and no picture,
+// the reference buttons in their states, and the chart's print preview.
+std::vector<TShot> DialogShots();
