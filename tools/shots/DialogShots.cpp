@@ -5,6 +5,7 @@
 
 #include "Shots.h"
 
+#include "controls/FQVInputValue.h"
 #include "controls/FQVSelectOption.h"
 #include "controls/QVDbChart.h"
 #include "controls/QVDbReferenceButtons.h"
@@ -26,6 +27,31 @@ QString Options(int count) {
 std::unique_ptr<QWidget> SelectOptionDialog(int count, int helpContext) {
     return CreateSelectOptionDialog(Options(count), nullptr, QStringLiteral("Export to Excel"),
                                     helpContext, 1);
+}
+
+// The input-value dialog as each Input...Value call shows it.
+std::unique_ptr<QWidget> InputDialog(int kind) {
+    auto form = CreateForm<TfmInputValue>();
+    switch (kind) {
+    case 0:
+        form->SetCaption(QStringLiteral("Team"));
+        form->ShowEditor(form->MaskEdit, QStringLiteral("Team code"));
+        form->MaskEdit->SetText(QStringLiteral("VELMAR"));
+        break;
+    case 1:
+        form->SetCaption(QStringLiteral("Extra time"));
+        form->ShowEditor(form->MoneyEdit, QStringLiteral("Minutes of extra time"));
+        form->MoneyEdit->SetDecimals(0);
+        form->MoneyEdit->SetSigla(QString());
+        form->MoneyEdit->SetTextAsFloat(5);
+        break;
+    default:
+        form->SetCaption(QStringLiteral("Player"));
+        form->ShowEditor(form->EditSearch, QStringLiteral("Date of birth"));
+        form->EditSearch->SetDateTimeValue(EncodeDate(2004, 3, 15));
+        break;
+    }
+    return form;
 }
 
 // A window whose controls each show a one-record table of their own.
@@ -153,6 +179,9 @@ std::vector<TShot> DialogShots() {
     return {
         {QStringLiteral("select-option-3"), [] { return SelectOptionDialog(3, 0); }},
         {QStringLiteral("select-option-25"), [] { return SelectOptionDialog(25, 1200); }},
+        {QStringLiteral("input-value-text"), [] { return InputDialog(0); }},
+        {QStringLiteral("input-value-number"), [] { return InputDialog(1); }},
+        {QStringLiteral("input-value-date"), [] { return InputDialog(2); }},
         {QStringLiteral("image-links"), ImageLinks},
         {QStringLiteral("reference-buttons"), ReferenceButtons},
         {QStringLiteral("chart-preview"), ChartPreview},

@@ -54,6 +54,7 @@ std::vector<TShot> CourtShots();
 std::vector<TShot> ButtonEditShots();
 
 // The library's quick dialogs and picture controls: the select-option dialog
-// with 3 and 25 options, image links with a found, a missing and no picture,
-// the reference buttons in their states, and the chart's print preview.
+// with 3 and 25 options, the input-value dialog for a text, a number and a date, image links with a
+// found, a missing and no picture, the reference buttons in their states, and the chart's print
+// preview.
 std::vector<TShot> DialogShots();
