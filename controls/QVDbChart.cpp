@@ -116,8 +116,11 @@ TQVDbChart::TQVDbChart(QWidget* parent) : TControlMixin<QChartView>(parent) {
 }
 
 TQVDbChart::~TQVDbChart() {
-    // The series go with the chart; none may redraw it meanwhile.
+    // The series go with the chart's children, after it: their links let go
+    // of the data sets now, while the chart they report to is whole.
     FAutoRefresh = false;
+    for (TQVDbChartSeries* series : FSeries)
+        series->SetDataSource(nullptr);
 }
 
 TQVDbChartSeries* TQVDbChart::AddSeries(TQVDbChartSeriesKind kind, const QString& title) {
