@@ -307,14 +307,20 @@ void PrintChart(QChart* chart, const QSizeF& chartSize, QPagedPaintDevice& devic
     const QRectF target = ChartPrintRect(page, chartSize, settings);
     if (target.isEmpty())
         return;
-    // More detail lays the chart out as on a larger screen, so that its texts
-    // take less of the page; the chart gets its size back afterwards.
+    // The chart is laid out for the page's rectangle (stretched, it takes the
+    // rectangle's proportions, so that its texts are not distorted); more
+    // detail lays it out as on a larger screen, so that its texts take less
+    // of the page. The chart gets its size back afterwards.
     const double scale = 1.0 + settings.Detail / 50.0;
+    const QSizeF layoutSize =
+        settings.Proportional
+            ? chartSize * scale
+            : QSizeF(chartSize.height() * target.width() / target.height(), chartSize.height()) *
+                  scale;
     const QRectF oldGeometry = chart->geometry();
     const TScopeExit restore([chart, oldGeometry] { chart->setGeometry(oldGeometry); });
-    chart->setGeometry(QRectF(oldGeometry.topLeft(), chartSize * scale));
-    chart->scene()->render(&painter, target, chart->sceneBoundingRect(),
-                           settings.Proportional ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+    chart->setGeometry(QRectF(oldGeometry.topLeft(), layoutSize));
+    chart->scene()->render(&painter, target, chart->sceneBoundingRect(), Qt::KeepAspectRatio);
 }
 
 // ---------------------------------------------------------------------------
@@ -407,10 +413,6 @@ TfmQVChartPreview::TfmQVChartPreview(TQVDbChart* chart, QWidget* owner)
     column->addWidget(cbProportional);
     btReset = button(QStringLiteral("btReset"), QStringLiteral("Reimposta"));
     column->addStretch();
-
-    for (QWidget* w : side->findChildren<QWidget*>())
-        if (!w->toolTip().isEmpty() || qobject_cast<QAbstractButton*>(w))
-            w->setToolTipDuration(-1);
 
     FPreview = new QPrintPreviewWidget(FPrinter.get(), this);
     FPreview->setObjectName(QStringLiteral("Preview"));
