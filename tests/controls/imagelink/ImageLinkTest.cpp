@@ -8,6 +8,7 @@
 #include "controls/QVXDbImageLink.h"
 #include "foundation/QVCommonMessages.h"
 #include "foundation/QVLibMessages.h"
+#include "platform/gui/Themes.h"
 #include "support/DialogsTesting.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -332,6 +334,29 @@ TEST_F(TImageLinkTest, DeleteUnlinksAndKeepsTheFile) {
     EXPECT_TRUE(Table.FieldByName("Photo")->IsNull());
     EXPECT_TRUE(QFileInfo::exists(Folders.Images() + "photo.png"));
     EXPECT_EQ(Link->Caption(), "Player photo");
+}
+
+TEST_F(TImageLinkTest, DoubleClickAndInsertChooseAPicture) {
+    TScriptedDialogsScope dialogs;
+    dialogs->CancelFile();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Link->Image(), &dbl);
+    EXPECT_EQ(dialogs->FileDialogs().size(), 1u);
+    dialogs->CancelFile();
+    PressKey(Link.get(), Qt::Key_Insert);
+    EXPECT_EQ(dialogs->FileDialogs().size(), 2u);
+    // Cancelled: the field and the picture stay.
+    EXPECT_EQ(Table.FieldByName("Photo")->AsString(), "photo.png");
+    EXPECT_EQ(PictureSize(*Link->Image()), QSize(3, 2));
+}
+
+TEST_F(TImageLinkTest, FocusShowsTheWindowColour) {
+    const QColor before = Link->palette().color(QPalette::Window);
+    SendFocus(Link.get(), QEvent::FocusIn);
+    EXPECT_EQ(Link->palette().color(QPalette::Window), TColorToQColor(StyledColor(clWindow)));
+    SendFocus(Link.get(), QEvent::FocusOut);
+    EXPECT_EQ(Link->palette().color(QPalette::Window), before);
 }
 
 // ---------------------------------------------------------------------------
