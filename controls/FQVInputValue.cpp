@@ -36,6 +36,11 @@ TfmInputValue::TfmInputValue(QWidget* owner) : TForm(owner) {
     bbCancel->SetCancel(true);
     bbCancel->SetModalResult(mrCancel);
     bbCancel->SetBounds(225, 5, 75, 25);
+    // A click on the buttons leaves the focus in the editor: the date edit
+    // checks its text when it loses the focus, and Cancel must not be held
+    // up by a date being typed, nor OK show its error twice.
+    bbOK->setFocusPolicy(Qt::TabFocus);
+    bbCancel->setFocusPolicy(Qt::TabFocus);
 
     pnClient = new TPanel(this);
     pnClient->setObjectName(QStringLiteral("pnClient"));
