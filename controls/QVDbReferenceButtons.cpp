@@ -157,7 +157,7 @@ void TQVDbReferenceButtons::DataChange() {
     // The field's text is only shown when it may be changed, and never cut.
     setMaxLength(32767);
     if (Field() && !Field()->CanModify())
-        setText(QString());
+        Display([this] { setText(QString()); });
     UpdateButtons();
 }
 
