@@ -58,3 +58,9 @@ std::vector<TShot> ButtonEditShots();
 // court box fitted to a 1366 x 768 window), the bench rows in every status and
 // the inactive-player dialog, on the fixture game.
 std::vector<TShot> FrameShots();
+
+// The library's quick dialogs and picture controls: the select-option dialog
+// with 3 and 25 options, the input-value dialog for a text, a number and a date, image links with a
+// found, a missing and no picture, the reference buttons in their states, and the chart's print
+// preview.
+std::vector<TShot> DialogShots();

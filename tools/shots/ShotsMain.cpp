@@ -37,6 +37,7 @@ std::vector<TShot> AllShots() {
         CourtShots,
         ButtonEditShots,
         FrameShots,
+        DialogShots,
         // clang-format on
     };
     std::vector<TShot> shots;

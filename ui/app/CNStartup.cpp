@@ -1,6 +1,7 @@
 #include "ui/app/CNStartup.h"
 
 #include "controls/DQVXActionResourcesVCL.h"
+#include "controls/FQVSelectOption.h"
 #include "controls/FRichEditor.h"
 #include "controls/FTextEditor.h"
 #include "controls/QVXButtons.h"
@@ -121,6 +122,8 @@ const TProcessWide ProcessWide[] = {
     {"player frame's read-only map of its player: the shot-map dialog (installed with the "
      "shot locator)",
      "ui/court/FPlayer + ui/court/FMappaTiro", [] { InstallShotMapDialog(); }},
+    {"help pages of the select-option dialog: the program's", "controls/FQVSelectOption",
+     [] { SetSelectOptionHelpHandler(ShowHelpContext); }},
 };
 
 void StartPlatform() {
@@ -149,6 +152,8 @@ void StartModel() {
 }
 
 void StartWindows() {
+    // The library's Help buttons open the program's help pages.
+    SetSelectOptionHelpHandler(ShowHelpContext);
     SetProgressHook({});
     InitializeAboutCNScoring();
     InstallShotMapDialog();
