@@ -29,6 +29,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -292,25 +293,37 @@ void TfmMappaTiro::LoadCourtPicture() {
 // ---------------------------------------------------------------------------
 // Symbols
 
-bool TfmMappaTiro::ShotInFilter(const TCNShoot& shot) const {
+std::optional<QSet<QString>> TfmMappaTiro::QuarterFilter() const {
     const int tab = tcMappa->TabIndex();
     if (tab <= 0)
-        return true;
+        return std::nullopt;
+    // The Ids of the events of the tab's quarter, gathered once: looking each
+    // shot's event up would read the game's events once per shot.
+    QSet<QString> events;
     const TCNGame* game = ShownGame();
     if (!game || tab > game->QuartersCount())
-        return false;
-    const TCNEvent* event = shot.Evento();
-    return event && event->TempoDiGioco() == game->GetQuarters(tab - 1);
+        return events;
+    const TCNQuarter* quarter = game->GetQuarters(tab - 1);
+    // An event names its quarter by Id, and an Id finds the first quarter of that Id.
+    if (game->FindQuarter(quarter->Id()) != quarter)
+        return events;
+    for (int i = 0; i < game->EventsCount(); ++i) {
+        const TCNEvent* event = game->GetEvents(i);
+        if (event->IdGameTime() == quarter->Id())
+            events.insert(event->Id());
+    }
+    return events;
 }
 
 void TfmMappaTiro::ShowSymbols() {
     std::unique_ptr<TTiroImage> recording = MappaPanel->TakeSymbol(FTiroImage);
     MappaPanel->ClearSymbols();
-    const auto addShots = [this](const TCNPlayer* player) {
+    const std::optional<QSet<QString>> quarterEvents = QuarterFilter();
+    const auto addShots = [this, &quarterEvents](const TCNPlayer* player) {
         const TCNShootingMap* map = player->ShootingMap();
         for (int i = 0; i < map->TiriCount(); ++i) {
             TCNShoot* shot = map->GetTiri(i);
-            if (ShotInFilter(*shot))
+            if (!quarterEvents || quarterEvents->contains(shot->IdEvent()))
                 MappaPanel->AddShotSymbol(this, shot, true);
         }
     };

@@ -15,8 +15,10 @@
 #include "ui/court/ShotMap.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
+#include <optional>
 
 class TAction;
 class TActionList;
@@ -132,7 +134,8 @@ private:
     QString MapType() const;
     void LoadCourtPicture();
     void ShowSymbols();
-    bool ShotInFilter(const TCNShoot& shot) const;
+    // The events of the chosen quarter tab; nothing (every shot) for "All" or no tab.
+    std::optional<QSet<QString>> QuarterFilter() const;
     void ArrangeButtons(bool okVisible);
     void LayOutButtons();
     void PrepareViewing(bool player);

@@ -113,7 +113,6 @@ void TTiroImage::SetReadOnly(bool value) {
 
 void TTiroImage::SetTiro(TCNShoot* value) {
     FTiro = TInstantRef<TCNShoot>::Share(value);
-    FHint = value ? ShotHint(*value) : QString();
     UpdateFileName();
     RecomputeCoords();
 }

@@ -108,7 +108,8 @@ public:
 
     // The symbol file; empty when it does not exist (the symbol shows nothing).
     QString FileName() const { return FFileName; }
-    QString Hint() const { return FHint; }
+    // Worked out when asked (a tool tip): naming the shot looks its event up.
+    QString Hint() const { return FTiro ? ShotHint(*FTiro) : QString(); }
     bool Visible() const { return FVisible; }
     void SetVisible(bool value);
     // Where the symbol lies in the owner's view; empty while unplaced.
@@ -134,7 +135,6 @@ private:
     bool FReadOnly = false;
     TInstantRef<TCNShoot> FTiro;
     QString FFileName;
-    QString FHint;
     bool FVisible = false;
     QRect FBounds;
     void UpdateFileName();
