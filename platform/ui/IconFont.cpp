@@ -85,6 +85,14 @@ constexpr const char* ProgramIcons[] = {
     // structure editor's tree
     "checkbox-marked-outline",
     "cancel",
+    // blob panel's generic viewer and multi-value control
+    "eye",
+    "delete",
+    "file-pdf-box",
+    "plus",
+    "minus",
+    "dots-horizontal",
+    "broom",
 };
 
 struct TIconFontState {

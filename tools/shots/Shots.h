@@ -47,3 +47,7 @@ std::vector<TShot> EditorShots();
 // The court pictures of both map types, shot maps of the fixture game (a team's
 // map, recording a shot, a player frame's mini map) and every shot symbol.
 std::vector<TShot> CourtShots();
+
+// The blob panel with a picture, in the generic viewer and empty; the
+// multi-value control in each content type.
+std::vector<TShot> BlobShots();

@@ -28,6 +28,7 @@ std::vector<TShot> AllShots() {
     using TGroup = std::vector<TShot> (*)();
     const TGroup groups[] = {
         IconShots, ControlShots, FormShots, DbEditorShots, StartupShots, EditorShots, CourtShots,
+        BlobShots,
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)
