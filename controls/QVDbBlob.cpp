@@ -158,8 +158,10 @@ void TQVDbBlobCustomViewer::InitViewer() {
     if (FBlob) {
         // The viewer's clicks belong to the panel, and so does its pop-up menu.
         FViewer->installEventFilter(FBlob);
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(FViewer.data()))
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(FViewer.data())) {
             area->viewport()->installEventFilter(FBlob);
+            area->viewport()->setContextMenuPolicy(Qt::NoContextMenu);
+        }
         FViewer->setContextMenuPolicy(Qt::NoContextMenu);
     }
     FViewer->setVisible(false);

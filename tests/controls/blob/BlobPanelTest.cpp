@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -450,4 +451,26 @@ TEST_F(BlobPanel, ShowPdfRoutineOpensThroughTheShell) {
     ShowPdfFile(file);
     EXPECT_EQ(Opened, QStringList({file}));
     ResetCourtnoteForTests();
+}
+
+// The viewer's inner control belongs to the panel: a double-click loads a
+// file, and the pop-up menu offers the four commands.
+TEST_F(BlobPanel, InnerControlDoubleClickLoadsAndMenuOffersTheCommands) {
+    SetContent(PngBytes());
+    QWidget* image = Picture()->Viewer();
+    Dialogs->CancelFile();
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), image->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &click);
+    EXPECT_EQ(Dialogs->FileDialogs().size(), 1u);
+    EXPECT_EQ(Table.FieldByName("Data")->AsBytes(), PngBytes());
+
+    QStringList captions;
+    for (int i = 0; i < Blob->PopUpMenu()->Count(); ++i)
+        captions << Blob->PopUpMenu()->Items(i)->Caption();
+    EXPECT_EQ(captions, QStringList({"Load from file...", "Save to file...", "Show content",
+                                     "Delete content"}));
+    Blob->PopUpMenu()->Items(3)->trigger();
+    EXPECT_TRUE(Table.FieldByName("Data")->IsNull());
+    EXPECT_EQ(CurrentClass(), "TQVDbBlobGenericViewer");
 }
