@@ -51,7 +51,7 @@ public:
         table.AppendRecord({Variant(), Variant(), Variant()});
         table.Edit();
         table.FieldByName("Picture")->SetAsBytesValue(SamplePicture());
-        table.FieldByName("Document")->SetAsBytesValue(QByteArray("\x01\x02 a document", 14));
+        table.FieldByName("Document")->SetAsBytesValue(QByteArray("\x01\x02 a document"));
         table.Post();
         source.SetDataSet(&table);
         holder = std::make_unique<QWidget>(this);

@@ -40,7 +40,7 @@ QByteArray PngBytes() {
     return bytes;
 }
 
-const QByteArray UnknownBytes("\x01\x02\x03 no picture here", 22);
+const QByteArray UnknownBytes("\x01\x02\x03 no picture here");
 const QByteArray PdfBytes("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n");
 
 QFile::Permissions Others() {
