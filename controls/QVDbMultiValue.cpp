@@ -1,5 +1,6 @@
 #include "controls/QVDbMultiValue.h"
 
+#include "controls/FQVInputValue.h"
 #include "foundation/QVCommonMessages.h"
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVStrUtils.h"
@@ -138,11 +139,39 @@ bool IsGuidKey(const QString& key) {
 
 bool InputMultiValue(TMultiValueContentType type, const QString& caption, const QString& prompt,
                      TMultiValue& value) {
-    (void)type;
-    (void)caption;
-    (void)prompt;
-    (void)value;
-    throw EComponentError(QStringLiteral("Internal error: no input dialog for the value"));
+    switch (type) {
+    case mcReference:
+    case mcString: {
+        QString text;
+        if (!InputTextValue(caption, prompt, text, type == mcReference, QString()))
+            return false;
+        value = TMultiValue::FromText(text);
+        return true;
+    }
+    case mcDate: {
+        TDateTime date = Date();
+        if (!InputDateValue(caption, prompt, date))
+            return false;
+        value = TMultiValue::FromNumber(date);
+        return true;
+    }
+    case mcInteger: {
+        int number = 0;
+        if (!InputIntegerValue(caption, prompt, number))
+            return false;
+        value = TMultiValue::FromNumber(number);
+        return true;
+    }
+    case mcCurrency:
+    case mcFloat: {
+        double number = 0;
+        if (!InputFloatValue(caption, prompt, number, type == mcCurrency ? 2 : 4))
+            return false;
+        value = TMultiValue::FromNumber(number);
+        return true;
+    }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------

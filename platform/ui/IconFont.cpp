@@ -51,6 +51,8 @@ constexpr const char* ProgramIcons[] = {
     "redo",
     "undo",
     "star",
+    // button edit of the date and time kinds
+    "calendar",
     // player frame
     "arrow-right-circle",
     "arrow-down-bold-circle",
@@ -85,13 +87,14 @@ constexpr const char* ProgramIcons[] = {
     // structure editor's tree
     "checkbox-marked-outline",
     "cancel",
+    // reference buttons (with "magnify" and "close")
+    "dots-horizontal",
     // blob panel's generic viewer and multi-value control
     "eye",
     "delete",
     "file-pdf-box",
     "plus",
     "minus",
-    "dots-horizontal",
     "broom",
 };
 

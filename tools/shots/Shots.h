@@ -48,6 +48,17 @@ std::vector<TShot> EditorShots();
 // map, recording a shot, a player frame's mini map) and every shot symbol.
 std::vector<TShot> CourtShots();
 
+// The button edits: every kind, the button's hot, pressed and disabled looks
+// and a collapsed edit; the calendar and the clock pop-ups open under their
+// edits.
+std::vector<TShot> ButtonEditShots();
+
+// The library's quick dialogs and picture controls: the select-option dialog
+// with 3 and 25 options, the input-value dialog for a text, a number and a date, image links with a
+// found, a missing and no picture, the reference buttons in their states, and the chart's print
+// preview.
+std::vector<TShot> DialogShots();
+
 // The blob panel with a picture, in the generic viewer and empty; the
 // multi-value control in each content type.
 std::vector<TShot> BlobShots();

@@ -5,9 +5,12 @@
 
 #include "../dbctrls/DbTestSupport.h"
 
+#include "controls/FQVInputValue.h"
 #include "controls/QVDbMultiValue.h"
 #include "foundation/QVCommonMessages.h"
 #include "platform/ui/StdCtrls.h"
+
+#include "support/DialogsTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -313,4 +316,27 @@ TEST_F(MultiValue, UnsortedKeepsTheFieldOrder) {
     EXPECT_EQ(FieldText(), "C;B");
     Control->SetSorted(true);
     EXPECT_EQ(Control->ShownItems(), QStringList({"B", "C"}));
+}
+
+// The add command asks through the library's input dialog for the type.
+TEST_F(MultiValue, AddAsksThroughTheInputDialog) {
+    TFormatGuard comma(',', '.');
+    TScriptedDialogsScope dialogs;
+    Control->InputValue = InputMultiValue;
+    Store(mcCurrency, "12.00");
+    dialogs->RunForm("fmInputValue", mrOk, [](QWidget* widget) {
+        auto* form = qobject_cast<TfmInputValue*>(widget);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Caption(), "Input value to be added");
+        EXPECT_EQ(form->MoneyEdit->Decimals(), 2);
+        form->MoneyEdit->SetText("1234,50");
+    });
+    Control->AddValue();
+    EXPECT_EQ(FieldText(), "12.00;1234.50");
+    EXPECT_EQ(Control->ShownItems(), QStringList({"12,00", "1.234,50"}));
+
+    Store(mcString, "A");
+    dialogs->RunForm("fmInputValue", mrCancel);
+    Control->AddValue();
+    EXPECT_EQ(FieldText(), "A");
 }
