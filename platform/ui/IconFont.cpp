@@ -89,6 +89,13 @@ constexpr const char* ProgramIcons[] = {
     "cancel",
     // reference buttons (with "magnify" and "close")
     "dots-horizontal",
+    // blob panel's generic viewer and multi-value control
+    "eye",
+    "delete",
+    "file-pdf-box",
+    "plus",
+    "minus",
+    "broom",
 };
 
 struct TIconFontState {

@@ -64,3 +64,7 @@ std::vector<TShot> FrameShots();
 // found, a missing and no picture, the reference buttons in their states, and the chart's print
 // preview.
 std::vector<TShot> DialogShots();
+
+// The blob panel with a picture, in the generic viewer and empty; the
+// multi-value control in each content type.
+std::vector<TShot> BlobShots();

@@ -38,6 +38,7 @@ std::vector<TShot> AllShots() {
         ButtonEditShots,
         FrameShots,
         DialogShots,
+        BlobShots,
         // clang-format on
     };
     std::vector<TShot> shots;

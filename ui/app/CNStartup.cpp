@@ -4,6 +4,7 @@
 #include "controls/FQVSelectOption.h"
 #include "controls/FRichEditor.h"
 #include "controls/FTextEditor.h"
+#include "controls/QVDbBlob.h"
 #include "controls/QVXButtons.h"
 #include "controls/QVXCtrls.h"
 #include "controls/QVXDBCtrls.h"
@@ -78,10 +79,19 @@ const TProcessWide ProcessWide[] = {
      [] { InitializeCNConfig(); }},
     {"settings file, registry values, template catalogue", "model/CNConfig",
      [] { FreeCNSettings(); }},
-    {"PDF viewer: the desktop's", "foundation/QSPDFUtils + model/CNScoringLib",
+    {"PDF viewer: the blob panel's (registered first), then the program's",
+     "foundation/QSPDFUtils + controls/QVDbBlob + model/CNScoringLib",
      [] {
          RegisterPdfViewer({}, true);
+         InitializeQVDbBlob();
          InitializeCNScoringLib();
+     }},
+    {"blob panel: viewer registries, and the folder of shown contents (removed)",
+     "controls/QVDbBlob",
+     [] {
+         FinalizeQVDbBlob();
+         InitializeQVDbBlob();
+         RemoveBlobShowFolder();
      }},
     {"action updates when the event queue empties", "platform/ui/ActnList",
      [] { TIdlePump::Instance().Reset(); }},
@@ -139,6 +149,8 @@ void StartPlatform() {
 
 void StartControls() {
     InitializeQVXTypes();
+    // Before the model's start: the blob panel's show-PDF routine is the one used.
+    InitializeQVDbBlob();
     InstallContentEditors();
 }
 
