@@ -47,3 +47,7 @@ std::vector<TShot> EditorShots();
 // The court pictures of both map types, shot maps of the fixture game (a team's
 // map, recording a shot, a player frame's mini map) and every shot symbol.
 std::vector<TShot> CourtShots();
+
+// The scoreboard on the fixture game: double- and single-team, fouls at the
+// bonus and an extra time.
+std::vector<TShot> ScoreboardShots();
