@@ -267,3 +267,11 @@ void TSpeedButton::nextCheckState() {
         return;
     SetDown(!isChecked());
 }
+
+// ---------------------------------------------------------------------------
+// TStaticText
+
+TStaticText::TStaticText(QWidget* parent) : TControlMixin<QLabel>(parent) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+}

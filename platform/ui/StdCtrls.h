@@ -313,3 +313,16 @@ private:
     int FGroupIndex = 0;
     bool FAllowAllUp = false;
 };
+
+// A box of text on its own background (Color), not sized to its text: the
+// value boxes of the live views. The text is centred.
+class TStaticText : public TControlMixin<QLabel> {
+    Q_OBJECT
+    CN_CONTROL_PROPERTIES
+    CN_CAPTION_PROPERTY
+public:
+    explicit TStaticText(QWidget* parent = nullptr);
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& value) { setText(value); }
+};
