@@ -17,6 +17,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/StdCtrls.h"
 #include "ui/app/CNFormUtils.h"
+#include "ui/court/CounterInput.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -80,11 +81,9 @@ QString DeleteQuestion(TTeamEventKind kind) {
     return {};
 }
 
-TLabel* MakeBox(QWidget* parent, const char* name, TAlign align, int width, const char* hint) {
-    auto* box = new TLabel(parent);
+TStaticText* MakeBox(QWidget* parent, const char* name, TAlign align, int width, const char* hint) {
+    auto* box = new TStaticText(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->SetAutoSize(false);
-    box->setAlignment(Qt::AlignCenter);
     box->SetHint(QString::fromLatin1(hint));
     box->SetWidth(width);
     box->SetAlign(align);
@@ -374,15 +373,20 @@ void TfmTabellone::CreateControls() {
 }
 
 void TfmTabellone::BindCounterBoxes() {
-    // The clock always counts; the opponents' boxes only in a single-team game.
-    for (QWidget* box :
-         {static_cast<QWidget*>(stTimer), static_cast<QWidget*>(stTabellone),
-          static_cast<QWidget*>(stSquadraLable), static_cast<QWidget*>(stOpponentsLable)})
+    // Plain clicks: the status line and the team labels.
+    for (QWidget* box : {static_cast<QWidget*>(stTabellone), static_cast<QWidget*>(stSquadraLable),
+                         static_cast<QWidget*>(stOpponentsLable)})
         box->installEventFilter(this);
+    // The clock always counts; the opponents' boxes only in a single-team
+    // game, where the opponents' players are not recorded. A click counts on
+    // release, the second of a quick pair at once, a third click again.
+    FCounters =
+        new TCounterInput(this, [this](QWidget* box, int increment) { BoxCount(box, increment); });
+    FCounters->AddBox(stTimer, TCounterMode::cmClickAndDouble);
     const bool single = FPartita && !FPartita->DoubleTeam();
-    for (TLabel* box : {stOpponentsPoints, stFoulsOpponents}) {
+    for (TStaticText* box : {stOpponentsPoints, stFoulsOpponents}) {
         if (single) {
-            box->installEventFilter(this);
+            FCounters->AddBox(box, TCounterMode::cmClickAndDouble);
             box->setCursor(Qt::PointingHandCursor);
         } else {
             box->unsetCursor();
@@ -400,55 +404,20 @@ void TfmTabellone::ForwardMouseMoves() {
 }
 
 bool TfmTabellone::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::MouseMove && OnMouseActivity)
         OnMouseActivity(this);
-    if (!widget)
+    if (event->type() != QEvent::MouseButtonRelease)
         return TfrBase::eventFilter(watched, event);
-    const bool single = FPartita && !FPartita->DoubleTeam();
-    const bool counting = widget == stTimer ||
-                          (single && (widget == stOpponentsPoints || widget == stFoulsOpponents));
-    const bool clickable =
-        widget == stTabellone || widget == stSquadraLable || widget == stOpponentsLable;
-    if (!counting && !clickable)
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (!widget || mouse->button() != Qt::LeftButton ||
+        !widget->rect().contains(mouse->position().toPoint()))
         return TfrBase::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (counting)
-            BoxPressed(widget, me->button(), me->buttons(), me->modifiers());
-        break;
-    }
-    case QEvent::MouseButtonDblClick: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (counting && me->button() == Qt::LeftButton) {
-            FSTClicked = nullptr;
-            BoxGesture(widget, TBoxGesture::DoubleClick);
-            return true;
-        }
-        if (counting)
-            BoxPressed(widget, me->button(), me->buttons(), me->modifiers());
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        const bool inside = widget->rect().contains(me->position().toPoint());
-        if (me->button() == Qt::LeftButton && inside) {
-            if (widget == stTabellone)
-                StatusClick();
-            else if (widget == stSquadraLable || widget == stOpponentsLable) {
-                if (widget->property("LabelClick").toBool())
-                    TeamLabelClick(widget == stSquadraLable);
-            } else
-                BoxGesture(widget, TBoxGesture::Click);
-        } else if (me->button() == Qt::RightButton && counting) {
-            BoxRightReleased(widget, me->buttons(), me->modifiers(), inside);
-        }
-        break;
-    }
-    default:
-        break;
-    }
+    if (widget == stTabellone)
+        StatusClick();
+    else if ((widget == stSquadraLable || widget == stOpponentsLable) &&
+             widget->property("LabelClick").toBool())
+        TeamLabelClick(widget == stSquadraLable);
     return TfrBase::eventFilter(watched, event);
 }
 
@@ -482,7 +451,7 @@ void TfmTabellone::Assign(TCNGame* game) {
 
 void TfmTabellone::AzzeraTabellone() {
     stTimer->SetCaption(QStringLiteral("00:00"));
-    for (TLabel* label : {stSquadraLable, stOpponentsLable}) {
+    for (TStaticText* label : {stSquadraLable, stOpponentsLable}) {
         label->SetCaption(QString());
         label->SetColor(clBlue);
         SetFontColor(label, clWhite);
@@ -490,7 +459,7 @@ void TfmTabellone::AzzeraTabellone() {
     }
     stSquadraLable->SetHint(PROPRIA_SQUADRA());
     stOpponentsLable->SetHint(SQUADRA_AVVERSARIA());
-    for (TLabel* box : {stSquadraPoints, stOpponentsPoints, stFoulsSquadra, stFoulsOpponents})
+    for (TStaticText* box : {stSquadraPoints, stOpponentsPoints, stFoulsSquadra, stFoulsOpponents})
         box->SetCaption(QStringLiteral("0"));
     stFoulsSquadra->SetColor(clBlack);
     stFoulsOpponents->SetColor(clBlack);
@@ -507,7 +476,7 @@ void TfmTabellone::MostraTempo(TCNQuarter* quarter) {
     stTimer->SetCaption(TimeToMinSecStr(Variant(quarter->Timer()), QLatin1Char(':')));
 
     const struct {
-        TLabel* Label;
+        TStaticText* Label;
         const TCNTeam* Team;
         bool UsesMap;
     } labels[] = {
@@ -542,7 +511,7 @@ void TfmTabellone::FillLists(TCNQuarter*) {
     FillTeamList(lbTOOpponents, FPartita->Opponents());
 }
 
-void TfmTabellone::SetLabelClick(TLabel* label, bool enabled) {
+void TfmTabellone::SetLabelClick(TStaticText* label, bool enabled) {
     label->setProperty("LabelClick", enabled);
     if (enabled)
         label->setCursor(Qt::PointingHandCursor);
@@ -554,19 +523,19 @@ void TfmTabellone::UpdateGUI() {
     const bool doubleTeam = FPartita && FPartita->DoubleTeam();
     const int h = ScaleFrameFont(this, doubleTeam, 1.0);
     const auto scaled = [h](double factor) { return int(std::trunc(h * factor)); };
-    for (TLabel* box : {stFoulsSquadra, stFoulsOpponents}) {
+    for (TStaticText* box : {stFoulsSquadra, stFoulsOpponents}) {
         SetBoxFont(box, DotMatrixFontFamily, scaled(1.8));
         box->SetColor(clBlack);
         SetFontColor(box, clRed);
     }
-    for (TLabel* box : {stSquadraPoints, stOpponentsPoints}) {
+    for (TStaticText* box : {stSquadraPoints, stOpponentsPoints}) {
         SetBoxFont(box, DotMatrixFontFamily, scaled(1.8));
         box->SetColor(clBlack);
         SetFontColor(box, PointsColor);
     }
     const TCNTeam* teams[] = {FPartita ? FPartita->Team() : nullptr,
                               FPartita ? FPartita->Opponents() : nullptr};
-    TLabel* labels[] = {stSquadraLable, stOpponentsLable};
+    TStaticText* labels[] = {stSquadraLable, stOpponentsLable};
     for (int i = 0; i < 2; ++i) {
         SetBoxFont(labels[i], DotMatrixFontFamily, scaled(1.8));
         if (teams[i]) {
@@ -812,44 +781,28 @@ void TfmTabellone::DeleteTeamEvent(bool ownTeam) {
 // ---------------------------------------------------------------------------
 // Counting by mouse
 
-void TfmTabellone::BoxPressed(QWidget* box, Qt::MouseButton button, Qt::MouseButtons buttons,
-                              Qt::KeyboardModifiers modifiers) {
-    const bool rightAlone = button == Qt::RightButton && buttons == Qt::RightButton &&
-                            (modifiers & (Qt::ShiftModifier | Qt::ControlModifier |
-                                          Qt::AltModifier | Qt::MetaModifier)) == 0;
-    FSTClicked = FPartita && rightAlone ? box : nullptr;
+const void* TfmTabellone::STClicked() const {
+    return FCounters ? FCounters->Armed() : nullptr;
 }
 
-void TfmTabellone::BoxRightReleased(QWidget* box, Qt::MouseButtons buttons,
-                                    Qt::KeyboardModifiers modifiers, bool overTheBox) {
-    const bool armed = FSTClicked == box;
-    FSTClicked = nullptr;
-    const bool alone =
-        buttons == Qt::NoButton && (modifiers & (Qt::ShiftModifier | Qt::ControlModifier |
-                                                 Qt::AltModifier | Qt::MetaModifier)) == 0;
-    if (armed && alone && overTheBox)
-        BoxGesture(box, TBoxGesture::RightRelease);
-}
-
-void TfmTabellone::BoxGesture(QWidget* box, TBoxGesture gesture) {
+void TfmTabellone::BoxCount(QWidget* box, int increment) {
     if (!FPartita)
         return;
     if (box == stTimer) {
-        // Click and double click each take a second off; a right release puts one back.
-        CorrectClock(gesture == TBoxGesture::RightRelease ? +1 : -1);
+        // A click (and the second of a quick pair) takes a second off; a
+        // right press and release puts one back.
+        CorrectClock(-increment);
         return;
     }
     if (FPartita->DoubleTeam())
         return;
     if (box == stOpponentsPoints) {
         TCNTeam* opponents = FPartita->Opponents();
-        opponents->SetPoints(opponents->Points() + (gesture == TBoxGesture::RightRelease ? -1 : 1));
+        opponents->SetPoints(opponents->Points() + increment);
     } else if (box == stFoulsOpponents) {
         TCNQuarter* quarter = TempoVisualizzato();
-        if (!quarter)
-            return;
-        quarter->SetOpponents_Fouls(quarter->Opponents_Fouls() +
-                                    (gesture == TBoxGesture::RightRelease ? -1 : 1));
+        if (quarter)
+            quarter->SetOpponents_Fouls(quarter->Opponents_Fouls() + increment);
     }
 }
 

@@ -27,18 +27,14 @@ class TCNGame;
 class TCNQuarter;
 class TCNTeam;
 class TIconFontImageList;
-class TLabel;
+class TCounterInput;
 class TPanel;
 class TQVXListBox;
 class TSpeedButton;
+class TStaticText;
 
 // The kinds of team event a list item stands for.
 enum class TTeamEventKind { TimeOut, Foul, TeamReb };
-
-// What a box of the scoreboard does with the mouse: the counting protocol
-// reports a click, the second click of a quick pair and a right press and
-// release on the same box; the scoreboard decides what each means per box.
-enum class TBoxGesture { Click, DoubleClick, RightRelease };
 
 class TfmTabellone : public TfrBase, public ICNScoreboardView {
     Q_OBJECT
@@ -54,7 +50,7 @@ public:
     // The quarter shown; null until one has been shown (or when it is gone).
     TCNQuarter* TempoVisualizzato() const;
     // The box armed by a right press (null: none).
-    QWidget* STClicked() const { return FSTClicked; }
+    const void* STClicked() const;
 
     // The model's refresh: shows the game's current quarter, or nothing.
     void Assign(TCNGame* game) override;
@@ -76,16 +72,10 @@ public:
     // Asks whether to add an extra time and for how long, then adds it.
     void AskExtraTime();
 
-    // A mouse gesture on one of the counting boxes (the clock, and in a
-    // single-team game the opponents' points and fouls).
-    void BoxGesture(QWidget* box, TBoxGesture gesture);
-    // A mouse press on a box: a right press with nothing else held arms it,
-    // any other press disarms.
-    void BoxPressed(QWidget* box, Qt::MouseButton button, Qt::MouseButtons buttons,
-                    Qt::KeyboardModifiers modifiers);
-    // A right release: counts only on the armed box, under the pointer.
-    void BoxRightReleased(QWidget* box, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
-                          bool overTheBox);
+    // What the counting protocol reports on a box (the clock, and in a
+    // single-team game the opponents' points and fouls): +1 for a click and
+    // for the second of a quick pair, -1 for a right press and release.
+    void BoxCount(QWidget* box, int increment);
     // A click on the status line: suspends or reactivates the game.
     void StatusClick();
     // A click on a team label: that team's shot map, while the clock is off.
@@ -101,25 +91,25 @@ public:
     std::function<bool(const QString& caption, const QString& prompt, int& value)> OnInputInteger;
 
     // Controls, under their designed names.
-    TLabel* stTabellone = nullptr;
+    TStaticText* stTabellone = nullptr;
     TPanel* toLeft = nullptr;
     TSpeedButton* tbPrev = nullptr;
     TSpeedButton* tbStart = nullptr;
-    TLabel* stTimer = nullptr;
+    TStaticText* stTimer = nullptr;
     TPanel* toRight = nullptr;
     TSpeedButton* tbStop = nullptr;
     TSpeedButton* tbNext = nullptr;
-    TLabel* stSquadraLable = nullptr;
-    TLabel* stSquadraPoints = nullptr;
-    TLabel* stOpponentsPoints = nullptr;
-    TLabel* stOpponentsLable = nullptr;
+    TStaticText* stSquadraLable = nullptr;
+    TStaticText* stSquadraPoints = nullptr;
+    TStaticText* stOpponentsPoints = nullptr;
+    TStaticText* stOpponentsLable = nullptr;
     TPanel* toSquadra = nullptr;
     TSpeedButton* tbTimeOut = nullptr;
     TSpeedButton* tbFalloTecnico = nullptr;
     TSpeedButton* tbAddTeamReb = nullptr;
     TSpeedButton* tbDelete = nullptr;
-    TLabel* stFoulsSquadra = nullptr;
-    TLabel* stFoulsOpponents = nullptr;
+    TStaticText* stFoulsSquadra = nullptr;
+    TStaticText* stFoulsOpponents = nullptr;
     TPanel* toOpponents = nullptr;
     TSpeedButton* tbTimeOutAvv = nullptr;
     TSpeedButton* tbFalloTecnicoAvv = nullptr;
@@ -149,9 +139,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TCNGame* FPartita = nullptr; // not owned
-    QString FTempoVisualizzato;  // the Id of the quarter shown
-    QWidget* FSTClicked = nullptr;
+    TCNGame* FPartita = nullptr;        // not owned
+    QString FTempoVisualizzato;         // the Id of the quarter shown
+    TCounterInput* FCounters = nullptr; // owned by the frame
     int FCurrentPPI = 96;
 
     void CreateControls();
@@ -166,7 +156,7 @@ private:
     void DeleteTeamEvent(bool ownTeam);
     void CorrectClock(int seconds);
     void FillLists(TCNQuarter* quarter);
-    void SetLabelClick(TLabel* label, bool enabled);
+    void SetLabelClick(TStaticText* label, bool enabled);
     bool IsCurrentShown() const;
 };
 

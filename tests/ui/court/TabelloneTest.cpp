@@ -181,8 +181,8 @@ TEST_F(TabelloneTest, AGameWithoutQuartersShowsAnEmptyBoard) {
     game->ClearQuarters();
     game->RefreshScoreboard();
     EXPECT_EQ(board->stTimer->Caption(), "00:00");
-    for (TLabel* box : {board->stSquadraPoints, board->stOpponentsPoints, board->stFoulsSquadra,
-                        board->stFoulsOpponents})
+    for (TStaticText* box : {board->stSquadraPoints, board->stOpponentsPoints,
+                             board->stFoulsSquadra, board->stFoulsOpponents})
         EXPECT_EQ(box->Caption(), "0") << box->objectName().toStdString();
     EXPECT_EQ(board->stSquadraLable->Caption(), "");
     EXPECT_EQ(board->stOpponentsLable->Caption(), "");
@@ -649,7 +649,7 @@ TEST_F(TabelloneTest, ARightPressArmsOnlyItsBoxAndAReleaseOnAnotherDoesNothing) 
     game->AdvanceClock(0);
     game->Opponents()->SetPoints(5);
     Send(board->stOpponentsPoints, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
-    EXPECT_EQ(board->STClicked(), board->stOpponentsPoints);
+    EXPECT_EQ(board->STClicked(), static_cast<const void*>(board->stOpponentsPoints));
     // Pressed on the points, released over the fouls: Qt sends the release to
     // the points box with the pointer outside it.
     const QPoint overFouls = board->stOpponentsPoints->mapFromGlobal(
