@@ -271,7 +271,9 @@ void TSpeedButton::nextCheckState() {
 // ---------------------------------------------------------------------------
 // TStaticText
 
-TStaticText::TStaticText(QWidget* parent) : TControlMixin<QLabel>(parent) {
+TStaticText::TStaticText(QWidget* parent) : TLabel(parent) {
     setTextFormat(Qt::PlainText);
+    SetAutoSize(false);
     setAlignment(Qt::AlignCenter);
+    SetTransparent(false);
 }

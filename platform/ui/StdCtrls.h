@@ -314,15 +314,11 @@ private:
     bool FAllowAllUp = false;
 };
 
-// A box of text on its own background (Color), not sized to its text: the
-// value boxes of the live views. The text is centred.
-class TStaticText : public TControlMixin<QLabel> {
+// A label of its own window: the boxes of values in the program's frames, which
+// take their text from the model by their names. It does not size itself, shows
+// its text as plain text and centres it.
+class TStaticText : public TLabel {
     Q_OBJECT
-    CN_CONTROL_PROPERTIES
-    CN_CAPTION_PROPERTY
 public:
     explicit TStaticText(QWidget* parent = nullptr);
-
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& value) { setText(value); }
 };
