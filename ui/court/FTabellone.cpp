@@ -18,12 +18,14 @@
 #include "platform/ui/StdCtrls.h"
 #include "ui/app/CNFormUtils.h"
 #include "ui/court/CounterInput.h"
+#include "ui/court/FMappaTiro.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -178,6 +180,13 @@ bool HasTimedItemIn(const TCNTeam* team, int quarterNumber) {
     return false;
 }
 
+// A team's shots, read-only and modal, in the shot-map dialog.
+void ShowTeamShotMap(QWidget* owner, TCNTeam* team) {
+    const std::unique_ptr<TfmMappaTiro> dialog = CreateForm<TfmMappaTiro>(owner);
+    dialog->SetTeam(team);
+    dialog->MostraMappaSquadra();
+}
+
 // The input dialog for the extra time's length, until a caller installs another.
 bool NoIntegerInput(const QString&, const QString&, int&) {
     return false;
@@ -220,6 +229,7 @@ bool IsQuarterUnused(const TCNGame* game, const TCNQuarter* quarter) {
 
 TfmTabellone::TfmTabellone(QWidget* owner, TCNGame* game) : TfrBase(owner), FPartita(game) {
     OnInputInteger = NoIntegerInput;
+    OnShowTeamMap = ShowTeamShotMap;
     resize(350, 220);
     SetColor(clMoneyGreen);
     setContentsMargins(3, 3, 3, 3);
