@@ -357,7 +357,16 @@ void TfmTabellone::CreateControls() {
     lbTOSquadra = makeList("lbTOSquadra", alLeft, "Own events");
     lbTOOpponents = makeList("lbTOOpponents", alRight, "Opponent events");
     lbTOOpponents->SetLeft(344 - 170);
+}
 
+void TfmTabellone::Loaded() {
+    TfrBase::Loaded();
+    // Bound after the translation: the buttons show the actions' translated
+    // hints and have no texts of their own to translate.
+    BindToolButtons();
+}
+
+void TfmTabellone::BindToolButtons() {
     const struct {
         TSpeedButton* Button;
         TAction* Action;
@@ -378,6 +387,7 @@ void TfmTabellone::CreateControls() {
     };
     for (const auto& b : bindings) {
         b.Action->setIcon(b.Images->Icon(b.Action->ImageName()));
+        b.Button->SetAction(nullptr);
         b.Button->SetAction(b.Action);
     }
 }
@@ -566,11 +576,7 @@ void TfmTabellone::UpdateGUI() {
 
     UpdateIconColorsForStyle(ImageList20);
     UpdateIconColorsForStyle(ImageList32);
-    for (TSpeedButton* button : findChildren<TSpeedButton*>()) {
-        TAction* action = button->Action();
-        button->SetAction(nullptr);
-        button->SetAction(action);
-    }
+    BindToolButtons();
     // The model's values may have come before the fonts: show them again.
     if (FPartita)
         Assign(FPartita);

@@ -14,6 +14,7 @@
 #include "ui/app/MultiLanguageDefine.h"
 #include "ui/court/FMappaTiro.h"
 #include "ui/court/FRiepilogoSquadra.h"
+#include "ui/court/FTabellone.h"
 
 #include "support/TestSupport.h"
 
@@ -49,6 +50,7 @@ const std::function<TTranslated()> TranslatedForms[] = {
     MakeTranslated<TfmProgressForm>,
     MakeTranslated<TfmMappaTiro>,
     MakeTranslated<TfmRiepilogoSquadra>,
+    MakeTranslated<TfmTabellone>,
 };
 
 QString Unescape(const QString& text) {
