@@ -54,9 +54,10 @@ void BonusFouls(TCNGame* game) {
     quarter->SetOpponents_Fouls(3);
 }
 
-// The last quarter shown as an extra time with fouls beyond the bonus.
+// The last quarter shown as the first extra time, with fouls beyond the bonus.
 void ExtraTime(TCNGame* game) {
     TCNQuarter* quarter = game->GetCurrentQuarter();
+    game->SetRegular_quarter_count(game->QuartersCount() - 1);
     quarter->SetExtratime(true);
     quarter->SetNumber(quarter->Number());
     quarter->SetTeam_Fouls(11);

@@ -47,27 +47,30 @@ struct TActionRow {
     const char* Name;
     const char* Hint;
     const char* Image;
+    bool Large; // a clock-row button: the 32-pixel list
 };
 
 const TActionRow ActionRows[] = {
-    {&TfmTabellone::acStartTimer, "acStartTimer", "Start Timer (press space bar)", "timer"},
-    {&TfmTabellone::acStopTimer, "acStopTimer", "Stop Timer (press space bar)", "stop-circle"},
-    {&TfmTabellone::acTempoPrec, "acTempoPrec", "Previous quarter", "arrow-left-drop-circle"},
-    {&TfmTabellone::acTempoSucc, "acTempoSucc", "Next quarter", "arrow-right-drop-circle"},
-    {&TfmTabellone::acAddTimeOutSquadra, "acAddTimeOutSquadra", "Add Own time out", "hand-left"},
+    {&TfmTabellone::acStartTimer, "acStartTimer", "Start Timer (press space bar)", "timer", true},
+    {&TfmTabellone::acStopTimer, "acStopTimer", "Stop Timer (press space bar)", "stop-circle",
+     true},
+    {&TfmTabellone::acTempoPrec, "acTempoPrec", "Previous quarter", "arrow-left-drop-circle", true},
+    {&TfmTabellone::acTempoSucc, "acTempoSucc", "Next quarter", "arrow-right-drop-circle", true},
+    {&TfmTabellone::acAddTimeOutSquadra, "acAddTimeOutSquadra", "Add Own time out", "hand-left",
+     false},
     {&TfmTabellone::acAddTimeOutOpponents, "acAddTimeOutOpponents", "Add Opponent time out",
-     "hand-left"},
+     "hand-left", false},
     {&TfmTabellone::acAddFalloTecnicoSquadra, "acAddFalloTecnicoSquadra", "Add own technical fouls",
-     "alert-circle"},
+     "alert-circle", false},
     {&TfmTabellone::acAddFalloTecnicoOpponents, "acAddFalloTecnicoOpponents",
-     "Add opponent technical fouls", "alert-circle"},
-    {&TfmTabellone::acAddTeamReb, "acAddTeamReb", "Add Team rebound", "basketball-hoop"},
-    {&TfmTabellone::accAddOppRebound, "accAddOppRebound", "Add Opponent rebound",
-     "basketball-hoop"},
+     "Add opponent technical fouls", "alert-circle", false},
+    {&TfmTabellone::acAddTeamReb, "acAddTeamReb", "Add Team rebound", "basketball-hoop", false},
+    {&TfmTabellone::accAddOppRebound, "accAddOppRebound", "Add Opponent rebound", "basketball-hoop",
+     false},
     {&TfmTabellone::acDelTimeOutSquadra, "acDelTimeOutSquadra", "Delete the selected event",
-     "close"},
+     "close", false},
     {&TfmTabellone::acDelTimeOutOpponents, "acDelTimeOutOpponents", "Delete the selected event",
-     "close"},
+     "close", false},
 };
 
 // The confirmation of deleting a team event, by kind.
@@ -103,6 +106,15 @@ TPanel* MakeRow(QWidget* parent, const char* name, TAlign align, int size) {
         row->SetWidth(size);
     row->SetAlign(align);
     return row;
+}
+
+// A tool bar: the style's button face under the buttons, as a styled tool bar
+// paints it whatever lies behind.
+TPanel* MakeToolBar(QWidget* parent, const char* name, TAlign align, int width) {
+    TPanel* bar = MakeRow(parent, name, align, width);
+    bar->SetParentBackground(false);
+    bar->SetColor(clBtnFace);
+    return bar;
 }
 
 TSpeedButton* MakeToolButton(TPanel* bar, const char* name, int index, int width, int height) {
@@ -233,6 +245,8 @@ TfmTabellone::TfmTabellone(QWidget* owner, TCNGame* game) : TfrBase(owner), FPar
     resize(350, 220);
     SetColor(clMoneyGreen);
     setContentsMargins(3, 3, 3, 3);
+    // Activate focuses the scoreboard when the mouse enters it.
+    setFocusPolicy(Qt::ClickFocus);
     CreateActions();
     CreateControls();
     // Every label and static text of the frame takes the frame's font.
@@ -264,6 +278,7 @@ void TfmTabellone::CreateActions() {
         action->SetHint(QString::fromLatin1(row.Hint));
         action->SetImageName(QString::fromLatin1(row.Image));
         this->*row.Member = action;
+        (row.Large ? ImageList32 : ImageList20)->Add(action->ImageName());
     }
     acStartTimer->OnExecute = [this](TBasicAction*) { StartTimer(); };
     acStopTimer->OnExecute = [this](TBasicAction*) { StopTimer(); };
@@ -304,44 +319,46 @@ void TfmTabellone::CreateControls() {
     // The clock row: previous and start on the left, stop and next on the right.
     auto* clockRow = MakeRow(inner, "paTimer", alTop, 45);
     clockRow->SetTop(21);
-    toLeft = MakeRow(clockRow, "toLeft", alLeft, 2 * 39);
+    toLeft = MakeToolBar(clockRow, "toLeft", alLeft, 2 * 39);
     tbPrev = MakeToolButton(toLeft, "tbPrev", 0, 39, 38);
     tbStart = MakeToolButton(toLeft, "tbStart", 1, 39, 38);
-    toRight = MakeRow(clockRow, "toRight", alRight, 2 * 39);
+    toRight = MakeToolBar(clockRow, "toRight", alRight, 2 * 39);
     tbStop = MakeToolButton(toRight, "tbStop", 0, 39, 38);
     tbNext = MakeToolButton(toRight, "tbNext", 1, 39, 38);
     stTimer = MakeBox(clockRow, "stTimer", alClient, 0, "Timer");
     stTimer->SetCaption(QStringLiteral("00:00"));
     stTimer->setCursor(Qt::PointingHandCursor);
 
+    // Each side's pair sits in a panel of its own, so that the pairs mirror
+    // each other whatever the order the alignment finds them in.
     auto* pointsRow = MakeRow(inner, "paPoints", alTop, 34);
     pointsRow->SetTop(66);
-    stSquadraLable = MakeBox(pointsRow, "stSquadraLable", alLeft, 84, "Own team label");
-    stSquadraPoints = MakeBox(pointsRow, "stSquadraPoints", alLeft, 75, "Own Team Pts");
-    stSquadraPoints->SetLeft(84);
-    stOpponentsLable = MakeBox(pointsRow, "stOpponentsLable", alRight, 84, "Opponent team label");
+    auto* ownPoints = MakeRow(pointsRow, "paSquadraPoints", alLeft, 84 + 75);
+    stSquadraLable = MakeBox(ownPoints, "stSquadraLable", alLeft, 84, "Own team label");
+    stSquadraPoints = MakeBox(ownPoints, "stSquadraPoints", alClient, 75, "Own Team Pts");
+    auto* opponentsPoints = MakeRow(pointsRow, "paOpponentsPoints", alRight, 84 + 75);
+    stOpponentsLable =
+        MakeBox(opponentsPoints, "stOpponentsLable", alRight, 84, "Opponent team label");
     stOpponentsLable->setFrameShape(QFrame::Box);
-    stOpponentsLable->SetLeft(344 - 84);
-    stOpponentsPoints = MakeBox(pointsRow, "stOpponentsPoints", alRight, 75, "Opponent Pts");
-    stOpponentsPoints->SetLeft(344 - 84 - 75);
+    stOpponentsPoints = MakeBox(opponentsPoints, "stOpponentsPoints", alClient, 75, "Opponent Pts");
 
     auto* foulsRow = MakeRow(inner, "paFouls", alTop, 34);
     foulsRow->SetTop(100);
-    toSquadra = MakeRow(foulsRow, "toSquadra", alLeft, 4 * 27);
+    auto* ownFouls = MakeRow(foulsRow, "paSquadraFouls", alLeft, 4 * 27 + 50);
+    toSquadra = MakeToolBar(ownFouls, "toSquadra", alLeft, 4 * 27);
     tbTimeOut = MakeToolButton(toSquadra, "tbTimeOut", 0, 27, 26);
     tbFalloTecnico = MakeToolButton(toSquadra, "tbFalloTecnico", 1, 27, 26);
     tbAddTeamReb = MakeToolButton(toSquadra, "tbAddTeamReb", 2, 27, 26);
     tbDelete = MakeToolButton(toSquadra, "tbDelete", 3, 27, 26);
-    stFoulsSquadra = MakeBox(foulsRow, "stFoulsSquadra", alLeft, 50, "Total Team fouls");
-    stFoulsSquadra->SetLeft(4 * 27);
-    toOpponents = MakeRow(foulsRow, "toOpponents", alRight, 4 * 27);
-    toOpponents->SetLeft(344 - 4 * 27);
+    stFoulsSquadra = MakeBox(ownFouls, "stFoulsSquadra", alClient, 50, "Total Team fouls");
+    auto* opponentsFouls = MakeRow(foulsRow, "paOpponentsFouls", alRight, 4 * 27 + 50);
+    toOpponents = MakeToolBar(opponentsFouls, "toOpponents", alRight, 4 * 27);
     tbTimeOutAvv = MakeToolButton(toOpponents, "tbTimeOutAvv", 0, 27, 26);
     tbFalloTecnicoAvv = MakeToolButton(toOpponents, "tbFalloTecnicoAvv", 1, 27, 26);
     tbAddOppReb = MakeToolButton(toOpponents, "tbAddOppReb", 2, 27, 26);
     tbDeleteAvv = MakeToolButton(toOpponents, "tbDeleteAvv", 3, 27, 26);
-    stFoulsOpponents = MakeBox(foulsRow, "stFoulsOpponents", alRight, 50, "Total Opponent fouls");
-    stFoulsOpponents->SetLeft(344 - 4 * 27 - 50);
+    stFoulsOpponents =
+        MakeBox(opponentsFouls, "stFoulsOpponents", alClient, 50, "Total Opponent fouls");
 
     auto* listsRow = MakeRow(inner, "paLists", alClient, 0);
     const auto makeList = [listsRow](const char* name, TAlign align, const char* hint) {
@@ -356,7 +373,6 @@ void TfmTabellone::CreateControls() {
     };
     lbTOSquadra = makeList("lbTOSquadra", alLeft, "Own events");
     lbTOOpponents = makeList("lbTOOpponents", alRight, "Opponent events");
-    lbTOOpponents->SetLeft(344 - 170);
 }
 
 void TfmTabellone::Loaded() {
