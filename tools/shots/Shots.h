@@ -49,6 +49,16 @@ std::vector<TShot> EditorShots();
 // shot-map dialog recording a shot and showing a team's map under its summary.
 std::vector<TShot> CourtShots();
 
+// The button edits: every kind, the button's hot, pressed and disabled looks
+// and a collapsed edit; the calendar and the clock pop-ups open under their
+// edits.
+std::vector<TShot> ButtonEditShots();
+
+// The library's quick dialogs and picture controls: the select-option dialog
+// with 3 and 25 options, image links with a found, a missing and no picture,
+// the reference buttons in their states, and the chart's print preview.
+std::vector<TShot> DialogShots();
+
 // The scoreboard on the fixture game: double- and single-team, fouls at the
 // bonus and an extra time.
 std::vector<TShot> ScoreboardShots();
