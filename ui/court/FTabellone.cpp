@@ -1,5 +1,6 @@
 #include "ui/court/FTabellone.h"
 
+#include "controls/FQVInputValue.h"
 #include "controls/QVXCtrls.h"
 #include "foundation/QVStrUtils.h"
 #include "foundation/QVXMessage.h"
@@ -199,11 +200,6 @@ void ShowTeamShotMap(QWidget* owner, TCNTeam* team) {
     dialog->MostraMappaSquadra();
 }
 
-// The input dialog for the extra time's length, until a caller installs another.
-bool NoIntegerInput(const QString&, const QString&, int&) {
-    return false;
-}
-
 } // namespace
 
 QString TeamEventText(TTeamEventKind kind, int quarterNumber, const QString& timer) {
@@ -240,7 +236,7 @@ bool IsQuarterUnused(const TCNGame* game, const TCNQuarter* quarter) {
 // ---------------------------------------------------------------------------
 
 TfmTabellone::TfmTabellone(QWidget* owner, TCNGame* game) : TfrBase(owner), FPartita(game) {
-    OnInputInteger = NoIntegerInput;
+    OnInputInteger = InputIntegerValue;
     OnShowTeamMap = ShowTeamShotMap;
     resize(350, 220);
     SetColor(clMoneyGreen);

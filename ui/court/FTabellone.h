@@ -87,7 +87,8 @@ public:
     std::function<void()> OnCloseMenuPane;
     // Shows a team's shots read-only and modal (the shot-map dialog).
     std::function<void(QWidget* owner, TCNTeam* team)> OnShowTeamMap;
-    // Asks for the extra time's minutes: true on OK, with value changed.
+    // Asks for the extra time's minutes (the input-value dialog): true on OK,
+    // with value changed.
     std::function<bool(const QString& caption, const QString& prompt, int& value)> OnInputInteger;
 
     // Controls, under their designed names.

@@ -5,6 +5,7 @@
 #include "ui/court/FMappaTiro.h"
 #include "ui/court/FTabellone.h"
 
+#include "controls/FQVInputValue.h"
 #include "controls/QVXCtrls.h"
 #include "foundation/QVMultiLanguage.h"
 #include "model/CNConsts.h"
@@ -411,21 +412,20 @@ TEST_F(TabelloneTest, NextAfterTheEndOffersExtraTimeOfTheMinutesEntered) {
     board->UpdateActions();
     ASSERT_TRUE(board->acTempoSucc->Enabled());
 
-    QString caption, prompt;
-    int offered = 0;
-    board->OnInputInteger = [&](const QString& c, const QString& p, int& value) {
-        caption = c;
-        prompt = p;
-        offered = value;
-        value = 3;
-        return true;
-    };
+    QString caption, prompt, offered;
+    dialogs->RunForm("fmInputValue", mrOk, [&](QWidget* widget) {
+        auto* form = static_cast<TfmInputValue*>(widget);
+        caption = form->Caption();
+        prompt = form->MoneyEdit->BoundCaption();
+        offered = form->MoneyEdit->Text();
+        form->MoneyEdit->SetText("3");
+    });
     dialogs->PressButton(mbYes);
     board->acTempoSucc->Execute();
     EXPECT_EQ(dialogs->Messages().back().Text, CONFERMA_TEMPO_EXTRA());
     EXPECT_EQ(caption, "Extratime");
     EXPECT_EQ(prompt, "Quarter duration (minutes)");
-    EXPECT_EQ(offered, 5) << "the game's extra-time length";
+    EXPECT_EQ(offered, "5") << "the game's extra-time length";
     ASSERT_EQ(game->QuartersCount(), 5);
     EXPECT_EQ(Current()->Durata_minuti(), 3);
     EXPECT_EQ(board->TempoVisualizzato(), Current());
