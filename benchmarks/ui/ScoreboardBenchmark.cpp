@@ -4,7 +4,9 @@
 
 #include "BenchmarkGame.h"
 
+#include "model/CNEventi.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/ui/StdCtrls.h"
 #include "ui/court/FTabellone.h"
 
 #include <benchmark/benchmark.h>
@@ -76,9 +78,15 @@ void BM_OpponentsPointClickToRepaintedScoreboard(benchmark::State& state) {
 BENCHMARK(BM_OpponentsPointClickToRepaintedScoreboard)->Unit(benchmark::kMicrosecond);
 
 // A click and a right press and release on the clock (a second off, a second
-// back) of the double-team game, each repainted.
+// back) of the double-team game with five on court each, each repainted.
 void BM_ClockCorrectionsToRepaintedScoreboard(benchmark::State& state) {
     const TBoardSetting setting(true);
+    TCNGame* game = setting.Game();
+    for (TCNTeam* team : {game->Team(), game->Opponents()})
+        for (int i = 0; i < 5; ++i)
+            CreaEventoPlayerCambiaStatus(team->GetPlayers(i), sgInCampo, game->GetCurrentQuarter());
+    if (!game->PlayersSchierati())
+        state.SkipWithError("the line-up is not complete");
     QWidget* box = setting.Board()->stTimer;
     for (auto _ : state) {
         Send(box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
