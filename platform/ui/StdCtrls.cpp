@@ -268,7 +268,11 @@ void TSpeedButton::nextCheckState() {
     SetDown(!isChecked());
 }
 
+// ---------------------------------------------------------------------------
+// TStaticText
+
 TStaticText::TStaticText(QWidget* parent) : TLabel(parent) {
+    setTextFormat(Qt::PlainText);
     SetAutoSize(false);
     setAlignment(Qt::AlignCenter);
     SetTransparent(false);

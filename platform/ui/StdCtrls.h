@@ -315,7 +315,8 @@ private:
 };
 
 // A label of its own window: the boxes of values in the program's frames, which
-// take their text from the model by their names. It does not size itself.
+// take their text from the model by their names. It does not size itself, shows
+// its text as plain text and centres it.
 class TStaticText : public TLabel {
     Q_OBJECT
 public:

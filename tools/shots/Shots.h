@@ -68,3 +68,7 @@ std::vector<TShot> DialogShots();
 // The blob panel with a picture, in the generic viewer and empty; the
 // multi-value control in each content type.
 std::vector<TShot> BlobShots();
+
+// The scoreboard on the fixture game: double- and single-team, fouls at the
+// bonus and an extra time.
+std::vector<TShot> ScoreboardShots();

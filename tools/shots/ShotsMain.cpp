@@ -39,6 +39,7 @@ std::vector<TShot> AllShots() {
         FrameShots,
         DialogShots,
         BlobShots,
+        ScoreboardShots,
         // clang-format on
     };
     std::vector<TShot> shots;

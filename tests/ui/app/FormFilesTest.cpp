@@ -17,6 +17,7 @@
 #include "ui/court/FPlayer.h"
 #include "ui/court/FRiepilogoSquadra.h"
 #include "ui/court/FRiserva.h"
+#include "ui/court/FTabellone.h"
 
 #include "support/TestSupport.h"
 
@@ -56,6 +57,7 @@ const std::function<TTranslated()> TranslatedForms[] = {
     MakeTranslated<TfmPlayer>,
     MakeTranslated<TfmRiserva>,
     MakeTranslated<TfmPlayerInactive>,
+    MakeTranslated<TfmTabellone>,
 };
 
 QString Unescape(const QString& text) {
