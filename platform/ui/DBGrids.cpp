@@ -834,8 +834,12 @@ bool TDBGrid::CanEditModify() {
 }
 
 bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    if (trigger == QAbstractItemView::AllEditTriggers || state() == EditingState)
+    if (state() == EditingState)
         return QTableView::edit(index, trigger, event);
+    // Qt offers every current change and click here; only the grid's own triggers
+    // may start the editor (and put the data set into edit state).
+    if (trigger != AllEditTriggers && !(editTriggers() & trigger))
+        return false;
     if (!(FOptions & dgEditing) || !CanEditShow() || !CanEditModify())
         return false;
     return QTableView::edit(index, trigger, event);
