@@ -47,3 +47,8 @@ std::vector<TShot> EditorShots();
 // The court pictures of both map types, shot maps of the fixture game (a team's
 // map, recording a shot, a player frame's mini map) and every shot symbol.
 std::vector<TShot> CourtShots();
+
+// The data grid over the fixture game's events: row colours, the sort arrow, a
+// check-box column, text coloured by a cell-drawing handler, and an
+// incremental search shown in its column's title.
+std::vector<TShot> GridShots();

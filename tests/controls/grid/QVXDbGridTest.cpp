@@ -266,8 +266,9 @@ TEST_P(QVXDbGridOrderTest, TitleClicksSetTheOrderClause) {
     table.FieldDefs().Add("Name", ftString, 20);
     table.FieldDefs().Add("Points", ftInteger);
     table.FieldDefs().Add("Notes", ftMemo);
+    table.FieldDefs().Add("Picture", ftBlob);
     table.CreateDataSet();
-    table.AppendRecord({Variant("A"), Variant(1), Variant("n")});
+    table.AppendRecord({Variant("A"), Variant(1), Variant("n"), Variant()});
     TDataSource source;
     source.SetDataSet(&table);
     TQVXDbGrid grid;
