@@ -18,17 +18,22 @@ class TEventsForm : public QWidget {
 public:
     TEventsForm() {
         setAutoFillBackground(true);
-        resize(760, 420);
+        resize(980, 420);
         game = CreateCNObject<TCNGame>();
         game->LoadFromFile(QStringLiteral(COURTNOTE_FIXTURES_DIR "/model/fixture.cngame"));
-        const char* const texts[] = {"Quarter", "Time", "Team", "Player", "Event"};
+        struct TText {
+            const char* Name;
+            int Size;
+        };
+        const TText texts[] = {
+            {"Quarter", 18}, {"Time", 6}, {"Team", 14}, {"Player", 18}, {"Event", 22}};
         auto* id = new TQVIntegerField(&events);
         id->SetFieldName("Id");
         id->SetDataSet(&events);
-        for (const char* name : texts) {
+        for (const TText& text : texts) {
             auto* field = new TQVStringField(&events);
-            field->SetFieldName(QString::fromLatin1(name));
-            field->SetSize(name == QLatin1String("Event") ? 40 : 24);
+            field->SetFieldName(QString::fromLatin1(text.Name));
+            field->SetSize(text.Size);
             field->SetDataSet(&events);
         }
         auto* made = new TBooleanField(&events);
