@@ -163,6 +163,32 @@ TEST_F(QVXDbGridTest, ACustomLayoutGivesItsColumnsInOrderWidthsInCharacters) {
     EXPECT_EQ(afterCreate, 2);
 }
 
+TEST_F(QVXDbGridTest, ColumnTitlesFollowTheFieldsColumnTitle) {
+    static_cast<TQVStringField*>(Roster.Name)->SetColumnTitle("Surname");
+    Grid->UpdateColumnTitles();
+    EXPECT_EQ(Grid->ColumnByFieldName("Name")->Title().Caption(), "Surname");
+    EXPECT_EQ(Grid->ColumnByFieldName("Id")->Title().Caption(), "Id");
+}
+
+TEST_F(QVXDbGridTest, AnAssignedTitleClickHandlerRunsOnceWithOrWithoutTheOption) {
+    int clicks = 0;
+    Grid->OnTitleClick = [&](TColumn*) { ++clicks; };
+    Grid->SetShowSortOrder(true);
+    Grid->show();
+    QHeaderView* header = Grid->horizontalHeader();
+    const QPoint point(header->sectionViewportPosition(Col("Name")) + 8, header->height() / 2);
+    for (TDBGridOptions options :
+         {Grid->Options() & ~dgTitleClick, Grid->Options() | dgTitleClick}) {
+        Grid->SetOptions(options);
+        SendMouse(header->viewport(), QEvent::MouseButtonPress, point);
+        SendMouse(header->viewport(), QEvent::MouseButtonRelease, point, Qt::LeftButton,
+                  Qt::NoButton);
+    }
+    EXPECT_EQ(clicks, 2);
+    // The handler replaces the standard sort.
+    EXPECT_EQ(Roster.Table.IndexFieldNames(), "");
+}
+
 TEST_F(QVXDbGridTest, TheDelphiLayoutKeepsTheColumnsItIsGiven) {
     Grid->SetLayout(clDelphiLayout);
     Grid->Columns().Clear();
