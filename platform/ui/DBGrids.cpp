@@ -194,6 +194,8 @@ TColumn* TDBGridColumns::Add() {
 }
 
 void TDBGridColumns::Clear() {
+    // Without columns the grid is back to making its own from the fields.
+    FState = csDefault;
     if (FItems.empty())
         return;
     FItems.clear();
