@@ -72,3 +72,8 @@ std::vector<TShot> BlobShots();
 // The scoreboard on the fixture game: double- and single-team, fouls at the
 // bonus and an extra time.
 std::vector<TShot> ScoreboardShots();
+
+// The data grid over the fixture game's events: row colours, the sort arrow, a
+// check-box column, text coloured by a cell-drawing handler, and an
+// incremental search shown in its column's title.
+std::vector<TShot> GridShots();

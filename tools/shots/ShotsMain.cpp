@@ -40,6 +40,7 @@ std::vector<TShot> AllShots() {
         DialogShots,
         BlobShots,
         ScoreboardShots,
+        GridShots,
         // clang-format on
     };
     std::vector<TShot> shots;

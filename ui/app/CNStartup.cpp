@@ -107,6 +107,8 @@ const TProcessWide ProcessWide[] = {
     {"shot locator: the shot-map dialog", "model/CNEventiMappa + ui/court/FMappaTiro",
      [] { InstallShotMapDialog(); }},
     {"simulated write fault", "platform/rtl/AtomicFile", [] { SetAtomicWriteFaultForTests({}); }},
+    {"data grid's alternate-row colour and default row margin", "controls/QVXDBCtrls",
+     [] { InitializeQVXDbGrid(); }},
     {"editor windows of the data-aware memo and rich edit", "controls/QVXDBCtrls",
      [] { InstallContentEditors(); }},
     {"monitor scale of the forms: the real monitor's", "ui/app/FBase",
@@ -149,6 +151,7 @@ void StartPlatform() {
 
 void StartControls() {
     InitializeQVXTypes();
+    InitializeQVXDbGrid();
     // Before the model's start: the blob panel's show-PDF routine is the one used.
     InitializeQVDbBlob();
     InstallContentEditors();
