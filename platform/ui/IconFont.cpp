@@ -87,6 +87,15 @@ constexpr const char* ProgramIcons[] = {
     // structure editor's tree
     "checkbox-marked-outline",
     "cancel",
+    // reference buttons (with "magnify" and "close")
+    "dots-horizontal",
+    // blob panel's generic viewer and multi-value control
+    "eye",
+    "delete",
+    "file-pdf-box",
+    "plus",
+    "minus",
+    "broom",
 };
 
 struct TIconFontState {

@@ -45,7 +45,8 @@ std::vector<TShot> StartupShots();
 std::vector<TShot> EditorShots();
 
 // The court pictures of both map types, shot maps of the fixture game (a team's
-// map, recording a shot, a player frame's mini map) and every shot symbol.
+// map, recording a shot, a player frame's mini map), every shot symbol, and the
+// shot-map dialog recording a shot and showing a team's map under its summary.
 std::vector<TShot> CourtShots();
 
 // The button edits: every kind, the button's hot, pressed and disabled looks
@@ -56,3 +57,27 @@ std::vector<TShot> ButtonEditShots();
 // The data-entry panel: the game editor's pages from their layout lines over the
 // fixture game, editable and read-only, and the fields-layout dialog.
 std::vector<TShot> LayoutShots();
+
+// The player frame (with its mini map; read-only without buttons; five in a
+// court box fitted to a 1366 x 768 window), the bench rows in every status and
+// the inactive-player dialog, on the fixture game.
+std::vector<TShot> FrameShots();
+
+// The library's quick dialogs and picture controls: the select-option dialog
+// with 3 and 25 options, the input-value dialog for a text, a number and a date, image links with a
+// found, a missing and no picture, the reference buttons in their states, and the chart's print
+// preview.
+std::vector<TShot> DialogShots();
+
+// The blob panel with a picture, in the generic viewer and empty; the
+// multi-value control in each content type.
+std::vector<TShot> BlobShots();
+
+// The scoreboard on the fixture game: double- and single-team, fouls at the
+// bonus and an extra time.
+std::vector<TShot> ScoreboardShots();
+
+// The data grid over the fixture game's events: row colours, the sort arrow, a
+// check-box column, text coloured by a cell-drawing handler, and an
+// incremental search shown in its column's title.
+std::vector<TShot> GridShots();

@@ -37,6 +37,11 @@ std::vector<TShot> AllShots() {
         CourtShots,
         ButtonEditShots,
         LayoutShots,
+        FrameShots,
+        DialogShots,
+        BlobShots,
+        ScoreboardShots,
+        GridShots,
         // clang-format on
     };
     std::vector<TShot> shots;
