@@ -85,6 +85,10 @@ constexpr const char* ProgramIcons[] = {
     // structure editor's tree
     "checkbox-marked-outline",
     "cancel",
+    // main window's tool bars
+    "menu",
+    "fullscreen",
+    "cog",
 };
 
 struct TIconFontState {

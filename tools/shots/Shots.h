@@ -47,3 +47,7 @@ std::vector<TShot> EditorShots();
 // The court pictures of both map types, shot maps of the fixture game (a team's
 // map, recording a shot, a player frame's mini map) and every shot symbol.
 std::vector<TShot> CourtShots();
+
+// The main window: the empty court, the fixture game on two teams and on one
+// team, and with its clock running.
+std::vector<TShot> MainShots();

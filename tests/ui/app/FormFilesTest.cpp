@@ -7,6 +7,9 @@
 
 #include "foundation/QVMultiLanguage.h"
 #include "foundation/QVTrxClientDataSet.h"
+#include "model/CNConfig.h"
+#include "platform/os/Folders.h"
+#include "ui/FMainModern.h"
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
@@ -33,6 +36,15 @@ const TAppLanguage Languages[] = {mlItalian, mlGerman, mlSpanish, mlFrench, mlPo
 const std::function<std::unique_ptr<TfmBase>()> TranslatedForms[] = {
     [] { return std::unique_ptr<TfmBase>(CreateForm<TfmSplash>().release()); },
     [] { return std::unique_ptr<TfmBase>(CreateForm<TfmProgressForm>().release()); },
+    // The main window loads its fonts from the program tree.
+    [] {
+        SetProgramFolder(StagePath("bin"));
+        FreeCNSettings();
+        std::unique_ptr<TfmBase> form(CreateForm<TfmMain>().release());
+        FreeCNSettings();
+        SetProgramFolder(QString());
+        return form;
+    },
 };
 
 QString Unescape(const QString& text) {
