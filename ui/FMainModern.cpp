@@ -174,9 +174,16 @@ TfmMain::TfmMain(QWidget* owner) : TfmBase(owner) {
 
     // Every key reaches the window before the focused control.
     qApp->installEventFilter(this);
+    // The game named on the command line opens once the window is up.
     TIdlePump::Instance().SetFirstUpdateHook([form = QPointer<TfmMain>(this)] {
-        if (form)
+        if (!form)
+            return;
+        try {
             form->OpenCommandLineGame(QCoreApplication::arguments().mid(1));
+        } catch (...) {
+            if (TApplication* app = TApplication::Instance())
+                app->HandleException(std::current_exception());
+        }
     });
 
     ReadState(QStringLiteral("fmMain"));
