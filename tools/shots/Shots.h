@@ -45,8 +45,13 @@ std::vector<TShot> StartupShots();
 std::vector<TShot> EditorShots();
 
 // The court pictures of both map types, shot maps of the fixture game (a team's
-// map, recording a shot, a player frame's mini map) and every shot symbol.
+// map, recording a shot, a player frame's mini map), every shot symbol, and the
+// shot-map dialog recording a shot and showing a team's map under its summary.
 std::vector<TShot> CourtShots();
+
+// The scoreboard on the fixture game: double- and single-team, fouls at the
+// bonus and an extra time.
+std::vector<TShot> ScoreboardShots();
 
 // The main window: the empty court, the fixture game on two teams and on one
 // team, and with its clock running.

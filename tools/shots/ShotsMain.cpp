@@ -27,8 +27,8 @@ namespace {
 std::vector<TShot> AllShots() {
     using TGroup = std::vector<TShot> (*)();
     const TGroup groups[] = {
-        IconShots,    ControlShots, FormShots,  DbEditorShots,
-        StartupShots, EditorShots,  CourtShots, MainShots,
+        IconShots,   ControlShots, FormShots,       DbEditorShots, StartupShots,
+        EditorShots, CourtShots,   ScoreboardShots, MainShots,
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)

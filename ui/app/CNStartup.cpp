@@ -27,6 +27,7 @@
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
+#include "ui/court/FMappaTiro.h"
 
 #include <QApplication>
 
@@ -92,7 +93,8 @@ const TProcessWide ProcessWide[] = {
      [] { TIconFontImageList::SetColorRule(GetIconColorsForStyle); }},
     {"clock of Now()", "platform/rtl/SysUtils", [] { SetClock({}); }},
     {"shell opener", "platform/os/ShellOpen", [] { SetShellOpener({}); }},
-    {"shot-map dialog factory", "model/CNEventiMappa", [] { SetShotLocatorFactory({}); }},
+    {"shot locator: the shot-map dialog", "model/CNEventiMappa + ui/court/FMappaTiro",
+     [] { InstallShotMapDialog(); }},
     {"simulated write fault", "platform/rtl/AtomicFile", [] { SetAtomicWriteFaultForTests({}); }},
     {"editor windows of the data-aware memo and rich edit", "controls/QVXDBCtrls",
      [] { InstallContentEditors(); }},
@@ -145,6 +147,7 @@ void StartModel() {
 void StartWindows() {
     SetProgressHook({});
     InitializeAboutCNScoring();
+    InstallShotMapDialog();
 }
 
 } // namespace

@@ -248,6 +248,17 @@ void TShotMapView::ClearSymbols(const TTiroImage* keep) {
     update();
 }
 
+std::unique_ptr<TTiroImage> TShotMapView::TakeSymbol(const TTiroImage* symbol) {
+    const auto found = std::find_if(FSymbols.begin(), FSymbols.end(),
+                                    [symbol](const auto& s) { return s.get() == symbol; });
+    if (found == FSymbols.end())
+        return nullptr;
+    std::unique_ptr<TTiroImage> taken = std::move(*found);
+    FSymbols.erase(found);
+    update();
+    return taken;
+}
+
 TTiroImage* TShotMapView::SymbolAt(QPoint point) const {
     for (auto it = FSymbols.rbegin(); it != FSymbols.rend(); ++it)
         if ((*it)->Visible() && (*it)->BoundsRect().contains(point))
@@ -331,3 +342,8 @@ const QPixmap& TShotMapView::Rendered(const QString& fileName, int side) {
     ++FRenderCount;
     return *FRendered.insert(key, pixmap);
 }
+
+// ---------------------------------------------------------------------------
+// TShotMapPanel
+
+TShotMapPanel::TShotMapPanel(QWidget* parent) : TControlMixin<TShotMapView>(parent) {}

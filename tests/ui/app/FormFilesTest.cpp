@@ -5,6 +5,7 @@
 // files are byte for byte what the engine writes and that the forms read them;
 // tools/write-trx-repository.sh runs the writer to refresh them.
 
+#include "controls/QVXButtons.h"
 #include "foundation/QVMultiLanguage.h"
 #include "foundation/QVTrxClientDataSet.h"
 #include "model/CNConfig.h"
@@ -14,6 +15,8 @@
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
 #include "ui/app/MultiLanguageDefine.h"
+#include "ui/court/FMappaTiro.h"
+#include "ui/court/FRiepilogoSquadra.h"
 
 #include "support/TestSupport.h"
 
@@ -32,18 +35,31 @@ namespace {
 
 const TAppLanguage Languages[] = {mlItalian, mlGerman, mlSpanish, mlFrench, mlPortuguese};
 
-// The program's forms that translate themselves; a new one adds its line.
-const std::function<std::unique_ptr<TfmBase>()> TranslatedForms[] = {
-    [] { return std::unique_ptr<TfmBase>(CreateForm<TfmSplash>().release()); },
-    [] { return std::unique_ptr<TfmBase>(CreateForm<TfmProgressForm>().release()); },
+// A form or frame made for its translation files, with its translator.
+struct TTranslated {
+    std::unique_ptr<QWidget> Form;
+    TFormTranslatorVCL* Translator;
+};
+template <class F> TTranslated MakeTranslated() {
+    std::unique_ptr<F> form = CreateForm<F>();
+    TFormTranslatorVCL* translator = form->FormTranslator();
+    return {std::move(form), translator};
+}
+
+// The program's forms and frames that translate themselves; a new one adds its line.
+const std::function<TTranslated()> TranslatedForms[] = {
+    MakeTranslated<TfmSplash>,
+    MakeTranslated<TfmProgressForm>,
+    MakeTranslated<TfmMappaTiro>,
+    MakeTranslated<TfmRiepilogoSquadra>,
     // The main window loads its fonts from the program tree.
     [] {
         SetProgramFolder(StagePath("bin"));
         FreeCNSettings();
-        std::unique_ptr<TfmBase> form(CreateForm<TfmMain>().release());
+        TTranslated made = MakeTranslated<TfmMain>();
         FreeCNSettings();
         SetProgramFolder(QString());
-        return form;
+        return made;
     },
 };
 
@@ -90,8 +106,8 @@ void WriteFormFiles(const QString& root) {
         InitMultiLanguage(root, Languages[l], true, mlEnglish);
         RegisterTranslatableClasses();
         for (const auto& make : TranslatedForms) {
-            const std::unique_ptr<TfmBase> form = make();
-            for (const auto& level : form->FormTranslator()->GetFormList()) {
+            const TTranslated made = make();
+            for (const auto& level : made.Translator->GetFormList()) {
                 TCDSTranslator* translator = level.Translator;
                 for (const auto& [key, texts] : translations) {
                     const QStringList parts = key.split('/');
@@ -149,8 +165,8 @@ TEST(TrxFormFiles, EveryLanguageTranslatesEveryDesignTextOfTheShippedForms) {
         InitMultiLanguage(Shipped, Languages[l], false, mlEnglish);
         RegisterTranslatableClasses();
         for (const auto& make : TranslatedForms) {
-            const std::unique_ptr<TfmBase> form = make();
-            for (const auto& level : form->FormTranslator()->GetFormList()) {
+            const TTranslated made = make();
+            for (const auto& level : made.Translator->GetFormList()) {
                 TCDSTranslator* translator = level.Translator;
                 translator->ReadStatistics();
                 EXPECT_EQ(translator->TotMsgUntranslated(), 0) << level.Name.toStdString();
@@ -159,6 +175,11 @@ TEST(TrxFormFiles, EveryLanguageTranslatesEveryDesignTextOfTheShippedForms) {
         // The progress window's design caption, as the form reads it.
         const auto progress = CreateForm<TfmProgressForm>();
         EXPECT_EQ(progress->Caption(), translations.at("fmProgressForm/Self/Caption")[l])
+            << AppLanguageCode(Languages[l]).toStdString();
+        // The shot-map dialog's buttons show their actions' translated captions.
+        const auto map = CreateForm<TfmMappaTiro>();
+        EXPECT_EQ(map->OKButton->text(),
+                  translations.at("fmMappaTiro/ConfermaTiroAction/Caption")[l])
             << AppLanguageCode(Languages[l]).toStdString();
     }
     InitMultiLanguage(QString(), mlEnglish, false, mlEnglish);
