@@ -308,6 +308,7 @@ void TfmPlayer::BuildControls() {
     MappaImage->setCursor(Qt::PointingHandCursor);
     MappaImage->installEventFilter(this);
 
+    // The border lies over the whole frame: its design size is the frame's less 2.
     MapFrame = new TFrameBorder(this);
     MapFrame->setObjectName(QStringLiteral("MapFrame"));
     MapFrame->setGeometry(0, 0, PlayerFrameDesignWidth - 2, PlayerFrameDesignHeight - 2);
@@ -376,6 +377,12 @@ void TfmPlayer::ForwardMouseMoves() {
     setMouseTracking(true);
 }
 
+void TfmPlayer::BoundsChanged() {
+    TfrBase::BoundsChanged();
+    if (MapFrame)
+        MapFrame->setGeometry(rect());
+}
+
 bool TfmPlayer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && OnMouseOver)
         OnMouseOver(this);
@@ -396,15 +403,16 @@ TfmPlayer* TfmPlayer::CreateForPlayer(QWidget* ownerForm, QWidget* parent, TCNPl
         parent = stack->Content();
     frame->SetParent(parent);
     frame->FShowMap = showMap;
+    double scale = 1.0;
     if (court) {
         const TCourtFrameFit fit = FitFrameToCourt(*court, frame->size());
         const int base = 10000;
         ScaleBy(frame, int(std::lround(fit.Scale * base)), base);
         frame->SetBounds(0, 0, fit.Width, fit.Height);
+        scale = fit.Scale;
     }
     frame->FPlayer = player;
     frame->SetEsceImage();
-    const double scale = double(frame->width()) / PlayerFrameDesignWidth;
     if (!showMap) {
         frame->resize(frame->width() - (frame->MappaPanel->width() + int(std::lround(10 * scale))),
                       frame->height());
@@ -460,11 +468,6 @@ void TfmPlayer::SetEsceImage() {
     LinkAction(bbEsce, nullptr);
     bbEsce->setIcon(QIcon());
     LinkAction(bbEsce, acEsce);
-}
-
-void TfmPlayer::Assign(QObject* source) {
-    (void)source;
-    AssignPlayer(FPlayer, {});
 }
 
 void TfmPlayer::AssignPlayer(TCNPlayer* source, TRefreshModes modes) {

@@ -81,7 +81,7 @@ public:
     void AssignPlayer(TCNPlayer* source, TRefreshModes modes) override;
     void SetFrameVisible(bool visible) override { SetVisible(visible); }
     // From a player: AssignPlayer without reloading photo or map.
-    void Assign(QObject* source);
+    void Assign(TCNPlayer* source) { AssignPlayer(source, {}); }
 
     // Records a statistic change of the frame's player: shots placed on the
     // shot map go through the shot agent; the frame is refreshed after.
@@ -142,6 +142,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void BoundsChanged() override;
 
 private:
     TCNPlayer* FPlayer = nullptr; // not owned

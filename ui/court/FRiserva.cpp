@@ -15,7 +15,9 @@
 #include "ui/app/CNFormUtils.h"
 #include "ui/court/FPlayer.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 namespace {
 
@@ -221,6 +223,18 @@ void TfmRiserva::Deactivate() {
     SetWidgetColors(stPlayer, GetBtnHighlightColor(), StyledColor(clWindowText));
 }
 
+// The description stretches with the row, the points keep to its right edge
+// and the border covers it all.
+void TfmRiserva::BoundsChanged() {
+    TfrBase::BoundsChanged();
+    if (!MapFrame)
+        return;
+    MapFrame->setGeometry(rect());
+    stPts->SetBounds(width() - 34, stPts->Top(), stPts->Width(), stPts->Height());
+    stPlayer->SetBounds(stPlayer->Left(), stPlayer->Top(), qMax(0, width() - 141),
+                        stPlayer->Height());
+}
+
 bool TfmRiserva::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && OnMouseOver)
         OnMouseOver(this);
@@ -239,8 +253,7 @@ TfmPlayerInactive::TfmPlayerInactive(QWidget* owner) : TfmBase(owner) {
 TfmPlayerInactive::~TfmPlayerInactive() = default;
 
 void TfmPlayerInactive::CloseFromFrame() {
-    if (IsModal() || isVisible())
-        SetModalResult(mrCancel);
+    SetModalResult(mrCancel);
 }
 
 void ShowPlayerInactive(TCNPlayer* player) {
@@ -263,9 +276,12 @@ void ShowPlayerInactive(TCNPlayer* player) {
     frame->SetParent(dialog.get());
     frame->move(0, 0);
     frame->SetVisible(true);
-    dialog->SetClientWidth(frame->MapFrame->width());
-    dialog->SetClientHeight(frame->MapFrame->height());
+    // The border covers the whole frame: the dialog is the frame's size.
+    dialog->SetClientWidth(frame->width());
+    dialog->SetClientHeight(frame->height());
     dialog->SetCaption(dialog->Caption() + QStringLiteral(" ") + player->StatusStr());
     dialog->setProperty("HelpContext", 1200);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
     dialog->ShowModal();
 }

@@ -68,6 +68,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void BoundsChanged() override;
 
 private:
     TCNPlayer* FPlayer = nullptr; // not owned

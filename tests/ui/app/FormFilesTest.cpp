@@ -10,13 +10,16 @@
 #include "foundation/QVTrxClientDataSet.h"
 #include "model/CNConfig.h"
 #include "platform/os/Folders.h"
+#include "platform/ui/ActnList.h"
 #include "ui/FMainModern.h"
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
 #include "ui/app/MultiLanguageDefine.h"
 #include "ui/court/FMappaTiro.h"
+#include "ui/court/FPlayer.h"
 #include "ui/court/FRiepilogoSquadra.h"
+#include "ui/court/FRiserva.h"
 
 #include "support/TestSupport.h"
 
@@ -52,6 +55,10 @@ const std::function<TTranslated()> TranslatedForms[] = {
     MakeTranslated<TfmProgressForm>,
     MakeTranslated<TfmMappaTiro>,
     MakeTranslated<TfmRiepilogoSquadra>,
+    // Player frame, bench row and inactive-player dialog.
+    MakeTranslated<TfmPlayer>,
+    MakeTranslated<TfmRiserva>,
+    MakeTranslated<TfmPlayerInactive>,
     // The main window loads its fonts from the program tree.
     [] {
         SetProgramFolder(StagePath("bin"));
@@ -154,6 +161,9 @@ TEST(TrxFormFiles, ShippedFormFilesAreWhatTheEngineWrites) {
     const QStringList written = FormFilesBelow(dir.path());
     EXPECT_TRUE(written.contains("ITA/Forms/fmSplash.xml"));
     EXPECT_TRUE(written.contains("PTG/Forms/fmProgressForm.xml"));
+    EXPECT_TRUE(written.contains("DEU/Forms/fmPlayer.xml"));
+    EXPECT_TRUE(written.contains("ESP/Forms/fmRiserva.xml"));
+    EXPECT_TRUE(written.contains("FRA/Forms/fmPlayerInactive.xml"));
     EXPECT_EQ(FormFilesBelow(Shipped), written);
     for (const QString& file : written)
         EXPECT_EQ(Bytes(Shipped + file), Bytes(dir.filePath(file))) << file.toStdString();
@@ -181,6 +191,14 @@ TEST(TrxFormFiles, EveryLanguageTranslatesEveryDesignTextOfTheShippedForms) {
         EXPECT_EQ(map->OKButton->text(),
                   translations.at("fmMappaTiro/ConfermaTiroAction/Caption")[l])
             << AppLanguageCode(Languages[l]).toStdString();
+        const auto inactive = CreateForm<TfmPlayerInactive>();
+        EXPECT_EQ(inactive->Caption(), translations.at("fmPlayerInactive/Self/Caption")[l]);
+        // A second player frame on one owner ("fmPlayer_1") reads the same file.
+        QWidget owner;
+        CreateOwned<TfmPlayer>(&owner);
+        const TfmPlayer* second = CreateOwned<TfmPlayer>(&owner);
+        EXPECT_EQ(second->objectName(), "fmPlayer_1");
+        EXPECT_EQ(second->acEsce->Hint(), translations.at("fmPlayer/acEsce/Hint")[l]);
     }
     InitMultiLanguage(QString(), mlEnglish, false, mlEnglish);
 }

@@ -298,6 +298,34 @@ TEST_F(PlayerFrameTest, ThePhotoReloadsOnlyWhenItsNameChangesOrIsEmpty) {
     EXPECT_NE(frame->ImPlayer->Picture().cacheKey(), first);
 }
 
+TEST_F(PlayerFrameTest, CreationSizesForTheMiniMapAndPointsTheSubstitutionArrow) {
+    struct TCase {
+        const char* What;
+        bool ShowMap;
+        bool TeamUsesMap;
+        bool DoubleTeam;
+        int Width;
+        bool PanelShown;
+        const char* Arrow;
+    };
+    const TCase cases[] = {
+        {"no map: narrower by the panel and 10", false, true, false, 816 - 144 - 10, false,
+         "arrow-right-circle"},
+        {"map for a team that uses it", true, true, false, 816, true, "arrow-right-circle"},
+        {"map for a team that does not", true, false, true, 816, false, "arrow-down-bold-circle"},
+    };
+    for (const TCase& c : cases) {
+        game->SetUseShootingMap(c.TeamUsesMap);
+        game->SetDoubleTeam(c.DoubleTeam);
+        std::unique_ptr<TfmPlayer> frame(
+            TfmPlayer::CreateForPlayer(nullptr, nullptr, player, c.ShowMap));
+        EXPECT_EQ(frame->width(), c.Width) << c.What;
+        EXPECT_EQ(frame->MappaPanel->Visible(), c.PanelShown) << c.What;
+        EXPECT_EQ(frame->acEsce->ImageName(), c.Arrow) << c.What;
+        EXPECT_EQ(LinkedAction(frame->bbEsce), frame->acEsce) << c.What;
+    }
+}
+
 struct TFitCase {
     const char* What;
     TCourtBoxMetrics Court;
