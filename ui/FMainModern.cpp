@@ -15,15 +15,11 @@
 #include "ui/court/CNCourtLayout.h"
 #include "ui/court/CNScoringKeys.h"
 
-#if __has_include("ui/court/FPlayer.h") && __has_include("ui/court/FRiserva.h") &&                 \
-                                                         __has_include("ui/court/FTabellone.h")
-#define COURTNOTE_COURT_FRAMES 1
+#include "ui/court/FMappaTiro.h"
 #include "ui/court/FPlayer.h"
 #include "ui/court/FRiserva.h"
 #include "ui/court/FTabellone.h"
-#else
-#define COURTNOTE_COURT_FRAMES 0
-#endif
+#include "ui/court/FrameStack.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,8 +95,8 @@ TLabel* MakeCaptionBox(QWidget* parent, const char* name, const QString& caption
     return label;
 }
 
-TScrollBox* MakeScrollBox(QWidget* parent, const char* name) {
-    auto* box = new TScrollBox(parent);
+TFrameStackBox* MakeScrollBox(QWidget* parent, const char* name, TStackRange range) {
+    auto* box = new TFrameStackBox(parent, range);
     box->setObjectName(QLatin1String(name));
     box->SetAlign(alClient);
     box->setFrameShape(QFrame::NoFrame);
@@ -281,10 +277,10 @@ void TfmMain::BuildComponents() {
 
     paBenchLeft = MakePanel(paBottom, "paBenchLeft", alLeft, 380, 220);
     stBenchLeft = MakeCaptionBox(paBenchLeft, "stBenchLeft", QStringLiteral("Substitutes"));
-    sbBenchLeft = MakeScrollBox(paBenchLeft, "sbBenchLeft");
+    sbBenchLeft = MakeScrollBox(paBenchLeft, "sbBenchLeft", TStackRange::srHeights);
     paBenchRight = MakePanel(paBottom, "paBenchRight", alRight, 380, 220);
     stBenchRight = MakeCaptionBox(paBenchRight, "stBenchRight", QStringLiteral("Substitutes"));
-    sbBenchRight = MakeScrollBox(paBenchRight, "sbBenchRight");
+    sbBenchRight = MakeScrollBox(paBenchRight, "sbBenchRight", TStackRange::srHeights);
     paTabellone = MakePanel(paBottom, "paTabellone", alClient, 350, 220);
 
     paRight = MakePanel(paClient, "paRight", alRight, 432, 400);
@@ -297,12 +293,13 @@ void TfmMain::BuildComponents() {
     paLeft = MakePanel(paClient, "paLeft", alClient, 400, 400);
 
     stGiocInCampoLeft = MakeCaptionBox(paLeft, "stGiocInCampoLeft", QString());
-    paCampoLeft = MakeScrollBox(paLeft, "paCampoLeft");
-    imBackgroundLeft = new TImage(paCampoLeft->Content());
+    paCampoLeft = MakeScrollBox(paLeft, "paCampoLeft", TStackRange::srOverlapped);
+    // Behind the frames, in place while they scroll.
+    imBackgroundLeft = new TImage(paCampoLeft->viewport());
     imBackgroundLeft->setObjectName(QStringLiteral("imBackgroundLeft"));
     stGiocInCampoRight = MakeCaptionBox(paRight, "stGiocInCampoRight", QString());
-    paCampoRight = MakeScrollBox(paRight, "paCampoRight");
-    imBackgroundRight = new TImage(paCampoRight->Content());
+    paCampoRight = MakeScrollBox(paRight, "paCampoRight", TStackRange::srOverlapped);
+    imBackgroundRight = new TImage(paCampoRight->viewport());
     imBackgroundRight->setObjectName(QStringLiteral("imBackgroundRight"));
     for (TImage* image : {imBackgroundLeft, imBackgroundRight}) {
         image->SetCenter(true);
@@ -311,9 +308,10 @@ void TfmMain::BuildComponents() {
         image->installEventFilter(this);
         image->lower();
     }
-    for (TScrollBox* bench : {sbBenchLeft, sbBenchRight}) {
-        bench->viewport()->installEventFilter(this);
-        bench->Content()->installEventFilter(this);
+    // The mouse over a bench box, or over the court beside the frames, leaves no frame active.
+    for (TFrameStackBox* box : {sbBenchLeft, sbBenchRight, paCampoLeft, paCampoRight}) {
+        box->viewport()->installEventFilter(this);
+        box->Content()->installEventFilter(this);
     }
     for (QWidget* panel : {static_cast<QWidget*>(paClient), static_cast<QWidget*>(paLeft),
                            static_cast<QWidget*>(paRight)})
@@ -488,23 +486,20 @@ void TfmMain::ArrangeLayout() {
 }
 
 void TfmMain::ArrangeCourtPanels() {
-    auto place = [](TImage* image, TPanel* panel, TScrollBox* box) {
+    auto place = [](TImage* image, TPanel* panel) {
         const QRect rect = CourtPictureRect(panel->size(), CaptionHeight);
         image->SetBounds(rect.x(), rect.y(), rect.width(), rect.height());
-        // The picture covers at least the visible part of the box.
-        QWidget* content = box->Content();
-        content->resize(std::max(content->width(), rect.width()),
-                        std::max(content->height(), rect.height()));
+        image->lower();
     };
-    place(imBackgroundLeft, paLeft, paCampoLeft);
+    place(imBackgroundLeft, paLeft);
     if (!Partita || Partita->DoubleTeam())
-        place(imBackgroundRight, paRight, paCampoRight);
+        place(imBackgroundRight, paRight);
 }
 
 void TfmMain::ResetScrollRanges() {
-    for (TScrollBox* box : {paCampoLeft, paCampoRight, sbBenchLeft, sbBenchRight}) {
-        box->Content()->setMinimumSize(0, 0);
-        box->Content()->resize(box->viewport()->size());
+    for (TFrameStackBox* box : {paCampoLeft, paCampoRight, sbBenchLeft, sbBenchRight}) {
+        box->Content()->resize(0, 0);
+        box->horizontalScrollBar()->setValue(0);
         box->verticalScrollBar()->setValue(0);
     }
 }
@@ -587,11 +582,10 @@ bool TfmMain::PreviewKey(QKeyEvent* event) {
     case TKeyCommand::Record:
         break;
     }
-#if COURTNOTE_COURT_FRAMES
     TfmPlayer* frame = ActivePlayer();
     if (frame && frame->Player() && frame->Player()->CanRecordEvents())
         frame->CreaEventoIncProp(QLatin1String(decision.Key->EventTypeId), decision.Increment);
-#endif
+    // Passed on: the focused control sees the key too.
     return false;
 }
 
@@ -602,9 +596,7 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
             return true;
         break;
     case QEvent::MouseMove:
-        if (watched == imBackgroundLeft || watched == imBackgroundRight ||
-            watched == sbBenchLeft->viewport() || watched == sbBenchLeft->Content() ||
-            watched == sbBenchRight->viewport() || watched == sbBenchRight->Content())
+        if (IsBackground(watched))
             ClearActiveFrames();
         break;
     case QEvent::Enter:
@@ -693,6 +685,28 @@ void TfmMain::LoadFontResource(const QString& fileName) {
 // ---------------------------------------------------------------------------
 // Showing a game
 
+bool TfmMain::IsBackground(QObject* watched) const {
+    if (watched == imBackgroundLeft || watched == imBackgroundRight)
+        return true;
+    for (TFrameStackBox* box : {sbBenchLeft, sbBenchRight, paCampoLeft, paCampoRight})
+        if (watched == box->viewport() || watched == box->Content())
+            return true;
+    return false;
+}
+
+TCourtBoxMetrics TfmMain::CourtMetrics(TFrameStackBox* courtBox) const {
+    TCourtBoxMetrics court;
+    court.ClientHeight = height();
+    court.TopPanelHeight = panlTop->height();
+    court.CaptionHeight = CaptionHeight;
+    court.CaptionWidth = courtBox->viewport()->width();
+    court.SplitterHeight = Splitter->height();
+    court.BottomPanelHeight = paBottom->height();
+    court.DoubleTeam = Partita && Partita->DoubleTeam();
+    court.WindowScale = double(CurrentPPI()) / 96.0;
+    return court;
+}
+
 void TfmMain::MostraPartita(TCNTeam* leftTeam, TCNTeam* rightTeam) {
     const TCursorGuard cursor;
     const THiddenWhileBuilding hidden({paCampoLeft, paCampoRight, sbBenchLeft, sbBenchRight});
@@ -711,19 +725,22 @@ void TfmMain::MostraPartita(TCNTeam* leftTeam, TCNTeam* rightTeam) {
         ArrangeLayout();
         return;
     }
-#if COURTNOTE_COURT_FRAMES
     FreeFrame(Partita->FrameTabellone());
-    Partita->SetFrameTabellone(TfmTabellone::CreateForPartita(this, Partita.get()));
-#endif
+    TfmTabellone* board = TfmTabellone::CreateForPartita(this, Partita.get());
+    board->OnMouseActivity = [this](TfmTabellone* sender) { SetActiveTabellone(sender); };
+    board->OnCloseMenuPane = [this] { TryToCloseMenu(); };
+    board->OnShowTeamMap = [](QWidget*, TCNTeam* team) {
+        auto map = CreateForm<TfmMappaTiro>();
+        map->SetTeam(team);
+        map->MostraMappaSquadra();
+    };
+    Partita->SetFrameTabellone(board);
     ArrangeLayout();
     RefreshTabellone();
-    if (auto* board = qobject_cast<QWidget*>(Partita->FrameTabellone()))
-        board->repaint();
+    board->repaint();
     SetActivePlayer(nullptr);
     if (Partita->DoubleTeam()) {
         CreatePlayerFrames(FSquadraLeft, paCampoLeft, sbBenchLeft);
-        FCourtTop = -1;
-        FBenchTop = -1;
         CreatePlayerFrames(FSquadraRight, paCampoRight, sbBenchRight);
     } else {
         CreatePlayerFrames(FSquadraLeft, paCampoLeft, paCampoRight);
@@ -732,76 +749,66 @@ void TfmMain::MostraPartita(TCNTeam* leftTeam, TCNTeam* rightTeam) {
         focus->clearFocus();
 }
 
-void TfmMain::CreatePlayerFrames(TCNTeam* team, TScrollBox* courtBox, TScrollBox* benchBox) {
+void TfmMain::CreatePlayerFrames(TCNTeam* team, TFrameStackBox* courtBox,
+                                 TFrameStackBox* benchBox) {
     if (!team)
         return;
     const TProgressGuard progress(OPERATION_IN_PROGRESS(), team->PlayersCount());
-#if COURTNOTE_COURT_FRAMES
+    const TCourtBoxMetrics court = CourtMetrics(courtBox);
     for (int i = 0; i < team->PlayersCount(); ++i) {
         TCNPlayer* player = team->GetPlayers(i);
         StepProgress(1, Format(GENERAZIONE_MAPPA_GIOCATORE(), {player->Description()}));
+        // Names need not be unique: nothing looks a frame up by name.
+        const QString suffix = team->Lable() + QString::number(i);
 
         FreeFrame(player->FrameInCampo());
-        TfmPlayer* frame = TfmPlayer::CreateForPlayer(this, courtBox->Content(), player, true);
+        TfmPlayer* frame = TfmPlayer::CreateForPlayer(this, courtBox, player, true, &court);
+        frame->setObjectName(QStringLiteral("fmPlayer") + suffix);
+        frame->OnMouseOver = [this](TfmPlayer* sender) { SetActivePlayer(sender); };
+        frame->OnCloseMenuPane = [this] { TryToCloseMenu(); };
         player->SetFrameInCampo(frame);
-        frame->setObjectName(QStringLiteral("fmPlayer") + team->Lable() + QString::number(i));
-        frame->SetTop(FCourtTop + 1);
-        frame->SetAlign(alTop);
-        FCourtTop = frame->Top() + frame->Height();
+        FCourtTop += frame->Height();
         frame->setVisible(player->StatusEnum() == sgInCampo);
         frame->UpdateGUI();
 
         FreeFrame(player->FrameInBench());
-        TfmRiserva* row = TfmRiserva::CreateForPlayer(this, benchBox->Content(), player);
+        TfmRiserva* row = TfmRiserva::CreateForPlayer(this, player, benchBox);
+        row->setObjectName(QStringLiteral("fmRiserva") + suffix);
+        row->OnMouseOver = [this](TfmRiserva* sender) { SetActiveRiserva(sender); };
+        row->OnCloseMenuPane = [this] { TryToCloseMenu(); };
         player->SetFrameInBench(row);
-        row->setObjectName(QStringLiteral("fmRiserva") + team->Lable() + QString::number(i));
-        row->SetTop(FBenchTop + 1);
-        row->SetAlign(alTop);
         row->SetWidth(benchBox->viewport()->width());
-        FBenchTop = row->Top() + row->Height();
+        FBenchTop += row->Height();
         row->setVisible(player->StatusEnum() != sgInCampo);
         row->UpdateGUI();
 
         player->RefreshCourtFrame(TRefreshModes(rmUpdatePhoto | rmUpdateMap));
     }
-    UpdatePlayersScrollRange(courtBox);
-    UpdateBenchScrollRange(benchBox);
-#else
-    (void)courtBox;
-    (void)benchBox;
-#endif
 }
 
 void TfmMain::RefreshTabellone() {
     if (!Partita)
         return;
-#if COURTNOTE_COURT_FRAMES
     auto* board = qobject_cast<TfmTabellone*>(Partita->FrameTabellone());
     if (board)
         board->UpdateGUI();
     Partita->RefreshScoreboard();
     if (board)
         board->UpdateColors();
-#else
-    Partita->RefreshScoreboard();
-#endif
 }
 
 void TfmMain::UpdateFramesGUI() {
-#if COURTNOTE_COURT_FRAMES
     for (TfmPlayer* frame : findChildren<TfmPlayer*>())
         frame->UpdateGUI();
     for (TfmRiserva* row : findChildren<TfmRiserva*>())
         row->UpdateGUI();
     for (TfmTabellone* board : findChildren<TfmTabellone*>())
         board->UpdateGUI();
-#endif
 }
 
 // ---------------------------------------------------------------------------
 // Active frames
 
-#if COURTNOTE_COURT_FRAMES
 TfmPlayer* TfmMain::ActivePlayer() const {
     return qobject_cast<TfmPlayer*>(FActivePlayer.data());
 }
@@ -855,20 +862,6 @@ void TfmMain::SetActiveTabellone(TfmTabellone* value) {
     if (value)
         value->Activate();
 }
-#else
-TfmPlayer* TfmMain::ActivePlayer() const {
-    return nullptr;
-}
-TfmRiserva* TfmMain::ActiveRiserva() const {
-    return nullptr;
-}
-TfmTabellone* TfmMain::ActiveTabellone() const {
-    return nullptr;
-}
-void TfmMain::SetActivePlayer(TfmPlayer*) {}
-void TfmMain::SetActiveRiserva(TfmRiserva*) {}
-void TfmMain::SetActiveTabellone(TfmTabellone*) {}
-#endif
 
 void TfmMain::ClearActiveFrames() {
     SetActivePlayer(nullptr);

@@ -22,7 +22,7 @@ class QKeyEvent;
 class TImage;
 class TLabel;
 class TPanel;
-class TScrollBox;
+class TFrameStackBox;
 class TSpeedButton;
 class TSplitView;
 class TSplitter;
@@ -30,6 +30,7 @@ class TTimer;
 class TfmPlayer;
 class TfmRiserva;
 class TfmTabellone;
+struct TCourtBoxMetrics;
 
 class TfmMain : public TfmBase {
     Q_OBJECT
@@ -53,22 +54,22 @@ public:
     TPanel* paClient;
     TPanel* paLeft;
     TLabel* stGiocInCampoLeft;
-    TScrollBox* paCampoLeft;
+    TFrameStackBox* paCampoLeft;
     TImage* imBackgroundLeft;
     TSplitter* SplitterVert;
     TPanel* paRight;
     TLabel* stGiocInCampoRight;
-    TScrollBox* paCampoRight;
+    TFrameStackBox* paCampoRight;
     TImage* imBackgroundRight;
     TSplitter* Splitter;
     TPanel* paBottom;
     TPanel* paBenchLeft;
     TLabel* stBenchLeft;
-    TScrollBox* sbBenchLeft;
+    TFrameStackBox* sbBenchLeft;
     TPanel* paTabellone;
     TPanel* paBenchRight;
     TLabel* stBenchRight;
-    TScrollBox* sbBenchRight;
+    TFrameStackBox* sbBenchRight;
     TTimer* Timer;
     TTimer* MenuTimer;
     TTimer* SettingsTimer;
@@ -95,8 +96,9 @@ public:
 
     // Shows the open game with leftTeam at the left.
     void MostraPartita(TCNTeam* leftTeam, TCNTeam* rightTeam);
-    // Creates the frames of one team: court frames in courtBox, bench rows in benchBox.
-    void CreatePlayerFrames(TCNTeam* team, TScrollBox* courtBox, TScrollBox* benchBox);
+    // Creates the frames of one team: court frames in courtBox, bench rows in
+    // benchBox (the boxes stack them by jersey number).
+    void CreatePlayerFrames(TCNTeam* team, TFrameStackBox* courtBox, TFrameStackBox* benchBox);
 
     void ArrangeLayout();
     void ArrangeCourtPanels();
@@ -156,6 +158,10 @@ private:
     int FBenchTop = -1;
 
     void BuildComponents();
+    // The court's background, a bench box, or a court box beside its frames.
+    bool IsBackground(QObject* watched) const;
+    // What a player frame needs to size itself to its court box.
+    TCourtBoxMetrics CourtMetrics(TFrameStackBox* courtBox) const;
     void FreeGameFrames();
     // Whether the key event reaches this window first (not a dialog over it,
     // nor the same press passed on to a parent).

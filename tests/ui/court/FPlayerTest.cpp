@@ -82,12 +82,15 @@ protected:
         player = game->Team()->GetPlayers(0);
         game->SetStatusEnum(spInCorso);
         player->SetStatusEnum(sgInCampo);
+        FPreviousLocator = GetShotLocatorFactory();
         SetShotLocatorFactory([this]() -> std::unique_ptr<ICNShotLocator> {
             return std::make_unique<TScriptedLocator>(confirmShots, &asked);
         });
     }
+    // The program's locator (the shot-map dialog) goes back for the tests after.
+    TCNShotLocatorFactory FPreviousLocator;
     void TearDown() override {
-        SetShotLocatorFactory({});
+        SetShotLocatorFactory(FPreviousLocator);
         game = {};
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FreeCNSettings();
