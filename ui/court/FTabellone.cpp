@@ -18,12 +18,14 @@
 #include "platform/ui/StdCtrls.h"
 #include "ui/app/CNFormUtils.h"
 #include "ui/court/CounterInput.h"
+#include "ui/court/FMappaTiro.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -178,6 +180,13 @@ bool HasTimedItemIn(const TCNTeam* team, int quarterNumber) {
     return false;
 }
 
+// A team's shots, read-only and modal, in the shot-map dialog.
+void ShowTeamShotMap(QWidget* owner, TCNTeam* team) {
+    const std::unique_ptr<TfmMappaTiro> dialog = CreateForm<TfmMappaTiro>(owner);
+    dialog->SetTeam(team);
+    dialog->MostraMappaSquadra();
+}
+
 // The input dialog for the extra time's length, until a caller installs another.
 bool NoIntegerInput(const QString&, const QString&, int&) {
     return false;
@@ -220,6 +229,7 @@ bool IsQuarterUnused(const TCNGame* game, const TCNQuarter* quarter) {
 
 TfmTabellone::TfmTabellone(QWidget* owner, TCNGame* game) : TfrBase(owner), FPartita(game) {
     OnInputInteger = NoIntegerInput;
+    OnShowTeamMap = ShowTeamShotMap;
     resize(350, 220);
     SetColor(clMoneyGreen);
     setContentsMargins(3, 3, 3, 3);
@@ -347,7 +357,16 @@ void TfmTabellone::CreateControls() {
     lbTOSquadra = makeList("lbTOSquadra", alLeft, "Own events");
     lbTOOpponents = makeList("lbTOOpponents", alRight, "Opponent events");
     lbTOOpponents->SetLeft(344 - 170);
+}
 
+void TfmTabellone::Loaded() {
+    TfrBase::Loaded();
+    // Bound after the translation: the buttons show the actions' translated
+    // hints and have no texts of their own to translate.
+    BindToolButtons();
+}
+
+void TfmTabellone::BindToolButtons() {
     const struct {
         TSpeedButton* Button;
         TAction* Action;
@@ -368,6 +387,7 @@ void TfmTabellone::CreateControls() {
     };
     for (const auto& b : bindings) {
         b.Action->setIcon(b.Images->Icon(b.Action->ImageName()));
+        b.Button->SetAction(nullptr);
         b.Button->SetAction(b.Action);
     }
 }
@@ -556,11 +576,7 @@ void TfmTabellone::UpdateGUI() {
 
     UpdateIconColorsForStyle(ImageList20);
     UpdateIconColorsForStyle(ImageList32);
-    for (TSpeedButton* button : findChildren<TSpeedButton*>()) {
-        TAction* action = button->Action();
-        button->SetAction(nullptr);
-        button->SetAction(action);
-    }
+    BindToolButtons();
     // The model's values may have come before the fonts: show them again.
     if (FPartita)
         Assign(FPartita);

@@ -135,6 +135,7 @@ public:
     TIconFontImageList* ImageList32 = nullptr;
 
 protected:
+    void Loaded() override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -146,6 +147,7 @@ private:
 
     void CreateControls();
     void CreateActions();
+    void BindToolButtons();
     void BindCounterBoxes();
     void ForwardMouseMoves();
     void StartTimer();

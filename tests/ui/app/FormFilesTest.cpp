@@ -20,6 +20,7 @@
 #include "ui/court/FPlayer.h"
 #include "ui/court/FRiepilogoSquadra.h"
 #include "ui/court/FRiserva.h"
+#include "ui/court/FTabellone.h"
 
 #include "support/TestSupport.h"
 
@@ -59,6 +60,7 @@ const std::function<TTranslated()> TranslatedForms[] = {
     MakeTranslated<TfmPlayer>,
     MakeTranslated<TfmRiserva>,
     MakeTranslated<TfmPlayerInactive>,
+    MakeTranslated<TfmTabellone>,
     // The main window loads its fonts from the program tree.
     [] {
         SetProgramFolder(StagePath("bin"));

@@ -2,6 +2,7 @@
 // state, the control desk's enabling rules and commands, and counting by mouse
 // with real Qt event sequences. Questions are answered by the scripted dialogs.
 
+#include "ui/court/FMappaTiro.h"
 #include "ui/court/FTabellone.h"
 
 #include "controls/QVXCtrls.h"
@@ -9,6 +10,8 @@
 #include "model/CNConsts.h"
 #include "model/CNEventi.h"
 #include "model/MScoring.h"
+#include "platform/os/Folders.h"
+#include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/StdCtrls.h"
@@ -536,6 +539,26 @@ TEST_F(TabelloneTest, StatusClickSuspendsAndReactivatesAfterAsking) {
     EXPECT_EQ(dialogs->Messages().back().Text,
               "Warning: do you confirm the re-activation of an ended or suspended game?");
     EXPECT_EQ(game->Status(), spInCorso);
+}
+
+TEST_F(TabelloneTest, TeamLabelShowsTheTeamsShotsInTheShotMapDialog) {
+    Reopen(MakeGame(true));
+    game->SetUseShootingMap_Opponents(true);
+    game->RefreshScoreboard();
+    const TCNTeam* shown = nullptr;
+    bool readOnly = false;
+    dialogs->RunForm("fmMappaTiro", mrCancel, [&](QWidget* form) {
+        auto* dialog = static_cast<TfmMappaTiro*>(form);
+        shown = dialog->Team();
+        readOnly = dialog->ReadOnly();
+    });
+    // The dialog reads the court pictures of the staged program tree.
+    SetProgramFolder(StagePath("bin"));
+    const TScopeExit back([] { SetProgramFolder(QString()); });
+    Click(board->stOpponentsLable);
+    EXPECT_EQ(shown, game->Opponents());
+    EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(dialogs->AllAnswered());
 }
 
 TEST_F(TabelloneTest, TeamLabelOpensTheTeamsMapOnlyWithTheMapAndTheClockOff) {
