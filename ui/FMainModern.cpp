@@ -420,13 +420,11 @@ void TfmMain::OpenCommandLineGame(const QStringList& arguments) {
 // Layout
 
 int TfmMain::TabelloneWidth() const {
-    auto* board = Partita ? qobject_cast<QWidget*>(Partita->FrameTabellone()) : nullptr;
-    return board ? board->width() : DefaultTabelloneWidth;
+    return Partita && Partita->FrameTabellone() ? FTabelloneSize.width() : DefaultTabelloneWidth;
 }
 
 int TfmMain::TabelloneHeight() const {
-    auto* board = Partita ? qobject_cast<QWidget*>(Partita->FrameTabellone()) : nullptr;
-    return board ? board->height() : DefaultTabelloneHeight;
+    return Partita && Partita->FrameTabellone() ? FTabelloneSize.height() : DefaultTabelloneHeight;
 }
 
 void TfmMain::ArrangeLayout() {
@@ -596,7 +594,7 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
             return true;
         break;
     case QEvent::MouseMove:
-        if (IsBackground(watched))
+        if (IsBackground(watched, static_cast<QMouseEvent*>(event)->position().toPoint()))
             ClearActiveFrames();
         break;
     case QEvent::Enter:
@@ -685,12 +683,18 @@ void TfmMain::LoadFontResource(const QString& fileName) {
 // ---------------------------------------------------------------------------
 // Showing a game
 
-bool TfmMain::IsBackground(QObject* watched) const {
+bool TfmMain::IsBackground(QObject* watched, QPoint position) const {
     if (watched == imBackgroundLeft || watched == imBackgroundRight)
         return true;
-    for (TFrameStackBox* box : {sbBenchLeft, sbBenchRight, paCampoLeft, paCampoRight})
-        if (watched == box->viewport() || watched == box->Content())
-            return true;
+    for (TFrameStackBox* box : {sbBenchLeft, sbBenchRight, paCampoLeft, paCampoRight}) {
+        if (watched != box->viewport() && watched != box->Content())
+            continue;
+        // A move over a frame comes here too, passed on by the frame's
+        // controls: only the box's own empty part is background.
+        QWidget* under = static_cast<QWidget*>(watched)->childAt(position);
+        return !under || under == box->Content() || under == imBackgroundLeft ||
+               under == imBackgroundRight;
+    }
     return false;
 }
 
@@ -734,6 +738,11 @@ void TfmMain::MostraPartita(TCNTeam* leftTeam, TCNTeam* rightTeam) {
         map->SetTeam(team);
         map->MostraMappaSquadra();
     };
+    // A single-team scoreboard is drawn half as large again.
+    board->ScaleForPPI(CurrentPPI());
+    // Its size as made: once it fills its place, its own size would feed the
+    // layout back and grow it a little at each pass.
+    FTabelloneSize = board->size();
     Partita->SetFrameTabellone(board);
     ArrangeLayout();
     RefreshTabellone();

@@ -14,7 +14,9 @@
 #include "model/MScoring.h"
 #include "ui/app/FBase.h"
 
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -154,12 +156,13 @@ private:
     QPointer<QWidget> FActivePlayer;
     QPointer<QWidget> FActiveRiserva;
     QPointer<QWidget> FActiveTabellone;
+    QSize FTabelloneSize;
     int FCourtTop = -1;
     int FBenchTop = -1;
 
     void BuildComponents();
     // The court's background, a bench box, or a court box beside its frames.
-    bool IsBackground(QObject* watched) const;
+    bool IsBackground(QObject* watched, QPoint position) const;
     // What a player frame needs to size itself to its court box.
     TCourtBoxMetrics CourtMetrics(TFrameStackBox* courtBox) const;
     void FreeGameFrames();

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -111,6 +112,44 @@ protected:
         QKeyEvent event(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, text, autoRepeat);
         QCoreApplication::sendEvent(target, &event);
         return event.isAccepted();
+    }
+
+    // The mouse over a widget, its left and right clicks, and a double click.
+    static void MouseMove(QWidget* widget) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), widget->mapToGlobal(QPointF(4, 4)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+    }
+    // The mouse over the middle of a widget, as the platform delivers it: to
+    // the control under it, whose parents see it passed on.
+    static void MouseOver(QWidget* widget) {
+        const QPoint middle(widget->width() / 2, widget->height() / 2);
+        QWidget* target = widget->childAt(middle);
+        if (!target)
+            target = widget;
+        const QPointF at = target->mapFrom(widget, QPointF(middle));
+        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    }
+    static void Mouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button,
+                      Qt::MouseButtons held) {
+        const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+    static void Click(QWidget* widget) {
+        Mouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        Mouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    }
+    static void RightClick(QWidget* widget) {
+        Mouse(widget, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+        Mouse(widget, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
+    }
+    static void DoubleClick(QWidget* widget) {
+        Click(widget);
+        Mouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+        Mouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
     }
 
     TScriptedDialogs& Dialogs() { return **FDialogs; }
