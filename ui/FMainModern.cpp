@@ -698,12 +698,22 @@ bool TfmMain::IsBackground(QObject* watched, QPoint position) const {
     return false;
 }
 
+// The caption box over a court or bench box spans it; the box itself is not
+// laid out while it is hidden (as it is while its frames are made).
+TLabel* TfmMain::CaptionOf(TFrameStackBox* box) const {
+    if (box == paCampoLeft)
+        return stGiocInCampoLeft;
+    if (box == paCampoRight)
+        return stGiocInCampoRight;
+    return box == sbBenchLeft ? stBenchLeft : stBenchRight;
+}
+
 TCourtBoxMetrics TfmMain::CourtMetrics(TFrameStackBox* courtBox) const {
     TCourtBoxMetrics court;
     court.ClientHeight = height();
     court.TopPanelHeight = panlTop->height();
     court.CaptionHeight = CaptionHeight;
-    court.CaptionWidth = courtBox->viewport()->width();
+    court.CaptionWidth = CaptionOf(courtBox)->width();
     court.SplitterHeight = Splitter->height();
     court.BottomPanelHeight = paBottom->height();
     court.DoubleTeam = Partita && Partita->DoubleTeam();
@@ -729,7 +739,9 @@ void TfmMain::MostraPartita(TCNTeam* leftTeam, TCNTeam* rightTeam) {
         ArrangeLayout();
         return;
     }
-    FreeFrame(Partita->FrameTabellone());
+    // Every frame of the game goes, not only those made again: a game turned
+    // from two teams to one would keep the opponents' frames in the right column.
+    FreeGameFrames();
     TfmTabellone* board = TfmTabellone::CreateForPartita(this, Partita.get());
     board->OnMouseActivity = [this](TfmTabellone* sender) { SetActiveTabellone(sender); };
     board->OnCloseMenuPane = [this] { TryToCloseMenu(); };
@@ -786,12 +798,14 @@ void TfmMain::CreatePlayerFrames(TCNTeam* team, TFrameStackBox* courtBox,
         row->OnMouseOver = [this](TfmRiserva* sender) { SetActiveRiserva(sender); };
         row->OnCloseMenuPane = [this] { TryToCloseMenu(); };
         player->SetFrameInBench(row);
-        row->SetWidth(benchBox->viewport()->width());
+        row->SetWidth(CaptionOf(benchBox)->width());
         FBenchTop += row->Height();
         row->setVisible(player->StatusEnum() != sgInCampo);
         row->UpdateGUI();
 
         player->RefreshCourtFrame(TRefreshModes(rmUpdatePhoto | rmUpdateMap));
+        // The row shows its player from the start, not only after a change of status.
+        player->RefreshBenchFrame();
     }
 }
 

@@ -165,6 +165,7 @@ private:
     bool IsBackground(QObject* watched, QPoint position) const;
     // What a player frame needs to size itself to its court box.
     TCourtBoxMetrics CourtMetrics(TFrameStackBox* courtBox) const;
+    TLabel* CaptionOf(TFrameStackBox* box) const;
     void FreeGameFrames();
     // Whether the key event reaches this window first (not a dialog over it,
     // nor the same press passed on to a parent).

@@ -4,7 +4,9 @@
 #include "Shots.h"
 
 #include "model/MScoring.h"
+#include "platform/ui/ExtCtrls.h"
 #include "ui/FMainModern.h"
+#include "ui/court/FTabellone.h"
 
 namespace {
 
@@ -20,8 +22,13 @@ std::unique_ptr<QWidget> MainWindow(bool withGame, bool doubleTeam, bool clockRu
             game->SetDoubleTeam(false);
             form->MostraPartita(game->Team(), nullptr);
         }
-        if (game && clockRunning)
+        if (game && clockRunning) {
+            // The fixture game has ended: back to its last quarter, running.
+            game->SetStatusEnum(spInCorso);
             SetTimerActiveRaw(game, true);
+            if (auto* board = qobject_cast<TfmTabellone*>(game->FrameTabellone()))
+                board->UpdateActions();
+        }
         // The shot is taken before the first tick: the clock stands still.
         form->Timer->SetEnabled(false);
         if (game)

@@ -97,6 +97,19 @@ TEST_F(CourtFramesTest, AOneTeamGamePutsTheBenchIntoTheRightColumnOverTheScorebo
     EXPECT_EQ(Form->paCampoLeft->VisibleFrames().size(), 5);
 }
 
+TEST_F(CourtFramesTest, AGameTurnedToOneTeamLeavesNoOpponentFrameBehind) {
+    TCNGame* game = ShowStartedGame(true);
+    game->SetDoubleTeam(false);
+    Form->MostraPartita(game->Team(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QWidget*> right = Form->paCampoRight->VisibleFrames();
+    ASSERT_EQ(right.size(), 2);
+    for (QWidget* frame : right)
+        EXPECT_NE(qobject_cast<TfmRiserva*>(frame), nullptr) << frame->objectName().toStdString();
+    for (int i = 0; i < game->Opponents()->PlayersCount(); ++i)
+        EXPECT_EQ(game->Opponents()->GetPlayers(i)->FrameInCampo(), nullptr);
+}
+
 TEST_F(CourtFramesTest, OneActiveFrameAtATimeFollowsTheMouseAndAFreedOneIsForgotten) {
     TCNGame* game = ShowStartedGame(true);
     TfmPlayer* player = Frame(game->Team()->GetPlayers(0));
