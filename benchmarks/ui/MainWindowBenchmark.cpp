@@ -1,12 +1,13 @@
 // Speed of the main window on the benchmarks' game (2 x 12 players, 3,000
 // events): the game laid out on the court with its frames and painted once,
 // and one second of the game clock with ten players on court (clock, playing
-// times, scoreboard and frames refreshed and painted).
+// times, scoreboard and frames refreshed, and what changed painted).
 
 #include "BenchmarkGame.h"
 
 #include "model/CNConfig.h"
 #include "platform/os/Folders.h"
+#include "platform/ui/ExtCtrls.h"
 #include "ui/FMainModern.h"
 #include "ui/app/CNStartup.h"
 
@@ -47,13 +48,17 @@ void BM_MainWindowClockTick(benchmark::State& state) {
     auto form = MainWindowOnStage();
     form->SetPartita(BuildBenchmarkGame(), QString());
     TCNGame* game = form->PartitaCorrente();
+    // Back in the game's last quarter with five of each team on court.
+    game->SetStatusEnum(spInCorso);
+    int onCourt = 0;
+    for (TCNTeam* team : {game->Team(), game->Opponents()})
+        for (int i = 0; i < team->PlayersCount(); ++i) {
+            team->GetPlayers(i)->SetStatusEnum(i < 5 ? sgInCampo : sgInBench);
+            onCourt += i < 5 ? 1 : 0;
+        }
     form->MostraPartita(game->Team(), game->Opponents());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetTimerActiveRaw(game, true);
-    int onCourt = 0;
-    for (TCNTeam* team : {game->Team(), game->Opponents()})
-        for (int i = 0; i < team->PlayersCount(); ++i)
-            onCourt += team->GetPlayers(i)->IsOnCourt() ? 1 : 0;
     state.counters["on court"] = onCourt;
     for (auto _ : state) {
         if (game->GetCurrentQuarter()->Timer() <= 0) {
@@ -63,7 +68,9 @@ void BM_MainWindowClockTick(benchmark::State& state) {
             state.ResumeTiming();
         }
         form->TimerTimer();
-        form->repaint();
+        // What the tick changed is painted, as the event loop would.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     }
 }
 BENCHMARK(BM_MainWindowClockTick)->Unit(benchmark::kMicrosecond);
