@@ -724,8 +724,6 @@ TCourtBoxMetrics TfmMain::CourtMetrics(TFrameStackBox* courtBox) const {
 void TfmMain::MostraPartita(TCNTeam* leftTeam, TCNTeam* rightTeam) {
     const TCursorGuard cursor;
     const THiddenWhileBuilding hidden({paCampoLeft, paCampoRight, sbBenchLeft, sbBenchRight});
-    FCourtTop = -1;
-    FBenchTop = -1;
     FSquadraLeft = leftTeam;
     ResetScrollRanges();
     if (Partita && Partita->DoubleTeam()) {
@@ -788,7 +786,6 @@ void TfmMain::CreatePlayerFrames(TCNTeam* team, TFrameStackBox* courtBox,
         frame->OnMouseOver = [this](TfmPlayer* sender) { SetActivePlayer(sender); };
         frame->OnCloseMenuPane = [this] { TryToCloseMenu(); };
         player->SetFrameInCampo(frame);
-        FCourtTop += frame->Height();
         frame->setVisible(player->StatusEnum() == sgInCampo);
         frame->UpdateGUI();
 
@@ -799,7 +796,6 @@ void TfmMain::CreatePlayerFrames(TCNTeam* team, TFrameStackBox* courtBox,
         row->OnCloseMenuPane = [this] { TryToCloseMenu(); };
         player->SetFrameInBench(row);
         row->SetWidth(CaptionOf(benchBox)->width());
-        FBenchTop += row->Height();
         row->setVisible(player->StatusEnum() != sgInCampo);
         row->UpdateGUI();
 

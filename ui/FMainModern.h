@@ -157,8 +157,6 @@ private:
     QPointer<QWidget> FActiveRiserva;
     QPointer<QWidget> FActiveTabellone;
     QSize FTabelloneSize;
-    int FCourtTop = -1;
-    int FBenchTop = -1;
 
     void BuildComponents();
     // The court's background, a bench box, or a court box beside its frames.
