@@ -142,9 +142,11 @@ struct TMessageDialogRequest {
 // ---------------------------------------------------------------------------
 // File and colour dialogs
 
-enum class TFileDialogKind { Open, Save };
+// Folder: a folder browser (an edit box for a typed folder, which must exist).
+enum class TFileDialogKind { Open, Save, Folder };
 
-// Everything an open or save dialog shows.
+// Everything an open, save or folder dialog shows (a folder dialog starts in
+// InitialDir and uses neither filter nor file name).
 struct TFileDialogRequest {
     TFileDialogKind Kind = TFileDialogKind::Open;
     QString Title;                // empty: the toolkit's title

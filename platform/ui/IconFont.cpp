@@ -51,6 +51,8 @@ constexpr const char* ProgramIcons[] = {
     "redo",
     "undo",
     "star",
+    // button edit of the date and time kinds
+    "calendar",
     // player frame
     "arrow-right-circle",
     "arrow-down-bold-circle",

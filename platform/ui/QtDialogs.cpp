@@ -117,6 +117,13 @@ TModalResult TQtDialogService::MessageDialog(const TMessageDialogRequest& reques
 std::optional<QString> TQtDialogService::FileDialog(const TFileDialogRequest& request) {
     QFileDialog dialog(QApplication::activeWindow(), request.Title, request.InitialDir);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (request.Kind == TFileDialogKind::Folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().first();
+    }
     if (request.Kind == TFileDialogKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

@@ -49,6 +49,16 @@ std::vector<TShot> EditorShots();
 // shot-map dialog recording a shot and showing a team's map under its summary.
 std::vector<TShot> CourtShots();
 
+// The button edits: every kind, the button's hot, pressed and disabled looks
+// and a collapsed edit; the calendar and the clock pop-ups open under their
+// edits.
+std::vector<TShot> ButtonEditShots();
+
+// The player frame (with its mini map; read-only without buttons; five in a
+// court box fitted to a 1366 x 768 window), the bench rows in every status and
+// the inactive-player dialog, on the fixture game.
+std::vector<TShot> FrameShots();
+
 // The scoreboard on the fixture game: double- and single-team, fouls at the
 // bonus and an extra time.
 std::vector<TShot> ScoreboardShots();

@@ -27,8 +27,19 @@ namespace {
 std::vector<TShot> AllShots() {
     using TGroup = std::vector<TShot> (*)();
     const TGroup groups[] = {
-        IconShots,   ControlShots, FormShots,       DbEditorShots, StartupShots,
-        EditorShots, CourtShots,   ScoreboardShots, MainShots,
+        // clang-format off
+        IconShots,
+        ControlShots,
+        FormShots,
+        DbEditorShots,
+        StartupShots,
+        EditorShots,
+        CourtShots,
+        ButtonEditShots,
+        FrameShots,
+        ScoreboardShots,
+        MainShots,
+        // clang-format on
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)

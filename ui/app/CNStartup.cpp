@@ -28,7 +28,6 @@
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
 #include "ui/court/FMappaTiro.h"
-#include "ui/court/FPlayer.h"
 
 #include <QApplication>
 
@@ -119,8 +118,9 @@ const TProcessWide ProcessWide[] = {
     {"shared action module (made on first use, freed when the application ends)",
      "controls/DQVXActionResourcesVCL", [] { FreeActionResources(); }},
     // The player frame.
-    {"player frame's read-only shot map of a player (the shot-map dialog installs it)",
-     "ui/court/FPlayer", [] { TfmPlayer::SetShowPlayerMap({}); }},
+    {"player frame's read-only map of its player: the shot-map dialog (installed with the "
+     "shot locator)",
+     "ui/court/FPlayer + ui/court/FMappaTiro", [] { InstallShotMapDialog(); }},
 };
 
 void StartPlatform() {

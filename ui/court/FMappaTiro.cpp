@@ -15,6 +15,7 @@
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Layout.h"
 #include "ui/app/CNFormUtils.h"
+#include "ui/court/FPlayer.h"
 #include "ui/court/FRiepilogoSquadra.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QShowEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -115,8 +118,9 @@ TfmMappaTiro::TfmMappaTiro(QWidget* owner) : TfmBase(owner) {
         action->SetCaption(QLatin1String(row.Caption));
         action->SetHint(QLatin1String(row.Hint));
         action->SetImageName(QLatin1String(row.Image));
-        action->setIcon(Images->Icon(QLatin1String(row.Image)));
         ActionList->AddAction(action);
+        // After joining the list, which has no picture list of its own to take one from.
+        action->setIcon(Images->Icon(Images->Add(QLatin1String(row.Image))));
         this->*row.Field = action;
     }
     ChangeColorAction->OnExecute = [this](TBasicAction*) { ChangeColors(); };
@@ -133,13 +137,18 @@ TfmMappaTiro::TfmMappaTiro(QWidget* owner) : TfmBase(owner) {
     BottomPanel = NewPanel(this, "BottomPanel", alBottom);
     BottomPanel->SetHeight(48);
     QFont bottomFont = font();
-    bottomFont.setPointSizeF(bottomFont.pointSizeF() + 2);
+    if (bottomFont.pixelSize() > 0)
+        bottomFont.setPixelSize(bottomFont.pixelSize() + 3); // 2 points at 96 pixels per inch
+    else
+        bottomFont.setPointSizeF(bottomFont.pointSizeF() + 2);
     bottomFont.setBold(true);
     BottomPanel->setFont(bottomFont);
     BottomPanel->installEventFilter(this);
-    const auto addButton = [this](const char* name, TAction* action) {
+    const auto addButton = [this, bottomFont](const char* name, TAction* action) {
         auto* button = new TQVXBitBtn(BottomPanel);
         button->setObjectName(QLatin1String(name));
+        // Set on each button: a style sheet does not hand the panel's font down.
+        button->setFont(bottomFont);
         button->SetBounds(0, 0, 140, 39);
         button->setIconSize(QSize(24, 24));
         button->SetTabStop(false);
@@ -225,10 +234,14 @@ void TfmMappaTiro::FreeHeader() {
 }
 
 QWidget* TfmMappaTiro::CreatePlayerHeader(TCNPlayer* player) {
-    // The player's header (a read-only player frame without its mini map)
-    // comes with the player frame; until then the panel stays hidden.
-    (void)player;
-    return nullptr;
+    // The player's frame without its mini map, read-only and without buttons.
+    TfmPlayer* header = TfmPlayer::CreateForPlayer(this, PlayerPanel, player, false);
+    header->SetVisible(false);
+    header->SetShowButtons(false);
+    header->UpdateGUI();
+    header->AssignPlayer(player, AllRefreshModes());
+    header->SetReadOnly(true);
+    return header;
 }
 
 void TfmMappaTiro::SetPlayer(TCNPlayer* value) {
@@ -345,6 +358,14 @@ void TfmMappaTiro::ArrangeButtons(bool okVisible) {
     ConfermaTiroAction->SetVisible(okVisible);
     AiutoAction->SetVisible(true);
     StampaMappaAction->SetVisible(FReadOnly);
+    LayOutButtons();
+}
+
+void TfmMappaTiro::LayOutButtons() {
+    // As designed, 140 wide; wider where a caption (translated, with its glyph) needs it.
+    for (TQVXBitBtn* button :
+         {ChangeColorButton, StampaMappaButton, OKButton, ChiudiButton, AiutoButton})
+        button->SetWidth(std::max(140, button->sizeHint().width()));
     CenterVisibleControlsInPanel(BottomPanel, ButtonMargin);
 }
 
@@ -424,7 +445,7 @@ bool TfmMappaTiro::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     } else if (watched == BottomPanel && event->type() == QEvent::Resize) {
-        CenterVisibleControlsInPanel(BottomPanel, ButtonMargin);
+        LayOutButtons();
     }
     return TfmBase::eventFilter(watched, event);
 }
@@ -583,4 +604,10 @@ void TfmMappaTiro::SaveShootingMapImage(TCNPlayer* player, TCNTeam* team, const 
 void InstallShotMapDialog() {
     SetShotLocatorFactory(
         []() -> std::unique_ptr<ICNShotLocator> { return CreateForm<TfmMappaTiro>(); });
+    // The player frame's map button and mini map show the player's shots here.
+    TfmPlayer::SetShowPlayerMap([](TCNPlayer* player) {
+        const std::unique_ptr<TfmMappaTiro> dialog = CreateForm<TfmMappaTiro>();
+        dialog->SetPlayer(player);
+        dialog->MostraMappaPlayer();
+    });
 }

@@ -134,6 +134,7 @@ private:
     void ShowSymbols();
     bool ShotInFilter(const TCNShoot& shot) const;
     void ArrangeButtons(bool okVisible);
+    void LayOutButtons();
     void PrepareViewing(bool player);
     TModalResult RunModal();
     void MapMouseMove(QPoint point);
@@ -147,5 +148,6 @@ private:
                                      const QString& fileName);
 };
 
-// Installs the dialog as the model's shot locator (the program's start-up).
+// Installs the dialog as the model's shot locator and as the player frame's
+// map of its player (the program's start-up).
 void InstallShotMapDialog();

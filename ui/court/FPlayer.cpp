@@ -176,6 +176,16 @@ int PointsOfShotId(const QString& id) {
     throw Exception(Format(QStringLiteral("Impossibile stabilire i punti per %s"), {id}));
 }
 
+// The folder of the game's court pictures: the map type the game file names,
+// when it is one of ours; any other text (a path among them) gets the standard court.
+QString CourtPictureFolder(const TCNGame* game) {
+    const QString type = game ? game->ShootingMapType() : QString();
+    for (const char* known : {"STD", "PRO"})
+        if (type.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return QLatin1String(known);
+    return QStringLiteral("STD");
+}
+
 bool IsMapShotId(const QString& id) {
     for (const char* code : {"OK_T2", "OK_T3", "KO_T2", "KO_T3"})
         if (id.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
@@ -324,6 +334,9 @@ void TfmPlayer::BuildControls() {
 void TfmPlayer::BuildActions() {
     ImageList = new TIconFontImageList(this, 24);
     ImageList->setObjectName(QStringLiteral("ImageList"));
+    for (const TActionRow& row : ActionRows)
+        ImageList->Add(QLatin1String(row.Icon));
+    ImageList->Add(QStringLiteral("arrow-down-bold-circle"));
     ActionList = new TActionList(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
     TAction** actions[] = {&acEsce, &acMappaTiro, &acEspulso, &acInfortunio};
@@ -333,9 +346,10 @@ void TfmPlayer::BuildActions() {
         auto* action = new TAction(this);
         action->setObjectName(QLatin1String(row.Name));
         action->SetHint(QLatin1String(row.Hint));
+        ActionList->AddAction(action);
+        // After joining the list, which takes the picture from its (empty) images.
         action->SetImageName(QLatin1String(row.Icon));
         action->setIcon(ImageList->Icon(QLatin1String(row.Icon)));
-        ActionList->AddAction(action);
         *actions[i] = action;
         auto* button = new TBitBtn(this);
         button->setObjectName(QLatin1String(row.Button));
@@ -375,6 +389,7 @@ void TfmPlayer::ForwardMouseMoves() {
         child->installEventFilter(this);
     }
     setMouseTracking(true);
+    installEventFilter(this);
 }
 
 void TfmPlayer::BoundsChanged() {
@@ -399,6 +414,8 @@ TfmPlayer* TfmPlayer::CreateForPlayer(QWidget* ownerForm, QWidget* parent, TCNPl
     TfmPlayer* frame =
         ownerForm ? CreateOwned<TfmPlayer>(ownerForm) : CreateForm<TfmPlayer>().release();
     SetLabelsParentFont(frame);
+    // The player first: a court box places the frame by his number.
+    frame->FPlayer = player;
     if (auto* stack = qobject_cast<TFrameStackBox*>(parent))
         parent = stack->Content();
     frame->SetParent(parent);
@@ -411,15 +428,13 @@ TfmPlayer* TfmPlayer::CreateForPlayer(QWidget* ownerForm, QWidget* parent, TCNPl
         frame->SetBounds(0, 0, fit.Width, fit.Height);
         scale = fit.Scale;
     }
-    frame->FPlayer = player;
     frame->SetEsceImage();
     if (!showMap) {
         frame->resize(frame->width() - (frame->MappaPanel->width() + int(std::lround(10 * scale))),
                       frame->height());
         frame->MappaImage->setVisible(false);
     } else if (player && player->Team() && player->Team()->UsesShootingMap()) {
-        TCNGame* game = player->GetGame();
-        const QString picture = GetImagesPath() + (game ? game->ShootingMapType() : QString()) +
+        const QString picture = GetImagesPath() + CourtPictureFolder(player->GetGame()) +
                                 QStringLiteral("/Shooting_map.gif");
         try {
             frame->MappaImage->LoadPicture(picture);
@@ -511,8 +526,31 @@ void TfmPlayer::LoadPhoto() {
         LoadPlayerPhoto(file, FPlayer ? FPlayer->GetNoImagePath() : QString(), QSize(164, 202)));
 }
 
+QStringList TfmPlayer::MapSignature() const {
+    QStringList signature;
+    const TCNShootingMap* map = FPlayer ? FPlayer->ShootingMap() : nullptr;
+    if (!map)
+        return signature;
+    signature << QString::number(GetCNRegistry()->MappaTiro_ColoriDiversi())
+              << QString::number(GetCNRegistry()->MappaTiro_SimbolSize())
+              << QString::number(ShotSizePercent());
+    for (int i = 0; i < map->TiriCount(); ++i) {
+        const TCNShoot* shot = map->GetTiri(i);
+        signature << QStringLiteral("%1:%2,%3:%4")
+                         .arg(shot->IdEvent())
+                         .arg(shot->CoordX())
+                         .arg(shot->CoordY())
+                         .arg(shot->Made());
+    }
+    return signature;
+}
+
 void TfmPlayer::RedrawMiniMap() {
+    QStringList signature = MapSignature();
+    if (signature == FMapDrawn && MappaImage->SymbolCount() > 0)
+        return;
     MappaImage->ClearSymbols();
+    FMapDrawn = std::move(signature);
     const TCNShootingMap* map = FPlayer ? FPlayer->ShootingMap() : nullptr;
     if (!map)
         return;
@@ -604,7 +642,10 @@ void TfmPlayer::UpdateInputControls() {
 
 void TfmPlayer::UpdateGUI() {
     UpdateIconColorsForStyle(ImageList);
-    ImageList->SetSize(qMax(8, bbEsce->height() - 4));
+    const int iconSize = qMax(8, bbEsce->height() - 4);
+    ImageList->SetSize(iconSize);
+    for (TBitBtn* button : {bbEsce, bbMostraMappaDiTiro, bbEspulso, bbInfortunio})
+        button->setIconSize(QSize(iconSize, iconSize));
     const bool doubleTeam = FPlayer && FPlayer->GetGame() && FPlayer->GetGame()->DoubleTeam();
     const int height = ScaleFrameFont(this, !FShowButtons || doubleTeam, 1.1);
     QFont bold = font();

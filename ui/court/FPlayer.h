@@ -152,6 +152,11 @@ private:
     bool FShowMap = false;
     TCounterInput* FCounters = nullptr; // owned by the frame
     QHash<QString, TStaticText*> FBoxes;
+    // What the mini map shows: its shots (event, place, made) and the
+    // settings that draw them. A refresh that changes none of it keeps the
+    // symbols: most clicks do not touch the map.
+    QStringList FMapDrawn;
+    QStringList MapSignature() const;
 
     void BuildControls();
     void BuildActions();

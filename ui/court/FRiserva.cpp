@@ -92,6 +92,9 @@ TfmRiserva::TfmRiserva(QWidget* owner) : TfrBase(owner) {
 
     ImageList = new TIconFontImageList(this, 24);
     ImageList->setObjectName(QStringLiteral("ImageList"));
+    for (const TRowAction& row : RowActions)
+        ImageList->Add(QLatin1String(row.Icon));
+    ImageList->Add(QStringLiteral("arrow-up-circle"));
     ActionList = new TActionList(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
     TAction** actions[] = {&acEntra, &acInCampo, &acFuoriFouls, &acEspulso, &acInfortunio};
@@ -99,9 +102,10 @@ TfmRiserva::TfmRiserva(QWidget* owner) : TfrBase(owner) {
         auto* action = new TAction(this);
         action->setObjectName(QLatin1String(RowActions[i].Name));
         action->SetHint(QLatin1String(RowActions[i].Hint));
+        ActionList->AddAction(action);
+        // After joining the list, which takes the picture from its (empty) images.
         action->SetImageName(QLatin1String(RowActions[i].Icon));
         action->setIcon(ImageList->Icon(QLatin1String(RowActions[i].Icon)));
-        ActionList->AddAction(action);
         *actions[i] = action;
     }
     acEntra->OnExecute = [this](TBasicAction*) {
@@ -130,6 +134,7 @@ TfmRiserva::TfmRiserva(QWidget* owner) : TfrBase(owner) {
         child->installEventFilter(this);
     }
     setMouseTracking(true);
+    installEventFilter(this);
     ReadState(QStringLiteral("fmRiserva"));
 }
 
@@ -193,7 +198,9 @@ void TfmRiserva::Assign(TCNPlayer* player) {
 
 void TfmRiserva::UpdateGUI() {
     UpdateIconColorsForStyle(ImageList);
-    ImageList->SetSize(qMax(8, btcmd->height() - 4));
+    const int iconSize = qMax(8, btcmd->height() - 4);
+    ImageList->SetSize(iconSize);
+    btcmd->setIconSize(QSize(iconSize, iconSize));
     const bool doubleTeam = FPlayer && FPlayer->GetGame() && FPlayer->GetGame()->DoubleTeam();
     ScaleFrameFont(this, true, doubleTeam ? 1.3 : 1.5);
     QFont bold = font();

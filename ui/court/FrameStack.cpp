@@ -3,6 +3,8 @@
 #include <QChildEvent>
 #include <QEvent>
 
+#include <algorithm>
+
 int StackInsertPosition(const std::vector<int>& visibleNumbers, int number) {
     int position = 0;
     for (const int other : visibleNumbers) {
@@ -63,6 +65,9 @@ bool TFrameStackBox::eventFilter(QObject* watched, QEvent* event) {
             Showing(frame);
         else if (event->type() == QEvent::HideToParent)
             Hidden(frame);
+        else if (event->type() == QEvent::Resize &&
+                 std::find(FOrder.begin(), FOrder.end(), frame) != FOrder.end())
+            Relayout();
     }
     return TQVXScrollBox::eventFilter(watched, event);
 }

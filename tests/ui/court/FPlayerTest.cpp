@@ -1,4 +1,5 @@
 #include "ui/court/FPlayer.h"
+#include "ui/court/FMappaTiro.h"
 
 #include "controls/QVXExtCtrls.h"
 #include "foundation/QVMultiLanguage.h"
@@ -82,15 +83,12 @@ protected:
         player = game->Team()->GetPlayers(0);
         game->SetStatusEnum(spInCorso);
         player->SetStatusEnum(sgInCampo);
-        FPreviousLocator = GetShotLocatorFactory();
         SetShotLocatorFactory([this]() -> std::unique_ptr<ICNShotLocator> {
             return std::make_unique<TScriptedLocator>(confirmShots, &asked);
         });
     }
-    // The program's locator (the shot-map dialog) goes back for the tests after.
-    TCNShotLocatorFactory FPreviousLocator;
     void TearDown() override {
-        SetShotLocatorFactory(FPreviousLocator);
+        InstallShotMapDialog(); // the program's own, as the start-up left it
         game = {};
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FreeCNSettings();
@@ -142,6 +140,7 @@ TEST_F(PlayerFrameTest, ABoxWithoutItsPropertyIsAnError) {
 TEST_F(PlayerFrameTest, ClicksRecordThroughTheAgentsUnlessReadOnly) {
     TfmPlayer* frame = MakeFrame();
     ASSERT_FALSE(frame->ReadOnly());
+    EXPECT_EQ(frame->Box("OK_ST")->cursor().shape(), Qt::PointingHandCursor);
     LeftClick(frame->Box("OK_ST"));
     LeftClick(frame->Box("OK_T2")); // no shot map for this team: counted at once
     EXPECT_EQ(player->Counter(scOK_ST), 1);
@@ -156,6 +155,7 @@ TEST_F(PlayerFrameTest, ClicksRecordThroughTheAgentsUnlessReadOnly) {
     game->SetStatusEnum(spDaSvolgere);
     player->RefreshCourtFrame({});
     EXPECT_TRUE(frame->ReadOnly());
+    EXPECT_EQ(frame->Box("OK_ST")->cursor().shape(), Qt::ArrowCursor);
     LeftClick(frame->Box("OK_ST"));
     EXPECT_EQ(player->Counter(scOK_ST), 0);
     EXPECT_EQ(game->EventsCount(), 3);
@@ -200,6 +200,25 @@ TEST_F(PlayerFrameTest, MapShotsGoThroughTheShotMapQuestion) {
     EXPECT_EQ(player->ShootingMap()->TiriCount(), 1);
 }
 
+TEST_F(PlayerFrameTest, TheMiniMapTakesTheCourtOfAKnownMapTypeOnly) {
+    game->SetUseShootingMap(true);
+    const auto court = [](const char* type) {
+        QImage picture(GetImagesPath() + type + "/Shooting_map.gif");
+        EXPECT_FALSE(picture.isNull()) << type;
+        return picture;
+    };
+    const struct {
+        const char* Type;
+        const char* Folder;
+    } cases[] = {{"PRO", "PRO"}, {"pro", "PRO"}, {"STD", "STD"}, {"../PRO", "STD"}, {"", "STD"}};
+    for (const auto& c : cases) {
+        game->SetShootingMapType(c.Type);
+        std::unique_ptr<TfmPlayer> frame(
+            TfmPlayer::CreateForPlayer(nullptr, nullptr, player, true));
+        EXPECT_EQ(frame->MappaImage->Picture(), court(c.Folder)) << c.Type;
+    }
+}
+
 TEST_F(PlayerFrameTest, TakingBackAMapShotWithoutAQuarterKeepsTheShot) {
     game->SetUseShootingMap(true);
     TfmPlayer* frame = MakeFrame(true);
@@ -209,6 +228,42 @@ TEST_F(PlayerFrameTest, TakingBackAMapShotWithoutAQuarterKeepsTheShot) {
     EXPECT_THROW(frame->CreaEventoIncProp("OK_T3", -1), Exception);
     EXPECT_EQ(player->ShootingMap()->TiriCount(), 1);
     EXPECT_EQ(player->Counter(scOK_T3), 1);
+}
+
+TEST_F(PlayerFrameTest, MouseMovesOverAnyControlMakeTheFrameActive) {
+    TfmPlayer* frame = MakeFrame();
+    TfmPlayer* active = nullptr;
+    frame->OnMouseOver = [&](TfmPlayer* sender) { active = sender; };
+    for (QWidget* over : {static_cast<QWidget*>(frame->Box("KO_TO")),
+                          static_cast<QWidget*>(frame->bbEsce), static_cast<QWidget*>(frame)}) {
+        active = nullptr;
+        SendMouse(over, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(active, frame) << over->objectName().toStdString();
+    }
+}
+
+TEST_F(PlayerFrameTest, TheMapButtonShowsThePlayersMapUnderAReadOnlyHeader) {
+    game->SetUseShootingMap(true);
+    TfmPlayer* frame = MakeFrame(true);
+    InstallShotMapDialog();
+    TScriptedDialogsScope dialogs;
+    dialogs->RunForm("fmMappaTiro", mrCancel, [&](QWidget* form) {
+        auto* dialog = static_cast<TfmMappaTiro*>(form);
+        EXPECT_TRUE(dialog->ReadOnly());
+        auto* header = qobject_cast<TfmPlayer*>(dialog->HeaderFrame());
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->parentWidget(), dialog->PlayerPanel);
+        EXPECT_EQ(header->Player(), player);
+        EXPECT_TRUE(header->ReadOnly()) << "the game runs, yet the header records nothing";
+        EXPECT_FALSE(header->ShowButtons());
+        EXPECT_FALSE(header->MappaPanel->Visible());
+        EXPECT_EQ(header->Box("PlayerName")->Caption(), "Name1");
+        LeftClick(header->Box("OK_ST"));
+        EXPECT_EQ(player->Counter(scOK_ST), 0);
+    });
+    ASSERT_TRUE(frame->acMappaTiro->Enabled());
+    frame->acMappaTiro->Execute();
+    EXPECT_EQ(dialogs->FormsRun().size(), 1u);
 }
 
 TEST_F(PlayerFrameTest, SubstitutionOfAFouledOutPlayerTakesBackOneFoul) {

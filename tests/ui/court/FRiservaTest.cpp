@@ -192,6 +192,17 @@ TEST_F(FrameStackTest, FramesStandInJerseyOrderEqualNumbersAsShown) {
     EXPECT_EQ(frames[3]->y(), h - 2);
     EXPECT_EQ(box.Ranges().height(), 3 * (h - 1));
     EXPECT_EQ(box.Content()->size(), box.Ranges());
+
+    // Frames made straight into a box, visible, are placed by number too,
+    // and a frame that changes its height moves the ones below.
+    TFrameStackBox other(nullptr, TStackRange::srHeights);
+    other.show();
+    TfmRiserva* nine = TfmRiserva::CreateForPlayer(&owner, players[0], &other);
+    TfmRiserva* four = TfmRiserva::CreateForPlayer(&owner, players[1], &other);
+    ASSERT_EQ(other.VisibleFrames(), (QList<QWidget*>{four, nine}));
+    four->SetBounds(four->Left(), four->Top(), four->Width(), 50);
+    EXPECT_EQ(nine->y(), -1 + 49);
+    EXPECT_EQ(other.Ranges().height(), 50 + nine->height());
 }
 
 } // namespace
