@@ -96,6 +96,10 @@ constexpr const char* ProgramIcons[] = {
     "plus",
     "minus",
     "broom",
+    // main window's tool bars
+    "menu",
+    "fullscreen",
+    "cog",
 };
 
 struct TIconFontState {

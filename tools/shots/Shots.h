@@ -81,3 +81,7 @@ std::vector<TShot> ScoreboardShots();
 // check-box column, text coloured by a cell-drawing handler, and an
 // incremental search shown in its column's title.
 std::vector<TShot> GridShots();
+
+// The main window: the empty court, the fixture game on two teams and on one
+// team, and with its clock running.
+std::vector<TShot> MainShots();

@@ -42,6 +42,7 @@ std::vector<TShot> AllShots() {
         BlobShots,
         ScoreboardShots,
         GridShots,
+        MainShots,
         // clang-format on
     };
     std::vector<TShot> shots;

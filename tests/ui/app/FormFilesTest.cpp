@@ -8,7 +8,10 @@
 #include "controls/QVXButtons.h"
 #include "foundation/QVMultiLanguage.h"
 #include "foundation/QVTrxClientDataSet.h"
+#include "model/CNConfig.h"
+#include "platform/os/Folders.h"
 #include "platform/ui/ActnList.h"
+#include "ui/FMainModern.h"
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
@@ -58,6 +61,15 @@ const std::function<TTranslated()> TranslatedForms[] = {
     MakeTranslated<TfmRiserva>,
     MakeTranslated<TfmPlayerInactive>,
     MakeTranslated<TfmTabellone>,
+    // The main window loads its fonts from the program tree.
+    [] {
+        SetProgramFolder(StagePath("bin"));
+        FreeCNSettings();
+        TTranslated made = MakeTranslated<TfmMain>();
+        FreeCNSettings();
+        SetProgramFolder(QString());
+        return made;
+    },
 };
 
 QString Unescape(const QString& text) {
