@@ -491,8 +491,9 @@ TEST(LayoutPanelOnTheGame, EveryLayoutLineNamesAFieldOfItsExposer) {
         for (int i = 0; i < lines.ItemCount(); ++i) {
             const QString name = lines.GetLayoutItem(i)->FieldName;
             // the one calculated field comes with the game editor's field set
-            if (name != "Played_Time_str")
+            if (name != "Played_Time_str") {
                 EXPECT_TRUE(exposer.FindField(name)) << name.toStdString();
+            }
         }
     }
 }
