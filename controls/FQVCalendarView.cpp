@@ -114,6 +114,21 @@ TfmCalPopBase::TfmCalPopBase(QWidget* owner) : QWidget(owner, Qt::Popup) {
     setPalette(palette);
 }
 
+bool TfmCalPopBase::AcceptOrCancelKey(const QKeyEvent* key, const std::function<void()>& accept,
+                                      const std::function<void()>& cancel) {
+    if (!NoModifiers(key))
+        return false;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        accept();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+        cancel();
+        return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // TfrmCalViewPop
 
@@ -243,17 +258,8 @@ bool TfrmCalViewPop::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FTimeField && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
                                   key->key() == Qt::Key_Left || key->key() == Qt::Key_Right))
         return true;
-    if (!NoModifiers(key))
-        return false;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        Accept();
-        return true;
-    }
-    if (key->key() == Qt::Key_Escape) {
-        Cancel();
-        return true;
-    }
-    return false;
+    return AcceptOrCancelKey(
+        key, [this] { Accept(); }, [this] { Cancel(); });
 }
 
 void TfrmCalViewPop::closeEvent(QCloseEvent* event) {

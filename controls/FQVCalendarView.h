@@ -15,8 +15,10 @@
 
 #include <QPoint>
 #include <QPointer>
+
 #include <QRect>
 #include <QWidget>
+#include <functional>
 
 // Where a pop-up popupHeight high opens for an owner whose client area starts
 // at ownerTopLeft (screen coordinates) and is ownerHeight high, inside
@@ -43,10 +45,18 @@ void WritePopupValue(QWidget* owner, const QString& text, TDateTime value);
 
 // The borderless pop-up base: white, caption " ", closing when it loses the
 // activation (an outside click), freed when closed.
+class QKeyEvent;
+
 class TfmCalPopBase : public QWidget {
     Q_OBJECT
 public:
     explicit TfmCalPopBase(QWidget* owner);
+
+protected:
+    // Enter runs accept and Esc cancel, without modifiers (the keypad's
+    // aside); true when the key was one of them.
+    static bool AcceptOrCancelKey(const QKeyEvent* key, const std::function<void()>& accept,
+                                  const std::function<void()>& cancel);
 };
 
 class TfrmCalViewPop : public TfmCalPopBase {

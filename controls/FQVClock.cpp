@@ -145,17 +145,8 @@ bool TfmQVClock::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return TfmCalPopBase::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-        return false;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        Accept();
-        return true;
-    }
-    if (key->key() == Qt::Key_Escape) {
-        Cancel();
-        return true;
-    }
-    return false;
+    return AcceptOrCancelKey(
+        key, [this] { Accept(); }, [this] { Cancel(); });
 }
 
 void TfmQVClock::closeEvent(QCloseEvent* event) {

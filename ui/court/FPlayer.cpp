@@ -138,23 +138,6 @@ const TActionRow ActionRows[] = {
     {"acInfortunio", "Injury", "hospital-box", "bbInfortunio", 96},
 };
 
-// The border drawn over the whole frame: grey, width 2, not in the mouse's way.
-class TFrameBorder : public QWidget {
-public:
-    explicit TFrameBorder(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QPen pen(QColor(128, 128, 128));
-        pen.setWidth(2);
-        painter.setPen(pen);
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-};
-
 TfmPlayer::TShowPlayerMap& ShowPlayerMapHook() {
     static TfmPlayer::TShowPlayerMap hook;
     return hook;

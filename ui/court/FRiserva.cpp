@@ -21,23 +21,6 @@
 
 namespace {
 
-// The grey border of the row.
-class TRowBorder : public QWidget {
-public:
-    explicit TRowBorder(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QPen pen(QColor(128, 128, 128));
-        pen.setWidth(2);
-        painter.setPen(pen);
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-};
-
 // The actions of the row: design name, hint, icon; the status each stands for.
 struct TRowAction {
     const char* Name;
@@ -84,7 +67,7 @@ TfmRiserva::TfmRiserva(QWidget* owner) : TfrBase(owner) {
     stPlayer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     stPlayer->SetTransparent(false);
     stPts = MakeBox(this, "stPts", {274, 4, 29, 28}, "Pts");
-    MapFrame = new TRowBorder(this);
+    MapFrame = new TFrameBorder(this);
     MapFrame->setObjectName(QStringLiteral("MapFrame"));
     MapFrame->setGeometry(0, 0, 304, 32);
     FormResize = new TQVXFormResize(this);

@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -104,4 +105,16 @@ void TFrameStackBox::Relayout() {
         top += frame->height() - 1;
     }
     FContent->resize(Ranges());
+}
+
+TFrameBorder::TFrameBorder(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TFrameBorder::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QPen pen(QColor(128, 128, 128));
+    pen.setWidth(2);
+    painter.setPen(pen);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }

@@ -56,3 +56,13 @@ private:
     void Hidden(QWidget* frame);
     void Relayout();
 };
+
+// The grey border, 2 pixels wide, drawn over a whole frame or bench row; the
+// mouse goes through it to the controls below.
+class TFrameBorder : public QWidget {
+public:
+    explicit TFrameBorder(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -13,6 +13,7 @@
 #include "platform/os/Folders.h"
 #include "platform/os/ShellOpen.h"
 
+#include "support/DateFormatGuard.h"
 #include "support/DialogsTesting.h"
 
 #include <gtest/gtest.h>
@@ -23,28 +24,6 @@
 #include <QUrl>
 
 namespace {
-
-// Day-month-year dates, 24-hour times, as the tests write them.
-class TDateFormatGuard {
-public:
-    TDateFormatGuard() : FSaved(FormatSettings()) {
-        TFormatSettings fs = FSaved;
-        fs.DateSeparator = '/';
-        fs.TimeSeparator = ':';
-        fs.DecimalSeparator = ',';
-        fs.ThousandSeparator = '.';
-        fs.ShortDateFormat = "dd/mm/yyyy";
-        fs.ShortTimeFormat = "hh:nn";
-        fs.LongTimeFormat = "hh:nn:ss";
-        SetFormatSettings(fs);
-    }
-    ~TDateFormatGuard() { SetFormatSettings(FSaved); }
-    TDateFormatGuard(const TDateFormatGuard&) = delete;
-    TDateFormatGuard& operator=(const TDateFormatGuard&) = delete;
-
-private:
-    TFormatSettings FSaved;
-};
 
 // A shown, active window with the edit under test and a second edit to move
 // the focus to.

@@ -3,6 +3,7 @@
 
 #include "controls/FQVInputValue.h"
 #include "foundation/QVCommonMessages.h"
+#include "support/DateFormatGuard.h"
 #include "support/DialogsTesting.h"
 #include "support/TestSupport.h"
 
@@ -14,24 +15,6 @@
 #include <functional>
 
 namespace {
-
-class TDateFormatGuard {
-public:
-    TDateFormatGuard() : FSaved(FormatSettings()) {
-        TFormatSettings fs = FSaved;
-        fs.DateSeparator = '/';
-        fs.DecimalSeparator = ',';
-        fs.ThousandSeparator = '.';
-        fs.ShortDateFormat = "dd/mm/yyyy";
-        SetFormatSettings(fs);
-    }
-    ~TDateFormatGuard() { SetFormatSettings(FSaved); }
-    TDateFormatGuard(const TDateFormatGuard&) = delete;
-    TDateFormatGuard& operator=(const TDateFormatGuard&) = delete;
-
-private:
-    TFormatSettings FSaved;
-};
 
 TfmInputValue* AsInputForm(QWidget* widget) {
     auto* form = qobject_cast<TfmInputValue*>(widget);

@@ -10,6 +10,7 @@
 #include "foundation/QVCommonMessages.h"
 #include "platform/ui/StdCtrls.h"
 
+#include "support/DateFormatGuard.h"
 #include "support/DialogsTesting.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +18,6 @@
 #include <deque>
 
 namespace {
-
-// Pins the short date format (day first) for the life of the guard.
-class TDateFormatGuard {
-public:
-    TDateFormatGuard() : FSaved(FormatSettings()) {
-        TFormatSettings fs = FSaved;
-        fs.ShortDateFormat = "dd/mm/yyyy";
-        fs.DateSeparator = '/';
-        SetFormatSettings(fs);
-    }
-    ~TDateFormatGuard() { SetFormatSettings(FSaved); }
-    TDateFormatGuard(const TDateFormatGuard&) = delete;
-    TDateFormatGuard& operator=(const TDateFormatGuard&) = delete;
-
-private:
-    TFormatSettings FSaved;
-};
 
 class MultiValue : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "controls/FQVClock.h"
 #include "controls/QVXButtonEdit.h"
 
+#include "support/DateFormatGuard.h"
 #include "support/StyleGuard.h"
 
 #include <gtest/gtest.h>
@@ -21,25 +22,6 @@
 #include <numbers>
 
 namespace {
-
-class TDateFormatGuard {
-public:
-    TDateFormatGuard() : FSaved(FormatSettings()) {
-        TFormatSettings fs = FSaved;
-        fs.DateSeparator = '/';
-        fs.TimeSeparator = ':';
-        fs.ShortDateFormat = "dd/mm/yyyy";
-        fs.ShortTimeFormat = "hh:nn";
-        fs.LongTimeFormat = "hh:nn:ss";
-        SetFormatSettings(fs);
-    }
-    ~TDateFormatGuard() { SetFormatSettings(FSaved); }
-    TDateFormatGuard(const TDateFormatGuard&) = delete;
-    TDateFormatGuard& operator=(const TDateFormatGuard&) = delete;
-
-private:
-    TFormatSettings FSaved;
-};
 
 // ---------------------------------------------------------------------------
 // Placement
