@@ -383,7 +383,7 @@ QWidget* TQVXDBCustomMultiEdit::CreateEditControl(QWidget* parent, TField* field
     if (TControl* c = AsControl(control.get()))
         c->SetBounds(0, 0, 0, control->height());
     control->setEnabled(enabled);
-    SetupEditor(control.get(), kind, field);
+    SetupEditor(control.get(), field);
     SetupClickRelay(control.get());
     if (OnAfterSetupControl)
         OnAfterSetupControl(this, control.get(), field);
@@ -391,7 +391,7 @@ QWidget* TQVXDBCustomMultiEdit::CreateEditControl(QWidget* parent, TField* field
     return control.release();
 }
 
-void TQVXDBCustomMultiEdit::SetupEditor(QWidget* control, TEditControlKind kind, TField* field) {
+void TQVXDBCustomMultiEdit::SetupEditor(QWidget* control, TField* field) {
     if (auto* edit = qobject_cast<TQVXDBEdit*>(control)) {
         if (IsIdField(field)) {
             edit->SetCharCase(ecUpperCase);
@@ -426,7 +426,6 @@ void TQVXDBCustomMultiEdit::SetupEditor(QWidget* control, TEditControlKind kind,
         image->SetCenter(true);
         image->SetStretch(false);
     }
-    (void)kind;
 }
 
 void TQVXDBCustomMultiEdit::SetupClickRelay(QWidget* control) {

@@ -176,7 +176,7 @@ private:
     void CreateCustomEditControls(TDataSet* dataSet);
     void ExcludeField(const QString& fieldName);
     QWidget* CreateEditControl(QWidget* parent, TField* field, bool enabled);
-    void SetupEditor(QWidget* control, TEditControlKind kind, TField* field);
+    void SetupEditor(QWidget* control, TField* field);
     void SetupClickRelay(QWidget* control);
     QString CaptionOf(TField* field) const;
     TArrangeInput ArrangeInputOf(QWidget* control) const;
