@@ -919,3 +919,76 @@ void GetFieldEditSize(const TField* field, int& width, int& height) {
     width = std::max(2 * root, 1);
     height = std::max(root / 2, 1);
 }
+
+TField* CreateQVField(TFieldType type, QObject* owner) {
+    switch (type) {
+    case ftString:
+    case ftFixedChar:
+        return new TQVStringField(owner);
+    case ftWideString:
+    case ftFixedWideChar:
+        return new TQVWideStringField(owner);
+    case ftSmallint:
+        return new TQVSmallintField(owner);
+    case ftInteger:
+        return new TQVIntegerField(owner);
+    case ftLargeint:
+        return new TQVLargeIntField(owner);
+    case ftWord:
+        return new TQVWordField(owner);
+    case ftAutoInc:
+        return new TQVAutoIncField(owner);
+    case ftBoolean:
+        return new TQVBooleanField(owner);
+    case ftFloat:
+        return new TQVFloatField(owner);
+    case ftCurrency:
+        return new TQVCurrencyField(owner);
+    case ftBCD:
+        return new TQVBCDField(owner);
+    case ftFMTBcd:
+        return new TQVFMTBCDField(owner);
+    case ftDate:
+        return new TQVDateField(owner);
+    case ftTime:
+        return new TQVTimeField(owner);
+    case ftDateTime:
+        return new TQVDateTimeField(owner);
+    case ftTimeStamp:
+        return new TQVSQLTimeStampField(owner);
+    case ftBytes:
+        return new TQVBytesField(owner);
+    case ftVarBytes:
+        return new TQVVarBytesField(owner);
+    case ftBlob:
+        return new TQVBlobField(owner);
+    case ftMemo:
+        return new TQVMemoField(owner);
+    case ftWideMemo:
+        return new TQVWideMemoField(owner);
+    case ftGraphic:
+        return new TQVGraphicField(owner);
+    case ftADT:
+        return new TQVADTField(owner);
+    case ftArray:
+        return new TQVArrayField(owner);
+    case ftReference:
+        return new TQVReferenceField(owner);
+    case ftDataSet:
+        return new TQVDataSetField(owner);
+    case ftVariant:
+        return new TQVVariantField(owner);
+    case ftInterface:
+        return new TQVInterfaceField(owner);
+    case ftIDispatch:
+        return new TQVIDispatchField(owner);
+    case ftGuid:
+        return new TQVGuidField(owner);
+    default:
+        return CreateDefaultField(type, owner);
+    }
+}
+
+void InitializeQVFields() {
+    SetDefaultFieldFactory(&CreateQVField);
+}

@@ -642,6 +642,11 @@ public:
     explicit TQVGuidField(QObject* owner = nullptr);
 };
 
+// The library's field class for each field type; the platform's for the others.
+TField* CreateQVField(TFieldType type, QObject* owner);
+// Makes every data set create the library's field classes (start-up).
+void InitializeQVFields();
+
 // ---------------------------------------------------------------------------
 // Attribute access: any field; the library's answer for the classes above and
 // a neutral one for the others.

@@ -56,6 +56,10 @@
     X(STR_MINUTI, "Minuti", "Minutes") \
     X(STR_SECONDI, "Secondi", "Seconds") \
     X(LAYOUT_CAMPI, "Modifica layout campi", "Change fields layout") \
+    X(LAYOUT_CAMPI_TITLE, "Modifica layout campi", "Change Fields layout") \
+    X(LAYOUT_MOVE_DOWN, "Sposta giù", "Move down") \
+    X(LAYOUT_MOVE_UP, "Sposta su", "Move up") \
+    X(LAYOUT_CONFIRM, "Conferma layout campi", "Confirm fields layout") \
     X(IMAGE_NOT_FOUND, "?\"%s\"?", "?\"%s\"?") \
     X(ERR_NO_CHANGE_DIR, "Attenzione: Non è possibile salvare i dati in una cartella differente", "Warning: is not possible to save data in a different folder") \
     X(ERR_READONLY_FIELD, "Impossibile modificare un campo di sola lettura", "Cannot edit a read-only field") \

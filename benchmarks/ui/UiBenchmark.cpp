@@ -12,6 +12,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
+#include "ui/app/CNStartup.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
-    InitializeQVXTypes(); // the theme table, as the program's start builds it
+    StartCourtnote(); // the theme table, field classes and defaults, as the program starts
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

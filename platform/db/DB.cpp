@@ -12,6 +12,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <utility>
 
 // Texts of the original platform, kept as they were.
 namespace {
@@ -1606,7 +1607,26 @@ void TDataSet::CreateFields() {
     }
 }
 
+namespace {
+
+TDefaultFieldFactory& DefaultFieldFactory() {
+    static TDefaultFieldFactory factory = nullptr;
+    return factory;
+}
+
+} // namespace
+
+TDefaultFieldFactory SetDefaultFieldFactory(TDefaultFieldFactory factory) {
+    return std::exchange(DefaultFieldFactory(), factory);
+}
+
 TField* TDataSet::CreateFieldForDef(const TFieldDef& def) {
+    if (TDefaultFieldFactory factory = DefaultFieldFactory()) {
+        TField* field = factory(def.DataType(), this);
+        if (auto* string = qobject_cast<TStringField*>(field))
+            string->SetFixedChar(def.DataType() == ftFixedChar);
+        return field;
+    }
     return CreateDefaultField(def.DataType(), this);
 }
 

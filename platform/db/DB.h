@@ -899,6 +899,13 @@ public:
 // The field class the platform creates for a data type (nullptr for none).
 TField* CreateDefaultField(TFieldType dataType, QObject* owner);
 
+// The fields a data set makes from its field definitions: the library installs
+// its own classes here at start-up, so every data set's fields carry the
+// library's attributes. None installed: the platform's classes.
+using TDefaultFieldFactory = TField* (*)(TFieldType dataType, QObject* owner);
+// Returns the factory it replaces.
+TDefaultFieldFactory SetDefaultFieldFactory(TDefaultFieldFactory factory);
+
 // ---------------------------------------------------------------------------
 // The ordered field list of a data set.
 

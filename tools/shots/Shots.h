@@ -52,3 +52,6 @@ std::vector<TShot> CourtShots();
 // and a collapsed edit; the calendar and the clock pop-ups open under their
 // edits.
 std::vector<TShot> ButtonEditShots();
+// The data-entry panel: the game editor's pages from their layout lines over the
+// fixture game, editable and read-only, and the fields-layout dialog.
+std::vector<TShot> LayoutShots();

@@ -6,8 +6,10 @@
 #include "controls/QVXButtons.h"
 #include "controls/QVXCtrls.h"
 #include "controls/QVXDBCtrls.h"
+#include "controls/QVXLayoutControls.h"
 #include "controls/QVXTypes.h"
 #include "foundation/QSPDFUtils.h"
+#include "foundation/QVFields.h"
 #include "model/CNConfig.h"
 #include "model/CNEventiMappa.h"
 #include "model/CNScoringLib.h"
@@ -72,6 +74,10 @@ const TProcessWide ProcessWide[] = {
          TStyleManager::SetStyle(TStyleManager::WindowsStyleName());
      }},
     {"theme attributes table", "controls/QVXTypes", [] { InitializeQVXTypes(); }},
+    {"field classes of every data set: the library's", "platform/db + foundation/QVFields",
+     [] { InitializeQVFields(); }},
+    {"defaults of the data-entry panels", "controls/QVXLayoutControls",
+     [] { ResetLayoutControlsDefaults(); }},
     {"flat bevels (after the theme table, which turns them off)", "model/CNConfig",
      [] { InitializeCNConfig(); }},
     {"settings file, registry values, template catalogue", "model/CNConfig",
@@ -129,6 +135,7 @@ void StartPlatform() {
 }
 
 void StartControls() {
+    InitializeQVFields();
     InitializeQVXTypes();
     InstallContentEditors();
 }

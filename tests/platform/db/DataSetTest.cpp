@@ -1,4 +1,5 @@
 #include "platform/db/DBClient.h"
+#include "platform/rtl/Guards.h"
 
 #include <gtest/gtest.h>
 
@@ -581,6 +582,9 @@ TEST(DataSet, DisableControlsHoldsEventsBack) {
 }
 
 TEST(DataSet, FieldTextsAndHandlers) {
+    // The platform's own classes, not the library's the program installs.
+    const TDefaultFieldFactory installed = SetDefaultFieldFactory(nullptr);
+    TScopeExit restore([installed] { SetDefaultFieldFactory(installed); });
     TClientDataSet ds;
     ds.FieldDefs().Add("Flag", ftBoolean);
     ds.FieldDefs().Add("Notes", ftMemo);
