@@ -8,13 +8,18 @@
 
 #include "controls/QVXCtrls.h"
 
+#include "foundation/QVDictionary.h"
+#include "foundation/QVLayouts.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Menus.h"
 
 #include <QFont>
+#include <QTimer>
 
 #include <functional>
+#include <optional>
 
 // ---------------------------------------------------------------------------
 // File-dialog options of the content operations
@@ -325,3 +330,259 @@ protected:
 private:
     bool FImmediateUpdate = true;
 };
+
+// ===========================================================================
+// The data grid
+// ===========================================================================
+
+enum TQVSortOrder { soNone, soDescending, soAscending };
+enum TQVXColumnsLayout { clCustomLayout, clDelphiLayout };
+
+class TQVXDbGrid;
+
+using TQVSortedFieldEvent =
+    std::function<void(TQVXDbGrid* Sender, TField* Field, TQVSortOrder& Sorted)>;
+using TQVCheckBoxedColumnEvent = std::function<void(TColumn* Column, bool& IsCheckBoxedColumn)>;
+using TQVBkCellColorAssign =
+    std::function<void(TColumn* Column, bool DrawingCurrentRecord, TColor& CellColor)>;
+using TQVCanEditColumn = std::function<void(TColumn* Column, bool& CanEdit)>;
+using TColumnNotifyEvent = std::function<void(TColumn* Column)>;
+
+// The messages of the grid's two property checks.
+extern const char* const QVXDbGridLinesPerRowError;
+extern const char* const QVXDbGridRowMarginError;
+
+// Whether name is one of the ";"-separated names of list (ignoring case).
+bool IsNameInFieldList(const QString& list, const QString& name);
+
+// A column's width in pixels for a width in characters (chars <= 0: the field's
+// default width by type, at most 40; at least 3).
+int DbGridDefaultColumnWidth(int charWidth, int& chars, const TField* field, double scaleFactor);
+
+// The default row height and the title row's height, from the text height of
+// "Wg" in the grid's and the title's font.
+struct TQVXDbGridRowHeights {
+    int DefaultRowHeight;
+    int TitleRowHeight;
+};
+TQVXDbGridRowHeights QVXDbGridRowHeights(int textHeight, int titleTextHeight, int gridLineWidth,
+                                         bool rowLines, int linesPerRow, int rowMargin);
+
+// The sort order a data set's order value gives a field: ascending for the
+// name (ignoring case), descending for exactly the name + " DESC".
+TQVSortOrder SortOrderOfValue(const QString& orderValue, const QString& fieldName);
+
+// What decides a data cell's background.
+struct TQVXCellColorInput {
+    TColor ColumnColor = clWindow;
+    std::optional<TColor> FieldColor; // a colour field's own value
+    bool AlternateRowColor = true;
+    int RecNo = 1;
+    bool PlainLook = true;
+    TColor PlainAlternateColor = clWindow;
+    bool DrawingCurrentRecord = false;
+    TGridDrawState State = 0;
+    TDBGridOptions Options = 0;
+    bool Designing = false;
+    bool HighlightCurrRow = true;
+    // The current row's colour of the look: the default highlight colour under
+    // the plain look, else the style's required-field colour.
+    TColor CurrentRowColor = clInfoBk;
+};
+struct TQVXCellColor {
+    enum TKind { ckKeep, ckHighlight, ckColor } Kind = ckKeep;
+    TColor Color = clNone;
+    // OnBkCellColorAssign may change Color.
+    bool AskHandler = false;
+};
+TQVXCellColor DecideCellColor(const TQVXCellColorInput& input);
+
+// The box of a check-box cell: a square of the cell's height - 1 placed by the
+// column's alignment, shrunk at top and bottom by the one-line offset.
+QRect CheckBoxSquare(const QRect& cell, TAlignment alignment, int lineOffset);
+
+// The character a released key stands for, as the incremental search checks
+// it against the field: digits and letters as themselves (keypad digits too),
+// other keys as their virtual-key code; 0 for a key without one.
+QChar KeyCodeAsChar(int qtKey, Qt::KeyboardModifiers modifiers);
+
+class TQVXDbGrid : public TQVXBoundControl<TDBGrid, bcRoom> {
+    Q_OBJECT
+    QVX_BOUND_PROPERTIES
+    Q_PROPERTY(bool IsEmpty READ IsEmpty)
+    Q_PROPERTY(int Layout READ LayoutValue WRITE SetLayoutValue)
+    Q_PROPERTY(QString LayoutName READ LayoutName WRITE SetLayoutName)
+    Q_PROPERTY(bool HighlightCurrRow READ HighlightCurrRow WRITE SetHighlightCurrRow)
+    Q_PROPERTY(bool AlternateRowColor READ AlternateRowColor WRITE SetAlternateRowColor)
+    Q_PROPERTY(bool ShowSortOrder READ ShowSortOrder WRITE SetShowSortOrder)
+    Q_PROPERTY(QString UnsortableFields READ UnsortableFields WRITE SetUnsortableFields)
+    Q_PROPERTY(QString CheckBoxedFields READ CheckBoxedFields WRITE SetCheckBoxedFields)
+    Q_PROPERTY(bool DrawCheckBoxImages READ DrawCheckBoxImages WRITE SetDrawCheckBoxImages)
+    Q_PROPERTY(bool IncrementalSearch READ IncrementalSearch WRITE SetIncrementalSearch)
+    Q_PROPERTY(
+        int IncrementalSearchDelay READ IncrementalSearchDelay WRITE SetIncrementalSearchDelay)
+    Q_PROPERTY(int LinesPerRow READ LinesPerRow WRITE SetLinesPerRow)
+    Q_PROPERTY(int RowMargin READ RowMargin WRITE SetRowMargin)
+    Q_PROPERTY(QString DataFolder READ DataFolder WRITE SetDataFolder)
+
+public:
+    explicit TQVXDbGrid(QWidget* parent = nullptr);
+    ~TQVXDbGrid() override;
+
+    bool IsEmpty() const { return RowCount() == 0; }
+
+    TQVCustomLayout& CustomLayout() { return *FCustomLayout; }
+    // Copies the lines; with the custom layout the columns are built again.
+    void SetCustomLayout(const TStringList& value);
+    TQVXColumnsLayout Layout() const { return FLayout; }
+    void SetLayout(TQVXColumnsLayout value);
+    int LayoutValue() const { return int(FLayout); }
+    void SetLayoutValue(int value) { SetLayout(TQVXColumnsLayout(value)); }
+    const QString& LayoutName() const { return FLayoutName; }
+    void SetLayoutName(const QString& value) { FLayoutName = value; }
+    bool HighlightCurrRow() const { return FHighlightCurrRow; }
+    void SetHighlightCurrRow(bool value);
+    bool AlternateRowColor() const { return FAlternateRowColor; }
+    void SetAlternateRowColor(bool value);
+    bool ShowSortOrder() const { return FShowSortOrder; }
+    void SetShowSortOrder(bool value);
+    const QString& UnsortableFields() const { return FUnsortableFields; }
+    void SetUnsortableFields(const QString& value) { FUnsortableFields = value; }
+    const QString& CheckBoxedFields() const { return FCheckBoxedFields; }
+    void SetCheckBoxedFields(const QString& value);
+    bool DrawCheckBoxImages() const { return FDrawCheckBoxImages; }
+    void SetDrawCheckBoxImages(bool value);
+    bool IncrementalSearch() const { return FIncrementalSearch; }
+    void SetIncrementalSearch(bool value) { FIncrementalSearch = value; }
+    int IncrementalSearchDelay() const { return FSearchTimer->interval(); }
+    void SetIncrementalSearchDelay(int value) { FSearchTimer->setInterval(value); }
+    int LinesPerRow() const { return FLinesPerRow; }
+    void SetLinesPerRow(int value);
+    int RowMargin() const { return FRowMargin; }
+    void SetRowMargin(int value);
+    // The folder of the data file whose names the file-name cells hold; empty:
+    // the folder of the data set's "FileName", if it has one.
+    const QString& DataFolder() const { return FDataFolder; }
+    void SetDataFolder(const QString& value) { FDataFolder = value; }
+
+    bool DrawingCurrentRecord() const { return FDrawingCurrentRecord; }
+    // The text of the incremental search under way (empty when none).
+    const QString& SearchText() const { return FSearchText; }
+    QTimer* SearchTimer() const { return FSearchTimer; }
+
+    TQVSortedFieldEvent OnSortedField;
+    TQVCheckBoxedColumnEvent OnIsCheckBoxedColumn;
+    TQVBkCellColorAssign OnBkCellColorAssign;
+    TQVCanEditColumn CanEditColumn;
+    std::function<void(TQVXDbGrid* Sender)> OnColWidthsChanged;
+    TColumnNotifyEvent AfterCreateColumnByLayout;
+
+    // Layouts
+    void CreateStandardLayout();
+    void CreateStandardLayoutForFields(const QString& fieldList, QChar delimiter);
+    void RefreshLayout();
+    bool InitDictionaryLayout(const QString& codiceLayoutNonStandard, TQVDictionary*& dictionary,
+                              QString& className, QString& codiceLayout);
+    bool LoadDictionaryLayout();
+    void SaveDictionaryLayout();
+    void UpdateColumnTitles();
+    void UpdateColumnVisibility();
+
+    // Columns
+    bool FindColumnByField(const TField* field, TColumn*& column) const;
+    bool FindColumnByFieldName(const QString& fieldName, TColumn*& column) const;
+    TColumn* ColumnByFieldName(const QString& fieldName) const;
+    int ColumnIndexByFieldName(const QString& fieldName) const;
+    bool ChangeColumnFieldName(const QString& oldFieldName, const QString& newFieldName);
+    void ShowColumnByField(const TField* field, bool visible);
+    int GetVisibleColumnsWidth() const;
+    // The field under a point of the grid; none over the titles, outside the
+    // cells or while the link is inactive.
+    TField* GetMouseOverField(int x, int y) const;
+    int GetDefaultRowHeight() const { return DefaultRowHeight(); }
+
+    // Painting
+    void DefaultDrawColumnCell(const QRect& rect, int dataCol, TColumn* column,
+                               TGridDrawState state) override;
+    void DefaultDrawDataCell(const QRect& rect, TField* field, TGridDrawState state);
+    void DrawCheckImage(const QRect& rect, TColumn* column, TGridDrawState state);
+    // The offset that centres one text line in a row of the given height.
+    int OneLineOffset(int cellHeight) const;
+
+    // Sorting, check boxes, search, files
+    bool IsCheckBoxedColumn(TColumn* column) const;
+    bool IsUnsortableField(const TField* field) const;
+    TQVSortOrder GetFieldSortState(TField* field);
+    void StandardTitleClick(TColumn* column);
+    void OpenFileNameOfField();
+    // The search timer's work: locates the search text in the selected field.
+    void SearchTimerElapsed();
+    void SetSearchText(const QString& value);
+    // Whether the cell under a point (grid coordinates) may be edited now.
+    bool IsEditableCellAt(const QPoint& point, TColumn** column = nullptr) const;
+    void CellClick(TColumn* column) override;
+    // Inverts the current row's mark (Ctrl+Space with dgMultiSelect).
+    bool IsCurrentRowSelected() const;
+    // After the platform scaled the grid by M/D: on a frame, the titles follow the font.
+    void ChangeScale(int M, int D, bool isDpiChange);
+
+protected:
+    void DefineFieldMap() override;
+    void DrawCell(const QRect& rect, int dataCol, TColumn* column, int row,
+                  TGridDrawState state) override;
+    void DrawTitleCell(const QRect& rect, int dataCol, TColumn* column) override;
+    void DrawColumnCell(const QRect& rect, int dataCol, TColumn* column,
+                        TGridDrawState state) override;
+    void DoLayoutChanged() override;
+    void TitleClick(TColumn* column) override;
+    void ColExit() override;
+    void ColWidthsChanged() override;
+    bool CanEditModify() override;
+    void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    void KeyPress(QChar& key) override;
+    void KeyUp(int& key, Qt::KeyboardModifiers shift) override;
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                   const QPoint& point) override;
+    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift,
+                   const QPoint& point) override;
+    void DblClick() override;
+
+private:
+    void AddColumnForField(TField* field, const TQVLayoutInfo* info, int charWidth);
+    void SearchKey(QChar key);
+    void ToggleCheckBox();
+    bool InsideCheckBox(const QPoint& point, TColumn** column) const;
+    bool IsFileNameCellAt(const QPoint& point) const;
+    TColor CurrentRowColor();
+    double ScaleFactor() const { return FCurrentPPI / 96.0; }
+    QString ResolvedDataFolder() const;
+
+    std::unique_ptr<TQVCustomLayout> FCustomLayout;
+    QTimer* FSearchTimer;
+    TQVXColumnsLayout FLayout = clCustomLayout;
+    QString FLayoutName;
+    QString FUnsortableFields;
+    QString FCheckBoxedFields;
+    QString FSearchText;
+    QString FDataFolder;
+    std::vector<TBookmark> FSelectedRows;
+    int FLinesPerRow = 1;
+    int FRowMargin = 2;
+    int FCurrentPPI = 96;
+    bool FHighlightCurrRow = true;
+    bool FAlternateRowColor = true;
+    bool FShowSortOrder = false;
+    bool FDrawCheckBoxImages = true;
+    bool FIncrementalSearch = false;
+    bool FDrawingCurrentRecord = false;
+    bool FCursorWasDefault = false;
+    bool FToggledByPress = false;
+    bool FPaintFaultLogged = false;
+};
+
+// The module's start: the plain look's alternate-row colour (the window
+// colour of the look at the call) and the default row margin, 2.
+void InitializeQVXDbGrid();
+// The values the module's start set.
+TColor QVXDbGridAlternateRowColor();
+int QVXDbGridDefaultRowMargin();

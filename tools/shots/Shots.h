@@ -55,3 +55,7 @@ std::vector<TShot> ButtonEditShots();
 // The data-entry panel: the game editor's pages from their layout lines over the
 // fixture game, editable and read-only, and the fields-layout dialog.
 std::vector<TShot> LayoutShots();
+// The data grid over the fixture game's events: row colours, the sort arrow, a
+// check-box column, text coloured by a cell-drawing handler, and an
+// incremental search shown in its column's title.
+std::vector<TShot> GridShots();

@@ -100,6 +100,8 @@ const TProcessWide ProcessWide[] = {
     {"shell opener", "platform/os/ShellOpen", [] { SetShellOpener({}); }},
     {"shot-map dialog factory", "model/CNEventiMappa", [] { SetShotLocatorFactory({}); }},
     {"simulated write fault", "platform/rtl/AtomicFile", [] { SetAtomicWriteFaultForTests({}); }},
+    {"data grid's alternate-row colour and default row margin", "controls/QVXDBCtrls",
+     [] { InitializeQVXDbGrid(); }},
     {"editor windows of the data-aware memo and rich edit", "controls/QVXDBCtrls",
      [] { InstallContentEditors(); }},
     {"monitor scale of the forms: the real monitor's", "ui/app/FBase",
@@ -137,6 +139,7 @@ void StartPlatform() {
 void StartControls() {
     InitializeQVFields();
     InitializeQVXTypes();
+    InitializeQVXDbGrid();
     InstallContentEditors();
 }
 
