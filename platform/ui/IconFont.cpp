@@ -87,6 +87,8 @@ constexpr const char* ProgramIcons[] = {
     // structure editor's tree
     "checkbox-marked-outline",
     "cancel",
+    // reference buttons (with "magnify" and "close")
+    "dots-horizontal",
 };
 
 struct TIconFontState {

@@ -59,3 +59,9 @@ std::vector<TShot> LayoutShots();
 // check-box column, text coloured by a cell-drawing handler, and an
 // incremental search shown in its column's title.
 std::vector<TShot> GridShots();
+
+// The library's quick dialogs and picture controls: the select-option dialog
+// with 3 and 25 options, the input-value dialog for a text, a number and a date, image links with a
+// found, a missing and no picture, the reference buttons in their states, and the chart's print
+// preview.
+std::vector<TShot> DialogShots();

@@ -29,7 +29,7 @@ std::vector<TShot> AllShots() {
     const TGroup groups[] = {
         IconShots,    ControlShots, FormShots,  DbEditorShots,
         StartupShots, EditorShots,  CourtShots, ButtonEditShots,
-        LayoutShots,  GridShots,
+        LayoutShots,  GridShots,    DialogShots,
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)

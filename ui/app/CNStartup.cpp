@@ -1,6 +1,7 @@
 #include "ui/app/CNStartup.h"
 
 #include "controls/DQVXActionResourcesVCL.h"
+#include "controls/FQVSelectOption.h"
 #include "controls/FRichEditor.h"
 #include "controls/FTextEditor.h"
 #include "controls/QVXButtons.h"
@@ -123,6 +124,8 @@ const TProcessWide ProcessWide[] = {
      }},
     {"shared action module (made on first use, freed when the application ends)",
      "controls/DQVXActionResourcesVCL", [] { FreeActionResources(); }},
+    {"help pages of the select-option dialog: the program's", "controls/FQVSelectOption",
+     [] { SetSelectOptionHelpHandler(ShowHelpContext); }},
 };
 
 void StartPlatform() {
@@ -153,6 +156,8 @@ void StartModel() {
 }
 
 void StartWindows() {
+    // The library's Help buttons open the program's help pages.
+    SetSelectOptionHelpHandler(ShowHelpContext);
     SetProgressHook({});
     InitializeAboutCNScoring();
 }

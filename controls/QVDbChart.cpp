@@ -1,0 +1,502 @@
+#include "controls/QVDbChart.h"
+
+#include "platform/rtl/Guards.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+// ---------------------------------------------------------------------------
+// The series' link: any change of its data set draws the chart again.
+
+class TQVDbChartSeries::TLink : public TDataLink {
+public:
+    explicit TLink(TQVDbChart* chart) : FChart(chart) {}
+
+protected:
+    void ActiveChanged() override { FChart->SeriesDataChanged(); }
+    void DataSetChanged() override { FChart->SeriesDataChanged(); }
+    void LayoutChanged() override { FChart->SeriesDataChanged(); }
+    void RecordChanged(TField*) override { FChart->SeriesDataChanged(); }
+
+private:
+    TQVDbChart* FChart;
+};
+
+TQVDbChartSeries::TQVDbChartSeries(TQVDbChart* chart, TQVDbChartSeriesKind kind)
+    : QObject(chart), FChart(chart), FKind(kind), FLink(std::make_unique<TLink>(chart)) {}
+
+TQVDbChartSeries::~TQVDbChartSeries() {
+    FLink->SetDataSource(nullptr);
+}
+
+TDataSource* TQVDbChartSeries::DataSource() const {
+    return FLink->DataSource();
+}
+
+void TQVDbChartSeries::SetDataSource(TDataSource* value) {
+    FLink->SetDataSource(value);
+}
+
+namespace {
+
+double NumberOf(const TField* field) {
+    if (!field || field->IsNull())
+        return 0;
+    return field->AsFloat();
+}
+
+} // namespace
+
+void TQVDbChartSeries::ReadPoints() {
+    TDataSet* dataSet = FLink->DataSet();
+    if (!dataSet || !dataSet->Active()) {
+        FPoints.clear();
+        return;
+    }
+    std::vector<TPoint> points;
+    if (FKind == skStackedFieldBars) {
+        for (const QString& name : ValueFields) {
+            const TField* field = dataSet->FindField(name);
+            if (field)
+                points.push_back({double(points.size()), NumberOf(field), field->DisplayLabel()});
+        }
+        FPoints = std::move(points);
+        return;
+    }
+    // A record being edited cannot be left: the last points stay until it is posted.
+    if (dataSet->State() != dsBrowse)
+        return;
+    const TDisableControlsGuard quiet(*dataSet);
+    const TBookmark current = dataSet->GetBookmark();
+    const TScopeExit back([&] {
+        if (dataSet->BookmarkValid(current))
+            dataSet->GotoBookmark(current);
+    });
+    const TField* value = dataSet->FindField(ValueField);
+    const TField* x = dataSet->FindField(FKind == skLine ? XField : QString());
+    const TField* label = dataSet->FindField(FKind == skLine ? XLabelsField : LabelsField);
+    for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+        TPoint point;
+        point.X = x ? NumberOf(x) : double(points.size());
+        point.Y = NumberOf(value);
+        point.Label = label ? label->DisplayText() : QString();
+        points.push_back(point);
+    }
+    FPoints = std::move(points);
+}
+
+// ---------------------------------------------------------------------------
+// TQVDbChart
+
+TQVDbChart::TQVDbChart(QWidget* parent) : TControlMixin<QChartView>(parent) {
+    setRenderHint(QPainter::Antialiasing);
+    chart()->setAnimationOptions(QChart::NoAnimation);
+}
+
+TQVDbChart::~TQVDbChart() {
+    // The series go with the chart's children, after it: their links let go
+    // of the data sets now, while the chart they report to is whole.
+    FAutoRefresh = false;
+    for (TQVDbChartSeries* series : FSeries)
+        series->SetDataSource(nullptr);
+}
+
+TQVDbChartSeries* TQVDbChart::AddSeries(TQVDbChartSeriesKind kind, const QString& title) {
+    auto* series = new TQVDbChartSeries(this, kind);
+    series->Title = title;
+    FSeries.push_back(series);
+    return series;
+}
+
+QString TQVDbChart::Title() const {
+    return chart()->title();
+}
+
+void TQVDbChart::SetTitle(const QString& value) {
+    chart()->setTitle(value);
+}
+
+void TQVDbChart::SeriesDataChanged() {
+    if (FAutoRefresh && !FRefreshing)
+        RefreshData();
+}
+
+void TQVDbChart::RefreshData() {
+    const TValueRestorer refreshing(FRefreshing, true);
+    for (TQVDbChartSeries* series : FSeries)
+        if (series->Active)
+            series->ReadPoints();
+    Rebuild();
+}
+
+namespace {
+
+// A fixed range, or round numbers around the values.
+void ApplyValueRange(QValueAxis* axis, double minimum, double maximum) {
+    if (maximum > minimum)
+        axis->setRange(minimum, maximum);
+    else
+        axis->applyNiceNumbers();
+}
+
+QBarSet* MakeBarSet(const TQVDbChartSeries* series) {
+    auto* set = new QBarSet(series->Title);
+    for (const TQVDbChartSeries::TPoint& point : series->Points())
+        set->append(point.Y);
+    if (series->Color != clNone)
+        set->setColor(TColorToQColor(series->Color));
+    set->setLabelColor(Qt::black);
+    return set;
+}
+
+} // namespace
+
+void TQVDbChart::Rebuild() {
+    QChart* c = chart();
+    c->removeAllSeries();
+    for (QAbstractAxis* axis : c->axes()) {
+        c->removeAxis(axis);
+        delete axis;
+    }
+
+    std::vector<const TQVDbChartSeries*> bars, stacked, lines;
+    for (const TQVDbChartSeries* series : FSeries) {
+        if (!series->Active)
+            continue;
+        (series->Kind() == skHorizontalBar      ? bars
+         : series->Kind() == skStackedFieldBars ? stacked
+                                                : lines)
+            .push_back(series);
+    }
+
+    // Bars: the categories down the left, the values along the bottom.
+    const auto addBars = [&](QAbstractBarSeries* barSeries,
+                             const std::vector<const TQVDbChartSeries*>& group) {
+        QStringList categories;
+        for (const TQVDbChartSeries::TPoint& point : group.front()->Points())
+            categories << point.Label;
+        bool marks = false;
+        for (const TQVDbChartSeries* series : group) {
+            barSeries->append(MakeBarSet(series));
+            marks = marks || series->ShowMarks;
+        }
+        barSeries->setLabelsVisible(marks);
+        c->addSeries(barSeries);
+        auto* categoryAxis = new QBarCategoryAxis;
+        categoryAxis->append(categories);
+        categoryAxis->setTitleText(LeftAxisTitle);
+        auto* valueAxis = new QValueAxis;
+        valueAxis->setTitleText(BottomAxisTitle);
+        valueAxis->setLabelFormat(QStringLiteral("%g"));
+        c->addAxis(categoryAxis, Qt::AlignLeft);
+        c->addAxis(valueAxis, Qt::AlignBottom);
+        barSeries->attachAxis(categoryAxis);
+        barSeries->attachAxis(valueAxis);
+        ApplyValueRange(valueAxis, ValueAxisMin, ValueAxisMax);
+    };
+    if (!bars.empty())
+        addBars(new QHorizontalBarSeries, bars);
+    if (!stacked.empty())
+        addBars(new QHorizontalStackedBarSeries, stacked);
+
+    if (!lines.empty()) {
+        auto* xAxis = new QCategoryAxis;
+        xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        xAxis->setTitleText(BottomAxisTitle);
+        auto* yAxis = new QValueAxis;
+        yAxis->setTitleText(LeftAxisTitle);
+        yAxis->setLabelFormat(QStringLiteral("%g"));
+        c->addAxis(xAxis, Qt::AlignBottom);
+        c->addAxis(yAxis, Qt::AlignLeft);
+        double minX = 0, maxX = 0;
+        bool any = false;
+        for (const TQVDbChartSeries* series : lines) {
+            auto* line = new QLineSeries;
+            line->setName(series->Title);
+            QPen pen = line->pen();
+            pen.setWidth(series->PenWidth);
+            if (series->Color != clNone)
+                pen.setColor(TColorToQColor(series->Color));
+            line->setPen(pen);
+            for (const TQVDbChartSeries::TPoint& point : series->Points()) {
+                line->append(point.X, point.Y);
+                minX = any ? std::min(minX, point.X) : point.X;
+                maxX = any ? std::max(maxX, point.X) : point.X;
+                any = true;
+            }
+            c->addSeries(line);
+            line->attachAxis(xAxis);
+            line->attachAxis(yAxis);
+        }
+        // At most ten texts along the time axis, taken from the first series.
+        const auto& points = lines.front()->Points();
+        const size_t step = std::max<size_t>(1, points.size() / 10);
+        for (size_t i = 0; i < points.size(); i += step)
+            if (!points[i].Label.isEmpty() && !xAxis->categoriesLabels().contains(points[i].Label))
+                xAxis->append(points[i].Label, points[i].X);
+        if (any && maxX > minX)
+            xAxis->setRange(minX, maxX);
+        ApplyValueRange(yAxis, ValueAxisMin, ValueAxisMax);
+    }
+
+    c->legend()->setVisible(LegendVisible);
+    c->legend()->setAlignment(LegendAlignment);
+}
+
+void TQVDbChart::ShowPrintPreview() {
+    auto preview = CreateForm<TfmQVChartPreview>(this, nullptr);
+    preview->ShowModal();
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+QRectF ChartPrintRect(const QSizeF& pageSize, const QSizeF& chartSize,
+                      const TChartPrintSettings& settings) {
+    const QMarginsF& m = settings.MarginsPercent;
+    QRectF area(pageSize.width() * m.left() / 100, pageSize.height() * m.top() / 100,
+                pageSize.width() * (100 - m.left() - m.right()) / 100,
+                pageSize.height() * (100 - m.top() - m.bottom()) / 100);
+    if (area.width() <= 0 || area.height() <= 0)
+        return {};
+    if (!settings.Proportional || chartSize.isEmpty())
+        return area;
+    QSizeF fitted = chartSize.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRectF(area.topLeft(), fitted);
+}
+
+void PrintChart(QChart* chart, const QSizeF& chartSize, QPagedPaintDevice& device,
+                const TChartPrintSettings& settings, bool drawMargins) {
+    QPageLayout layout = device.pageLayout();
+    layout.setOrientation(settings.Orientation);
+    layout.setMargins(QMarginsF(0, 0, 0, 0));
+    device.setPageLayout(layout);
+    QPainter painter(&device);
+    const QSizeF page(device.width(), device.height());
+    if (drawMargins) {
+        const QMarginsF& m = settings.MarginsPercent;
+        painter.setPen(QPen(Qt::gray, 0, Qt::DotLine));
+        painter.drawRect(QRectF(page.width() * m.left() / 100, page.height() * m.top() / 100,
+                                page.width() * (100 - m.left() - m.right()) / 100,
+                                page.height() * (100 - m.top() - m.bottom()) / 100));
+    }
+    if (!chart || !chart->scene() || chartSize.isEmpty())
+        return;
+    const QRectF target = ChartPrintRect(page, chartSize, settings);
+    if (target.isEmpty())
+        return;
+    // The chart is laid out for the page's rectangle (stretched, it takes the
+    // rectangle's proportions, so that its texts are not distorted); more
+    // detail lays it out as on a larger screen, so that its texts take less
+    // of the page. The chart gets its size back afterwards.
+    const double scale = 1.0 + settings.Detail / 50.0;
+    const QSizeF layoutSize =
+        settings.Proportional
+            ? chartSize * scale
+            : QSizeF(chartSize.height() * target.width() / target.height(), chartSize.height()) *
+                  scale;
+    const QRectF oldGeometry = chart->geometry();
+    const TScopeExit restore([chart, oldGeometry] { chart->setGeometry(oldGeometry); });
+    chart->setGeometry(QRectF(oldGeometry.topLeft(), layoutSize));
+    chart->scene()->render(&painter, target, chart->sceneBoundingRect(), Qt::KeepAspectRatio);
+}
+
+// ---------------------------------------------------------------------------
+// TfmQVChartPreview
+
+namespace {
+
+QDoubleSpinBox* MarginSpin(QWidget* parent, const QString& name) {
+    auto* spin = new QDoubleSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(0, 45);
+    spin->setDecimals(0);
+    spin->setSuffix(QStringLiteral(" %"));
+    return spin;
+}
+
+} // namespace
+
+TfmQVChartPreview::TfmQVChartPreview(TQVDbChart* chart, QWidget* owner)
+    : TForm(owner), FChart(chart), FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    AddDesignName(QStringLiteral("fmQVChartPreview"));
+    SetCaption(QStringLiteral("Anteprima di stampa grafico"));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    FSettings.MarginsPercent.setLeft(2);
+
+    auto* main = new QHBoxLayout(this);
+    auto* side = new QWidget(this);
+    side->setObjectName(QStringLiteral("pnSettings"));
+    side->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(side);
+
+    const auto button = [side, column](const QString& name, const QString& caption) {
+        auto* b = new TButton(side);
+        b->setObjectName(name);
+        b->SetCaption(caption);
+        column->addWidget(b);
+        return b;
+    };
+    column->addWidget(new QLabel(QStringLiteral("Stampante"), side));
+    cbPrinters = new QComboBox(side);
+    cbPrinters->setObjectName(QStringLiteral("cbPrinters"));
+    cbPrinters->addItems(QPrinterInfo::availablePrinterNames());
+    cbPrinters->setToolTip(QStringLiteral("Stampante"));
+    column->addWidget(cbPrinters);
+    btSetup = button(QStringLiteral("btSetup"), QStringLiteral("Impostazioni..."));
+    btPrint = button(QStringLiteral("btPrint"), QStringLiteral("Stampa"));
+    btClose = button(QStringLiteral("btClose"), QStringLiteral("Chiudi"));
+    btClose->SetCancel(true);
+    btClose->SetModalResult(mrCancel);
+
+    auto* orientation = new QGroupBox(QStringLiteral("Orientamento"), side);
+    orientation->setObjectName(QStringLiteral("gbOrientation"));
+    auto* orientationLayout = new QVBoxLayout(orientation);
+    rbPortrait = new QRadioButton(QStringLiteral("Verticale"), orientation);
+    rbLandscape = new QRadioButton(QStringLiteral("Orizzontale"), orientation);
+    orientationLayout->addWidget(rbPortrait);
+    orientationLayout->addWidget(rbLandscape);
+    column->addWidget(orientation);
+
+    auto* margins = new QGroupBox(QStringLiteral("Margini"), side);
+    margins->setObjectName(QStringLiteral("gbMargins"));
+    auto* marginsLayout = new QGridLayout(margins);
+    seLeftMargin = MarginSpin(margins, QStringLiteral("seLeftMargin"));
+    seTopMargin = MarginSpin(margins, QStringLiteral("seTopMargin"));
+    seRightMargin = MarginSpin(margins, QStringLiteral("seRightMargin"));
+    seBottomMargin = MarginSpin(margins, QStringLiteral("seBottomMargin"));
+    marginsLayout->addWidget(seTopMargin, 0, 1);
+    marginsLayout->addWidget(seLeftMargin, 1, 0);
+    marginsLayout->addWidget(seRightMargin, 1, 2);
+    marginsLayout->addWidget(seBottomMargin, 2, 1);
+    cbShowMargins = new QCheckBox(QStringLiteral("Mostra margini"), margins);
+    cbShowMargins->setChecked(true);
+    marginsLayout->addWidget(cbShowMargins, 3, 0, 1, 3);
+    column->addWidget(margins);
+
+    auto* detail = new QGroupBox(QStringLiteral("Dettagli:"), side);
+    detail->setObjectName(QStringLiteral("gbDetail"));
+    auto* detailLayout = new QGridLayout(detail);
+    tbDetail = new QSlider(Qt::Horizontal, detail);
+    tbDetail->setObjectName(QStringLiteral("tbDetail"));
+    tbDetail->setRange(0, 100);
+    tbDetail->setInvertedAppearance(true); // "More" on the left, as the labels say
+    detailLayout->addWidget(new QLabel(QStringLiteral("Più"), detail), 0, 0);
+    detailLayout->addWidget(new QLabel(QStringLiteral("Normale"), detail), 0, 2, Qt::AlignRight);
+    detailLayout->addWidget(tbDetail, 1, 0, 1, 3);
+    column->addWidget(detail);
+
+    cbProportional = new QCheckBox(QStringLiteral("Proporzionale"), side);
+    cbProportional->setObjectName(QStringLiteral("cbProportional"));
+    column->addWidget(cbProportional);
+    btReset = button(QStringLiteral("btReset"), QStringLiteral("Reimposta"));
+    column->addStretch();
+
+    FPreview = new QPrintPreviewWidget(FPrinter.get(), this);
+    FPreview->setObjectName(QStringLiteral("Preview"));
+    main->addWidget(side);
+    main->addWidget(FPreview, 1);
+
+    connect(FPreview, &QPrintPreviewWidget::paintRequested, this,
+            [this](QPrinter* printer) { PaintPreview(printer); });
+    connect(btSetup, &QPushButton::clicked, this, [this] { SetupPrinter(); });
+    connect(btPrint, &QPushButton::clicked, this, [this] { Print(); });
+    connect(btReset, &QPushButton::clicked, this, [this] { ResetSettings(); });
+    const auto changed = [this] {
+        if (FLoading)
+            return;
+        ReadControls();
+        FPreview->updatePreview();
+    };
+    connect(rbPortrait, &QRadioButton::toggled, this, changed);
+    for (QDoubleSpinBox* spin : {seLeftMargin, seTopMargin, seRightMargin, seBottomMargin})
+        connect(spin, &QDoubleSpinBox::valueChanged, this, changed);
+    connect(cbShowMargins, &QCheckBox::toggled, this, changed);
+    connect(tbDetail, &QSlider::valueChanged, this, changed);
+    connect(cbProportional, &QCheckBox::toggled, this, changed);
+
+    WriteControls();
+}
+
+TfmQVChartPreview::~TfmQVChartPreview() = default;
+
+void TfmQVChartPreview::WriteControls() {
+    const TValueRestorer loading(FLoading, true);
+    rbPortrait->setChecked(FSettings.Orientation == QPageLayout::Portrait);
+    rbLandscape->setChecked(FSettings.Orientation == QPageLayout::Landscape);
+    seLeftMargin->setValue(FSettings.MarginsPercent.left());
+    seTopMargin->setValue(FSettings.MarginsPercent.top());
+    seRightMargin->setValue(FSettings.MarginsPercent.right());
+    seBottomMargin->setValue(FSettings.MarginsPercent.bottom());
+    tbDetail->setValue(FSettings.Detail);
+    cbProportional->setChecked(FSettings.Proportional);
+}
+
+void TfmQVChartPreview::ReadControls() {
+    FSettings.Orientation =
+        rbPortrait->isChecked() ? QPageLayout::Portrait : QPageLayout::Landscape;
+    FSettings.MarginsPercent = QMarginsF(seLeftMargin->value(), seTopMargin->value(),
+                                         seRightMargin->value(), seBottomMargin->value());
+    FSettings.Detail = tbDetail->value();
+    FSettings.Proportional = cbProportional->isChecked();
+}
+
+void TfmQVChartPreview::ResetSettings() {
+    FSettings = TChartPrintSettings();
+    FSettings.MarginsPercent.setLeft(2);
+    WriteControls();
+    FPreview->updatePreview();
+}
+
+void TfmQVChartPreview::PaintPreview(QPrinter* printer) {
+    PrintChart(FChart ? FChart->chart() : nullptr, FChart ? QSizeF(FChart->size()) : QSizeF(),
+               *printer, FSettings, cbShowMargins->isChecked());
+}
+
+void TfmQVChartPreview::SetupPrinter() {
+    TPrintDialogRequest request;
+    request.DocumentTitle = Caption();
+    // The dialog's choice of page is kept; nothing is printed.
+    request.Print = [this](QPagedPaintDevice& device) {
+        FPrinter->setPageLayout(device.pageLayout());
+        if (auto* printer = dynamic_cast<QPrinter*>(&device))
+            FPrinter->setPrinterName(printer->printerName());
+        FSettings.Orientation = device.pageLayout().orientation();
+    };
+    if (Dialogs().PrintDialog(request)) {
+        WriteControls();
+        FPreview->updatePreview();
+    }
+}
+
+void TfmQVChartPreview::Print() {
+    TPrintDialogRequest request;
+    request.DocumentTitle = FChart ? FChart->Title() : Caption();
+    request.Print = [this](QPagedPaintDevice& device) {
+        PrintChart(FChart ? FChart->chart() : nullptr, FChart ? QSizeF(FChart->size()) : QSizeF(),
+                   device, FSettings);
+    };
+    Dialogs().PrintDialog(request);
+}

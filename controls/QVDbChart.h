@@ -1,0 +1,190 @@
+#pragma once
+
+// The library's data-aware chart: series bound to the fields of data sets,
+// drawn with Qt Charts and drawn again whenever their data change; and its
+// print preview, a window with the printer, page and margin settings that
+// prints the chart through the dialog service.
+
+#include "platform/db/DB.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPrintPreviewWidget;
+class QPrinter;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QRadioButton;
+class QSlider;
+class TQVDbChart;
+
+enum TQVDbChartSeriesKind {
+    // One bar per record: labelled by LabelsField, long as ValueField.
+    skHorizontalBar,
+    // One bar per field of ValueFields, on the current record (labelled by
+    // each field's display label); several such series stack.
+    skStackedFieldBars,
+    // A line through the records: X from XField, Y from ValueField.
+    skLine,
+};
+
+// One series of the chart and its binding.
+class TQVDbChartSeries : public QObject {
+    Q_OBJECT
+public:
+    TQVDbChartSeries(TQVDbChart* chart, TQVDbChartSeriesKind kind);
+    ~TQVDbChartSeries() override;
+
+    TQVDbChartSeriesKind Kind() const { return FKind; }
+    TDataSource* DataSource() const;
+    // The series reads its data set again whenever that changes.
+    void SetDataSource(TDataSource* value);
+
+    QString Title;
+    TColor Color = clNone;   // clNone: the chart's own colour
+    bool Active = true;      // an inactive series is not drawn
+    bool ShowMarks = false;  // values written beside the bars
+    int PenWidth = 2;        // lines
+    QString LabelsField;     // bars: the category of each record
+    QString XField;          // lines: the X value (a date-time field counts its days)
+    QString XLabelsField;    // lines: the text of an X value (hover, print)
+    QString ValueField;      // bars and lines: the value
+    QStringList ValueFields; // stacked field bars: one bar per field
+
+    // The points read at the last refresh: X (the index for bars), Y, and the label.
+    struct TPoint {
+        double X = 0;
+        double Y = 0;
+        QString Label;
+    };
+    const std::vector<TPoint>& Points() const { return FPoints; }
+    // Reads the points from the data set (none when it is closed).
+    void ReadPoints();
+
+private:
+    class TLink;
+    TQVDbChart* FChart;
+    TQVDbChartSeriesKind FKind;
+    std::unique_ptr<TLink> FLink;
+    std::vector<TPoint> FPoints;
+};
+
+class TQVDbChart : public TControlMixin<QChartView> {
+    Q_OBJECT
+    CN_CONTROL_PROPERTIES
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(bool AutoRefresh READ AutoRefresh WRITE SetAutoRefresh)
+public:
+    explicit TQVDbChart(QWidget* parent = nullptr);
+    ~TQVDbChart() override;
+
+    // A new series, owned by the chart, drawn in the order added.
+    TQVDbChartSeries* AddSeries(TQVDbChartSeriesKind kind, const QString& title);
+    int SeriesCount() const { return int(FSeries.size()); }
+    TQVDbChartSeries* Series(int index) const { return FSeries.at(size_t(index)); }
+
+    QString Title() const;
+    void SetTitle(const QString& value);
+    QString BottomAxisTitle;
+    QString LeftAxisTitle;
+    // A fixed range of the value axis (Max <= Min: automatic).
+    double ValueAxisMin = 0;
+    double ValueAxisMax = 0;
+    bool LegendVisible = true;
+    Qt::Alignment LegendAlignment = Qt::AlignTop;
+
+    // Redrawn on every change of the series' data (default on).
+    bool AutoRefresh() const { return FAutoRefresh; }
+    void SetAutoRefresh(bool value) { FAutoRefresh = value; }
+    // Reads every series and draws the chart again.
+    void RefreshData();
+    // Called by the series' links.
+    void SeriesDataChanged();
+
+    // Shows the chart's print preview modally.
+    void ShowPrintPreview();
+
+private:
+    std::vector<TQVDbChartSeries*> FSeries;
+    bool FAutoRefresh = true;
+    bool FRefreshing = false;
+
+    void Rebuild();
+};
+
+// How the chart is laid on the printed page.
+struct TChartPrintSettings {
+    QPageLayout::Orientation Orientation = QPageLayout::Landscape;
+    // In percent of the page's width and height.
+    QMarginsF MarginsPercent{2, 2, 2, 2};
+    // The chart keeps its proportions on the page.
+    bool Proportional = true;
+    // 0 (normal) .. 100 (more detail): the chart is drawn at a smaller scale.
+    int Detail = 0;
+};
+
+// The rectangle of the chart on a page of pageSize (device pixels).
+QRectF ChartPrintRect(const QSizeF& pageSize, const QSizeF& chartSize,
+                      const TChartPrintSettings& settings);
+// Prints the chart (laid out at chartSize) onto one page of the device; the
+// preview also shows the margins.
+void PrintChart(QChart* chart, const QSizeF& chartSize, QPagedPaintDevice& device,
+                const TChartPrintSettings& settings, bool drawMargins = false);
+
+// The chart's print preview: the page as it will print, with the settings
+// beside it. Its captions are fixed.
+class TfmQVChartPreview : public TForm {
+    Q_OBJECT
+public:
+    explicit TfmQVChartPreview(TQVDbChart* chart, QWidget* owner = nullptr);
+    ~TfmQVChartPreview() override;
+
+    const TChartPrintSettings& Settings() const { return FSettings; }
+    QPrintPreviewWidget* Preview() const { return FPreview; }
+
+    TButton* btSetup = nullptr;
+    TButton* btClose = nullptr;
+    TButton* btPrint = nullptr;
+    TButton* btReset = nullptr;
+    QComboBox* cbPrinters = nullptr;
+    QRadioButton* rbPortrait = nullptr;
+    QRadioButton* rbLandscape = nullptr;
+    QDoubleSpinBox* seLeftMargin = nullptr;
+    QDoubleSpinBox* seTopMargin = nullptr;
+    QDoubleSpinBox* seRightMargin = nullptr;
+    QDoubleSpinBox* seBottomMargin = nullptr;
+    QCheckBox* cbShowMargins = nullptr;
+    QSlider* tbDetail = nullptr;
+    QCheckBox* cbProportional = nullptr;
+
+    // Printer set-up: the print dialog chooses the printer and its page,
+    // which the preview then uses.
+    void SetupPrinter();
+    // Prints the chart through the print dialog.
+    void Print();
+    // Back to the settings the preview opened with.
+    void ResetSettings();
+
+private:
+    QPointer<TQVDbChart> FChart;
+    std::unique_ptr<QPrinter> FPrinter;
+    QPrintPreviewWidget* FPreview = nullptr;
+    TChartPrintSettings FSettings;
+    bool FLoading = false;
+
+    void ReadControls();
+    void WriteControls();
+    void PaintPreview(QPrinter* printer);
+};

@@ -1,0 +1,260 @@
+// The data-aware chart: series read from their data sets and drawn again on
+// every change, and the print preview printing a page to PDF.
+
+#include "controls/QVDbChart.h"
+#include "platform/db/DBClient.h"
+#include "support/DialogsTesting.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
+#include <QLabel>
+#include <QLineSeries>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+namespace {
+
+class TDbChartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        Players.FieldDefs().Add("Description", ftString, 40);
+        Players.FieldDefs().Add("Score", ftInteger);
+        Players.FieldDefs().Add("OK_T2", ftInteger);
+        Players.FieldDefs().Add("KO_T2", ftInteger);
+        Players.CreateDataSet();
+        Players.AppendRecord({Variant("Rossi"), Variant(12), Variant(4), Variant(1)});
+        Players.AppendRecord({Variant("Bianchi"), Variant(7), Variant(2), Variant(5)});
+        Players.AppendRecord({Variant("Verdi"), Variant(-3), Variant(0), Variant(3)});
+        Players.First();
+        Players.FieldByName("OK_T2")->SetDisplayLabel("Made 2");
+        Players.FieldByName("KO_T2")->SetDisplayLabel("Missed 2");
+        Source.SetDataSet(&Players);
+        Chart = std::make_unique<TQVDbChart>();
+        Chart->resize(600, 400);
+    }
+
+    template <class T> T* OnlySeries() {
+        const QList<QAbstractSeries*> series = Chart->chart()->series();
+        EXPECT_EQ(series.size(), 1);
+        return series.isEmpty() ? nullptr : qobject_cast<T*>(series.front());
+    }
+
+    TClientDataSet Players;
+    TDataSource Source;
+    std::unique_ptr<TQVDbChart> Chart;
+};
+
+QList<qreal> Values(const QBarSet* set) {
+    QList<qreal> values;
+    for (int i = 0; i < set->count(); ++i)
+        values << set->at(i);
+    return values;
+}
+
+TEST_F(TDbChartTest, BarsFollowTheRecordsAndTheirChanges) {
+    Players.Next(); // the chart must not move the user's record
+    TQVDbChartSeries* score = Chart->AddSeries(skHorizontalBar, "Score");
+    score->LabelsField = "Description";
+    score->ValueField = "Score";
+    score->Color = clAqua;
+    score->ShowMarks = true;
+    score->SetDataSource(&Source);
+
+    auto* bars = OnlySeries<QHorizontalBarSeries>();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 1);
+    EXPECT_EQ(Values(bars->barSets()[0]), QList<qreal>({12, 7, -3}));
+    EXPECT_EQ(bars->barSets()[0]->label(), "Score");
+    EXPECT_EQ(bars->barSets()[0]->color(), QColor(0, 255, 255));
+    EXPECT_TRUE(bars->isLabelsVisible());
+    auto* categories = qobject_cast<QBarCategoryAxis*>(bars->attachedAxes()[0]);
+    ASSERT_NE(categories, nullptr);
+    EXPECT_EQ(categories->categories(), QStringList({"Rossi", "Bianchi", "Verdi"}));
+    EXPECT_EQ(Players.RecNo(), 2);
+
+    // A posted change redraws the chart.
+    Players.Edit();
+    Players.FieldByName("Score")->SetAsIntegerValue(30);
+    Players.Post();
+    bars = OnlySeries<QHorizontalBarSeries>();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(Values(bars->barSets()[0]), QList<qreal>({12, 30, -3}));
+    EXPECT_EQ(Players.RecNo(), 2);
+
+    // Without automatic refresh the chart waits to be told.
+    Chart->SetAutoRefresh(false);
+    Players.Edit();
+    Players.FieldByName("Score")->SetAsIntegerValue(1);
+    Players.Post();
+    EXPECT_EQ(Values(OnlySeries<QHorizontalBarSeries>()->barSets()[0]), QList<qreal>({12, 30, -3}));
+    Chart->RefreshData();
+    EXPECT_EQ(Values(OnlySeries<QHorizontalBarSeries>()->barSets()[0]), QList<qreal>({12, 1, -3}));
+
+    // A closed data set leaves an empty series; an inactive one is not drawn.
+    Chart->SetAutoRefresh(true);
+    Players.Close();
+    EXPECT_EQ(OnlySeries<QHorizontalBarSeries>()->barSets()[0]->count(), 0);
+    score->Active = false;
+    Chart->RefreshData();
+    EXPECT_TRUE(Chart->chart()->series().isEmpty());
+}
+
+TEST_F(TDbChartTest, StackedFieldBarsShowTheCurrentRecord) {
+    TQVDbChartSeries* made = Chart->AddSeries(skStackedFieldBars, "Made shots");
+    made->ValueFields = {"OK_T2"};
+    made->Color = clGreen;
+    TQVDbChartSeries* missed = Chart->AddSeries(skStackedFieldBars, "Missed shots");
+    missed->ValueFields = {"KO_T2"};
+    made->SetDataSource(&Source);
+    missed->SetDataSource(&Source);
+
+    auto* stacked = OnlySeries<QHorizontalStackedBarSeries>();
+    ASSERT_NE(stacked, nullptr);
+    ASSERT_EQ(stacked->count(), 2);
+    EXPECT_EQ(Values(stacked->barSets()[0]), QList<qreal>({4}));
+    EXPECT_EQ(Values(stacked->barSets()[1]), QList<qreal>({1}));
+    auto* categories = qobject_cast<QBarCategoryAxis*>(stacked->attachedAxes()[0]);
+    ASSERT_NE(categories, nullptr);
+    EXPECT_EQ(categories->categories(), QStringList({"Made 2"}));
+
+    Players.Next();
+    stacked = OnlySeries<QHorizontalStackedBarSeries>();
+    EXPECT_EQ(Values(stacked->barSets()[0]), QList<qreal>({2}));
+    EXPECT_EQ(Values(stacked->barSets()[1]), QList<qreal>({5}));
+}
+
+TEST_F(TDbChartTest, LinesTakeXAndYFromFields) {
+    TQVDbChartSeries* flow = Chart->AddSeries(skLine, "Home");
+    flow->XField = "OK_T2";
+    flow->XLabelsField = "Description";
+    flow->ValueField = "Score";
+    flow->PenWidth = 10;
+    flow->SetDataSource(&Source);
+    auto* line = OnlySeries<QLineSeries>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->points(), QList<QPointF>({{4, 12}, {2, 7}, {0, -3}}));
+    EXPECT_EQ(line->pen().width(), 10);
+    EXPECT_EQ(line->name(), "Home");
+    ASSERT_EQ(flow->Points().size(), 3u);
+    EXPECT_EQ(flow->Points()[1].Label, "Bianchi");
+}
+
+TEST(ChartPrint, RectangleOnThePage) {
+    const QSizeF page(1000, 500);
+    struct TCase {
+        const char* Name;
+        QMarginsF Margins;
+        bool Proportional;
+        QSizeF Chart;
+        QRectF Expected;
+    } cases[] = {
+        {"no margins, stretched", {0, 0, 0, 0}, false, {100, 100}, {0, 0, 1000, 500}},
+        {"margins in percent", {2, 10, 8, 20}, false, {100, 100}, {20, 50, 900, 350}},
+        {"proportional: as high as it can", {0, 0, 0, 0}, true, {100, 100}, {0, 0, 500, 500}},
+        {"proportional: as wide as it can", {0, 0, 0, 0}, true, {400, 100}, {0, 0, 1000, 250}},
+        {"margins leave nothing", {50, 0, 50, 0}, false, {100, 100}, {}},
+    };
+    for (const TCase& c : cases) {
+        TChartPrintSettings settings;
+        settings.MarginsPercent = c.Margins;
+        settings.Proportional = c.Proportional;
+        EXPECT_EQ(ChartPrintRect(page, c.Chart, settings), c.Expected) << c.Name;
+    }
+}
+
+// The first page's media box of a PDF: width and height in points.
+QSizeF PdfPageSize(const QByteArray& pdf) {
+    const QRegularExpression box(QStringLiteral(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+))"));
+    const QRegularExpressionMatch match = box.match(QString::fromLatin1(pdf));
+    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble())
+                            : QSizeF();
+}
+
+TEST_F(TDbChartTest, PreviewShowsTheFixedCaptionsAndPrintsAPage) {
+    TQVDbChartSeries* score = Chart->AddSeries(skHorizontalBar, "Score");
+    score->LabelsField = "Description";
+    score->ValueField = "Score";
+    score->SetDataSource(&Source);
+    Chart->SetTitle("Team score analysis");
+
+    TScriptedDialogsScope dialogs;
+    QByteArray landscape, portrait;
+    dialogs->RunForm("fmQVChartPreview", mrCancel, [&](QWidget* widget) {
+        auto* form = qobject_cast<TfmQVChartPreview*>(widget);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Caption(), "Anteprima di stampa grafico");
+        EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+        QStringList texts;
+        for (const TButton* b : form->findChildren<TButton*>())
+            texts << b->Caption();
+        for (const QLabel* l : form->findChildren<QLabel*>())
+            texts << l->text();
+        for (const QGroupBox* g : form->findChildren<QGroupBox*>())
+            texts << g->title();
+        for (const QAbstractButton* b : form->findChildren<QAbstractButton*>())
+            texts << b->text();
+        for (const char* caption : {"Impostazioni...", "Chiudi", "Stampa", "Reimposta", "Stampante",
+                                    "Più", "Normale", "Orientamento", "Verticale", "Orizzontale",
+                                    "Margini", "Mostra margini", "Dettagli:", "Proporzionale"})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(caption))) << caption;
+        EXPECT_EQ(form->seLeftMargin->value(), 2);
+
+        dialogs->ConfirmPrint();
+        form->btPrint->Click();
+        landscape = dialogs->PrintedPdf();
+        form->rbPortrait->click();
+        dialogs->ConfirmPrint();
+        form->btPrint->Click();
+        portrait = dialogs->PrintedPdf();
+        // Reset brings the opening settings back.
+        form->btReset->Click();
+        EXPECT_TRUE(form->rbLandscape->isChecked());
+        EXPECT_EQ(form->Settings().MarginsPercent.left(), 2);
+    });
+    Chart->ShowPrintPreview();
+
+    ASSERT_TRUE(landscape.startsWith("%PDF"));
+    ASSERT_TRUE(portrait.startsWith("%PDF"));
+    const QSizeF wide = PdfPageSize(landscape);
+    const QSizeF tall = PdfPageSize(portrait);
+    EXPECT_GT(wide.width(), wide.height());
+    EXPECT_GT(tall.height(), tall.width());
+    ASSERT_EQ(dialogs->PrintDialogs().size(), 2u);
+    EXPECT_EQ(dialogs->PrintDialogs()[0].DocumentTitle, "Team score analysis");
+    EXPECT_TRUE(dialogs->AllAnswered());
+}
+
+TEST_F(TDbChartTest, PrintedPageHoldsTheChart) {
+    // An empty chart against one with bars: the bars and their texts add
+    // drawing to the page.
+    TChartPrintSettings settings;
+    const auto print = [&] {
+        QByteArray pdf;
+        TScriptedDialogs dialogs;
+        dialogs.ConfirmPrint();
+        TPrintDialogRequest request;
+        request.Print = [&](QPagedPaintDevice& device) {
+            PrintChart(Chart->chart(), QSizeF(Chart->size()), device, settings);
+        };
+        dialogs.PrintDialog(request);
+        return dialogs.PrintedPdf();
+    };
+    const QByteArray empty = print();
+    TQVDbChartSeries* score = Chart->AddSeries(skHorizontalBar, "Score");
+    score->LabelsField = "Description";
+    score->ValueField = "Score";
+    score->SetDataSource(&Source);
+    const QByteArray drawn = print();
+    EXPECT_GT(drawn.size(), empty.size() + 500);
+}
+
+} // namespace
