@@ -142,6 +142,17 @@ TColor RoleColor(TColorAttribute role) {
     return config->NeutralColor();
 }
 
+// Picture names are read-only for typing; the picture actions write them.
+void WritePictureName(TField* field, const QString& name) {
+    const bool readOnly = field->ReadOnly();
+    field->SetReadOnly(false);
+    const TScopeExit restore([field, readOnly] { field->SetReadOnly(readOnly); });
+    if (name.isEmpty())
+        field->Clear();
+    else
+        field->SetAsStringValue(name);
+}
+
 } // namespace
 
 TfmInput::TfmInput(TActiveContext context) : TfmBase(nullptr), FActiveContext(context) {
@@ -1031,7 +1042,7 @@ void TfmInput::LoadPicture() {
     const bool wasEditing = ex->State() == dsEdit || ex->State() == dsInsert;
     if (!wasEditing)
         ex->Edit();
-    ex->FieldByName(field)->SetAsStringValue(NameOf(fileName));
+    WritePictureName(ex->FieldByName(field), NameOf(fileName));
     if (!wasEditing)
         ex->Post();
 }
@@ -1052,7 +1063,7 @@ void TfmInput::ClearPicture() {
     const bool wasEditing = ex->State() == dsEdit || ex->State() == dsInsert;
     if (!wasEditing)
         ex->Edit();
-    ex->FieldByName(field)->Clear();
+    WritePictureName(ex->FieldByName(field), QString());
     if (!wasEditing)
         ex->Post();
     if (panel == pnlPhoto)

@@ -51,6 +51,10 @@ protected:
         QDir().mkpath(gameFolder);
         game = MakeGame(5, 3);
         game->SetNum_Players_Available(6);
+        for (TCNTeam* team : {game->Team(), game->Opponents()}) {
+            team->SetJersey_Color(int(clWhite));
+            team->SetNumber_Color(int(clBlack));
+        }
         Open(PageSet(GamePageSet));
     }
     void TearDown() override {
@@ -242,9 +246,16 @@ TEST_F(GameEditor, SaveWithAnIncompleteOpponentSelectsItsPageAndStaysOpen) {
 }
 
 TEST_F(GameEditor, ConfirmOnTheGamePageMovesToAnUnnamedOwnTeam) {
+    game->LoadFromFile(FixturePath("model/fixture.cngame"));
     game->Team()->SetLable("");
+    Open(PageSet(GamePageSet));
     Page(cxGame);
+    EXPECT_FALSE(form->acDataSetPost->isEnabled());
+    form->exPartita->Edit();
+    form->exPartita->FieldByName("Place")->SetAsStringValue("Arena");
+    form->UpdateActions();
     form->acDataSetPost->Execute();
+    EXPECT_EQ(game->Place(), "Arena");
     EXPECT_EQ(form->CurrentContext(), cxOwnTeam);
     EXPECT_EQ(form->pcInput->ActivePage(), form->tsSquadra);
 }
