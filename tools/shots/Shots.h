@@ -65,3 +65,7 @@ std::vector<TShot> GridShots();
 // found, a missing and no picture, the reference buttons in their states, and the chart's print
 // preview.
 std::vector<TShot> DialogShots();
+
+// The game editor over the fixture game: every page, a player being inserted,
+// the team-file mode, and the jersey preview.
+std::vector<TShot> InputShots();

@@ -27,9 +27,8 @@ namespace {
 std::vector<TShot> AllShots() {
     using TGroup = std::vector<TShot> (*)();
     const TGroup groups[] = {
-        IconShots,    ControlShots, FormShots,  DbEditorShots,
-        StartupShots, EditorShots,  CourtShots, ButtonEditShots,
-        LayoutShots,  GridShots,    DialogShots,
+        IconShots,  ControlShots,    FormShots,   DbEditorShots, StartupShots, EditorShots,
+        CourtShots, ButtonEditShots, LayoutShots, GridShots,     DialogShots,  InputShots,
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)

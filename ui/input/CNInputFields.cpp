@@ -204,10 +204,8 @@ constexpr const char* ScoringLines[] = {
 };
 
 const TInputPanelSpec Panels[] = {
-    {"mePartita", ieGame, GameLines},
-    {"meQuarters", ieGame, GameSpecificsLines},
-    {"meSquadra", ieTeam, TeamLines},
-    {"mePlayer", iePlayers, PlayerLines},
+    {"mePartita", ieGame, GameLines},     {"meQuarters", ieGame, GameSpecificsLines},
+    {"meSquadra", ieTeam, TeamLines},     {"mePlayer", iePlayers, PlayerLines},
     {"meScore", ieScoring, ScoringLines},
 };
 
@@ -218,15 +216,33 @@ constexpr TInputColumnSpec QuarterColumnSpecs[] = {
 };
 
 constexpr TInputColumnSpec PlayerColumnSpecs[] = {
-    {"Number", 40},         {"Description", 233},    {"Position", 72},
-    {"Total_Points", 54},   {"Played_Time_str", 106}, {"Score", 81},
-    {"OK_T1", 40},          {"KO_T1", 40},           {"PER_T1", 60, "% FT"},
-    {"OK_T2", 40},          {"KO_T2", 40},           {"PER_T2", 60, "% FG"},
-    {"OK_T3", 40},          {"KO_T3", 40},           {"PER_T3", 60, "% 3P"},
-    {"OK_OFF", 40},         {"OK_DEF", 40},          {"Total_Rebounds", 40},
-    {"OK_BS", 40},          {"KO_BA", 40},           {"OK_ST", 40},
-    {"KO_TO", 40},          {"OK_AST", 40},          {"OK_FA", 40},
-    {"KO_PF", 40},          {"KO_TF", 40},           {"Id", 80},
+    {"Number", 40},
+    {"Description", 233},
+    {"Position", 72},
+    {"Total_Points", 54},
+    {"Played_Time_str", 106},
+    {"Score", 81},
+    {"OK_T1", 40},
+    {"KO_T1", 40},
+    {"PER_T1", 60, "% FT"},
+    {"OK_T2", 40},
+    {"KO_T2", 40},
+    {"PER_T2", 60, "% FG"},
+    {"OK_T3", 40},
+    {"KO_T3", 40},
+    {"PER_T3", 60, "% 3P"},
+    {"OK_OFF", 40},
+    {"OK_DEF", 40},
+    {"Total_Rebounds", 40},
+    {"OK_BS", 40},
+    {"KO_BA", 40},
+    {"OK_ST", 40},
+    {"KO_TO", 40},
+    {"OK_AST", 40},
+    {"OK_FA", 40},
+    {"KO_PF", 40},
+    {"KO_TF", 40},
+    {"Id", 80},
 };
 
 struct TColumnRole {
@@ -234,15 +250,18 @@ struct TColumnRole {
     TColorAttribute Role;
 };
 constexpr TColumnRole PlayerColumnRoles[] = {
-    {"OK_T1", caOK},           {"OK_T2", caOK},        {"OK_T3", caOK},
-    {"KO_T1", caKO},           {"KO_T2", caKO},        {"KO_T3", caKO},
-    {"PER_T1", caPerc},        {"PER_T2", caPerc},     {"PER_T3", caPerc},
-    {"OK_OFF", caPositive},    {"OK_DEF", caPositive}, {"OK_ST", caPositive},
-    {"OK_AST", caPositive},    {"OK_BS", caPositive},  {"OK_FA", caPositive},
-    {"Total_Rebounds", caPositive},
-    {"KO_PF", caNegative},     {"KO_TF", caNegative},  {"KO_TO", caNegative},
-    {"KO_BA", caNegative},     {"Total_Points", caTotal},
-    {"Played_Time_str", caTime}, {"Score", caScore},   {"Position", caPosition},
+    {"OK_T1", caOK},           {"OK_T2", caOK},
+    {"OK_T3", caOK},           {"KO_T1", caKO},
+    {"KO_T2", caKO},           {"KO_T3", caKO},
+    {"PER_T1", caPerc},        {"PER_T2", caPerc},
+    {"PER_T3", caPerc},        {"OK_OFF", caPositive},
+    {"OK_DEF", caPositive},    {"OK_ST", caPositive},
+    {"OK_AST", caPositive},    {"OK_BS", caPositive},
+    {"OK_FA", caPositive},     {"Total_Rebounds", caPositive},
+    {"KO_PF", caNegative},     {"KO_TF", caNegative},
+    {"KO_TO", caNegative},     {"KO_BA", caNegative},
+    {"Total_Points", caTotal}, {"Played_Time_str", caTime},
+    {"Score", caScore},        {"Position", caPosition},
 };
 
 void ApplySpec(TField* field, const TInputFieldSpec& spec, const QStringList& sexValues,
@@ -327,7 +346,8 @@ void CreateInputFields(TQVInstantExposer& exposer, TInputExposer which,
             field->SetSize(def->Size());
         }
         field->SetFieldName(name);
-        field->setObjectName(name);
+        // Named as designed fields are: the exposer's name and the field's.
+        field->setObjectName(exposer.objectName() + name);
         ApplySpec(field, spec, sexValues, sexDescriptions);
         field->SetDataSet(&exposer);
     }

@@ -52,8 +52,9 @@ QImage PlaceholderPicture(QSize size) {
     hills.lineTo(frame.left() + frame.width() * 0.75, frame.top() + frame.height() * 0.5);
     hills.lineTo(frame.right(), frame.bottom());
     painter.drawPath(hills);
-    painter.drawEllipse(QPointF(frame.left() + frame.width() * 0.75, frame.top() + frame.height() * 0.25),
-                        frame.height() * 0.09, frame.height() * 0.09);
+    painter.drawEllipse(
+        QPointF(frame.left() + frame.width() * 0.75, frame.top() + frame.height() * 0.25),
+        frame.height() * 0.09, frame.height() * 0.09);
     return image;
 }
 

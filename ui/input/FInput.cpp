@@ -91,8 +91,8 @@ QString NameOf(const QString& fileName) {
     return QFileInfo(fileName).fileName();
 }
 
-TPanel* PicturePanel(QWidget* parent, const QString& name, const QString& caption,
-                     TImage*& image, QSize size) {
+TPanel* PicturePanel(QWidget* parent, const QString& name, const QString& caption, TImage*& image,
+                     QSize size) {
     auto* panel = new TPanel(parent);
     panel->setObjectName(name);
     panel->SetCaption(caption);
@@ -106,8 +106,9 @@ TPanel* PicturePanel(QWidget* parent, const QString& name, const QString& captio
     return panel;
 }
 
-TQVXTitle* PageTitle(QWidget* parent, const QString& caption) {
+TQVXTitle* PageTitle(QWidget* parent, const QString& name, const QString& caption) {
     auto* title = new TQVXTitle(parent);
+    title->setObjectName(name);
     title->SetCaption(caption);
     title->setFixedHeight(24);
     return title;
@@ -250,9 +251,7 @@ void TfmInput::BuildActions() {
     for (TAction* action : {acLoad, acSave}) // the file dialogs' help context
         action->SetHelpContext(2000);
 
-    auto guarded = [](std::function<void()> step) {
-        return [step](TBasicAction*) { step(); };
-    };
+    auto guarded = [](std::function<void()> step) { return [step](TBasicAction*) { step(); }; };
     acLoadPhoto->OnExecute = guarded([this] { LoadPicture(); });
     acAnnullaPicture->OnExecute = guarded([this] { ClearPicture(); });
     acDataSetInsert->OnExecute = guarded([this] { exPlayers->Insert(); });
@@ -267,7 +266,8 @@ void TfmInput::BuildActions() {
     acAbbandona->OnExecute = guarded([this] { Abbandona(); });
     acLoad->OnExecute = guarded([this] { LoadFile(); });
     acSave->OnExecute = guarded([this] { SaveFile(); });
-    acHelp->OnExecute = guarded([this] { ShowHelpContext(InputPageOf(FCurrentContext).HelpContext); });
+    acHelp->OnExecute =
+        guarded([this] { ShowHelpContext(InputPageOf(FCurrentContext).HelpContext); });
     alInput->OnUpdate = [this](TBasicAction*, bool& handled) {
         UpdateActions();
         handled = true;
@@ -283,7 +283,8 @@ void TfmInput::BuildIcons() {
     ilToolBarHot = new TIconFontImageList(this, 24);
     ilToolBarHot->setObjectName(QStringLiteral("ilToolBarHot"));
     const QRgb base = TColorToQColor(StyledColor(ilToolBar->FontColor())).rgba();
-    ilToolBarDisabled->SetFontColor(QColorToTColor(QColor::fromRgba(FadeIconColor(base, IconFadePercent))));
+    ilToolBarDisabled->SetFontColor(
+        QColorToTColor(QColor::fromRgba(FadeIconColor(base, IconFadePercent))));
     ilToolBarHot->SetFontColor(
         QColorToTColor(QColor::fromRgba(StrengthenIconColor(base, IconFadePercent))));
     for (TIconFontImageList* list : {ilToolBarDisabled, ilToolBarHot})
@@ -304,13 +305,15 @@ void TfmInput::BuildIcons() {
 QWidget* TfmInput::BuildGamePage() {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
-    column->addWidget(PageTitle(page, QStringLiteral("Game Day, place and other data")));
+    column->addWidget(PageTitle(page, QStringLiteral("ttPartita"),
+                                QStringLiteral("Game Day, place and other data")));
     mePartita = new TQVXDBMultiEdit(page);
     mePartita->setObjectName(QStringLiteral("mePartita"));
     mePartita->SetCustomLayout(InputLayoutText(ipGame));
     mePartita->SetDataSource(dsPartita);
     column->addWidget(mePartita, 3);
-    column->addWidget(PageTitle(page, QStringLiteral("Game specifics")));
+    column->addWidget(
+        PageTitle(page, QStringLiteral("ttSpecifics"), QStringLiteral("Game specifics")));
     auto* specifics = new QHBoxLayout;
     meQuarters = new TQVXDBMultiEdit(page);
     meQuarters->setObjectName(QStringLiteral("meQuarters"));
@@ -328,14 +331,17 @@ QWidget* TfmInput::BuildGamePage() {
         const char* Caption;
         const char* Type;
     };
-    for (const TMapChoice& choice : {TMapChoice{&TfmInput::pnlMapPRO, "pnlMapPRO", "NBA", "PRO"},
-                                     TMapChoice{&TfmInput::pnlMapSTD, "pnlMapSTD", "Standard", "STD"}}) {
+    for (const TMapChoice& choice :
+         {TMapChoice{&TfmInput::pnlMapPRO, "pnlMapPRO", "NBA", "PRO"},
+          TMapChoice{&TfmInput::pnlMapSTD, "pnlMapSTD", "Standard", "STD"}}) {
         auto* panel = new TPanel(gbMapType);
         panel->setObjectName(QLatin1String(choice.Name));
         auto* box = new QVBoxLayout(panel);
         auto* picture = new QLabel(panel);
         picture->setPixmap(MapTypePicture(QLatin1String(choice.Type), QSize(72, 60)));
-        auto* caption = new QLabel(QLatin1String(choice.Caption), panel);
+        auto* caption = new TLabel(panel);
+        caption->SetCaption(QLatin1String(choice.Caption));
+        caption->setObjectName(QStringLiteral("lb") + QLatin1String(choice.Name).mid(3));
         caption->setAlignment(Qt::AlignCenter);
         box->addWidget(picture, 0, Qt::AlignCenter);
         box->addWidget(caption);
@@ -348,7 +354,8 @@ QWidget* TfmInput::BuildGamePage() {
     }
     specifics->addWidget(gbMapType);
     column->addLayout(specifics, 2);
-    column->addWidget(PageTitle(page, QStringLiteral("Quarter summary")));
+    column->addWidget(
+        PageTitle(page, QStringLiteral("ttQuarters"), QStringLiteral("Quarter summary")));
     dgQuarters = new TQVXDbGrid(page);
     dgQuarters->setObjectName(QStringLiteral("dgQuarters"));
     dgQuarters->SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect);
@@ -367,7 +374,9 @@ QWidget* TfmInput::BuildGamePage() {
 QWidget* TfmInput::BuildTeamPage(bool own) {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
-    column->addWidget(PageTitle(page, own ? QStringLiteral("Own Team") : QStringLiteral("Opponent Team")));
+    column->addWidget(
+        PageTitle(page, own ? QStringLiteral("ttSquadra") : QStringLiteral("ttOpponents"),
+                  own ? QStringLiteral("Own Team") : QStringLiteral("Opponent Team")));
     auto* row = new QHBoxLayout;
     auto* panel = new TQVXDBMultiEdit(page);
     panel->setObjectName(own ? QStringLiteral("meSquadra") : QStringLiteral("meOpponents"));
@@ -382,7 +391,10 @@ QWidget* TfmInput::BuildTeamPage(bool own) {
     (own ? fmMagliaOwn : fmMagliaOpp) = preview;
     jersey->addWidget(preview, 0, Qt::AlignHCenter);
     auto colorBox = [&](const QString& caption, const QString& name) {
-        jersey->addWidget(new QLabel(caption, page));
+        auto* label = new TLabel(page);
+        label->SetCaption(caption);
+        label->setObjectName(QStringLiteral("lb") + name.mid(2));
+        jersey->addWidget(label);
         auto* box = new TQVXColorBox(page);
         box->setObjectName(name);
         jersey->addWidget(box);
@@ -390,8 +402,10 @@ QWidget* TfmInput::BuildTeamPage(bool own) {
         return box;
     };
     const QString suffix = own ? QStringLiteral("Own") : QStringLiteral("Opp");
-    (own ? cbJerseyOwn : cbJerseyOpp) = colorBox(QStringLiteral("Jersey color"), "cbJersey" + suffix);
-    (own ? cbNumberOwn : cbNumberOpp) = colorBox(QStringLiteral("Number color"), "cbNumber" + suffix);
+    (own ? cbJerseyOwn : cbJerseyOpp) =
+        colorBox(QStringLiteral("Jersey color"), "cbJersey" + suffix);
+    (own ? cbNumberOwn : cbNumberOpp) =
+        colorBox(QStringLiteral("Number color"), "cbNumber" + suffix);
     jersey->addStretch();
     row->addLayout(jersey);
     column->addLayout(row, 1);
@@ -399,7 +413,10 @@ QWidget* TfmInput::BuildTeamPage(bool own) {
     auto* pictures = new QHBoxLayout;
     auto addPicture = [&](const QString& title, TPanel* pnl) {
         auto* box = new QVBoxLayout;
-        box->addWidget(new QLabel(title, page));
+        auto* label = new TLabel(page);
+        label->SetCaption(title);
+        label->setObjectName(QStringLiteral("lb") + pnl->objectName().mid(3));
+        box->addWidget(label);
         box->addWidget(pnl);
         pictures->addLayout(box);
     };
@@ -436,8 +453,8 @@ QWidget* TfmInput::BuildPlayersPage() {
     }
     dgPlayers->SetDataSource(dsPlayers);
     dgPlayers->SetDefaultDrawing(false);
-    dgPlayers->OnDrawColumnCell = [](TDBGrid* grid, const QRect& rect, int dataCol,
-                                     TColumn* col, TGridDrawState state) {
+    dgPlayers->OnDrawColumnCell = [](TDBGrid* grid, const QRect& rect, int dataCol, TColumn* col,
+                                     TGridDrawState state) {
         TCanvas* canvas = grid->Canvas();
         const bool plain = !(state & (gdSelected | gdFocused));
         TColorAttribute role;
@@ -458,7 +475,7 @@ QWidget* TfmInput::BuildPlayersPage() {
 
     auto* details = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    left->addWidget(PageTitle(page, QStringLiteral("Player details")));
+    left->addWidget(PageTitle(page, QStringLiteral("ttPlayer"), QStringLiteral("Player details")));
     mePlayer = new TQVXDBMultiEdit(page);
     mePlayer->setObjectName(QStringLiteral("mePlayer"));
     mePlayer->SetCustomLayout(InputLayoutText(ipPlayer));
@@ -466,7 +483,7 @@ QWidget* TfmInput::BuildPlayersPage() {
     left->addWidget(mePlayer, 1);
     details->addLayout(left, 1);
     auto* right = new QVBoxLayout;
-    right->addWidget(PageTitle(page, QStringLiteral("Picture")));
+    right->addWidget(PageTitle(page, QStringLiteral("ttPicture"), QStringLiteral("Picture")));
     pnlPhoto = PicturePanel(page, QStringLiteral("pnlPhoto"), QString(), imgPhoto, QSize(150, 180));
     right->addWidget(pnlPhoto);
     right->addStretch();
@@ -478,7 +495,8 @@ QWidget* TfmInput::BuildPlayersPage() {
 QWidget* TfmInput::BuildScoringPage() {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
-    column->addWidget(PageTitle(page, QStringLiteral("Scoring rules by actions")));
+    column->addWidget(
+        PageTitle(page, QStringLiteral("ttScore"), QStringLiteral("Scoring rules by actions")));
     meScore = new TQVXDBMultiEdit(page);
     meScore->setObjectName(QStringLiteral("meScore"));
     meScore->SetCustomLayout(InputLayoutText(ipScoring));
@@ -492,15 +510,23 @@ void TfmInput::BuildPages() {
     root->setContentsMargins(0, 0, 0, 0);
 
     auto* menu = new QMenuBar(this);
+    menu->setObjectName(QStringLiteral("mmInput"));
     QMenu* file = menu->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("mnFile"));
     file->addActions({acLoad, acSave});
     file->addSeparator();
     file->addActions({acConferma, acAbbandona});
     mnView = menu->addMenu(QStringLiteral("View"));
     mnView->setObjectName(QStringLiteral("mnView"));
-    menu->addMenu(QStringLiteral("Edit"))->addActions({acDataSetInsert, acDataSetEdit, acDataSetDelete});
-    menu->addMenu(QStringLiteral("Picture"))->addActions({acLoadPhoto, acAnnullaPicture});
-    menu->addMenu(QStringLiteral("Help"))->addAction(acHelp);
+    QMenu* edit = menu->addMenu(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("mnEdit"));
+    edit->addActions({acDataSetInsert, acDataSetEdit, acDataSetDelete});
+    QMenu* picture = menu->addMenu(QStringLiteral("Picture"));
+    picture->setObjectName(QStringLiteral("mnPicture"));
+    picture->addActions({acLoadPhoto, acAnnullaPicture});
+    QMenu* help = menu->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("mnHelp"));
+    help->addAction(acHelp);
     root->setMenuBar(menu);
 
     tbInput = new QToolBar(this);
@@ -578,8 +604,7 @@ void TfmInput::BuildPages() {
     }
     root->addLayout(buttons);
 
-    for (TPanel* panel :
-         {pnlLogoOwn, pnlBackgroundOwn, pnlLogoOpp, pnlBackgroundOpp, pnlPhoto}) {
+    for (TPanel* panel : {pnlLogoOwn, pnlBackgroundOwn, pnlLogoOpp, pnlBackgroundOpp, pnlPhoto}) {
         panel->installEventFilter(this);
         for (QWidget* child : panel->findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -614,7 +639,8 @@ void TfmInput::BuildSideList() {
 // Game, pages and enabling
 
 void TfmInput::SetPartita(TCNGame* value) {
-    for (TQVInstantExposer* ex : {exPlayers, exQuarters, exPartita, exSquadra, exOpponents, exScoring})
+    for (TQVInstantExposer* ex :
+         {exPlayers, exQuarters, exPartita, exSquadra, exOpponents, exScoring})
         ex->Close();
     FPartita = value;
     if (!value) {
@@ -801,10 +827,9 @@ void TfmInput::UpdateActions() {
     const bool own = cx == cxOwnTeam || cx == cxOwnPlayers;
     const bool opp = cx == cxOpponent || cx == cxOppPlayers;
     const bool picture =
-        focused && ((own && (focused == pnlLogoOwn || focused == pnlPhoto ||
-                             focused == pnlBackgroundOwn)) ||
-                    (opp && (focused == pnlLogoOpp || focused == pnlPhoto ||
-                             focused == pnlBackgroundOpp)));
+        focused &&
+        ((own && (focused == pnlLogoOwn || focused == pnlPhoto || focused == pnlBackgroundOwn)) ||
+         (opp && (focused == pnlLogoOpp || focused == pnlPhoto || focused == pnlBackgroundOpp)));
     acLoadPhoto->SetEnabled(picture);
     acAnnullaPicture->SetEnabled(picture);
 
@@ -841,8 +866,8 @@ void TfmInput::PlayersAfterPost(TDataSet* ds) {
     if (!team)
         return;
     const QString id = ds->FieldByName(QStringLiteral("Id"))->AsString();
-    if (auto* players = dynamic_cast<TInstantContainer*>(
-            team->AttributeByName(QStringLiteral("Players"))))
+    if (auto* players =
+            dynamic_cast<TInstantContainer*>(team->AttributeByName(QStringLiteral("Players"))))
         players->Sort([](TInstantObject* a, TInstantObject* b) {
             return TCNTeam::ComparePlayersByNumber(static_cast<TCNPlayer*>(a),
                                                    static_cast<TCNPlayer*>(b));
@@ -1182,8 +1207,8 @@ void TfmInput::LoadFile() {
 void TfmInput::Conferma() {
     if (FModifyTeam) {
         // The file is written (atomically) before the dialog may close.
-        auto copy = TInstantRef<TCNTeam>::Adopt(
-            static_cast<TCNTeam*>(FPartita->Team()->Clone(nullptr)));
+        auto copy =
+            TInstantRef<TCNTeam>::Adopt(static_cast<TCNTeam*>(FPartita->Team()->Clone(nullptr)));
         copy->ResetTeam();
         copy->SaveToFile(FTeamFile);
         SetModalResult(mrOk);

@@ -42,7 +42,7 @@ void TfmMaglia::paintEvent(QPaintEvent*) {
     painter.setBrush(TColorToQColor(StyledColor(FBackGroundColor)));
     const int w = all.width();
     const int h = all.height();
-    painter.drawEllipse(QPoint(w / 2, -h / 6), w / 5, h / 4);        // neck
-    painter.drawEllipse(QPoint(-w / 10, h * 3 / 5), w / 5, h / 2);   // left sleeve
+    painter.drawEllipse(QPoint(w / 2, -h / 6), w / 5, h / 4);         // neck
+    painter.drawEllipse(QPoint(-w / 10, h * 3 / 5), w / 5, h / 2);    // left sleeve
     painter.drawEllipse(QPoint(w + w / 10, h * 3 / 5), w / 5, h / 2); // right sleeve
 }

@@ -11,6 +11,7 @@
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
 #include "ui/app/MultiLanguageDefine.h"
+#include "ui/input/FInput.h"
 
 #include "support/TestSupport.h"
 
@@ -33,6 +34,7 @@ const TAppLanguage Languages[] = {mlItalian, mlGerman, mlSpanish, mlFrench, mlPo
 const std::function<std::unique_ptr<TfmBase>()> TranslatedForms[] = {
     [] { return std::unique_ptr<TfmBase>(CreateForm<TfmSplash>().release()); },
     [] { return std::unique_ptr<TfmBase>(CreateForm<TfmProgressForm>().release()); },
+    [] { return std::unique_ptr<TfmBase>(std::make_unique<TfmInput>(PageSet(GamePageSet))); },
 };
 
 QString Unescape(const QString& text) {
@@ -126,6 +128,7 @@ TEST(TrxFormFiles, ShippedFormFilesAreWhatTheEngineWrites) {
     const QStringList written = FormFilesBelow(dir.path());
     EXPECT_TRUE(written.contains("ITA/Forms/fmSplash.xml"));
     EXPECT_TRUE(written.contains("PTG/Forms/fmProgressForm.xml"));
+    EXPECT_TRUE(written.contains("DEU/Forms/fmInput.xml"));
     EXPECT_EQ(FormFilesBelow(Shipped), written);
     for (const QString& file : written)
         EXPECT_EQ(Bytes(Shipped + file), Bytes(dir.filePath(file))) << file.toStdString();

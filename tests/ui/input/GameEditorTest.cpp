@@ -20,13 +20,13 @@
 #include "ui/input/FInput.h"
 #include "ui/input/FMaglia.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QApplication>
-#include <QKeyEvent>
 
 namespace {
 

@@ -55,10 +55,18 @@ TEST(InputLayouts, GridColumnsNameFieldsAndStatisticsHaveColourRoles) {
     const struct {
         const char* Field;
         int Role; // -1: a plain column
-    } roles[] = {{"OK_T1", caOK},          {"KO_T3", caKO},        {"PER_T2", caPerc},
-                 {"Total_Rebounds", caPositive}, {"OK_FA", caPositive}, {"KO_BA", caNegative},
-                 {"Total_Points", caTotal}, {"Played_Time_str", caTime}, {"Score", caScore},
-                 {"Position", caPosition}, {"Number", -1},     {"Id", -1}};
+    } roles[] = {{"OK_T1", caOK},
+                 {"KO_T3", caKO},
+                 {"PER_T2", caPerc},
+                 {"Total_Rebounds", caPositive},
+                 {"OK_FA", caPositive},
+                 {"KO_BA", caNegative},
+                 {"Total_Points", caTotal},
+                 {"Played_Time_str", caTime},
+                 {"Score", caScore},
+                 {"Position", caPosition},
+                 {"Number", -1},
+                 {"Id", -1}};
     for (const auto& r : roles) {
         const bool found = PlayerColumnColorRole(QLatin1String(r.Field), role);
         EXPECT_EQ(found ? int(role) : -1, r.Role) << r.Field;
