@@ -4,6 +4,7 @@
 #include "Shots.h"
 
 #include "model/MScoring.h"
+#include "model/QVInstantPresentation.h"
 #include "ui/input/FInput.h"
 #include "ui/input/FMaglia.h"
 

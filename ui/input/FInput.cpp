@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -153,6 +154,21 @@ void WritePictureName(TField* field, const QString& name) {
     else
         field->SetAsStringValue(name);
 }
+
+// The side list shows large icons with their captions below, as an icon view.
+class TIconAboveText : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+        option->features |= QStyleOptionViewItem::WrapText;
+        option->textElideMode = Qt::ElideNone;
+    }
+};
 
 } // namespace
 
@@ -547,6 +563,10 @@ void TfmInput::BuildPages() {
     IconView->setIconSize(QSize(32, 32));
     IconView->SetShowColumnHeaders(false);
     IconView->setRootIsDecorated(false);
+    IconView->setIndentation(0);
+    IconView->setWordWrap(true);
+    IconView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    IconView->setItemDelegate(new TIconAboveText(IconView));
     body->addWidget(IconView);
 
     pcInput = new TPageControl(this);
