@@ -89,6 +89,13 @@ constexpr const char* ProgramIcons[] = {
     "cancel",
     // reference buttons (with "magnify" and "close")
     "dots-horizontal",
+    // game editor's tool bar and buttons
+    "plus",
+    "pencil",
+    "delete",
+    "image",
+    "image-off",
+    "content-save-all",
 };
 
 struct TIconFontState {
