@@ -245,6 +245,12 @@ void TfmInput::WireExposers() {
     exPlayers->BeforeDelete = [this](TDataSet* ds) { PlayersBeforeDelete(ds); };
     exPlayers->AfterScroll = [this](TDataSet* ds) { PlayersAfterScroll(ds); };
     exPlayers->AfterDelete = [this](TDataSet*) { UpdateRosterTitle(); };
+    exPlayers->AfterEdit = [this](TDataSet*) {
+        if (isVisible() && !mePlayer->GetFocusedEditControl())
+            mePlayer->SetFocusEdit();
+    };
+    exPartita->FieldByName(QStringLiteral("Date_Time"))
+        ->SetEditMask(QLatin1String(DateTimeEditMask));
 
     exSquadra->AfterScroll = [this](TDataSet*) { TeamScrolled(true); };
     exOpponents->AfterScroll = [this](TDataSet*) { TeamScrolled(false); };
@@ -877,7 +883,7 @@ void TfmInput::PlayersAfterInsert(TDataSet* ds) {
         if (sex == QLatin1String("M") || sex == QLatin1String("F"))
             ds->FieldByName(QStringLiteral("Sex"))->SetAsStringValue(sex);
     }
-    if (isVisible() || mePlayer->GetFocusedEditControl() == nullptr)
+    if (isVisible())
         mePlayer->SetFocusEdit();
 }
 

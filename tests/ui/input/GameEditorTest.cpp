@@ -93,6 +93,19 @@ TEST_F(GameEditor, PagesAndTheSideList) {
 
     Open(PageSet(TeamFilePageSet));
     EXPECT_EQ(form->IconView->topLevelItemCount(), 2);
+    EXPECT_EQ(form->exPartita->FieldByName("Date_Time")->EditMask(), "!99/99/9999 99:99;1; ");
+}
+
+TEST_F(GameEditor, ANewGameOpensEditingOnTheGamePage) {
+    ASSERT_TRUE(game->Season().isEmpty());
+    form->show();
+    EXPECT_EQ(form->CurrentContext(), cxGame);
+    EXPECT_EQ(form->exPartita->State(), dsEdit);
+    form->UpdateActions();
+    EXPECT_TRUE(form->acDataSetPost->isEnabled());
+    EXPECT_FALSE(form->IconView->isEnabled());
+    form->exPartita->Cancel();
+    form->hide();
 }
 
 TEST_F(GameEditor, InsertingAtTheMaximumFailsAndAddsNothing) {
