@@ -4,7 +4,6 @@
 #include "model/QVInstantPresentation.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QHash>
 
 namespace {
 

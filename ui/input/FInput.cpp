@@ -273,23 +273,22 @@ void TfmInput::BuildActions() {
     for (TAction* action : {acLoad, acSave}) // the file dialogs' help context
         action->SetHelpContext(2000);
 
-    auto guarded = [](std::function<void()> step) { return [step](TBasicAction*) { step(); }; };
-    acLoadPhoto->OnExecute = guarded([this] { LoadPicture(); });
-    acAnnullaPicture->OnExecute = guarded([this] { ClearPicture(); });
-    acDataSetInsert->OnExecute = guarded([this] { exPlayers->Insert(); });
-    acDataSetEdit->OnExecute = guarded([this] { exPlayers->Edit(); });
-    acDataSetDelete->OnExecute = guarded([this] { exPlayers->Delete(); });
-    acDataSetPost->OnExecute = guarded([this] { DataSetPost(); });
-    acDataSetCancel->OnExecute = guarded([this] {
+    auto run = [](std::function<void()> step) { return [step](TBasicAction*) { step(); }; };
+    acLoadPhoto->OnExecute = run([this] { LoadPicture(); });
+    acAnnullaPicture->OnExecute = run([this] { ClearPicture(); });
+    acDataSetInsert->OnExecute = run([this] { exPlayers->Insert(); });
+    acDataSetEdit->OnExecute = run([this] { exPlayers->Edit(); });
+    acDataSetDelete->OnExecute = run([this] { exPlayers->Delete(); });
+    acDataSetPost->OnExecute = run([this] { DataSetPost(); });
+    acDataSetCancel->OnExecute = run([this] {
         if (TQVInstantExposer* ex = CurrentExposer())
             ex->Cancel();
     });
-    acConferma->OnExecute = guarded([this] { Conferma(); });
-    acAbbandona->OnExecute = guarded([this] { Abbandona(); });
-    acLoad->OnExecute = guarded([this] { LoadFile(); });
-    acSave->OnExecute = guarded([this] { SaveFile(); });
-    acHelp->OnExecute =
-        guarded([this] { ShowHelpContext(InputPageOf(FCurrentContext).HelpContext); });
+    acConferma->OnExecute = run([this] { Conferma(); });
+    acAbbandona->OnExecute = run([this] { Abbandona(); });
+    acLoad->OnExecute = run([this] { LoadFile(); });
+    acSave->OnExecute = run([this] { SaveFile(); });
+    acHelp->OnExecute = run([this] { ShowHelpContext(InputPageOf(FCurrentContext).HelpContext); });
     alInput->OnUpdate = [this](TBasicAction*, bool& handled) {
         UpdateActions();
         handled = true;
