@@ -468,6 +468,21 @@ TEST(JerseyPreview, NumberColourSwitchesTheFontToArial) {
     EXPECT_EQ(preview.Number_Color(), clYellow);
 }
 
+TEST_F(GameEditor, CancelAsksBeforeChangesAreLost) {
+    form->UpdateActions();
+    EXPECT_FALSE(form->acAbbandona->isEnabled()); // nothing changed yet
+    game->Team()->SetCoach("Someone else");
+    form->UpdateActions();
+    ASSERT_TRUE(form->acAbbandona->isEnabled());
+    for (const auto& [answer, result] : {std::pair{mbNo, mrNone}, std::pair{mbYes, mrCancel}}) {
+        TScriptedDialogsScope dialogs;
+        dialogs->PressButton(answer);
+        form->acAbbandona->Execute();
+        EXPECT_EQ(dialogs->Messages().at(0).Text, CONFERMA_ABBANDONO());
+        EXPECT_EQ(form->ModalResult(), result);
+    }
+}
+
 TEST_F(GameEditor, ShowModalRunsThroughTheDialogService) {
     TScriptedDialogsScope dialogs;
     dialogs->RunForm("fmInput", mrCancel);
