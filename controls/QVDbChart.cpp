@@ -421,6 +421,10 @@ TfmQVChartPreview::TfmQVChartPreview(TQVDbChart* chart, QWidget* owner)
 
     connect(FPreview, &QPrintPreviewWidget::paintRequested, this,
             [this](QPrinter* printer) { PaintPreview(printer); });
+    connect(cbPrinters, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+        FPrinter->setPrinterName(name);
+        FPreview->updatePreview();
+    });
     connect(btSetup, &QPushButton::clicked, this, [this] { SetupPrinter(); });
     connect(btPrint, &QPushButton::clicked, this, [this] { Print(); });
     connect(btReset, &QPushButton::clicked, this, [this] { ResetSettings(); });

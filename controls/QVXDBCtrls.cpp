@@ -988,7 +988,7 @@ void TQVXDbGrid::DefaultDrawColumnCell(const QRect& rect, int dataCol, TColumn* 
         if (memo) {
             text = field->AsString();
             canvas.FillRect(rect);
-        } else if (FDrawCheckBoxImages && IsCheckBoxedColumn(column)) {
+        } else if (FDrawCheckBoxImages && CellIsCheckBox(column)) {
             text.clear();
         } else if (IsPasswordField(field)) {
             // A password is never shown, not even its length.
@@ -1088,7 +1088,12 @@ void TQVXDbGrid::DrawCell(const QRect& rect, int dataCol, TColumn* column, int r
                           TGridDrawState state) {
     TDataSet* ds = DataSet();
     FDrawingCurrentRecord = DataLink().Active() && ds && row == ds->CurrentDisplayRecord();
-    const TScopeExit notCurrent([this] { FDrawingCurrentRecord = false; });
+    FPaintingCheckBox = IsCheckBoxedColumn(column);
+    FPaintingColumn = column;
+    const TScopeExit notCurrent([this] {
+        FDrawingCurrentRecord = false;
+        FPaintingColumn = nullptr;
+    });
     TCanvas& canvas = *Canvas();
     try {
         canvas.Font = column->Font();
@@ -1104,7 +1109,7 @@ void TQVXDbGrid::DrawCell(const QRect& rect, int dataCol, TColumn* column, int r
             canvas.FontColor = clGrayText;
         DrawColumnCell(rect, dataCol, column, state);
         if ((state & gdFocused) && !(Options() & dgRowSelect) &&
-            !(FDrawCheckBoxImages && IsCheckBoxedColumn(column)))
+            !(FDrawCheckBoxImages && FPaintingCheckBox))
             canvas.DrawFocusRect(rect);
     } catch (const Exception& e) {
         // Painting never throws: an error would come back with every repaint.
@@ -1146,7 +1151,7 @@ void TQVXDbGrid::DrawColumnCell(const QRect& rect, int dataCol, TColumn* column,
             OnBkCellColorAssign(column, FDrawingCurrentRecord, color);
         canvas.Brush.Color = color;
     }
-    if (FDrawCheckBoxImages && IsCheckBoxedColumn(column)) {
+    if (FDrawCheckBoxImages && CellIsCheckBox(column)) {
         TDBGrid::DrawColumnCell(rect, dataCol, column, state);
         DrawCheckImage(rect, column, state);
         return;
@@ -1185,7 +1190,8 @@ void TQVXDbGrid::DrawTitleCell(const QRect& rect, int dataCol, TColumn* column) 
     QPainter* painter = canvas.Painter();
     painter->save();
     const TScopeExit restore([painter] { painter->restore(); });
-    painter->setRenderHint(QPainter::Antialiasing);
+    // Crisp one-pixel edges, as the bevel of a title is drawn.
+    painter->setRenderHint(QPainter::Antialiasing, false);
     const QPoint apex = order == soAscending ? QPoint(c.x(), top) : QPoint(c.x(), bottom);
     const int baseY = order == soAscending ? bottom : top;
     const QPoint left(c.x() - half / 2, baseY);

@@ -556,8 +556,14 @@ private:
     TColor CurrentRowColor();
     double ScaleFactor() const { return FCurrentPPI / 96.0; }
     QString ResolvedDataFolder() const;
+    // IsCheckBoxedColumn, asked once for the cell being painted.
+    bool CellIsCheckBox(TColumn* column) const {
+        return column == FPaintingColumn ? FPaintingCheckBox : IsCheckBoxedColumn(column);
+    }
 
     std::unique_ptr<TQVCustomLayout> FCustomLayout;
+    TColumn* FPaintingColumn = nullptr;
+    bool FPaintingCheckBox = false;
     QTimer* FSearchTimer;
     TQVXColumnsLayout FLayout = clCustomLayout;
     QString FLayoutName;

@@ -60,7 +60,9 @@
     X(ADD_ELEMENT, "Aggiungi un valore", "Add a value") \
     X(REMOVE_ELEMENT, "Rimuovi il valore selezionato", "Remove selected value") \
     X(DELETE_ALL, "Svuota la lista di valori", "Clear the list of values") \
-    X(OPEN_SELECTION, "Apri finestra di selezione", "Open selection form")
+    X(OPEN_SELECTION, "Apri finestra di selezione", "Open selection form") \
+    X(ERR_CANNOT_OPEN_FILE, "Impossibile aprire il file \"%s\"", "Cannot open file \"%s\"") \
+    X(ERR_VALUE_HAS_SEPARATOR, "Il valore \"%s\" non può contenere \"%s\"", "Value \"%s\" cannot contain \"%s\"")
 // clang-format on
 
 namespace QVCommonMessages {

@@ -135,6 +135,7 @@ int TColumn::Index() const {
 
 void TColumn::SetFieldName(const QString& value) {
     FFieldName = value;
+    FFieldFound = false;
     Changed();
 }
 
@@ -142,7 +143,12 @@ TField* TColumn::Field() const {
     TDataSet* ds = FGrid->DataSet();
     if (!ds || FFieldName.isEmpty() || !FGrid->DataLink().Active())
         return nullptr;
-    return ds->FindField(FFieldName);
+    // Painting asks for every cell: the name is looked up once.
+    if (!FFieldFound || !FField || FField->DataSet() != ds) {
+        FField = ds->FindField(FFieldName);
+        FFieldFound = true;
+    }
+    return FField;
 }
 
 void TColumn::SetAlignment(TAlignment value) {
@@ -588,7 +594,13 @@ void TDBGrid::SetRowHeights(int defaultRowHeight, int titleRowHeight) {
     horizontalHeader()->setFixedHeight(FTitleRowHeight);
 }
 
+void TDBGrid::ForgetColumnFields() {
+    for (int i = 0; i < FColumns.Count(); ++i)
+        FColumns.Items(i)->FFieldFound = false;
+}
+
 void TDBGrid::LinkActiveChanged() {
+    ForgetColumnFields();
     if (FDataLink->Active())
         DefineFieldMap();
     else if (FColumns.State() == csDefault)
@@ -597,6 +609,7 @@ void TDBGrid::LinkActiveChanged() {
 }
 
 void TDBGrid::LinkLayoutChanged() {
+    ForgetColumnFields();
     if (FDataLink->Active())
         DefineFieldMap();
     LayoutChanged();

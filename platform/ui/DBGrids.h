@@ -174,6 +174,9 @@ private:
     friend class TDBGrid;
     TDBGrid* FGrid;
     QString FFieldName;
+    // The field found for FieldName, until the fields or the name change.
+    mutable QPointer<TField> FField;
+    mutable bool FFieldFound = false;
     TAlignment FAlignment = taLeftJustify;
     bool FVisible = true;
     int FWidth = 64;
@@ -359,6 +362,8 @@ private:
     friend class TColumnTitle;
     friend class TDBGridColumns;
 
+    // The columns look their fields up again (new fields, another data set).
+    void ForgetColumnFields();
     void PaintCell(QPainter* painter, const QRect& rect, int viewColumn, int row, bool selected);
     void PaintTitle(QPainter* painter, const QRect& rect, int viewColumn);
     void LinkActiveChanged();

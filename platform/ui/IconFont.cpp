@@ -89,10 +89,19 @@ constexpr const char* ProgramIcons[] = {
     "cancel",
     // reference buttons (with "magnify" and "close")
     "dots-horizontal",
-    // game editor's tool bar and buttons
-    "plus",
-    "pencil",
+    // blob panel's generic viewer and multi-value control
+    "eye",
     "delete",
+    "file-pdf-box",
+    "plus",
+    "minus",
+    "broom",
+    // main window's tool bars
+    "menu",
+    "fullscreen",
+    "cog",
+    // game editor's tool bar and buttons (with "plus" and "delete")
+    "pencil",
     "image",
     "image-off",
     "content-save-all",

@@ -267,3 +267,13 @@ void TSpeedButton::nextCheckState() {
         return;
     SetDown(!isChecked());
 }
+
+// ---------------------------------------------------------------------------
+// TStaticText
+
+TStaticText::TStaticText(QWidget* parent) : TLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    SetAutoSize(false);
+    setAlignment(Qt::AlignCenter);
+    SetTransparent(false);
+}

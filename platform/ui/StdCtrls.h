@@ -313,3 +313,12 @@ private:
     int FGroupIndex = 0;
     bool FAllowAllUp = false;
 };
+
+// A label of its own window: the boxes of values in the program's frames, which
+// take their text from the model by their names. It does not size itself, shows
+// its text as plain text and centres it.
+class TStaticText : public TLabel {
+    Q_OBJECT
+public:
+    explicit TStaticText(QWidget* parent = nullptr);
+};

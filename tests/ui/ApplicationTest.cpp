@@ -1,8 +1,10 @@
 #include "platform/ui/Application.h"
+#include "model/CNConfig.h"
+#include "platform/os/Folders.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Styles.h"
-#include "ui/FMain.h"
+#include "ui/FMainModern.h"
 #include "ui/app/CNStartup.h"
 
 #include "support/StyleGuard.h"
@@ -19,7 +21,10 @@ namespace {
 
 TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
     TApplication& app = TestApp();
-    auto form = std::make_unique<TfmMain>();
+    // The window loads its fonts from the program tree's images folder.
+    SetProgramFolder(StagePath("bin"));
+    FreeCNSettings();
+    auto form = CreateForm<TfmMain>();
     form->show();
     bool shown = false;
     QTimer::singleShot(0, [&] {
@@ -29,6 +34,9 @@ TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
     EXPECT_EQ(app.exec(), 0);
     EXPECT_TRUE(shown);
     EXPECT_EQ(form->windowTitle(), "Courtnote");
+    form.reset();
+    FreeCNSettings();
+    SetProgramFolder(QString());
 }
 
 TEST(Application, ExceptionsFromEventHandlersReachTheHandlerAndAbortIsSilent) {

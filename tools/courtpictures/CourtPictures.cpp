@@ -3,6 +3,7 @@
 // shot of 2 and of 3 points, written as GIF files.
 //
 //   courtpictures IMAGES_FOLDER      writes IMAGES_FOLDER/<type>/Shooting_map*.gif
+//                                    and IMAGES_FOLDER/NoImage140X140.jpg
 //
 // The court is drawn smoothly; then every pixel whose centre lies where a
 // recording picture's shot cannot be taken is set to its reserved colour,
@@ -300,6 +301,36 @@ void WritePicture(const QString& fileName, const TCourtType& court, TPictureKind
 
 } // namespace
 
+// The placeholder of a missing picture (a team's logo, a player's photo): a
+// framed landscape, crossed out, in greys that sit on light and dark themes.
+void WriteNoImagePlaceholder(const QString& fileName) {
+    QImage image(140, 140, QImage::Format_RGB32);
+    image.fill(QColor(0xdc, 0xdc, 0xdc));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x8c, 0x8c, 0x8c);
+    painter.setPen(QPen(ink, 4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(26, 34, 88, 72), 6, 6);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawEllipse(QPointF(88, 56), 8, 8);
+    QPainterPath hills;
+    hills.moveTo(30, 102);
+    hills.lineTo(58, 66);
+    hills.lineTo(76, 88);
+    hills.lineTo(88, 76);
+    hills.lineTo(110, 102);
+    hills.closeSubpath();
+    painter.drawPath(hills);
+    painter.setPen(QPen(QColor(0xb0, 0x40, 0x40), 6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(20, 120), QPointF(120, 20));
+    painter.end();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "JPG") || !file.commit())
+        throw std::runtime_error(QStringLiteral("cannot write %1").arg(fileName).toStdString());
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: courtpictures IMAGES_FOLDER\n");
@@ -316,6 +347,7 @@ int main(int argc, char** argv) {
                 WritePicture(QDir(folder).filePath(QLatin1String(picture.FileName)), court,
                              picture.Kind);
         }
+        WriteNoImagePlaceholder(images.filePath(QStringLiteral("NoImage140X140.jpg")));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "courtpictures: %s\n", e.what());
         return 1;

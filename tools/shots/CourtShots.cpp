@@ -3,6 +3,8 @@
 #include "model/CNConfig.h"
 #include "model/CNScoringLib.h"
 #include "model/MScoring.h"
+#include "platform/gui/Dialogs.h"
+#include "ui/court/FMappaTiro.h"
 #include "ui/court/ShotMap.h"
 
 #include <QGridLayout>
@@ -127,6 +129,66 @@ private:
     static constexpr int Left = 60, Top = 24, Cell = 60;
 };
 
+// The dialog's modal run returns at once, leaving the dialog as it was set up
+// for the shot program to show.
+class TSetUpOnly : public TDialogService {
+public:
+    std::optional<QString> FileDialog(const TFileDialogRequest&) override { return {}; }
+    std::optional<TColor> ColorDialog(const TColorDialogRequest&) override { return {}; }
+    std::optional<QFont> FontDialog(const TFontDialogRequest&) override { return {}; }
+    bool PrintDialog(const TPrintDialogRequest&) override { return false; }
+    TModalResult MessageDialog(const TMessageDialogRequest&) override { return mrCancel; }
+    TModalResult RunForm(const TRunFormRequest&) override { return mrNone; }
+};
+
+// The shot-map dialog holding the fixture game it shows.
+class TDialogShot : public TfmMappaTiro {
+public:
+    TDialogShot() : FGame(CreateCNObject<TCNGame>()) {
+        FGame->LoadFromFile(QStringLiteral(COURTNOTE_FIXTURES_DIR "/model/fixture.cngame"));
+        SetGeometry(0, 0, 900, 720);
+    }
+    TCNGame* Game() const { return FGame.get(); }
+    // Runs a modal use of the dialog only as far as its set-up.
+    template <class F> void SetUp(F use) {
+        std::unique_ptr<TDialogService> previous = SetDialogService(std::make_unique<TSetUpOnly>());
+        use();
+        SetDialogService(std::move(previous));
+    }
+
+private:
+    TInstantRef<TCNGame> FGame;
+    void SetGeometry(int left, int top, int width, int height) {
+        move(left, top);
+        resize(width, height);
+    }
+};
+
+// Recording a 2-point shot of the fixture's first player: his shots read only,
+// the new one placed near the free-throw line.
+std::unique_ptr<QWidget> RecordingDialog() {
+    auto dialog = CreateForm<TDialogShot>();
+    TCNPlayer* player = dialog->Game()->Team()->GetPlayers(0);
+    dialog->SetPlayer(player);
+    TInstantRef<TCNShoot> shot = CreateCNObject<TCNShoot>();
+    shot->SetMade(true);
+    shot->SetPointsNumber(2);
+    shot->SetCoords(QPoint(5000, 3900));
+    TCNShoot* placed = shot.get();
+    dialog->SetUp([&] { dialog->RilevaTiro(placed); });
+    // the symbol holds a share of the shot
+    dialog->MappaPanel->AddShotSymbol(dialog.get(), placed, false);
+    return dialog;
+}
+
+// A team's map with the team summary above it.
+std::unique_ptr<QWidget> TeamDialog() {
+    auto dialog = CreateForm<TDialogShot>();
+    dialog->SetTeam(dialog->Game()->Team());
+    dialog->SetUp([&] { dialog->MostraMappaSquadra(); });
+    return dialog;
+}
+
 } // namespace
 
 std::vector<TShot> CourtShots() {
@@ -144,5 +206,7 @@ std::vector<TShot> CourtShots() {
     shots.push_back({QStringLiteral("court-map-mini"), MiniMap});
     shots.push_back(
         {QStringLiteral("court-symbols"), [] { return std::make_unique<TSymbolSheet>(); }});
+    shots.push_back({QStringLiteral("court-dialog-recording"), RecordingDialog});
+    shots.push_back({QStringLiteral("court-dialog-team"), TeamDialog});
     return shots;
 }

@@ -45,7 +45,8 @@ std::vector<TShot> StartupShots();
 std::vector<TShot> EditorShots();
 
 // The court pictures of both map types, shot maps of the fixture game (a team's
-// map, recording a shot, a player frame's mini map) and every shot symbol.
+// map, recording a shot, a player frame's mini map), every shot symbol, and the
+// shot-map dialog recording a shot and showing a team's map under its summary.
 std::vector<TShot> CourtShots();
 
 // The button edits: every kind, the button's hot, pressed and disabled looks
@@ -60,6 +61,11 @@ std::vector<TShot> LayoutShots();
 // incremental search shown in its column's title.
 std::vector<TShot> GridShots();
 
+// The player frame (with its mini map; read-only without buttons; five in a
+// court box fitted to a 1366 x 768 window), the bench rows in every status and
+// the inactive-player dialog, on the fixture game.
+std::vector<TShot> FrameShots();
+
 // The library's quick dialogs and picture controls: the select-option dialog
 // with 3 and 25 options, the input-value dialog for a text, a number and a date, image links with a
 // found, a missing and no picture, the reference buttons in their states, and the chart's print
@@ -69,3 +75,15 @@ std::vector<TShot> DialogShots();
 // The game editor over the fixture game: every page, a player being inserted,
 // the team-file mode, and the jersey preview.
 std::vector<TShot> InputShots();
+
+// The blob panel with a picture, in the generic viewer and empty; the
+// multi-value control in each content type.
+std::vector<TShot> BlobShots();
+
+// The scoreboard on the fixture game: double- and single-team, fouls at the
+// bonus and an extra time.
+std::vector<TShot> ScoreboardShots();
+
+// The main window: the empty court, the fixture game on two teams and on one
+// team, and with its clock running.
+std::vector<TShot> MainShots();

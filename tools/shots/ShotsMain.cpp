@@ -27,8 +27,24 @@ namespace {
 std::vector<TShot> AllShots() {
     using TGroup = std::vector<TShot> (*)();
     const TGroup groups[] = {
-        IconShots,  ControlShots,    FormShots,   DbEditorShots, StartupShots, EditorShots,
-        CourtShots, ButtonEditShots, LayoutShots, GridShots,     DialogShots,  InputShots,
+        // clang-format off
+        IconShots,
+        ControlShots,
+        FormShots,
+        DbEditorShots,
+        StartupShots,
+        EditorShots,
+        CourtShots,
+        ButtonEditShots,
+        FrameShots,
+        DialogShots,
+        BlobShots,
+        ScoreboardShots,
+        GridShots,
+        MainShots,
+        LayoutShots,
+        InputShots,
+        // clang-format on
     };
     std::vector<TShot> shots;
     for (const TGroup group : groups)

@@ -6,7 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ExtCtrls.h"
-#include "ui/FMain.h"
+#include "ui/FMainModern.h"
 #include "ui/app/CNStartup.h"
 #include "ui/app/FSplash.h"
 #include "ui/app/MultiLanguageDefine.h"
@@ -72,7 +72,7 @@ void BringUpCourtnote(TApplication& app, const QSize& screen, TCourtnoteSession&
     if (IsResolutionTooSmall(screen))
         throw Exception(RESOLUTION_TOO_SMALL());
 
-    session.MainForm = std::make_unique<TfmMain>();
+    session.MainForm = CreateForm<TfmMain>();
     for (const auto& [name, factory] : StartupModules())
         session.DataModules.push_back(factory());
 

@@ -4,6 +4,7 @@
 #include "controls/FQVSelectOption.h"
 #include "controls/FRichEditor.h"
 #include "controls/FTextEditor.h"
+#include "controls/QVDbBlob.h"
 #include "controls/QVXButtons.h"
 #include "controls/QVXCtrls.h"
 #include "controls/QVXDBCtrls.h"
@@ -30,6 +31,7 @@
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
+#include "ui/court/FMappaTiro.h"
 
 #include <QApplication>
 
@@ -83,10 +85,19 @@ const TProcessWide ProcessWide[] = {
      [] { InitializeCNConfig(); }},
     {"settings file, registry values, template catalogue", "model/CNConfig",
      [] { FreeCNSettings(); }},
-    {"PDF viewer: the desktop's", "foundation/QSPDFUtils + model/CNScoringLib",
+    {"PDF viewer: the blob panel's (registered first), then the program's",
+     "foundation/QSPDFUtils + controls/QVDbBlob + model/CNScoringLib",
      [] {
          RegisterPdfViewer({}, true);
+         InitializeQVDbBlob();
          InitializeCNScoringLib();
+     }},
+    {"blob panel: viewer registries, and the folder of shown contents (removed)",
+     "controls/QVDbBlob",
+     [] {
+         FinalizeQVDbBlob();
+         InitializeQVDbBlob();
+         RemoveBlobShowFolder();
      }},
     {"action updates when the event queue empties", "platform/ui/ActnList",
      [] { TIdlePump::Instance().Reset(); }},
@@ -99,7 +110,8 @@ const TProcessWide ProcessWide[] = {
      [] { TIconFontImageList::SetColorRule(GetIconColorsForStyle); }},
     {"clock of Now()", "platform/rtl/SysUtils", [] { SetClock({}); }},
     {"shell opener", "platform/os/ShellOpen", [] { SetShellOpener({}); }},
-    {"shot-map dialog factory", "model/CNEventiMappa", [] { SetShotLocatorFactory({}); }},
+    {"shot locator: the shot-map dialog", "model/CNEventiMappa + ui/court/FMappaTiro",
+     [] { InstallShotMapDialog(); }},
     {"simulated write fault", "platform/rtl/AtomicFile", [] { SetAtomicWriteFaultForTests({}); }},
     {"data grid's alternate-row colour and default row margin", "controls/QVXDBCtrls",
      [] { InitializeQVXDbGrid(); }},
@@ -124,6 +136,10 @@ const TProcessWide ProcessWide[] = {
      }},
     {"shared action module (made on first use, freed when the application ends)",
      "controls/DQVXActionResourcesVCL", [] { FreeActionResources(); }},
+    // The player frame.
+    {"player frame's read-only map of its player: the shot-map dialog (installed with the "
+     "shot locator)",
+     "ui/court/FPlayer + ui/court/FMappaTiro", [] { InstallShotMapDialog(); }},
     {"help pages of the select-option dialog: the program's", "controls/FQVSelectOption",
      [] { SetSelectOptionHelpHandler(ShowHelpContext); }},
 };
@@ -143,6 +159,8 @@ void StartControls() {
     InitializeQVFields();
     InitializeQVXTypes();
     InitializeQVXDbGrid();
+    // Before the model's start: the blob panel's show-PDF routine is the one used.
+    InitializeQVDbBlob();
     InstallContentEditors();
 }
 
@@ -160,6 +178,7 @@ void StartWindows() {
     SetSelectOptionHelpHandler(ShowHelpContext);
     SetProgressHook({});
     InitializeAboutCNScoring();
+    InstallShotMapDialog();
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 //   3. model     the sixteen model classes, the icon lists' colour rule, the
 //                desktop's PDF viewer (unless a module registered one first),
 //                flat bevels on, the exception handler object
-//   4. windows   no progress hook, the program's About form
+//   4. windows   no progress hook, the program's About form, the shot-map
+//                dialog as the model's shot locator
 //
 // Every process-wide singleton and hook is listed in CNStartup.cpp, with what
 // puts it back.

@@ -113,7 +113,6 @@ void TTiroImage::SetReadOnly(bool value) {
 
 void TTiroImage::SetTiro(TCNShoot* value) {
     FTiro = TInstantRef<TCNShoot>::Share(value);
-    FHint = value ? ShotHint(*value) : QString();
     UpdateFileName();
     RecomputeCoords();
 }
@@ -248,6 +247,17 @@ void TShotMapView::ClearSymbols(const TTiroImage* keep) {
     update();
 }
 
+std::unique_ptr<TTiroImage> TShotMapView::TakeSymbol(const TTiroImage* symbol) {
+    const auto found = std::find_if(FSymbols.begin(), FSymbols.end(),
+                                    [symbol](const auto& s) { return s.get() == symbol; });
+    if (found == FSymbols.end())
+        return nullptr;
+    std::unique_ptr<TTiroImage> taken = std::move(*found);
+    FSymbols.erase(found);
+    update();
+    return taken;
+}
+
 TTiroImage* TShotMapView::SymbolAt(QPoint point) const {
     for (auto it = FSymbols.rbegin(); it != FSymbols.rend(); ++it)
         if ((*it)->Visible() && (*it)->BoundsRect().contains(point))
@@ -331,3 +341,8 @@ const QPixmap& TShotMapView::Rendered(const QString& fileName, int side) {
     ++FRenderCount;
     return *FRendered.insert(key, pixmap);
 }
+
+// ---------------------------------------------------------------------------
+// TShotMapPanel
+
+TShotMapPanel::TShotMapPanel(QWidget* parent) : TControlMixin<TShotMapView>(parent) {}

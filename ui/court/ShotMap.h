@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include "model/MScoring.h"
+#include "platform/ui/Controls.h"
 
 #include <memory>
 #include <vector>
@@ -107,7 +108,8 @@ public:
 
     // The symbol file; empty when it does not exist (the symbol shows nothing).
     QString FileName() const { return FFileName; }
-    QString Hint() const { return FHint; }
+    // Worked out when asked (a tool tip): naming the shot looks its event up.
+    QString Hint() const { return FTiro ? ShotHint(*FTiro) : QString(); }
     bool Visible() const { return FVisible; }
     void SetVisible(bool value);
     // Where the symbol lies in the owner's view; empty while unplaced.
@@ -133,7 +135,6 @@ private:
     bool FReadOnly = false;
     TInstantRef<TCNShoot> FTiro;
     QString FFileName;
-    QString FHint;
     bool FVisible = false;
     QRect FBounds;
     void UpdateFileName();
@@ -163,6 +164,9 @@ public:
     TTiroImage* AddShotSymbol(ICNShotMapOwner* owner, TCNShoot* shot, bool readOnly);
     // Frees every symbol but keep (the shot being recorded).
     void ClearSymbols(const TTiroImage* keep = nullptr);
+    // Hands a symbol back to the caller (null when the view does not hold it),
+    // so that it can be added again on top of the others.
+    std::unique_ptr<TTiroImage> TakeSymbol(const TTiroImage* symbol);
     int SymbolCount() const { return static_cast<int>(FSymbols.size()); }
     TTiroImage* Symbol(int index) const { return FSymbols.at(static_cast<size_t>(index)).get(); }
     // The uppermost shown symbol under the point; null when none.
@@ -187,4 +191,13 @@ private:
     int FRenderCount = 0;
     QSize FPlacedSize; // the view's size when the symbols were last placed
     const QPixmap& Rendered(const QString& fileName, int side);
+};
+
+// The map view as a control of a form: aligned among its siblings as the
+// designed panels are (the dialog's map fills its border panel).
+class TShotMapPanel : public TControlMixin<TShotMapView> {
+    Q_OBJECT
+    CN_CONTROL_PROPERTIES
+public:
+    explicit TShotMapPanel(QWidget* parent = nullptr);
 };

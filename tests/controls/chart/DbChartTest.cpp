@@ -219,6 +219,12 @@ TEST_F(TDbChartTest, PreviewShowsTheFixedCaptionsAndPrintsAPage) {
         form->btReset->Click();
         EXPECT_TRUE(form->rbLandscape->isChecked());
         EXPECT_EQ(form->Settings().MarginsPercent.left(), 2);
+        // The printer set-up takes the page the print dialog chose (the
+        // scripted dialog's is upright) and prints nothing.
+        dialogs->ConfirmPrint();
+        form->btSetup->Click();
+        EXPECT_TRUE(form->rbPortrait->isChecked());
+        EXPECT_EQ(form->Settings().Orientation, QPageLayout::Portrait);
     });
     Chart->ShowPrintPreview();
 
@@ -228,7 +234,7 @@ TEST_F(TDbChartTest, PreviewShowsTheFixedCaptionsAndPrintsAPage) {
     const QSizeF tall = PdfPageSize(portrait);
     EXPECT_GT(wide.width(), wide.height());
     EXPECT_GT(tall.height(), tall.width());
-    ASSERT_EQ(dialogs->PrintDialogs().size(), 2u);
+    ASSERT_EQ(dialogs->PrintDialogs().size(), 3u);
     EXPECT_EQ(dialogs->PrintDialogs()[0].DocumentTitle, "Team score analysis");
     EXPECT_TRUE(dialogs->AllAnswered());
 }

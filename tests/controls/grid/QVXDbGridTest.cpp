@@ -716,13 +716,14 @@ TEST_F(QVXDbGridTest, FileNameCellsOpenOnlyInsideTheDataFolder) {
 }
 
 TEST_F(QVXDbGridTest, PaintingUnderAStyleWithoutThemeAttributesNeverThrows) {
-    const TStyleGuard style;
     QStringList errors;
     TestApp().SetExceptionHandler([&](std::exception_ptr) { errors << "error"; });
+    // The table is built again once the style guard has put the look back.
     const TScopeExit restore([] {
         TestApp().SetExceptionHandler({});
         InitializeQVXTypes();
     });
+    const TStyleGuard style;
     // A theme table built while styles were off knows no style.
     TStyleManager::SetEnabled(false);
     InitializeQVXTypes();

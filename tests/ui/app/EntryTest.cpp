@@ -9,7 +9,7 @@
 #include "platform/comp/Components.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "ui/FMain.h"
+#include "ui/FMainModern.h"
 #include "ui/app/CNEntry.h"
 #include "ui/app/FSplash.h"
 #include "ui/app/MultiLanguageDefine.h"

@@ -5,12 +5,22 @@
 // files are byte for byte what the engine writes and that the forms read them;
 // tools/write-trx-repository.sh runs the writer to refresh them.
 
+#include "controls/QVXButtons.h"
 #include "foundation/QVMultiLanguage.h"
 #include "foundation/QVTrxClientDataSet.h"
+#include "model/CNConfig.h"
+#include "platform/os/Folders.h"
+#include "platform/ui/ActnList.h"
+#include "ui/FMainModern.h"
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
 #include "ui/app/MultiLanguageDefine.h"
+#include "ui/court/FMappaTiro.h"
+#include "ui/court/FPlayer.h"
+#include "ui/court/FRiepilogoSquadra.h"
+#include "ui/court/FRiserva.h"
+#include "ui/court/FTabellone.h"
 #include "ui/input/FInput.h"
 
 #include "support/TestSupport.h"
@@ -30,11 +40,42 @@ namespace {
 
 const TAppLanguage Languages[] = {mlItalian, mlGerman, mlSpanish, mlFrench, mlPortuguese};
 
-// The program's forms that translate themselves; a new one adds its line.
-const std::function<std::unique_ptr<TfmBase>()> TranslatedForms[] = {
-    [] { return std::unique_ptr<TfmBase>(CreateForm<TfmSplash>().release()); },
-    [] { return std::unique_ptr<TfmBase>(CreateForm<TfmProgressForm>().release()); },
-    [] { return std::unique_ptr<TfmBase>(std::make_unique<TfmInput>(PageSet(GamePageSet))); },
+// A form or frame made for its translation files, with its translator.
+struct TTranslated {
+    std::unique_ptr<QWidget> Form;
+    TFormTranslatorVCL* Translator;
+};
+template <class F> TTranslated MakeTranslated() {
+    std::unique_ptr<F> form = CreateForm<F>();
+    TFormTranslatorVCL* translator = form->FormTranslator();
+    return {std::move(form), translator};
+}
+
+// The program's forms and frames that translate themselves; a new one adds its line.
+const std::function<TTranslated()> TranslatedForms[] = {
+    MakeTranslated<TfmSplash>,
+    MakeTranslated<TfmProgressForm>,
+    MakeTranslated<TfmMappaTiro>,
+    MakeTranslated<TfmRiepilogoSquadra>,
+    // Player frame, bench row and inactive-player dialog.
+    MakeTranslated<TfmPlayer>,
+    MakeTranslated<TfmRiserva>,
+    MakeTranslated<TfmPlayerInactive>,
+    MakeTranslated<TfmTabellone>,
+    // The main window loads its fonts from the program tree.
+    [] {
+        SetProgramFolder(StagePath("bin"));
+        FreeCNSettings();
+        TTranslated made = MakeTranslated<TfmMain>();
+        FreeCNSettings();
+        SetProgramFolder(QString());
+        return made;
+    },
+    [] {
+        auto form = std::make_unique<TfmInput>(PageSet(GamePageSet));
+        TFormTranslatorVCL* translator = form->FormTranslator();
+        return TTranslated{std::move(form), translator};
+    },
 };
 
 QString Unescape(const QString& text) {
@@ -80,8 +121,8 @@ void WriteFormFiles(const QString& root) {
         InitMultiLanguage(root, Languages[l], true, mlEnglish);
         RegisterTranslatableClasses();
         for (const auto& make : TranslatedForms) {
-            const std::unique_ptr<TfmBase> form = make();
-            for (const auto& level : form->FormTranslator()->GetFormList()) {
+            const TTranslated made = make();
+            for (const auto& level : made.Translator->GetFormList()) {
                 TCDSTranslator* translator = level.Translator;
                 for (const auto& [key, texts] : translations) {
                     const QStringList parts = key.split('/');
@@ -128,6 +169,9 @@ TEST(TrxFormFiles, ShippedFormFilesAreWhatTheEngineWrites) {
     const QStringList written = FormFilesBelow(dir.path());
     EXPECT_TRUE(written.contains("ITA/Forms/fmSplash.xml"));
     EXPECT_TRUE(written.contains("PTG/Forms/fmProgressForm.xml"));
+    EXPECT_TRUE(written.contains("DEU/Forms/fmPlayer.xml"));
+    EXPECT_TRUE(written.contains("ESP/Forms/fmRiserva.xml"));
+    EXPECT_TRUE(written.contains("FRA/Forms/fmPlayerInactive.xml"));
     EXPECT_TRUE(written.contains("DEU/Forms/fmInput.xml"));
     EXPECT_EQ(FormFilesBelow(Shipped), written);
     for (const QString& file : written)
@@ -140,8 +184,8 @@ TEST(TrxFormFiles, EveryLanguageTranslatesEveryDesignTextOfTheShippedForms) {
         InitMultiLanguage(Shipped, Languages[l], false, mlEnglish);
         RegisterTranslatableClasses();
         for (const auto& make : TranslatedForms) {
-            const std::unique_ptr<TfmBase> form = make();
-            for (const auto& level : form->FormTranslator()->GetFormList()) {
+            const TTranslated made = make();
+            for (const auto& level : made.Translator->GetFormList()) {
                 TCDSTranslator* translator = level.Translator;
                 translator->ReadStatistics();
                 EXPECT_EQ(translator->TotMsgUntranslated(), 0) << level.Name.toStdString();
@@ -151,6 +195,19 @@ TEST(TrxFormFiles, EveryLanguageTranslatesEveryDesignTextOfTheShippedForms) {
         const auto progress = CreateForm<TfmProgressForm>();
         EXPECT_EQ(progress->Caption(), translations.at("fmProgressForm/Self/Caption")[l])
             << AppLanguageCode(Languages[l]).toStdString();
+        // The shot-map dialog's buttons show their actions' translated captions.
+        const auto map = CreateForm<TfmMappaTiro>();
+        EXPECT_EQ(map->OKButton->text(),
+                  translations.at("fmMappaTiro/ConfermaTiroAction/Caption")[l])
+            << AppLanguageCode(Languages[l]).toStdString();
+        const auto inactive = CreateForm<TfmPlayerInactive>();
+        EXPECT_EQ(inactive->Caption(), translations.at("fmPlayerInactive/Self/Caption")[l]);
+        // A second player frame on one owner ("fmPlayer_1") reads the same file.
+        QWidget owner;
+        CreateOwned<TfmPlayer>(&owner);
+        const TfmPlayer* second = CreateOwned<TfmPlayer>(&owner);
+        EXPECT_EQ(second->objectName(), "fmPlayer_1");
+        EXPECT_EQ(second->acEsce->Hint(), translations.at("fmPlayer/acEsce/Hint")[l]);
     }
     InitMultiLanguage(QString(), mlEnglish, false, mlEnglish);
 }

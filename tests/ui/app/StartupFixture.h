@@ -51,6 +51,10 @@ protected:
         QDir().mkpath(Repository());
         QFile::copy(SourcePath("resources/TrxRepository/TrxDefine.xml"),
                     Repository() + "TrxDefine.xml");
+        // The main window loads the fonts of the images folder.
+        QDir().mkpath(Root("Images"));
+        for (const char* font : {"5x7-dot-matrix.ttf", "Material Design Icons Desktop.ttf"})
+            QFile::copy(StagePath(QString("Images/") + font), Root("Images/") + font);
         SetProgramFolder(Bin());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Root("user"));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Root("user"));

@@ -1,0 +1,414 @@
+#include "ui/court/FPlayer.h"
+#include "ui/court/FMappaTiro.h"
+
+#include "controls/QVXExtCtrls.h"
+#include "foundation/QVMultiLanguage.h"
+#include "model/CNConfig.h"
+#include "model/CNEventiMappa.h"
+#include "model/CNScoringLib.h"
+#include "model/MScoring.h"
+#include "platform/os/Folders.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
+
+#include "support/DialogsTesting.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// Where the scripted shot-map question puts a shot, or null to cancel it.
+class TScriptedLocator : public ICNShotLocator {
+public:
+    explicit TScriptedLocator(bool confirm, int* asked) : FConfirm(confirm), FAsked(asked) {}
+    void SetPlayer(TCNPlayer*) override {}
+    bool RilevaTiro(TCNShoot* shot) override {
+        ++*FAsked;
+        if (FConfirm)
+            shot->SetCoords(QPoint(2500, 4000));
+        return FConfirm;
+    }
+
+private:
+    bool FConfirm;
+    int* FAsked;
+};
+
+void SendMouse(QWidget* box, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+    const QPointF at(box->width() / 2.0, box->height() / 2.0);
+    QMouseEvent event(type, at, box->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &event);
+}
+void LeftClick(QWidget* box) {
+    SendMouse(box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+}
+void RightClick(QWidget* box) {
+    SendMouse(box, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+    SendMouse(box, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
+}
+
+class PlayerFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The staged program tree (its images), the user's settings in a folder of their own.
+        ASSERT_TRUE(user.isValid());
+        SetProgramFolder(StagePath("bin"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, user.path());
+        FreeCNSettings();
+        SetTranslateLanguage(mlEnglish);
+        game = CreateCNObject<TCNGame>();
+        game->SetUseShootingMap(false);
+        game->Team()->SetDescription(QStringLiteral("Home"));
+        game->Opponents()->SetDescription(QStringLiteral("Away"));
+        for (int i = 1; i <= 3; ++i) {
+            TInstantRef<TCNPlayer> p = CreateCNObject<TCNPlayer>();
+            p->SetId(QString::number(i));
+            p->SetPlayerName(QStringLiteral("Name%1").arg(i));
+            p->SetPlayerSurname(QStringLiteral("Surname%1").arg(i));
+            p->SetNumber(i + 3);
+            game->Team()->AddPlayer(p.get());
+            p.release();
+        }
+        player = game->Team()->GetPlayers(0);
+        game->SetStatusEnum(spInCorso);
+        player->SetStatusEnum(sgInCampo);
+        SetShotLocatorFactory([this]() -> std::unique_ptr<ICNShotLocator> {
+            return std::make_unique<TScriptedLocator>(confirmShots, &asked);
+        });
+    }
+    void TearDown() override {
+        InstallShotMapDialog(); // the program's own, as the start-up left it
+        game = {};
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FreeCNSettings();
+        SetProgramFolder(QString());
+    }
+
+    TfmPlayer* MakeFrame(bool showMap = false) {
+        TfmPlayer* frame = TfmPlayer::CreateForPlayer(&owner, &owner, player, showMap);
+        player->SetFrameInCampo(frame);
+        player->RefreshCourtFrame(AllRefreshModes());
+        return frame;
+    }
+
+    QTemporaryDir user;
+    QWidget owner;
+    TInstantRef<TCNGame> game;
+    TCNPlayer* player = nullptr;
+    bool confirmShots = true;
+    int asked = 0;
+};
+
+TEST_F(PlayerFrameTest, TheBoxesShowThePlayersPropertiesByName) {
+    TfmPlayer* frame = MakeFrame();
+    EXPECT_EQ(PlayerFrameCounterNames().size() + PlayerFrameDisplayNames().size(), 28);
+    for (const QString& name : PlayerFrameCounterNames() + PlayerFrameDisplayNames())
+        ASSERT_NE(frame->Box(name), nullptr) << name.toStdString();
+    EXPECT_EQ(frame->Box("PlayerName")->Caption(), "Name1");
+    EXPECT_EQ(frame->Box("PlayerSurname")->Caption(), "Surname1");
+    EXPECT_EQ(frame->Box("Number")->Caption(), "4");
+    EXPECT_EQ(frame->Box("OK_T2")->Caption(), "0");
+    player->SetCounter(scOK_T3, 2);
+    player->RefreshCourtFrame({});
+    EXPECT_EQ(frame->Box("OK_T3")->Caption(), "2");
+    EXPECT_EQ(frame->Box("Total_Points")->Caption(), "6");
+}
+
+TEST_F(PlayerFrameTest, ABoxWithoutItsPropertyIsAnError) {
+    TfmPlayer* frame = MakeFrame();
+    auto* stray = new TStaticText(frame);
+    stray->setObjectName(QStringLiteral("NotAPlayerProperty"));
+    try {
+        frame->AssignPlayer(player, {});
+        FAIL() << "a stray box was filled";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("NotAPlayerProperty"));
+    }
+}
+
+TEST_F(PlayerFrameTest, ClicksRecordThroughTheAgentsUnlessReadOnly) {
+    TfmPlayer* frame = MakeFrame();
+    ASSERT_FALSE(frame->ReadOnly());
+    EXPECT_EQ(frame->Box("OK_ST")->cursor().shape(), Qt::PointingHandCursor);
+    LeftClick(frame->Box("OK_ST"));
+    LeftClick(frame->Box("OK_T2")); // no shot map for this team: counted at once
+    EXPECT_EQ(player->Counter(scOK_ST), 1);
+    EXPECT_EQ(player->Counter(scOK_T2), 1);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(frame->Box("OK_T2")->Caption(), "1");
+    RightClick(frame->Box("OK_ST"));
+    EXPECT_EQ(player->Counter(scOK_ST), 0);
+    EXPECT_EQ(game->EventsCount(), 3);
+
+    // A game not running: the refresh makes the frame read-only.
+    game->SetStatusEnum(spDaSvolgere);
+    player->RefreshCourtFrame({});
+    EXPECT_TRUE(frame->ReadOnly());
+    EXPECT_EQ(frame->Box("OK_ST")->cursor().shape(), Qt::ArrowCursor);
+    LeftClick(frame->Box("OK_ST"));
+    EXPECT_EQ(player->Counter(scOK_ST), 0);
+    EXPECT_EQ(game->EventsCount(), 3);
+}
+
+TEST_F(PlayerFrameTest, MapShotsGoThroughTheShotMapQuestion) {
+    game->SetUseShootingMap(true);
+    TfmPlayer* frame = MakeFrame(true);
+
+    confirmShots = false;
+    LeftClick(frame->Box("OK_T2"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(player->Counter(scOK_T2), 0) << "cancelled: nothing recorded";
+    EXPECT_EQ(game->EventsCount(), 0);
+
+    confirmShots = true;
+    LeftClick(frame->Box("KO_T3"));
+    LeftClick(frame->Box("OK_T2"));
+    LeftClick(frame->Box("KO_T3"));
+    ASSERT_EQ(player->ShootingMap()->TiriCount(), 3);
+    const TCNShoot* made = player->ShootingMap()->GetTiri(1);
+    EXPECT_EQ(made->IdTipo(), "GENERIC");
+    EXPECT_TRUE(made->Made());
+    EXPECT_EQ(made->PointsNumber(), 2);
+    EXPECT_FALSE(player->ShootingMap()->GetTiri(0)->Made());
+    EXPECT_EQ(player->ShootingMap()->GetTiri(0)->PointsNumber(), 3);
+    EXPECT_EQ(frame->MappaImage->SymbolCount(), 3);
+
+    // Taking back removes the latest missed three and one from the count.
+    const QString latest = player->ShootingMap()->GetTiri(2)->IdEvent();
+    RightClick(frame->Box("KO_T3"));
+    EXPECT_EQ(player->Counter(scKO_T3), 1);
+    ASSERT_EQ(player->ShootingMap()->TiriCount(), 2);
+    EXPECT_NE(player->ShootingMap()->GetTiri(0)->IdEvent(), latest);
+    EXPECT_NE(player->ShootingMap()->GetTiri(1)->IdEvent(), latest);
+    EXPECT_EQ(frame->MappaImage->SymbolCount(), 2);
+    RightClick(frame->Box("KO_T3"));
+    const int events = game->EventsCount();
+    RightClick(frame->Box("KO_T3")); // none left: nothing changes
+    EXPECT_EQ(player->Counter(scKO_T3), 0);
+    EXPECT_EQ(game->EventsCount(), events);
+    EXPECT_EQ(player->ShootingMap()->TiriCount(), 1);
+}
+
+TEST_F(PlayerFrameTest, TheMiniMapTakesTheCourtOfAKnownMapTypeOnly) {
+    game->SetUseShootingMap(true);
+    const auto court = [](const char* type) {
+        QImage picture(GetImagesPath() + type + "/Shooting_map.gif");
+        EXPECT_FALSE(picture.isNull()) << type;
+        return picture;
+    };
+    const struct {
+        const char* Type;
+        const char* Folder;
+    } cases[] = {{"PRO", "PRO"}, {"pro", "PRO"}, {"STD", "STD"}, {"../PRO", "STD"}, {"", "STD"}};
+    for (const auto& c : cases) {
+        game->SetShootingMapType(c.Type);
+        std::unique_ptr<TfmPlayer> frame(
+            TfmPlayer::CreateForPlayer(nullptr, nullptr, player, true));
+        EXPECT_EQ(frame->MappaImage->Picture(), court(c.Folder)) << c.Type;
+    }
+}
+
+TEST_F(PlayerFrameTest, TakingBackAMapShotWithoutAQuarterKeepsTheShot) {
+    game->SetUseShootingMap(true);
+    TfmPlayer* frame = MakeFrame(true);
+    frame->CreaEventoIncProp("OK_T3", 1);
+    ASSERT_EQ(player->ShootingMap()->TiriCount(), 1);
+    game->ClearQuarters();
+    EXPECT_THROW(frame->CreaEventoIncProp("OK_T3", -1), Exception);
+    EXPECT_EQ(player->ShootingMap()->TiriCount(), 1);
+    EXPECT_EQ(player->Counter(scOK_T3), 1);
+}
+
+TEST_F(PlayerFrameTest, MouseMovesOverAnyControlMakeTheFrameActive) {
+    TfmPlayer* frame = MakeFrame();
+    TfmPlayer* active = nullptr;
+    frame->OnMouseOver = [&](TfmPlayer* sender) { active = sender; };
+    for (QWidget* over : {static_cast<QWidget*>(frame->Box("KO_TO")),
+                          static_cast<QWidget*>(frame->bbEsce), static_cast<QWidget*>(frame)}) {
+        active = nullptr;
+        SendMouse(over, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(active, frame) << over->objectName().toStdString();
+    }
+}
+
+TEST_F(PlayerFrameTest, TheMapButtonShowsThePlayersMapUnderAReadOnlyHeader) {
+    game->SetUseShootingMap(true);
+    TfmPlayer* frame = MakeFrame(true);
+    InstallShotMapDialog();
+    TScriptedDialogsScope dialogs;
+    dialogs->RunForm("fmMappaTiro", mrCancel, [&](QWidget* form) {
+        auto* dialog = static_cast<TfmMappaTiro*>(form);
+        EXPECT_TRUE(dialog->ReadOnly());
+        auto* header = qobject_cast<TfmPlayer*>(dialog->HeaderFrame());
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->parentWidget(), dialog->PlayerPanel);
+        EXPECT_EQ(header->Player(), player);
+        EXPECT_TRUE(header->ReadOnly()) << "the game runs, yet the header records nothing";
+        EXPECT_FALSE(header->ShowButtons());
+        EXPECT_FALSE(header->MappaPanel->Visible());
+        EXPECT_EQ(header->Box("PlayerName")->Caption(), "Name1");
+        LeftClick(header->Box("OK_ST"));
+        EXPECT_EQ(player->Counter(scOK_ST), 0);
+    });
+    ASSERT_TRUE(frame->acMappaTiro->Enabled());
+    frame->acMappaTiro->Execute();
+    EXPECT_EQ(dialogs->FormsRun().size(), 1u);
+}
+
+TEST_F(PlayerFrameTest, SubstitutionOfAFouledOutPlayerTakesBackOneFoul) {
+    TfmPlayer* frame = MakeFrame();
+    for (int i = 0; i < game->Fouls_for_expulsion(); ++i)
+        frame->CreaEventoIncProp("KO_PF", 1);
+    ASSERT_EQ(player->StatusEnum(), sgFuoriFouls);
+    frame->acEsce->Execute();
+    EXPECT_EQ(player->Counter(scKO_PF), game->Fouls_for_expulsion() - 1);
+    EXPECT_EQ(player->StatusEnum(), sgInBench);
+}
+
+struct TEnablingCase {
+    const char* What;
+    TStatusPartita Game;
+    TStatusPlayer Player;
+    bool Enabled;
+};
+
+TEST_F(PlayerFrameTest, ExpulsionAndInjuryEnabling) {
+    const TEnablingCase cases[] = {
+        {"running, on court", spInCorso, sgInCampo, true},
+        {"interval, on the bench", spIntervallo, sgInBench, true},
+        {"not started", spDaSvolgere, sgInCampo, false},
+        {"fouled out", spInCorso, sgFuoriFouls, false},
+        {"ended: read-only", spTerminata, sgInCampo, false},
+    };
+    TfmPlayer* frame = MakeFrame();
+    for (const TEnablingCase& c : cases) {
+        game->SetStatusEnum(c.Game);
+        player->SetStatusEnum(c.Player);
+        player->RefreshCourtFrame({});
+        EXPECT_EQ(frame->acEspulso->Enabled(), c.Enabled) << c.What;
+        EXPECT_EQ(frame->acInfortunio->Enabled(), c.Enabled) << c.What;
+        EXPECT_TRUE(frame->acEsce->Enabled()) << c.What;
+    }
+}
+
+TEST_F(PlayerFrameTest, ExpulsionAsksFirst) {
+    TfmPlayer* frame = MakeFrame();
+    TScriptedDialogsScope dialogs;
+    dialogs->PressButton(mbNo);
+    dialogs->PressButton(mbYes);
+    frame->acEspulso->Execute();
+    EXPECT_EQ(player->StatusEnum(), sgInCampo);
+    frame->acEspulso->Execute();
+    EXPECT_EQ(player->StatusEnum(), sgEspulso);
+    ASSERT_EQ(dialogs->Messages().size(), 2u);
+    EXPECT_EQ(dialogs->Messages()[0].HelpContext, 1320);
+    EXPECT_EQ(dialogs->Messages()[0].DlgType, mtWarning);
+    EXPECT_EQ(dialogs->Messages()[0].Text,
+              "Warning: do you confirm the player expulsion \"" + player->GetDescription() + "\"?");
+}
+
+TEST_F(PlayerFrameTest, ThePhotoReloadsOnlyWhenItsNameChangesOrIsEmpty) {
+    QTemporaryDir dir;
+    GetCNConfig()->NomeFile = dir.filePath("game.cngame");
+    QImage(10, 20, QImage::Format_RGB32).save(dir.filePath("a.png"));
+    QImage(30, 20, QImage::Format_RGB32).save(dir.filePath("b.png"));
+    player->SetPicture("a.png");
+    TfmPlayer* frame = MakeFrame();
+    EXPECT_EQ(frame->LastImageName(), "a.png");
+    EXPECT_EQ(frame->ImPlayer->Picture().size(), QSize(10, 20)) << "the first refresh loads";
+
+    // Same name, other contents: not read again.
+    QImage(40, 40, QImage::Format_RGB32).save(dir.filePath("a.png"));
+    player->RefreshCourtFrame(rmUpdatePhoto);
+    EXPECT_EQ(frame->ImPlayer->Picture().size(), QSize(10, 20));
+
+    player->SetPicture("b.png");
+    player->RefreshCourtFrame({});
+    EXPECT_EQ(frame->ImPlayer->Picture().size(), QSize(10, 20)) << "only with the photo mode";
+    player->RefreshCourtFrame(rmUpdatePhoto);
+    EXPECT_EQ(frame->ImPlayer->Picture().size(), QSize(30, 20));
+
+    // A missing picture shows the placeholder of the player's sex.
+    player->SetPicture("missing.png");
+    player->SetSex("F");
+    player->RefreshCourtFrame(rmUpdatePhoto);
+    const QPixmap placeholder =
+        LoadPlayerPhoto({}, GetImagesPath() + "F-NoImage.svg", QSize(164, 202));
+    ASSERT_FALSE(placeholder.isNull()) << "placeholder missing from the images folder";
+    EXPECT_EQ(frame->ImPlayer->Picture().toImage(), placeholder.toImage());
+
+    // No picture: reloaded on every refresh with the photo mode.
+    player->SetPicture("");
+    player->RefreshCourtFrame(rmUpdatePhoto);
+    const qint64 first = frame->ImPlayer->Picture().cacheKey();
+    player->RefreshCourtFrame(rmUpdatePhoto);
+    EXPECT_NE(frame->ImPlayer->Picture().cacheKey(), first);
+}
+
+TEST_F(PlayerFrameTest, CreationSizesForTheMiniMapAndPointsTheSubstitutionArrow) {
+    struct TCase {
+        const char* What;
+        bool ShowMap;
+        bool TeamUsesMap;
+        bool DoubleTeam;
+        int Width;
+        bool PanelShown;
+        const char* Arrow;
+    };
+    const TCase cases[] = {
+        {"no map: narrower by the panel and 10", false, true, false, 816 - 144 - 10, false,
+         "arrow-right-circle"},
+        {"map for a team that uses it", true, true, false, 816, true, "arrow-right-circle"},
+        {"map for a team that does not", true, false, true, 816, false, "arrow-down-bold-circle"},
+    };
+    for (const TCase& c : cases) {
+        game->SetUseShootingMap(c.TeamUsesMap);
+        game->SetDoubleTeam(c.DoubleTeam);
+        std::unique_ptr<TfmPlayer> frame(
+            TfmPlayer::CreateForPlayer(nullptr, nullptr, player, c.ShowMap));
+        EXPECT_EQ(frame->width(), c.Width) << c.What;
+        EXPECT_EQ(frame->MappaPanel->Visible(), c.PanelShown) << c.What;
+        EXPECT_EQ(frame->acEsce->ImageName(), c.Arrow) << c.What;
+        EXPECT_EQ(LinkedAction(frame->bbEsce), frame->acEsce) << c.What;
+    }
+}
+
+struct TFitCase {
+    const char* What;
+    TCourtBoxMetrics Court;
+    TCourtFrameFit Fit;
+};
+
+TEST(CourtFrameFit, FiveFramesFillTheCourtBox) {
+    const QSize design(PlayerFrameDesignWidth, PlayerFrameDesignHeight);
+    const TFitCase cases[] = {
+        // (700 - 50 - 22) / 5 = 125.6 -> 126; the width allows more: by the height
+        {"by the height", {700, 50, 22, 1000, 0, 0, false, 1.0}, {1000, 126, 126.0 / 128}},
+        // 612 / 5 = 122.4 -> 122; 618 / 5 = 123.6 -> 124
+        {"rounded down", {684, 50, 22, 1000, 0, 0, false, 1.0}, {1000, 122, 122.0 / 128}},
+        {"rounded up", {690, 50, 22, 1000, 0, 0, false, 1.0}, {1000, 124, 124.0 / 128}},
+        // 1000 - 50 - 22 - 8 - 300 = 620 -> 124
+        {"double team", {1000, 50, 22, 1000, 8, 300, true, 1.0}, {1000, 124, 124.0 / 128}},
+        {"too narrow: by the width", {700, 50, 22, 600, 0, 0, false, 1.0}, {600, 126, 600.0 / 816}},
+        {"window scale counts", {700, 50, 22, 900, 0, 0, false, 1.25}, {900, 126, 900.0 / 816}},
+    };
+    for (const TFitCase& c : cases) {
+        const TCourtFrameFit fit = FitFrameToCourt(c.Court, design);
+        EXPECT_EQ(fit.Width, c.Fit.Width) << c.What;
+        EXPECT_EQ(fit.Height, c.Fit.Height) << c.What;
+        EXPECT_DOUBLE_EQ(fit.Scale, c.Fit.Scale) << c.What;
+    }
+}
+
+} // namespace

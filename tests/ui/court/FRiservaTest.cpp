@@ -1,0 +1,208 @@
+#include "ui/court/FRiserva.h"
+
+#include "controls/QVXCtrls.h"
+#include "foundation/QVMultiLanguage.h"
+#include "model/CNConfig.h"
+#include "model/MScoring.h"
+#include "platform/os/Folders.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
+#include "ui/court/FPlayer.h"
+
+#include "support/DialogsTesting.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+class BenchRowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user.isValid());
+        SetProgramFolder(StagePath("bin"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, user.path());
+        FreeCNSettings();
+        SetTranslateLanguage(mlEnglish);
+        game = CreateCNObject<TCNGame>();
+        game->SetUseShootingMap(false);
+        TInstantRef<TCNPlayer> p = CreateCNObject<TCNPlayer>();
+        p->SetId(QStringLiteral("1"));
+        p->SetPlayerName(QStringLiteral("Ann"));
+        p->SetPlayerSurname(QStringLiteral("Bell"));
+        p->SetNumber(7);
+        game->Team()->AddPlayer(p.get());
+        player = p.release();
+        game->SetStatusEnum(spInCorso);
+        court = TfmPlayer::CreateForPlayer(&owner, &courtBox, player, false);
+        bench = TfmRiserva::CreateForPlayer(&owner, player, &benchBox);
+        player->SetFrameInCampo(court);
+        player->SetFrameInBench(bench);
+        player->RefreshFrames(AllRefreshModes());
+        player->UpdateFramesVisibility();
+    }
+    void TearDown() override {
+        game = {};
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FreeCNSettings();
+        SetProgramFolder(QString());
+    }
+
+    QTemporaryDir user;
+    QWidget owner;
+    QWidget courtBox{&owner};
+    QWidget benchBox{&owner};
+    TInstantRef<TCNGame> game;
+    TCNPlayer* player = nullptr;
+    TfmPlayer* court = nullptr;
+    TfmRiserva* bench = nullptr;
+};
+
+TEST_F(BenchRowTest, TheStatusButtonFollowsTheStatus) {
+    struct TCase {
+        TStatusPlayer Status;
+        const char* Action;
+        const char* Icon;
+    };
+    const TCase cases[] = {
+        {sgInBench, "acEntra", "arrow-left-circle"},     {sgInCampo, "acInCampo", "chair-rolling"},
+        {sgFuoriFouls, "acFuoriFouls", "basketball"},    {sgEspulso, "acEspulso", "alpha-e-box"},
+        {sgInfortunato, "acInfortunio", "hospital-box"},
+    };
+    for (const TCase& c : cases) {
+        player->SetStatusEnum(c.Status);
+        bench->Assign(player);
+        const TAction* action = LinkedAction(bench->btcmd);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->objectName(), c.Action) << c.Status;
+        EXPECT_EQ(action->ImageName(), c.Icon) << c.Status;
+    }
+    EXPECT_EQ(bench->acEntra->Hint(), "Play!");
+    EXPECT_FALSE(bench->acInCampo->Enabled());
+}
+
+TEST_F(BenchRowTest, TheRowShowsNumberFoulsPointsAndDescription) {
+    player->SetCounter(scKO_PF, 2);
+    player->SetCounter(scKO_TF, 1);
+    player->SetCounter(scOK_T3, 1);
+    bench->Assign(player);
+    EXPECT_EQ(bench->stMaglia->Caption(), "7");
+    EXPECT_EQ(bench->stFouls->Caption(), "3");
+    EXPECT_EQ(bench->stPts->Caption(), "3");
+    EXPECT_EQ(bench->stPlayer->Caption(), " " + player->GetDescription());
+}
+
+TEST_F(BenchRowTest, PlayPutsThePlayerOnCourt) {
+    ASSERT_EQ(player->StatusEnum(), sgInBench);
+    EXPECT_FALSE(court->Visible());
+    EXPECT_TRUE(bench->Visible());
+    bench->acEntra->Execute();
+    EXPECT_EQ(player->StatusEnum(), sgInCampo);
+    EXPECT_TRUE(court->Visible());
+    EXPECT_FALSE(bench->Visible());
+}
+
+TEST_F(BenchRowTest, SubstitutionInTheInactiveDialogBringsTheFouledOutPlayerBack) {
+    for (int i = 0; i < game->Fouls_for_expulsion(); ++i)
+        court->CreaEventoIncProp("KO_PF", 1);
+    ASSERT_EQ(player->StatusEnum(), sgFuoriFouls);
+    ASSERT_EQ(LinkedAction(bench->btcmd), bench->acFuoriFouls);
+
+    TScriptedDialogsScope dialogs;
+    bool closedByTheFrame = false;
+    dialogs->RunForm("fmPlayerInactive", mrCancel, [&](QWidget* form) {
+        auto* dialog = static_cast<TfmPlayerInactive*>(form);
+        EXPECT_EQ(dialog->Caption(), "Player's situation: " + player->StatusStr());
+        EXPECT_EQ(court->parentWidget(), dialog);
+        EXPECT_TRUE(court->Visible());
+        EXPECT_TRUE(court->ReadOnly());
+        court->acEsce->Execute();
+        closedByTheFrame = dialog->ModalResult() != mrNone;
+    });
+    bench->acFuoriFouls->Execute();
+    EXPECT_TRUE(closedByTheFrame);
+    EXPECT_EQ(player->StatusEnum(), sgInBench);
+    EXPECT_EQ(player->Counter(scKO_PF), game->Fouls_for_expulsion() - 1);
+    EXPECT_EQ(court->parentWidget(), &courtBox);
+    EXPECT_FALSE(court->Visible());
+    EXPECT_EQ(LinkedAction(bench->btcmd), bench->acEntra);
+}
+
+TEST_F(BenchRowTest, AnErrorInTheDialogStillGivesTheFrameBackHidden) {
+    player->SetStatusEnum(sgInfortunato);
+    player->UpdateFramesVisibility();
+    TScriptedDialogsScope dialogs;
+    dialogs->RunForm("fmPlayerInactive", mrCancel,
+                     [](QWidget*) { throw Exception(QStringLiteral("failed inside")); });
+    EXPECT_THROW(ShowPlayerInactive(player), Exception);
+    EXPECT_EQ(court->parentWidget(), &courtBox);
+    EXPECT_FALSE(court->Visible());
+}
+
+// ---------------------------------------------------------------------------
+// Stacking
+
+TEST(FrameStack, InsertPosition) {
+    EXPECT_EQ(StackInsertPosition({}, 5), 0);
+    EXPECT_EQ(StackInsertPosition({4, 8}, 5), 1);
+    EXPECT_EQ(StackInsertPosition({4, 5, 5, 8}, 5), 3) << "after the equal ones";
+    EXPECT_EQ(StackInsertPosition({4, 8}, 9), 2);
+    EXPECT_EQ(StackInsertPosition({4, 8}, 1), 0);
+}
+
+class FrameStackTest : public BenchRowTest {};
+
+TEST_F(FrameStackTest, FramesStandInJerseyOrderEqualNumbersAsShown) {
+    TFrameStackBox box(nullptr, TStackRange::srOverlapped);
+    const int numbers[] = {9, 4, 7, 7};
+    std::vector<TCNPlayer*> players;
+    std::vector<TfmPlayer*> frames;
+    for (int i = 0; i < 4; ++i) {
+        TInstantRef<TCNPlayer> p = CreateCNObject<TCNPlayer>();
+        p->SetId(QString::number(10 + i));
+        p->SetNumber(numbers[i]);
+        game->Team()->AddPlayer(p.get());
+        players.push_back(p.release());
+        auto* frame = TfmPlayer::CreateForPlayer(&owner, &box, players.back(), false);
+        frame->SetVisible(false);
+        frames.push_back(frame);
+    }
+    // Shown in the order 7 (first), 9, 4, 7 (second).
+    for (int i : {2, 0, 1, 3})
+        frames[i]->SetVisible(true);
+    const QList<QWidget*> order = box.VisibleFrames();
+    ASSERT_EQ(order.size(), 4);
+    EXPECT_EQ(order[0], frames[1]);
+    EXPECT_EQ(order[1], frames[2]);
+    EXPECT_EQ(order[2], frames[3]);
+    EXPECT_EQ(order[3], frames[0]);
+    const int h = frames[0]->height();
+    EXPECT_EQ(order[0]->y(), -1);
+    EXPECT_EQ(order[1]->y(), h - 2);
+    EXPECT_EQ(order[3]->y(), -1 + 3 * (h - 1));
+    EXPECT_EQ(box.Ranges(), QSize(frames[0]->width(), 4 * (h - 1)));
+
+    frames[2]->SetVisible(false);
+    EXPECT_EQ(box.VisibleFrames().size(), 3);
+    EXPECT_EQ(frames[3]->y(), h - 2);
+    EXPECT_EQ(box.Ranges().height(), 3 * (h - 1));
+    EXPECT_EQ(box.Content()->size(), box.Ranges());
+
+    // Frames made straight into a box, visible, are placed by number too,
+    // and a frame that changes its height moves the ones below.
+    TFrameStackBox other(nullptr, TStackRange::srHeights);
+    other.show();
+    TfmRiserva* nine = TfmRiserva::CreateForPlayer(&owner, players[0], &other);
+    TfmRiserva* four = TfmRiserva::CreateForPlayer(&owner, players[1], &other);
+    ASSERT_EQ(other.VisibleFrames(), (QList<QWidget*>{four, nine}));
+    four->SetBounds(four->Left(), four->Top(), four->Width(), 50);
+    EXPECT_EQ(nine->y(), -1 + 49);
+    EXPECT_EQ(other.Ranges().height(), 50 + nine->height());
+}
+
+} // namespace

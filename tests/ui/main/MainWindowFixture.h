@@ -1,0 +1,164 @@
+#pragma once
+
+// The main window on the staged program tree (its fonts and wallpapers), the
+// user's settings in a temporary folder with the country "EUR", a fixed
+// 1920-pixel monitor and scripted dialogs; everything changed is put back.
+
+#include "model/CNConfig.h"
+#include "model/MScoring.h"
+#include "platform/os/Folders.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/WinXCtrls.h"
+#include "ui/FMainModern.h"
+#include "ui/app/CNStartup.h"
+#include "ui/app/FBase.h"
+
+#include "support/DialogsTesting.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        ASSERT_TRUE(FUser.isValid());
+        SetProgramFolder(StagePath("bin"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FUser.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FUser.path());
+        FreeCNSettings();
+        GetCNRegistry()->SetCountry("EUR");
+        SetMonitorScaleSource(
+            [](QWidget*, double& dpi, double& width, double& ratio) { dpi = width = ratio = 1.0; });
+        FDialogs.emplace();
+        FErrors.clear();
+        TestApp().SetExceptionHandler([this](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const Exception& e) {
+                FErrors << e.Message();
+            }
+        });
+        Form = CreateForm<TfmMain>();
+        Form->show();
+        QApplication::setActiveWindow(Form.get());
+    }
+    void TearDown() override {
+        Form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FDialogs.reset();
+        TestApp().SetExceptionHandler({});
+        SetMonitorScaleSource({});
+        FreeCNSettings();
+        SetProgramFolder(QString());
+    }
+
+    // The client panel made exactly that wide.
+    void SetClientWidth(int width) {
+        Form->resize(Form->width() + width - Form->paClient->width(), 800);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Form->paClient->width(), width);
+    }
+
+    // The fixture game (two teams, a started game) opened as from the command line.
+    void OpenFixture() { Form->OpenCommandLineGame({FixturePath("model/fixture.cngame")}); }
+
+    // A new game of one or two teams, ready for its tip-off: five on court each.
+    TInstantRef<TCNGame> NewGame(bool doubleTeam) {
+        auto game = CreateCNObject<TCNGame>();
+        game->SetDoubleTeam(doubleTeam);
+        game->Team()->SetDescription("Lions");
+        game->Team()->SetLable("LIO");
+        game->Opponents()->SetDescription("Tigers");
+        game->Opponents()->SetLable("TIG");
+        for (TCNTeam* team : {game->Team(), game->Opponents()}) {
+            if (team == game->Opponents() && !doubleTeam)
+                break;
+            for (int i = 0; i < 7; ++i) {
+                auto player = CreateCNObject<TCNPlayer>();
+                player->SetPlayerSurname(QString("Player %1").arg(i + 4));
+                player->SetNumber(i + 4);
+                player->SetStatusEnum(i < 5 ? sgInCampo : sgInBench);
+                team->AddPlayer(player.get());
+                player.release();
+            }
+        }
+        if (game->EventTypeCount() == 0) {
+            game->CreateEventTypes();
+            game->CreateShootTypes();
+        }
+        if (!game->GetCurrentQuarter())
+            game->NewQuarter();
+        return game;
+    }
+
+    // A key press as the platform delivers it: to the focused control, or to
+    // the window itself when nothing has the focus.
+    static bool Press(QWidget* window, int key, quint32 scanCode,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
+        QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, text, autoRepeat);
+        QCoreApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    }
+
+    // The mouse over a widget, its left and right clicks, and a double click.
+    static void MouseMove(QWidget* widget) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), widget->mapToGlobal(QPointF(4, 4)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+    }
+    // The mouse over the middle of a widget, as the platform delivers it: to
+    // the control under it, whose parents see it passed on.
+    static void MouseOver(QWidget* widget) {
+        const QPoint middle(widget->width() / 2, widget->height() / 2);
+        QWidget* target = widget->childAt(middle);
+        if (!target)
+            target = widget;
+        const QPointF at = target->mapFrom(widget, QPointF(middle));
+        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    }
+    static void Mouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button,
+                      Qt::MouseButtons held) {
+        const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+    static void Click(QWidget* widget) {
+        Mouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        Mouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    }
+    static void RightClick(QWidget* widget) {
+        Mouse(widget, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+        Mouse(widget, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
+    }
+    static void DoubleClick(QWidget* widget) {
+        Click(widget);
+        Mouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+        Mouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    }
+
+    TScriptedDialogs& Dialogs() { return **FDialogs; }
+    const QStringList& Errors() const { return FErrors; }
+
+    std::unique_ptr<TfmMain> Form;
+
+private:
+    QTemporaryDir FUser;
+    std::optional<TScriptedDialogsScope> FDialogs;
+    QStringList FErrors;
+};

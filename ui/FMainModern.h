@@ -1,0 +1,175 @@
+#pragma once
+
+// The main window, where a game is scored live: the open game laid out on two
+// court boxes (one player frame per player on court), two bench boxes (one
+// bench row per player) and the scoreboard; the frame under the mouse takes
+// the scoring keys; a one-second timer runs the game clock; two more close the
+// side panes once the mouse is back on the court.
+//
+// The window owns the open game. It creates the frames of the game with
+// itself as owner and registers them on the model objects, which free them
+// from then on; nothing finds a frame by name (names come from team labels
+// and need not be unique), only through the model's references.
+
+#include "model/MScoring.h"
+#include "ui/app/FBase.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QKeyEvent;
+class TImage;
+class TLabel;
+class TPanel;
+class TFrameStackBox;
+class TSpeedButton;
+class TSplitView;
+class TSplitter;
+class TTimer;
+class TfmPlayer;
+class TfmRiserva;
+class TfmTabellone;
+struct TCourtBoxMetrics;
+
+class TfmMain : public TfmBase {
+    Q_OBJECT
+public:
+    // Loads the scoreboard's font (and the icon font when the icon lists miss
+    // it) from the images folder: a missing file raises FONT_NOT_FOUND.
+    explicit TfmMain(QWidget* owner = nullptr);
+    ~TfmMain() override;
+
+    // Components, named as designed.
+    TPanel* panlTop;
+    TLabel* lblTitle;
+    TPanel* tbMenu;
+    TSpeedButton* btMenu;
+    TPanel* tbSettings;
+    TSpeedButton* btAppereanceNew;
+    TSpeedButton* btTuttoSchermo;
+    TSpeedButton* btSettings;
+    TSplitView* SVMenu;
+    TSplitView* svSettings;
+    TPanel* paClient;
+    TPanel* paLeft;
+    TLabel* stGiocInCampoLeft;
+    TFrameStackBox* paCampoLeft;
+    TImage* imBackgroundLeft;
+    TSplitter* SplitterVert;
+    TPanel* paRight;
+    TLabel* stGiocInCampoRight;
+    TFrameStackBox* paCampoRight;
+    TImage* imBackgroundRight;
+    TSplitter* Splitter;
+    TPanel* paBottom;
+    TPanel* paBenchLeft;
+    TLabel* stBenchLeft;
+    TFrameStackBox* sbBenchLeft;
+    TPanel* paTabellone;
+    TPanel* paBenchRight;
+    TLabel* stBenchRight;
+    TFrameStackBox* sbBenchRight;
+    TTimer* Timer;
+    TTimer* MenuTimer;
+    TTimer* SettingsTimer;
+
+    // The open game (none when no game is open).
+    TCNGame* PartitaCorrente() const { return Partita.get(); }
+    // Takes the game as the open one, with its file (TCNConfig's NomeFile);
+    // the old one and its frames go. Shown by MostraPartita.
+    void SetPartita(TInstantRef<TCNGame> game, const QString& fileName);
+    // Forgets the open game: frees it with its frames, forgets the sides and
+    // the active frames, empties the captions and puts the empty court back.
+    void ClearPartita();
+    // The open game's file name, kept in the program settings.
+    QString NomeFile() const;
+    void SetNomeFile(const QString& value);
+
+    TCNTeam* SquadraLeft() const { return FSquadraLeft; }
+    TCNTeam* SquadraRight() const { return FSquadraRight; }
+
+    // Loads a game file as the program's first argument names it (".cngame",
+    // any case), shows it with the own team at the left; a file that does not
+    // load leaves the court empty and says why.
+    void OpenCommandLineGame(const QStringList& arguments);
+
+    // Shows the open game with leftTeam at the left.
+    void MostraPartita(TCNTeam* leftTeam, TCNTeam* rightTeam);
+    // Creates the frames of one team: court frames in courtBox, bench rows in
+    // benchBox (the boxes stack them by jersey number).
+    void CreatePlayerFrames(TCNTeam* team, TFrameStackBox* courtBox, TFrameStackBox* benchBox);
+
+    void ArrangeLayout();
+    void ArrangeCourtPanels();
+    void ResetScrollRanges();
+    void ResetBackgrounds();
+    // The picture of fileName (default: the image's name + ".bmp") from the
+    // team's Background beside the game file, else from the desktop images
+    // folder; cleared when neither exists.
+    void LoadBackground(TImage* image, TCNTeam* team, const QString& fileName = QString());
+    void UpdateDoubleTeamCaptions();
+    void UpdateSingleTeamCaptions();
+    void RefreshTabellone();
+    void UpdateFramesGUI();
+
+    // The open game's scoreboard size; 350 x 220 without one.
+    int TabelloneWidth() const;
+    int TabelloneHeight() const;
+
+    // The frame that takes the scoring keys, the active bench row and the
+    // active scoreboard: at most one of the three is set.
+    TfmPlayer* ActivePlayer() const;
+    void SetActivePlayer(TfmPlayer* value);
+    TfmRiserva* ActiveRiserva() const;
+    void SetActiveRiserva(TfmRiserva* value);
+    TfmTabellone* ActiveTabellone() const;
+    void SetActiveTabellone(TfmTabellone* value);
+    void ClearActiveFrames();
+
+    // Enables both pane timers (a frame became active: the mouse is back on the court).
+    void TryToCloseMenu();
+
+    // Makes a font file of the images folder available to the program.
+    static void LoadFontResource(const QString& fileName);
+
+    // One tick of the game clock: a second down while the open game's clock
+    // runs. A tick that fails switches the clock off and reports once.
+    void TimerTimer();
+    void MenuTimerTimer();
+    void SettingsTimerTimer();
+
+    // Decides one key press as the key preview does; true when it was
+    // consumed (the focused control does not get it).
+    bool PreviewKey(QKeyEvent* event);
+
+protected:
+    void FormCreate(QObject* sender) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TInstantRef<TCNGame> Partita;
+    TCNTeam* FSquadraLeft = nullptr;
+    TCNTeam* FSquadraRight = nullptr;
+    QPointer<QWidget> FActivePlayer;
+    QPointer<QWidget> FActiveRiserva;
+    QPointer<QWidget> FActiveTabellone;
+    QSize FTabelloneSize;
+
+    void BuildComponents();
+    // The court's background, a bench box, or a court box beside its frames.
+    bool IsBackground(QObject* watched, QPoint position) const;
+    // What a player frame needs to size itself to its court box.
+    TCourtBoxMetrics CourtMetrics(TFrameStackBox* courtBox) const;
+    TLabel* CaptionOf(TFrameStackBox* box) const;
+    void FreeGameFrames();
+    // Whether the key event reaches this window first (not a dialog over it,
+    // nor the same press passed on to a parent).
+    bool IsFirstKeyReceiver(QObject* watched) const;
+    void PaneEntered();
+    // Switches the clock off after a tick that failed, even when the switch
+    // cannot be recorded.
+    void StopClockAfterFailure();
+};
