@@ -1230,6 +1230,8 @@ void TfmInput::LoadFile() {
 // Save and close
 
 void TfmInput::Conferma() {
+    if (!FPartita)
+        return;
     if (FModifyTeam) {
         // The file is written (atomically) before the dialog may close.
         auto copy =
@@ -1239,8 +1241,6 @@ void TfmInput::Conferma() {
         SetModalResult(mrOk);
         return;
     }
-    if (!FPartita)
-        return;
     QString message;
     TContext context = cxGame;
     FPartita->CheckGameReady(message, context, false);
