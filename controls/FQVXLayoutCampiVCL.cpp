@@ -85,7 +85,13 @@ TfmQVXLayoutCampi::TfmQVXLayoutCampi(QWidget* owner) : TForm(owner) {
         handled = true;
     };
 
-    tbButtons = new QToolBar(this);
+    // The tool bar sits in a top-aligned panel, so the list fills what is left.
+    paTop = new TQVXPanel(this);
+    paTop->setObjectName(QStringLiteral("paTop"));
+    paTop->SetBevelOuter(bvNone);
+    paTop->SetHeight(34);
+    paTop->SetAlign(alTop);
+    tbButtons = new QToolBar(paTop);
     tbButtons->setObjectName(QStringLiteral("tbButtons"));
     tbButtons->setIconSize(QSize(24, 24));
     tbButtons->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -116,9 +122,7 @@ TfmQVXLayoutCampi::TfmQVXLayoutCampi(QWidget* owner) : TForm(owner) {
     clb->viewport()->setAcceptDrops(true);
     clb->viewport()->installEventFilter(this);
     connect(clb, &QListWidget::currentRowChanged, this, [this] { UpdateActions(); });
-    // The tool bar sits above the list, under the form's aligned controls.
     tbButtons->setGeometry(0, 0, ClientWidth(), 34);
-    clb->SetBounds(0, 34, ClientWidth(), ClientHeight() - 34 - 40);
     OnShow = [this](TCustomForm*) { UpdateActions(); };
 }
 

@@ -23,6 +23,7 @@ class TfmQVXLayoutCampi : public TForm {
 public:
     explicit TfmQVXLayoutCampi(QWidget* owner = nullptr);
 
+    TQVXPanel* paTop;
     QToolBar* tbButtons;
     QToolButton* btDowm;
     QToolButton* btUp;

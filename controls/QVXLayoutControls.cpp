@@ -2,9 +2,14 @@
 
 #include "controls/FQVXLayoutCampiVCL.h"
 #include "controls/QVDBNumberBox.h"
+#include "controls/QVDbBlob.h"
+#include "controls/QVDbMultiValue.h"
+#include "controls/QVDbReferenceButtons.h"
+#include "controls/QVXButtonEdit.h"
 #include "controls/QVXCtrls.h"
 #include "controls/QVXCurrencyEdit.h"
 #include "controls/QVXDBCtrls.h"
+#include "controls/QVXDbImageLink.h"
 #include "controls/QVXMenus.h"
 #include "controls/QVXTypes.h"
 #include "foundation/QVDictionary.h"
@@ -44,6 +49,16 @@ TEditorFactory FactoryFor(TEditControlKind kind) {
     switch (kind) {
     case ekLookupComboBox:
         return &Make<TQVXDBLookupComboBox>;
+    case ekButtonEdit:
+        return &Make<TQVXDBButtonEdit>;
+    case ekReferenceButtons:
+        return &Make<TQVDbReferenceButtons>;
+    case ekImageLink:
+        return &Make<TQVXDbImageLink>;
+    case ekMultiValue:
+        return &Make<TQVDbMultiValue>;
+    case ekBlob:
+        return &Make<TQVDbBlob>;
     case ekCheckBox:
         return &Make<TQVXDBCheckBox>;
     case ekComboBox:
@@ -68,6 +83,16 @@ TEditorFactory FactoryFor(TEditControlKind kind) {
 }
 
 TEditControlKind KindOf(const QWidget* control) {
+    if (qobject_cast<const TQVXDBButtonEdit*>(control))
+        return ekButtonEdit;
+    if (qobject_cast<const TQVDbReferenceButtons*>(control))
+        return ekReferenceButtons;
+    if (qobject_cast<const TQVXDbImageLink*>(control))
+        return ekImageLink;
+    if (qobject_cast<const TQVDbMultiValue*>(control))
+        return ekMultiValue;
+    if (qobject_cast<const TQVDbBlob*>(control))
+        return ekBlob;
     if (qobject_cast<const TQVXDBCheckBox*>(control))
         return ekCheckBox;
     if (qobject_cast<const TQVXDBLookupComboBox*>(control))
@@ -98,6 +123,28 @@ TEditCharCase ToEditCharCase(TQVCharCase value) {
     default:
         return ecNormal;
     }
+}
+
+// The button edit's kind for its field.
+TButtonEditStyle ButtonEditStyleFor(const TField* field) {
+    if (IsDateField(field)) {
+        const QString mask = field->EditMask();
+        // The designed masks, compared as written.
+        if (mask == QLatin1String("!99/99/9999 99:99;1; "))
+            return besDateHHMM;
+        if (mask == QLatin1String("!99/99/9999 99:99:99;1; "))
+            return besDateHHMMSS;
+        if (mask == QLatin1String("!99:99;1; ") || qobject_cast<const TTimeField*>(field))
+            return besTime;
+        return besDate;
+    }
+    if (GetFieldForColor(field))
+        return besColor;
+    if (IsFileNameField(field))
+        return besFile;
+    if (IsDirectoryField(field))
+        return besFolder;
+    return field->Required() ? besFind : besEllipsis;
 }
 
 } // namespace
@@ -167,6 +214,10 @@ void TQVXDBCustomMultiEdit::SetUseReferenceButtons(bool value) {
 
 void TQVXDBCustomMultiEdit::SetGlyphImageList(TIconFontImageList* value) {
     FGlyphImageList = value;
+    // A freed list is forgotten by the panel (QPointer) and by its blob panels.
+    for (const QPointer<QWidget>& control : FControlList)
+        if (auto* blob = qobject_cast<TQVDbBlob*>(control.data()))
+            blob->SetGlyphImageList(value);
 }
 
 void TQVXDBCustomMultiEdit::GetEditAreaDimension(int& areaWidth, int& areaHeight) const {
@@ -254,7 +305,7 @@ TEditControlKind TQVXDBCustomMultiEdit::EditControlKindFor(TField* field) const 
                            choice.MarkedAsReference);
     choice.UseReferenceButtons = FUseReferenceButtons;
     choice.NumberBoxOptions = FNumberBoxEditorOptions;
-    choice.HtmlViewerRegistered = false;
+    choice.HtmlViewerRegistered = TQVDbBlob::IsHTMLViewerRegistered();
     return GetEditControlClass(field, FCustomLayout->GetLayoutInfo(field->FieldName()), choice);
 }
 
@@ -351,6 +402,14 @@ void TQVXDBCustomMultiEdit::SetupEditor(QWidget* control, TEditControlKind kind,
         if (field->DisplayWidth() != 0)
             edit->SetMaxLength(field->DisplayWidth());
     }
+    if (auto* buttonEdit = qobject_cast<TQVXDBButtonEdit*>(control)) {
+        if (IsIdField(field))
+            buttonEdit->SetCharCase(ecUpperCase);
+        const TButtonEditStyle style = ButtonEditStyleFor(field);
+        buttonEdit->SetButtonEditStyle(style);
+        if (style == besFind || style == besEllipsis)
+            buttonEdit->SetMaxLength(field->DisplayWidth());
+    }
     if (auto* currency = qobject_cast<TQVXDBCurrencyEdit*>(control)) {
         if (field->DisplayWidth() != 0)
             currency->SetMaxLength(field->DisplayWidth() + 1);
@@ -358,6 +417,11 @@ void TQVXDBCustomMultiEdit::SetupEditor(QWidget* control, TEditControlKind kind,
     }
     if (auto* memo = qobject_cast<TQVXDBMemo*>(control))
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    if (auto* multi = qobject_cast<TQVDbMultiValue*>(control))
+        multi->SetContentType(GetMultiValueContentType(field));
+    if (auto* blob = qobject_cast<TQVDbBlob*>(control))
+        if (FGlyphImageList)
+            blob->SetGlyphImageList(FGlyphImageList);
     if (auto* image = qobject_cast<TQVXDBImage*>(control)) {
         image->SetCenter(true);
         image->SetStretch(false);
@@ -372,6 +436,23 @@ void TQVXDBCustomMultiEdit::SetupClickRelay(QWidget* control) {
         if (FOnButtonEditClick)
             FOnButtonEditClick(control, FieldOf(control));
     };
+    if (auto* buttonEdit = qobject_cast<TQVXDBButtonEdit*>(control)) {
+        const TButtonEditStyle style = buttonEdit->ButtonEditStyle();
+        if (style == besEllipsis || style == besFind)
+            buttonEdit->OnButtonEditClick = [relay](QObject*) { relay(); };
+        else
+            buttonEdit->OnButtonEditClick = nullptr;
+    }
+    if (auto* buttons = qobject_cast<TQVDbReferenceButtons*>(control))
+        buttons->OnLookupButtonClick = [relay](TQVDbReferenceButtons*) { relay(); };
+    if (auto* multi = qobject_cast<TQVDbMultiValue*>(control)) {
+        multi->OnButtonClick = [relay](QObject*) { relay(); };
+        multi->SetOnGetReferenceValue(
+            [this, control](QObject*, const QString& id, QString& description) {
+                if (OnGetReferenceDesc)
+                    OnGetReferenceDesc(control, FieldOf(control), id, description);
+            });
+    }
     if (auto* combo = qobject_cast<QComboBox*>(control)) {
         disconnect(combo, &QComboBox::activated, this, nullptr);
         connect(combo, &QComboBox::activated, this, relay);

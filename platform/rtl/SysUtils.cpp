@@ -301,9 +301,10 @@ TFormatSettings TFormatSettings::FromSystem() {
     const QString shortDate = plain(loc.dateFormat(QLocale::ShortFormat));
     fs.DateSeparator = FirstSeparator(shortDate, QChar());
     if (fs.DateSeparator.isNull() || shortDate.contains("MMM")) {
-        // A locale without a numeric short date (the C locale): ISO order.
-        fs.DateSeparator = '-';
-        fs.ShortDateFormat = "yyyy/mm/dd";
+        // A locale without a numeric short date (the C locale): the program's
+        // own order, which its date masks (99/99/9999) are written for.
+        fs.DateSeparator = '/';
+        fs.ShortDateFormat = "dd/mm/yyyy";
     } else {
         fs.ShortDateFormat = DatePatternFromQt(shortDate, fs.DateSeparator);
     }

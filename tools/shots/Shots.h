@@ -61,6 +61,10 @@ std::vector<TShot> LayoutShots();
 // incremental search shown in its column's title.
 std::vector<TShot> GridShots();
 
+// The data-entry panel: the game editor's pages from their layout lines over the
+// fixture game, editable and read-only, and the fields-layout dialog.
+std::vector<TShot> LayoutShots();
+
 // The player frame (with its mini map; read-only without buttons; five in a
 // court box fitted to a 1366 x 768 window), the bench rows in every status and
 // the inactive-player dialog, on the fixture game.

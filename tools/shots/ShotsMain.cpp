@@ -36,6 +36,7 @@ std::vector<TShot> AllShots() {
         EditorShots,
         CourtShots,
         ButtonEditShots,
+        LayoutShots,
         FrameShots,
         DialogShots,
         BlobShots,

@@ -3,12 +3,19 @@
 // set-up, attributes and colours, focusing, and building that fails.
 
 #include "controls/QVDBNumberBox.h"
+#include "controls/QVDbBlob.h"
+#include "controls/QVDbMultiValue.h"
+#include "controls/QVDbReferenceButtons.h"
+#include "controls/QVXButtonEdit.h"
 #include "controls/QVXCtrls.h"
 #include "controls/QVXCurrencyEdit.h"
 #include "controls/QVXDBCtrls.h"
+#include "controls/QVXDbImageLink.h"
 #include "controls/QVXLayoutControls.h"
 #include "controls/QVXTypes.h"
 #include "foundation/QVFields.h"
+#include "model/MScoring.h"
+#include "model/QVInstantPresentation.h"
 #include "platform/db/DBClient.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Styles.h"
@@ -20,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QScrollBar>
 
 #include <memory>
@@ -293,6 +301,201 @@ TEST_F(LayoutPanel, AutomaticLayoutsBuildEveryField) {
     // one under the other, captions above
     EXPECT_LT(Editor("Id")->y(), Editor("Name")->y());
     EXPECT_EQ(Editor("Id")->x(), Editor("Name")->x());
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayoutPanelButtonEdits, KindFromTheFieldAndTheClickRelay) {
+    TestApp();
+    TClientDataSet table;
+    for (const char* name : {"Played", "Kickoff", "Stamp"})
+        table.FieldDefs().Add(QString::fromLatin1(name), ftDateTime);
+    table.FieldDefs().Add("Clock", ftTime);
+    table.FieldDefs().Add("Jersey", ftInteger);
+    table.FieldDefs().Add("TeamId", ftString, 8);
+    table.FieldDefs().Add("CoachId", ftString, 8);
+    table.FieldDefs().Add("Logo", ftString, 50);
+    table.CreateDataSet();
+    table.FieldByName("Kickoff")->SetEditMask("!99/99/9999 99:99;1; ");
+    table.FieldByName("Stamp")->SetEditMask("!99/99/9999 99:99:99;1; ");
+    static_cast<TQVIntegerField*>(table.FieldByName("Jersey"))->SetForColor(true);
+    for (const char* name : {"TeamId", "CoachId"})
+        table.FieldByName(name)->SetKeyFields(QStringLiteral("Id"));
+    table.FieldByName("TeamId")->SetRequired(true);
+    static_cast<TQVStringField*>(table.FieldByName("Logo"))->SetExtFieldType(xftFileName);
+    table.AppendRecord({Variant(), Variant(), Variant(), Variant(), Variant(0), Variant("T1"),
+                        Variant("C1"), Variant()});
+    TDataSource source;
+    source.SetDataSet(&table);
+    QWidget window;
+    auto panel = std::make_unique<TQVXDBMultiEdit>(&window);
+    panel->SetCustomLayout("Played|-1|+0|15|-1\nKickoff|-1|+0|15|-1\nStamp|-1|+0|15|-1\n"
+                           "Clock|-1|+0|15|-1\nJersey|-1|+0|15|-1\nTeamId|-1|+0|15|-1\n"
+                           "CoachId|-1|+0|15|-1\nLogo|0|+0|15|-1");
+    panel->SetDataSource(&source);
+
+    struct {
+        const char* Field;
+        TButtonEditStyle Style;
+        bool Collapsed;
+    } const cases[] = {
+        {"Played", besDate, false},      {"Kickoff", besDateHHMM, false},
+        {"Stamp", besDateHHMMSS, false}, {"Clock", besTime, false},
+        {"Jersey", besColor, false},     {"TeamId", besFind, false},
+        {"CoachId", besEllipsis, false}, {"Logo", besFile, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field);
+        auto* edit = qobject_cast<TQVXDBButtonEdit*>(
+            panel->GetEditControlByFieldName(QString::fromLatin1(c.Field)));
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->ButtonEditStyle(), c.Style);
+        EXPECT_EQ(edit->Collapsed(), c.Collapsed);
+    }
+    EXPECT_EQ(
+        qobject_cast<TQVXDBButtonEdit*>(panel->GetEditControlByFieldName("CoachId"))->MaxLength(),
+        8);
+
+    // the click reaches the panel's handler with the field, for the two
+    // look-up kinds only
+    QStringList clicked;
+    panel->SetOnButtonEditClick(
+        [&clicked](QObject*, TField* field) { clicked << field->FieldName(); });
+    for (const char* name : {"TeamId", "CoachId", "Played"}) {
+        auto* edit = qobject_cast<TQVXDBButtonEdit*>(panel->GetEditControlByFieldName(name));
+        if (edit->OnButtonEditClick)
+            edit->OnButtonEditClick(edit);
+    }
+    EXPECT_EQ(clicked, QStringList({"TeamId", "CoachId"}));
+    panel.reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayoutPanelOtherEditors, ReferenceButtonsImageLinkMultiValueAndBlob) {
+    TestApp();
+    TClientDataSet table;
+    table.FieldDefs().Add("TeamId", ftString, 8);
+    table.FieldDefs().Add("Photo", ftString, 50);
+    table.FieldDefs().Add("Mates", ftString, 200);
+    table.FieldDefs().Add("Data", ftBlob);
+    table.CreateDataSet();
+    table.FieldByName("TeamId")->SetKeyFields(QStringLiteral("Id"));
+    static_cast<TQVStringField*>(table.FieldByName("Photo"))->SetExtFieldType(xftImageLink);
+    auto* mates = static_cast<TQVStringField*>(table.FieldByName("Mates"));
+    mates->SetExtFieldType(xftMultiValue);
+    mates->SetKeyFields(QStringLiteral("Id"));
+    mates->SetMultiValueContentType(mcReference);
+    table.AppendRecord({Variant("T1"), Variant(), Variant("P1;P2"), Variant()});
+    TDataSource source;
+    source.SetDataSet(&table);
+    QWidget window;
+    TIconFontImageList glyphs(&window);
+    auto panel = std::make_unique<TQVXDBMultiEdit>(&window);
+    panel->SetUseReferenceButtons(true);
+    panel->SetGlyphImageList(&glyphs);
+    panel->SetCustomLayout("TeamId|0|+0|15|-1\nPhoto|20|+0|15|4\nMates|30|+0|15|4\n"
+                           "Data|30|+0|15|4");
+    panel->OnGetReferenceDesc = [](QObject*, TField* field, const QString& id,
+                                   QString& description) {
+        description = field->FieldName() + " " + id;
+    };
+    QStringList clicked;
+    panel->SetOnButtonEditClick(
+        [&clicked](QObject*, TField* field) { clicked << field->FieldName(); });
+    panel->SetDataSource(&source);
+
+    auto* buttons =
+        qobject_cast<TQVDbReferenceButtons*>(panel->GetEditControlByFieldName("TeamId"));
+    ASSERT_TRUE(buttons);
+    ASSERT_TRUE(qobject_cast<TQVXDbImageLink*>(panel->GetEditControlByFieldName("Photo")));
+    auto* multi = qobject_cast<TQVDbMultiValue*>(panel->GetEditControlByFieldName("Mates"));
+    ASSERT_TRUE(multi);
+    EXPECT_EQ(multi->ContentType(), mcReference);
+    EXPECT_EQ(multi->ShownItems(), QStringList({"P1: Mates P1", "P2: Mates P2"}));
+    auto* blob = qobject_cast<TQVDbBlob*>(panel->GetEditControlByFieldName("Data"));
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(blob->GlyphImageList(), &glyphs);
+
+    if (buttons->OnLookupButtonClick)
+        buttons->OnLookupButtonClick(buttons);
+    if (multi->OnButtonClick)
+        multi->OnButtonClick(multi);
+    EXPECT_EQ(clicked, QStringList({"TeamId", "Mates"}));
+    panel.reset();
+}
+
+} // namespace
+
+namespace {
+
+QString FixtureLayout(const char* name) {
+    QFile file(FixturePath(QStringLiteral("layouts/%1.txt").arg(QLatin1String(name))));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(file.readAll());
+}
+
+// The game page's panels over the fixture game: every line finds its field,
+// and the program's own fields get their designed editors.
+TEST(LayoutPanelOnTheGame, GamePageFieldsGetTheirEditors) {
+    TestApp();
+    TInstantRef<TCNGame> game = CreateCNObject<TCNGame>();
+    game->LoadFromFile(FixturePath("model/fixture.cngame"));
+    TQVInstantExposer exposer;
+    exposer.SetGetDictionaryAttributes(false);
+    exposer.SetSubject(game.get());
+    exposer.Open();
+    TDataSource source;
+    source.SetDataSet(&exposer);
+    QWidget window;
+    for (const char* layout : {"mePartita", "meQuarters"}) {
+        SCOPED_TRACE(layout);
+        auto panel = std::make_unique<TQVXDBMultiEdit>(&window);
+        panel->SetCustomLayout(FixtureLayout(layout));
+        panel->SetDataSource(&source);
+        EXPECT_EQ(panel->EditControlCount(), panel->CustomLayout().ItemCount());
+        if (QString::fromLatin1(layout) == "mePartita") {
+            EXPECT_TRUE(
+                qobject_cast<TQVXDBButtonEdit*>(panel->GetEditControlByFieldName("Date_Time")));
+            EXPECT_TRUE(qobject_cast<TQVXDBEdit*>(panel->GetEditControlByFieldName("Season")));
+        } else {
+            EXPECT_TRUE(
+                qobject_cast<TQVXDBCheckBox*>(panel->GetEditControlByFieldName("UseShootingMap")));
+            EXPECT_TRUE(
+                qobject_cast<TQVXDBCurrencyEdit*>(panel->GetEditControlByFieldName("Bonus_Fouls")));
+        }
+    }
+}
+
+TEST(LayoutPanelOnTheGame, EveryLayoutLineNamesAFieldOfItsExposer) {
+    TestApp();
+    TInstantRef<TCNGame> game = CreateCNObject<TCNGame>();
+    game->LoadFromFile(FixturePath("model/fixture.cngame"));
+    const std::pair<const char*, TInstantObject*> pages[] = {
+        {"mePartita", game.get()},          {"meQuarters", game.get()},
+        {"meSquadra", game->Team()},        {"mePlayer", game->Team()->GetPlayers(0)},
+        {"meScore", game->Scoring_Rules()},
+    };
+    for (const auto& [layout, subject] : pages) {
+        SCOPED_TRACE(layout);
+        TQVInstantExposer exposer;
+        exposer.SetGetDictionaryAttributes(false);
+        exposer.SetSubject(subject);
+        exposer.Open();
+        TQVCustomLayout lines;
+        lines.SetText(FixtureLayout(layout));
+        for (int i = 0; i < lines.ItemCount(); ++i) {
+            const QString name = lines.GetLayoutItem(i)->FieldName;
+            // the one calculated field comes with the game editor's field set
+            if (name != "Played_Time_str") {
+                EXPECT_TRUE(exposer.FindField(name)) << name.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
