@@ -53,13 +53,6 @@ std::vector<TShot> CourtShots();
 // and a collapsed edit; the calendar and the clock pop-ups open under their
 // edits.
 std::vector<TShot> ButtonEditShots();
-// The data-entry panel: the game editor's pages from their layout lines over the
-// fixture game, editable and read-only, and the fields-layout dialog.
-std::vector<TShot> LayoutShots();
-// The data grid over the fixture game's events: row colours, the sort arrow, a
-// check-box column, text coloured by a cell-drawing handler, and an
-// incremental search shown in its column's title.
-std::vector<TShot> GridShots();
 
 // The data-entry panel: the game editor's pages from their layout lines over the
 // fixture game, editable and read-only, and the fields-layout dialog.
@@ -76,10 +69,6 @@ std::vector<TShot> FrameShots();
 // preview.
 std::vector<TShot> DialogShots();
 
-// The game editor over the fixture game: every page, a player being inserted,
-// the team-file mode, and the jersey preview.
-std::vector<TShot> InputShots();
-
 // The blob panel with a picture, in the generic viewer and empty; the
 // multi-value control in each content type.
 std::vector<TShot> BlobShots();
@@ -88,6 +77,15 @@ std::vector<TShot> BlobShots();
 // bonus and an extra time.
 std::vector<TShot> ScoreboardShots();
 
+// The data grid over the fixture game's events: row colours, the sort arrow, a
+// check-box column, text coloured by a cell-drawing handler, and an
+// incremental search shown in its column's title.
+std::vector<TShot> GridShots();
+
 // The main window: the empty court, the fixture game on two teams and on one
 // team, and with its clock running.
 std::vector<TShot> MainShots();
+
+// The game editor over the fixture game: every page, a player being inserted,
+// the team-file mode, and the jersey preview.
+std::vector<TShot> InputShots();

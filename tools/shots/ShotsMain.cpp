@@ -43,7 +43,6 @@ std::vector<TShot> AllShots() {
         ScoreboardShots,
         GridShots,
         MainShots,
-        LayoutShots,
         InputShots,
         // clang-format on
     };
