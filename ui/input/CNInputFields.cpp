@@ -4,7 +4,6 @@
 #include "model/QVInstantPresentation.h"
 #include "platform/rtl/SysUtils.h"
 
-
 namespace {
 
 constexpr unsigned R = ifRequired;
@@ -90,9 +89,9 @@ constexpr TInputFieldSpec PlayerFields[] = {
     {"StatusStr", "Status", 0, RO},
     {"Picture", "Picture filename", 50, RO},
     {"Status", nullptr, 0, H},
-    {"PER_T1", "Free throws average"},
-    {"PER_T2", "Field goal average"},
-    {"PER_T3", "Three points average"},
+    {"PER_T1", "Free throws average", 0, 0, nullptr, "% FT"},
+    {"PER_T2", "Field goal average", 0, 0, nullptr, "% FG"},
+    {"PER_T3", "Three points average", 0, 0, nullptr, "% 3P"},
     {"Played_Time_str", "Minutes", 10, ifCalculated | RO},
     {"Total_Rebounds", "Tot.Reb."},
     {"PERC_T1", "FT%", 0, 0, "#,##0.00"},

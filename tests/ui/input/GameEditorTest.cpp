@@ -4,6 +4,7 @@
 #include "../../model/scoring/ModelTestSupport.h"
 
 #include "controls/QVXComCtrls.h"
+#include "controls/QVXDBCtrls.h"
 #include "controls/QVXExtCtrls.h"
 #include "controls/QVXLayoutControls.h"
 #include "foundation/QVLibMessages.h"
@@ -90,6 +91,17 @@ TEST_F(GameEditor, PagesAndTheSideList) {
     Page(cxOwnPlayers);
     EXPECT_EQ(Players().Subject(), game->Team());
     EXPECT_EQ(Players().RecordCount(), 5);
+    // The roster grid: every column as designed, the averages under their short titles.
+    ASSERT_EQ(form->dgPlayers->Columns().Count(), 27);
+    for (int i = 0; i < form->dgPlayers->Columns().Count(); ++i) {
+        TColumn* column = form->dgPlayers->Columns()[i];
+        if (column->FieldName() == "PER_T1") {
+            EXPECT_EQ(column->Title().Caption(), "% FT");
+        }
+        if (column->FieldName() == "OK_T2") {
+            EXPECT_EQ(column->Title().Caption(), "FGM");
+        }
+    }
 
     Open(PageSet(TeamFilePageSet));
     EXPECT_EQ(form->IconView->topLevelItemCount(), 2);
