@@ -4,6 +4,7 @@
 #include "foundation/QVGraphicUtils.h"
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVStrUtils.h"
+#include "foundation/QVUMd5.h"
 #include "foundation/QVWin32.h"
 #include "foundation/QVXMessage.h"
 #include "platform/gui/Dialogs.h"
@@ -50,7 +51,27 @@ QPixmap ReadPictureFile(const QString& fileName) {
     return QPixmap::fromImage(picture.Graphic()->Image());
 }
 
+bool SameContent(const QString& fileName1, const QString& fileName2) {
+    return GetFileMD5(fileName1) == GetFileMD5(fileName2);
+}
+
 } // namespace
+
+QString CopyTargetIn(const QString& folder, const QString& source) {
+    const QString dir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString name = NameOf(PortableName(source));
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    // A different file of the same name is never overwritten: the copy takes
+    // the first free name, and a file with the same content is reused.
+    for (int n = 1;; ++n) {
+        const QString candidate =
+            dir + (n == 1 ? name : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+        if (!QFileInfo::exists(candidate) || SameContent(PortableName(source), candidate))
+            return candidate;
+    }
+}
 
 void LoadImageFile(const QString& fileName, TImage* picture, const QString& fallbackFileName) {
     if (!picture)
@@ -96,9 +117,9 @@ bool SelectImageFile(QString& fileName, TImage* picture, const QString& fallback
         !SameFolder(FolderOf(chosenName), startFolder)) {
         if (folderMode == ifmSameFolder)
             throw EInOutError(ERR_NO_CHANGE_DIR(), helpContext);
-        // A different file of the same name stays: CopyFileIfChanged refuses it.
-        result = startFolder + NameOf(chosenName);
-        CopyFileIfChanged(chosenName, result, true);
+        result = CopyTargetIn(startFolder, chosenName);
+        if (!QFileInfo::exists(result))
+            CopyFileIfChanged(chosenName, result, true);
     }
     fileName = result;
     LoadImageFile(fileName, picture, fallbackFileName);

@@ -33,10 +33,14 @@ enum TImageFolderMode {
 // folder and name. Cancel changes nothing and gives false. On a choice
 // fileName becomes the chosen file (or its copy), the picture is loaded
 // (LoadImageFile with the fallback) and the result is true. Copying never
-// replaces a different file of the same name: that raises and leaves both
-// files as they were.
+// replaces a different file: CopyTargetIn names the copy.
 bool SelectImageFile(QString& fileName, TImage* picture, const QString& fallbackFileName,
                      int helpContext, TImageFolderMode folderMode);
+
+// Where a copy of source goes in folder: its own name when that is free or
+// holds the same content (then nothing needs copying), otherwise the first
+// free "name (n).ext" from n = 2.
+QString CopyTargetIn(const QString& folder, const QString& source);
 
 // Whether two folder names are the same folder (symbolic links and "..",
 // "." resolved; a folder that does not exist is compared by its clean

@@ -100,6 +100,11 @@ constexpr const char* ProgramIcons[] = {
     "menu",
     "fullscreen",
     "cog",
+    // game editor's tool bar and buttons (with "plus" and "delete")
+    "pencil",
+    "image",
+    "image-off",
+    "content-save-all",
 };
 
 struct TIconFontState {

@@ -85,3 +85,7 @@ std::vector<TShot> GridShots();
 // The main window: the empty court, the fixture game on two teams and on one
 // team, and with its clock running.
 std::vector<TShot> MainShots();
+
+// The game editor over the fixture game: every page, a player being inserted,
+// the team-file mode, and the jersey preview.
+std::vector<TShot> InputShots();

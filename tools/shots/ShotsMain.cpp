@@ -43,6 +43,7 @@ std::vector<TShot> AllShots() {
         ScoreboardShots,
         GridShots,
         MainShots,
+        InputShots,
         // clang-format on
     };
     std::vector<TShot> shots;

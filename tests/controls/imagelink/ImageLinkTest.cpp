@@ -162,7 +162,7 @@ TEST(SelectImageFile, FolderModes) {
     }
 }
 
-TEST(SelectImageFile, CopyKeepsAnEqualFileAndRefusesADifferentOne) {
+TEST(SelectImageFile, CopyReusesAnEqualFileAndNeverOverwritesADifferentOne) {
     TestApp();
     TPictureFolders folders;
     const QString chosen = TPictureFolders::WritePicture(folders.Elsewhere() + "logo.png", 4, 4);
@@ -182,18 +182,22 @@ TEST(SelectImageFile, CopyKeepsAnEqualFileAndRefusesADifferentOne) {
     }
     QFile(same).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    // Another picture of the same name: refused, both files as they were.
+    // Another picture of the same name stays as it is: the copy takes the
+    // first free name, and a second choice of the same file reuses that copy.
     TPictureFolders::WritePicture(same, 8, 8, Qt::blue);
     const QByteArray before = TPictureFolders::Bytes(same);
-    {
+    TPictureFolders::WritePicture(folders.Images() + "logo (2).png", 6, 6, Qt::green);
+    for (int round = 0; round < 2; ++round) {
         TScriptedDialogsScope dialogs;
         dialogs->ChooseFile(chosen);
         QString name = start;
         TImage image;
-        EXPECT_THROW(SelectImageFile(name, &image, QString(), 0, ifmCopyToFolder), Exception);
-        EXPECT_EQ(name, start);
+        EXPECT_TRUE(SelectImageFile(name, &image, QString(), 0, ifmCopyToFolder));
+        EXPECT_EQ(name, folders.Images() + "logo (3).png");
+        EXPECT_EQ(TPictureFolders::Bytes(name), TPictureFolders::Bytes(chosen));
     }
     EXPECT_EQ(TPictureFolders::Bytes(same), before);
+    EXPECT_FALSE(QFileInfo::exists(folders.Images() + "logo (4).png"));
 }
 
 TEST(SelectImageFile, FoldersAreComparedByTheirRealPath) {

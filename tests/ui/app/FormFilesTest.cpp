@@ -21,6 +21,7 @@
 #include "ui/court/FRiepilogoSquadra.h"
 #include "ui/court/FRiserva.h"
 #include "ui/court/FTabellone.h"
+#include "ui/input/FInput.h"
 
 #include "support/TestSupport.h"
 
@@ -69,6 +70,11 @@ const std::function<TTranslated()> TranslatedForms[] = {
         FreeCNSettings();
         SetProgramFolder(QString());
         return made;
+    },
+    [] {
+        auto form = std::make_unique<TfmInput>(PageSet(GamePageSet));
+        TFormTranslatorVCL* translator = form->FormTranslator();
+        return TTranslated{std::move(form), translator};
     },
 };
 
@@ -166,6 +172,7 @@ TEST(TrxFormFiles, ShippedFormFilesAreWhatTheEngineWrites) {
     EXPECT_TRUE(written.contains("DEU/Forms/fmPlayer.xml"));
     EXPECT_TRUE(written.contains("ESP/Forms/fmRiserva.xml"));
     EXPECT_TRUE(written.contains("FRA/Forms/fmPlayerInactive.xml"));
+    EXPECT_TRUE(written.contains("DEU/Forms/fmInput.xml"));
     EXPECT_EQ(FormFilesBelow(Shipped), written);
     for (const QString& file : written)
         EXPECT_EQ(Bytes(Shipped + file), Bytes(dir.filePath(file))) << file.toStdString();

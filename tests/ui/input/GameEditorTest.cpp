@@ -1,0 +1,505 @@
+// The game editor on a real game: rosters, the started-game locks, Save and
+// the readiness check, team and rules files, pictures and the jersey preview.
+
+#include "../../model/scoring/ModelTestSupport.h"
+
+#include "controls/QVXComCtrls.h"
+#include "controls/QVXDBCtrls.h"
+#include "controls/QVXExtCtrls.h"
+#include "controls/QVXLayoutControls.h"
+#include "foundation/QVLibMessages.h"
+#include "model/CNConsts.h"
+#include "model/CNEventi.h"
+#include "model/QVInstantPresentation.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "support/DialogsTesting.h"
+#include "support/TestSupport.h"
+#include "ui/input/FInput.h"
+#include "ui/input/FMaglia.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray Bytes(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WritePicture(const QString& fileName, QColor color) {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(color);
+    ASSERT_TRUE(image.save(fileName, "PNG")) << fileName.toStdString();
+}
+
+class GameEditor : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        TestApp();
+        ASSERT_TRUE(root.isValid());
+        gameFolder = root.path() + "/Game/";
+        QDir().mkpath(gameFolder);
+        game = MakeGame(5, 3);
+        game->SetNum_Players_Available(6);
+        for (TCNTeam* team : {game->Team(), game->Opponents()}) {
+            team->SetJersey_Color(int(clWhite));
+            team->SetNumber_Color(int(clBlack));
+        }
+        Open(PageSet(GamePageSet));
+    }
+    void TearDown() override {
+        form.reset();
+        ModelTest::TearDown();
+    }
+    void Open(TActiveContext pages) {
+        form.reset();
+        form = std::make_unique<TfmInput>(pages);
+        form->SetPartita(game.get());
+        form->SetPartitaPath(gameFolder);
+    }
+    void Page(TContext context) {
+        form->SelectContext(context);
+        form->UpdateActions();
+    }
+    TQVInstantExposer& Players() { return *form->exPlayers; }
+
+    QTemporaryDir root;
+    QString gameFolder;
+    TInstantRef<TCNGame> game;
+    std::unique_ptr<TfmInput> form;
+};
+
+TEST_F(GameEditor, PagesAndTheSideList) {
+    EXPECT_EQ(form->IconView->topLevelItemCount(), 6);
+    EXPECT_EQ(form->mnView->actions().size(), 6);
+    EXPECT_EQ(form->CurrentContext(), cxGame);
+    Page(cxOppPlayers);
+    EXPECT_EQ(form->pcInput->ActivePage(), form->tsPlayers);
+    EXPECT_EQ(Players().Subject(), game->Opponents());
+    EXPECT_EQ(form->RosterTitle(), "Roster Away - N. players: 3 ");
+    Page(cxOwnPlayers);
+    EXPECT_EQ(Players().Subject(), game->Team());
+    EXPECT_EQ(Players().RecordCount(), 5);
+    // The roster grid: every column as designed, the averages under their short titles.
+    ASSERT_EQ(form->dgPlayers->Columns().Count(), 27);
+    for (int i = 0; i < form->dgPlayers->Columns().Count(); ++i) {
+        TColumn* column = form->dgPlayers->Columns()[i];
+        if (column->FieldName() == "PER_T1") {
+            EXPECT_EQ(column->Title().Caption(), "% FT");
+        }
+        if (column->FieldName() == "OK_T2") {
+            EXPECT_EQ(column->Title().Caption(), "FGM");
+        }
+    }
+
+    Open(PageSet(TeamFilePageSet));
+    EXPECT_EQ(form->IconView->topLevelItemCount(), 2);
+    EXPECT_EQ(form->exPartita->FieldByName("Date_Time")->EditMask(), "!99/99/9999 99:99;1; ");
+}
+
+TEST_F(GameEditor, ANewGameOpensEditingOnTheGamePage) {
+    ASSERT_TRUE(game->Season().isEmpty());
+    form->show();
+    EXPECT_EQ(form->CurrentContext(), cxGame);
+    EXPECT_EQ(form->exPartita->State(), dsEdit);
+    form->UpdateActions();
+    EXPECT_TRUE(form->acDataSetPost->isEnabled());
+    EXPECT_FALSE(form->IconView->isEnabled());
+    form->exPartita->Cancel();
+    form->hide();
+}
+
+TEST_F(GameEditor, InsertingAtTheMaximumFailsAndAddsNothing) {
+    game->SetNum_Players_Available(5);
+    Page(cxOwnPlayers);
+    ASSERT_TRUE(form->acDataSetInsert->isEnabled());
+    try {
+        form->acDataSetInsert->Execute();
+        FAIL() << "inserted a sixth player";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), Format(ERR_TROPPI_GIOCATORI(), {5}));
+    }
+    EXPECT_EQ(game->Team()->PlayersCount(), 5);
+    EXPECT_EQ(Players().State(), dsBrowse);
+    EXPECT_EQ(Players().RecordCount(), 5);
+}
+
+TEST_F(GameEditor, NewPlayerTakesTheNextIdTheBenchAndTheTeamsSex) {
+    const struct {
+        const char* TeamSex;
+        const char* PlayerSex;
+    } cases[] = {{"M", "M"}, {"F", "F"}, {"X", ""}};
+    for (const auto& c : cases) {
+        game->Team()->SetSex(c.TeamSex);
+        Page(cxOwnPlayers);
+        form->acDataSetInsert->Execute();
+        EXPECT_EQ(Players().State(), dsInsert);
+        EXPECT_EQ(Players().FieldByName("Id")->AsString(), "6") << c.TeamSex;
+        EXPECT_EQ(Players().FieldByName("Status")->AsInteger(), int(sgInBench)) << c.TeamSex;
+        EXPECT_EQ(Players().FieldByName("Sex")->AsString(), c.PlayerSex) << c.TeamSex;
+        form->UpdateActions();
+        // The record is being edited: the side list, Insert and Save wait.
+        EXPECT_FALSE(form->IconView->isEnabled());
+        EXPECT_FALSE(form->acConferma->isEnabled());
+        EXPECT_TRUE(form->bbPost->Default());
+        EXPECT_FALSE(form->btOK->Default());
+        form->acDataSetCancel->Execute();
+        EXPECT_EQ(game->Team()->PlayersCount(), 5);
+    }
+}
+
+TEST_F(GameEditor, PostReSortsByNumberAndKeepsThePlayer) {
+    Page(cxOwnPlayers);
+    Players().Last();
+    form->acDataSetInsert->Execute();
+    Players().FieldByName("Number")->SetAsIntegerValue(1);
+    Players().FieldByName("PlayerName")->SetAsStringValue("First");
+    Players().FieldByName("PlayerSurname")->SetAsStringValue("Newcomer");
+    form->UpdateActions();
+    form->acDataSetPost->Execute();
+    EXPECT_EQ(Players().State(), dsBrowse);
+    EXPECT_EQ(game->Team()->PlayersCount(), 6);
+    EXPECT_EQ(game->Team()->GetPlayers(0)->Id(), "6");
+    EXPECT_EQ(Players().FieldByName("Id")->AsString(), "6");
+    EXPECT_EQ(Players().RecNo(), 1);
+    EXPECT_EQ(form->RosterTitle(), "Roster Home - N. players: 6 ");
+}
+
+TEST_F(GameEditor, DeleteAsksAndOnlyYesDeletes) {
+    Page(cxOwnPlayers);
+    for (TMsgDlgBtn answer : {mbNo, mbCancel, mbYes}) {
+        TScriptedDialogsScope dialogs;
+        dialogs->PressButton(answer);
+        try {
+            form->acDataSetDelete->Execute();
+        } catch (const EAbort&) {
+        }
+        ASSERT_EQ(dialogs->Messages().size(), 1u);
+        EXPECT_EQ(dialogs->Messages()[0].Text, CONFERMA_CANCELLAZIONE());
+    }
+    EXPECT_EQ(game->Team()->PlayersCount(), 4);
+}
+
+TEST_F(GameEditor, StartedGameLocksRosterLoadAndSpecifics) {
+    Page(cxOwnPlayers);
+    EXPECT_TRUE(form->acDataSetInsert->isEnabled());
+    EXPECT_TRUE(form->acLoad->isEnabled());
+    EXPECT_FALSE(form->meQuarters->ReadOnly());
+
+    game->SetStatusEnum(spInCorso);
+    form->CheckControls();
+    for (TContext page : {cxOwnTeam, cxOwnPlayers, cxOpponent, cxOppPlayers}) {
+        Page(page);
+        EXPECT_FALSE(form->acLoad->isEnabled()) << page;
+        EXPECT_TRUE(form->acSave->isEnabled()) << page;
+    }
+    EXPECT_FALSE(form->acDataSetInsert->isEnabled());
+    EXPECT_FALSE(form->acDataSetDelete->isEnabled());
+    EXPECT_TRUE(form->acDataSetEdit->isEnabled());
+    // Rules stay loadable: the scores are worked out again on OK.
+    Page(cxScoring);
+    EXPECT_TRUE(form->acLoad->isEnabled());
+    EXPECT_TRUE(form->meQuarters->ReadOnly());
+    QWidget* id = form->mePlayer->GetEditControlByFieldName("Id");
+    ASSERT_NE(id, nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(id);
+    if (!edit)
+        edit = id->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isReadOnly());
+}
+
+TEST_F(GameEditor, ReadOnlyFieldsRefuseTyping) {
+    const struct {
+        TContext Page;
+        TQVXDBMultiEdit* TfmInput::*Panel;
+        const char* Field;
+    } cases[] = {{cxOwnTeam, &TfmInput::meSquadra, "Points"},
+                 {cxOwnTeam, &TfmInput::meSquadra, "Tot_Fouls"},
+                 {cxOwnTeam, &TfmInput::meSquadra, "Logo"},
+                 {cxOwnTeam, &TfmInput::meSquadra, "Background"},
+                 {cxOwnPlayers, &TfmInput::mePlayer, "Total_Points"},
+                 {cxOwnPlayers, &TfmInput::mePlayer, "Score"},
+                 {cxOwnPlayers, &TfmInput::mePlayer, "StatusStr"},
+                 {cxOwnPlayers, &TfmInput::mePlayer, "Picture"},
+                 {cxOwnPlayers, &TfmInput::mePlayer, "Played_Time_str"}};
+    form->show();
+    for (const auto& c : cases) {
+        Page(c.Page);
+        TQVXDBMultiEdit* panel = (*form).*c.Panel;
+        QWidget* editor = panel->GetEditControlByFieldName(c.Field);
+        ASSERT_NE(editor, nullptr) << c.Field;
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit)
+            edit = editor->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr) << c.Field;
+        const QString before = edit->text();
+        edit->setFocus();
+        for (const char* key : {"9", "7"}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_9 + (key[0] - '9'), Qt::NoModifier,
+                            QLatin1String(key));
+            QApplication::sendEvent(edit, &press);
+        }
+        EXPECT_EQ(edit->text(), before) << c.Field;
+        EXPECT_TRUE(panel->DataSource()->DataSet()->FieldByName(c.Field)->ReadOnly()) << c.Field;
+    }
+    EXPECT_EQ(game->Team()->Logo(), "");
+    form->hide();
+}
+
+TEST_F(GameEditor, SaveWithAnIncompleteOpponentSelectsItsPageAndStaysOpen) {
+    game->LoadFromFile(FixturePath("model/fixture.cngame"));
+    Open(PageSet(GamePageSet));
+    game->Opponents()->SetLable("");
+    TScriptedDialogsScope dialogs;
+    dialogs->AnswerMessage([](const TMessageDialogRequest&) { return mrYes; });
+    EXPECT_THROW(form->acConferma->Execute(), EDatabaseError);
+    EXPECT_EQ(form->CurrentContext(), cxOpponent);
+    EXPECT_EQ(form->pcInput->ActivePage(), form->tsOpponents);
+    EXPECT_NE(form->ModalResult(), mrOk);
+}
+
+TEST_F(GameEditor, ConfirmOnTheGamePageMovesToAnUnnamedOwnTeam) {
+    game->LoadFromFile(FixturePath("model/fixture.cngame"));
+    game->Team()->SetLable("");
+    Open(PageSet(GamePageSet));
+    Page(cxGame);
+    EXPECT_FALSE(form->acDataSetPost->isEnabled());
+    form->exPartita->Edit();
+    form->exPartita->FieldByName("Place")->SetAsStringValue("Arena");
+    form->UpdateActions();
+    form->acDataSetPost->Execute();
+    EXPECT_EQ(game->Place(), "Arena");
+    EXPECT_EQ(form->CurrentContext(), cxOwnTeam);
+    EXPECT_EQ(form->pcInput->ActivePage(), form->tsSquadra);
+}
+
+// ---- team and rules files
+
+TEST_F(GameEditor, SavedTeamHasResetStatisticsAndTheGameKeepsItsOwn) {
+    TCNPlayer* player = game->Team()->GetPlayers(0);
+    player->SetCounter(scOK_T2, 3);
+    Page(cxOwnTeam);
+    TScriptedDialogsScope dialogs;
+    dialogs->ChooseFile(gameFolder + "home.cnteam");
+    form->acSave->Execute();
+    const TFileDialogRequest& asked = dialogs->FileDialogs().at(0);
+    EXPECT_EQ(asked.Kind, TFileDialogKind::Save);
+    EXPECT_EQ(asked.Title, "Save as");
+    EXPECT_EQ(asked.Filter, SQUADRA_DIALOG_FILTER());
+    EXPECT_EQ(asked.FileName, "Home");
+    EXPECT_TRUE(asked.OverwritePrompt);
+
+    auto saved = CreateCNObject<TCNTeam>();
+    saved->LoadFromFile(gameFolder + "home.cnteam");
+    ASSERT_EQ(saved->PlayersCount(), 5);
+    EXPECT_EQ(saved->GetPlayers(0)->Counter(scOK_T2), 0);
+    EXPECT_EQ(player->Counter(scOK_T2), 3);
+}
+
+TEST_F(GameEditor, FilesOfAFolderDifferingOnlyByCaseAreRefused) {
+    const QString other = root.path() + "/game/";
+    QDir().mkpath(other);
+    Page(cxOwnTeam);
+    TScriptedDialogsScope dialogs;
+    dialogs->ChooseFile(other + "home.cnteam");
+    try {
+        form->acSave->Execute();
+        FAIL() << "saved into another folder";
+    } catch (const EFilerError& e) {
+        EXPECT_EQ(e.Message(), ERR_NO_CHANGE_DIR());
+        EXPECT_EQ(e.HelpContext(), 2000);
+    }
+    EXPECT_FALSE(QFileInfo::exists(other + "home.cnteam"));
+}
+
+TEST_F(GameEditor, ALinkToTheGameFolderIsTheSameFolder) {
+    ASSERT_TRUE(QFile::link(gameFolder, root.path() + "/link"));
+    Page(cxOpponent);
+    TScriptedDialogsScope dialogs;
+    dialogs->ChooseFile(root.path() + "/link/away.cnteam");
+    form->acSave->Execute();
+    EXPECT_TRUE(QFileInfo::exists(gameFolder + "away.cnteam"));
+}
+
+TEST_F(GameEditor, TeamLoadFallsBackToBinary) {
+    auto other = CreateCNObject<TCNTeam>();
+    other->SetDescription("Visitors");
+    other->SetLable("VIS");
+    AddPlayers(other.get(), 2);
+    other->SaveToBinaryFile(gameFolder + "visitors.cnteam");
+    Page(cxOpponent);
+    TScriptedDialogsScope dialogs;
+    dialogs->ChooseFile(gameFolder + "visitors.cnteam");
+    form->acLoad->Execute();
+    EXPECT_EQ(game->Opponents()->Description(), "Visitors");
+    EXPECT_EQ(game->Opponents()->PlayersCount(), 2);
+    EXPECT_EQ(game->Team()->Description(), "Home");
+    EXPECT_TRUE(form->exOpponents->Active());
+    EXPECT_EQ(form->exOpponents->FieldByName("Lable")->AsString(), "VIS");
+}
+
+TEST_F(GameEditor, AnUnreadableTeamFileChangesNothing) {
+    QFile broken(gameFolder + "broken.cnteam");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<TCNTeam>not a team");
+    broken.close();
+    Page(cxOwnPlayers);
+    TScriptedDialogsScope dialogs;
+    dialogs->ChooseFile(gameFolder + "broken.cnteam");
+    EXPECT_THROW(form->acLoad->Execute(), Exception);
+    EXPECT_EQ(game->Team()->Description(), "Home");
+    EXPECT_EQ(game->Team()->PlayersCount(), 5);
+    EXPECT_TRUE(form->exSquadra->Active());
+    EXPECT_TRUE(Players().Active());
+    EXPECT_EQ(Players().RecordCount(), 5);
+}
+
+TEST_F(GameEditor, RulesFileTakesItsNameAndLoadsBack) {
+    game->Scoring_Rules()->SetDescription("Club rules");
+    Page(cxScoring);
+    {
+        TScriptedDialogsScope dialogs;
+        dialogs->ChooseFile(gameFolder + "club.cnscore");
+        form->acSave->Execute();
+        EXPECT_EQ(dialogs->FileDialogs().at(0).Filter, SCORE_DIALOG_FILTER());
+    }
+    EXPECT_EQ(game->Scoring_Rules()->NomeFile(), "club.cnscore");
+    game->Scoring_Rules()->SetDescription("Changed");
+    {
+        TScriptedDialogsScope dialogs;
+        dialogs->ChooseFile(gameFolder + "club.cnscore");
+        form->acLoad->Execute();
+    }
+    EXPECT_EQ(game->Scoring_Rules()->Description(), "Club rules");
+    EXPECT_EQ(form->exScoring->FieldByName("NomeFile")->AsString(), "club.cnscore");
+}
+
+TEST_F(GameEditor, TeamFileModeClosesOnlyAfterTheFileWasWritten) {
+    const QString teamFile = gameFolder + "home.cnteam";
+    QFile old(teamFile);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old team");
+    old.close();
+    Open(PageSet(TeamFilePageSet));
+    form->SetTeamFile(teamFile);
+
+    SetAtomicWriteFaultForTests([](const QString&, qint64) { return qint64(0); });
+    EXPECT_THROW(form->acConferma->Execute(), Exception);
+    SetAtomicWriteFaultForTests({});
+    EXPECT_NE(form->ModalResult(), mrOk);
+    EXPECT_EQ(Bytes(teamFile), "old team");
+
+    form->acConferma->Execute();
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    auto saved = CreateCNObject<TCNTeam>();
+    saved->LoadFromFile(teamFile);
+    EXPECT_EQ(saved->Description(), "Home");
+}
+
+// ---- pictures
+
+TEST_F(GameEditor, PhotoFromElsewhereIsCopiedAndOnlyItsNameStored) {
+    const QString elsewhere = root.path() + "/Elsewhere/";
+    QDir().mkpath(elsewhere);
+    WritePicture(elsewhere + "photo.png", Qt::red);
+    WritePicture(gameFolder + "taken.png", Qt::blue);
+    QFile::copy(gameFolder + "taken.png", gameFolder + "photo.png"); // a different photo.png
+    const QByteArray untouched = Bytes(gameFolder + "photo.png");
+
+    Page(cxOwnPlayers);
+    form->FocusPicture(form->pnlPhoto);
+    ASSERT_TRUE(form->acLoadPhoto->isEnabled());
+    TScriptedDialogsScope dialogs;
+    dialogs->ChooseFile(elsewhere + "photo.png");
+    form->acLoadPhoto->Execute();
+    const QString stored = game->Team()->GetPlayers(0)->Picture();
+    EXPECT_EQ(stored, "photo (2).png");
+    EXPECT_EQ(Bytes(gameFolder + stored), Bytes(elsewhere + "photo.png"));
+    EXPECT_EQ(Bytes(gameFolder + "photo.png"), untouched);
+    EXPECT_EQ(Players().State(), dsBrowse);
+}
+
+TEST_F(GameEditor, ClearingTheOpponentsLogoLeavesTheOwnTeams) {
+    game->Team()->SetLogo("own.png");
+    game->Opponents()->SetLogo("away.png");
+    Open(PageSet(GamePageSet));
+    Page(cxOpponent);
+    form->FocusPicture(form->pnlLogoOpp);
+    ASSERT_TRUE(form->acAnnullaPicture->isEnabled());
+    {
+        TScriptedDialogsScope dialogs;
+        dialogs->PressButton(mbNo);
+        form->acAnnullaPicture->Execute();
+        EXPECT_EQ(dialogs->Messages().at(0).Text, CONFERMA_ANNULLA_IMG());
+    }
+    EXPECT_EQ(game->Opponents()->Logo(), "away.png");
+    {
+        TScriptedDialogsScope dialogs;
+        dialogs->PressButton(mbYes);
+        form->acAnnullaPicture->Execute();
+    }
+    EXPECT_EQ(game->Opponents()->Logo(), "");
+    EXPECT_EQ(game->Team()->Logo(), "own.png");
+    // The own logo's panel is not this page's: nothing to load or clear.
+    form->FocusPicture(form->pnlLogoOwn);
+    EXPECT_FALSE(form->acAnnullaPicture->isEnabled());
+}
+
+TEST_F(GameEditor, ColourBoxesWriteTheTeamAndThePreviews) {
+    Page(cxOpponent);
+    form->cbJerseyOpp->SetSelected(clRed);
+    EXPECT_EQ(form->exOpponents->State(), dsEdit);
+    form->exOpponents->Post();
+    EXPECT_EQ(TColor(game->Opponents()->Jersey_Color()), clRed);
+    EXPECT_EQ(form->fmMagliaOpp->Jersey_Color(), clRed);
+    EXPECT_NE(TColor(game->Team()->Jersey_Color()), clRed);
+}
+
+TEST(JerseyPreview, NumberColourSwitchesTheFontToArial) {
+    TestApp();
+    TfmMaglia preview;
+    EXPECT_EQ(preview.size(), QSize(111, 95));
+    EXPECT_EQ(preview.NumberFont().family(), "Verdana");
+    EXPECT_TRUE(preview.NumberFont().bold());
+    preview.SetJersey_Color(clBlue);
+    EXPECT_EQ(preview.NumberFont().family(), "Verdana");
+    preview.SetNumber_Color(clYellow);
+    EXPECT_EQ(preview.NumberFont().family(), "Arial");
+    EXPECT_EQ(preview.Number_Color(), clYellow);
+}
+
+TEST_F(GameEditor, CancelAsksBeforeChangesAreLost) {
+    form->UpdateActions();
+    EXPECT_FALSE(form->acAbbandona->isEnabled()); // nothing changed yet
+    game->Team()->SetCoach("Someone else");
+    form->UpdateActions();
+    ASSERT_TRUE(form->acAbbandona->isEnabled());
+    for (const auto& [answer, result] : {std::pair{mbNo, mrNone}, std::pair{mbYes, mrCancel}}) {
+        TScriptedDialogsScope dialogs;
+        dialogs->PressButton(answer);
+        form->acAbbandona->Execute();
+        EXPECT_EQ(dialogs->Messages().at(0).Text, CONFERMA_ABBANDONO());
+        EXPECT_EQ(form->ModalResult(), result);
+    }
+}
+
+TEST_F(GameEditor, ShowModalRunsThroughTheDialogService) {
+    TScriptedDialogsScope dialogs;
+    dialogs->RunForm("fmInput", mrCancel);
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_EQ(dialogs->FormsRun().size(), 1u);
+}
+
+} // namespace
