@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 // ---------------------------------------------------------------------------
 // Values
@@ -389,9 +390,18 @@ void TQVDbMultiValue::SetSorted(bool value) {
         return;
     FSorted = value;
     if (FSorted) {
-        std::stable_sort(FValues.begin(), FValues.end(), [](const TItem& a, const TItem& b) {
-            return a.Display.compare(b.Display, Qt::CaseInsensitive) < 0;
+        // Sorting positions, then moving each item once: gcc's optimiser
+        // misreads the optional value moved about inside a stable sort.
+        std::vector<size_t> order(FValues.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+            return FValues[a].Display.compare(FValues[b].Display, Qt::CaseInsensitive) < 0;
         });
+        std::vector<TItem> sorted;
+        sorted.reserve(FValues.size());
+        for (size_t i : order)
+            sorted.push_back(std::move(FValues[i]));
+        FValues = std::move(sorted);
         RefreshList();
     }
 }
