@@ -81,6 +81,11 @@ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCOURTNOTE_FUZZ=ON -DCOURTNOTE_TESTS=OFF >/dev/null
 bash "$root/tools/check-packages.sh" "$root/build-fuzz" "${packages[@]}"
 cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_targets
+# The program as the run command builds it: the optimiser warns of things a
+# debug build never shows, and the warnings are errors.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCOURTNOTE_TESTS=OFF >/dev/null
+cmake --build "$root/build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
