@@ -201,6 +201,8 @@ void TfmMain::FormCreate(QObject* sender) {
     // After the translation: these captions are the program's, not the design's.
     UpdateSingleTeamCaptions();
     ResetBackgrounds();
+    miRecentGames->SetCaption(STR_RECENT_GAMES());
+    miRecentGames->SetHint(HINT_RECENT_GAMES());
 }
 
 TfmMain::~TfmMain() {
@@ -954,8 +956,6 @@ void TfmMain::BuildFileActions() {
         if (info.Field == &TfmMain::acChiudi) {
             miRecentGames = new TMenuItem(MainMenu);
             miRecentGames->setObjectName(QStringLiteral("miRecentGames"));
-            miRecentGames->SetCaption(STR_RECENT_GAMES());
-            miRecentGames->SetHint(HINT_RECENT_GAMES());
             miRecentGames->OnClick = [this](TMenuItem*) { ShowRecentGames(); };
             miFile->Insert(miFile->IndexOf(item), miRecentGames);
         }

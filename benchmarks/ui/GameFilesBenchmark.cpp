@@ -7,6 +7,7 @@
 #include "model/CNConfig.h"
 #include "model/CNEventi.h"
 #include "platform/os/Folders.h"
+#include "platform/ui/ExtCtrls.h"
 #include "ui/FMainModern.h"
 #include "ui/app/CNStartup.h"
 
