@@ -7,6 +7,7 @@
 #include "model/CNConfig.h"
 #include "model/CNEventi.h"
 #include "platform/os/Folders.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
 #include "ui/FMainModern.h"
 #include "ui/app/CNStartup.h"
@@ -37,6 +38,17 @@ QString WriteBenchmarkGame(const QTemporaryDir& folder) {
     for (TCNTeam* team : {game->Team(), game->Opponents()})
         for (int i = 0; i < team->PlayersCount(); ++i)
             team->GetPlayers(i)->SetStatusEnum(i < 5 ? sgInCampo : sgInBench);
+    game->SetPlace(QStringLiteral("Bench Arena"));
+    game->Team()->SetJersey_Color(0x800000);
+    game->Opponents()->SetJersey_Color(0x0000FF);
+    game->Team()->SetNumber_Color(0xFFFFFF);
+    game->Opponents()->SetNumber_Color(0xFFFFFF);
+    QString message;
+    TContext context = cxGame;
+    game->CheckGameReady(message, context, true);
+    // An unready game would open the game editor, which waits for a person.
+    if (!message.isEmpty())
+        throw Exception(QStringLiteral("The benchmark game is not ready: ") + message);
     const QString fileName = folder.filePath(QStringLiteral("benchmark.cngame"));
     game->SaveToFile(fileName);
     return fileName;
@@ -45,7 +57,13 @@ QString WriteBenchmarkGame(const QTemporaryDir& folder) {
 void BM_GameFileOpenedToAShownCourt(benchmark::State& state) {
     auto form = WindowOnStage();
     QTemporaryDir folder;
-    const QString fileName = WriteBenchmarkGame(folder);
+    QString fileName;
+    try {
+        fileName = WriteBenchmarkGame(folder);
+    } catch (const Exception& e) {
+        state.SkipWithError(e.Message().toStdString().c_str());
+        return;
+    }
     for (auto _ : state) {
         form->CaricaPartita(fileName);
         form->MostraPartita(form->PartitaCorrente()->Team(), form->PartitaCorrente()->Opponents());
@@ -65,7 +83,13 @@ BENCHMARK(BM_GameFileOpenedToAShownCourt)->Unit(benchmark::kMillisecond);
 void BM_AutoSaveTickAfterOneEvent(benchmark::State& state) {
     auto form = WindowOnStage();
     QTemporaryDir folder;
-    const QString fileName = WriteBenchmarkGame(folder);
+    QString fileName;
+    try {
+        fileName = WriteBenchmarkGame(folder);
+    } catch (const Exception& e) {
+        state.SkipWithError(e.Message().toStdString().c_str());
+        return;
+    }
     form->CaricaPartita(fileName);
     TCNGame* game = form->PartitaCorrente();
     TCNPlayer* player = game->Team()->GetPlayers(0);

@@ -41,11 +41,12 @@ const TRosterPlayer OpponentRoster[] = {
 };
 
 void FillTeam(TCNTeam* team, const char* label, const char* description, const char* coach,
-              const TRosterPlayer* roster, int count) {
+              int jerseyColor, const TRosterPlayer* roster, int count) {
     team->SetLable(QLatin1String(label));
     team->SetDescription(QLatin1String(description));
     team->SetCoach(QLatin1String(coach));
     team->SetNumber_Color(0xFFFFFF);
+    team->SetJersey_Color(jerseyColor);
     for (int i = 0; i < count; ++i) {
         auto player = CreateCNObject<TCNPlayer>();
         player->SetId(QString::number(i + 1));
@@ -65,11 +66,14 @@ TInstantRef<TCNGame> MakeGame(bool doubleTeam, int events) {
     game->SetCompetition(QStringLiteral("Sample League"));
     game->SetTurn(QStringLiteral("1"));
     game->SetPlace(QStringLiteral("Sample Arena"));
-    FillTeam(game->Team(), "LIO", "Lions", "A. Coach", OwnRoster, 10);
+    FillTeam(game->Team(), "LIO", "Lions", "A. Coach", 0x800000, OwnRoster, 10);
     if (doubleTeam)
-        FillTeam(game->Opponents(), "TIG", "Tigers", "B. Coach", OpponentRoster, 10);
-    else
+        FillTeam(game->Opponents(), "TIG", "Tigers", "B. Coach", 0x0000C0, OpponentRoster, 10);
+    else {
         game->Opponents()->SetDescription(QStringLiteral("Tigers"));
+        game->Opponents()->SetLable(QStringLiteral("TIG"));
+        game->Opponents()->SetJersey_Color(0x0000C0);
+    }
     game->CreateEventTypes();
     game->CreateShootTypes();
     if (!game->GetCurrentQuarter())
@@ -83,6 +87,12 @@ TInstantRef<TCNGame> MakeGame(bool doubleTeam, int events) {
                                 game->GetCurrentQuarter());
     }
     game->RecalcScores();
+    // A sample opens ready to score, not in the game editor.
+    QString message;
+    TContext context = cxGame;
+    game->CheckGameReady(message, context, true);
+    if (!message.isEmpty())
+        throw Exception(QStringLiteral("A sample game is not ready: ") + message);
     return game;
 }
 

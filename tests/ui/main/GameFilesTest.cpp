@@ -451,6 +451,13 @@ TEST_F(GameFilesTest, TheFirstActionUpdateOffersTheThemeAndExtractsTheSamples) {
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
     EXPECT_FALSE(QDir(samples).entryList({"*.cngame"}).isEmpty());
     EXPECT_FALSE(QDir(samples).entryList({"*.cnteam"}).isEmpty());
+    // Each sample game opens ready to score (no editor asked for).
+    for (const QString& name : QDir(samples).entryList({"*.cngame"})) {
+        Form->ApriPartita(QDir(samples).filePath(name));
+        ASSERT_NE(Form->PartitaCorrente(), nullptr) << name.toStdString();
+        EXPECT_GT(Form->PartitaCorrente()->Team()->PlayersCount(), 0);
+    }
+    EXPECT_TRUE(Dialogs().FormsRun().empty());
     // Once only.
     Form->FirstActionUpdate();
     EXPECT_EQ(themeRuns, 1);
