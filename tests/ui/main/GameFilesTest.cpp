@@ -100,6 +100,10 @@ TEST_F(GameFilesTest, TheOpenActionDispatchesOnTheExtensionInAnyCase) {
     EXPECT_EQ(open.Kind, TFileDialogKind::Open);
     EXPECT_EQ(open.Filter, DIALOG_FILTER() + "|" + SQUADRA_DIALOG_FILTER());
     EXPECT_EQ(open.DefaultExt, "cngame");
+    // The first dialog starts in the documents folder (no working folder yet),
+    // the next ones in the folder of the game opened.
+    EXPECT_EQ(open.InitialDir + "/Courtnote/Samples", TfmMain::SamplesFolder());
+    EXPECT_EQ(Dialogs().FileDialogs()[1].InitialDir, Path("") + "/");
 
     // The command line opens without touching the history.
     const QStringList history = GetCNRegistry()->HistoryFiles().ToQStringList();
