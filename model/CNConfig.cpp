@@ -338,6 +338,10 @@ TCNRegistry::TCNRegistry()
 
 TCNRegistry::~TCNRegistry() = default;
 
+bool TCNRegistry::HasStyle() const {
+    return FSettings->contains(QStringLiteral("Style"));
+}
+
 void TCNRegistry::Write(const char* name, const QVariant& value) {
     FSettings->setValue(QLatin1String(name), value);
     FSettings->sync();

@@ -144,6 +144,8 @@ public:
 
     QString StyleName() const { return FStyleName; }
     void SetStyleName(const QString& value);
+    // Whether a style was ever stored (else StyleName is the default).
+    bool HasStyle() const;
 
     TColor OKColor() const { return FColors[caOK]; }
     TColor KOColor() const { return FColors[caKO]; }

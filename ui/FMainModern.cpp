@@ -1,14 +1,23 @@
 #include "ui/FMainModern.h"
 
+#include "controls/FQVSelectOption.h"
+#include "controls/QVXMenus.h"
+#include "foundation/QVWin32.h"
 #include "foundation/QVXMessage.h"
 #include "model/CNConfig.h"
 #include "model/CNConsts.h"
+#include "model/CNFakeConnector.h"
+#include "model/CNTimedThread.h"
+#include "model/CNUtils.h"
+#include "platform/os/Folders.h"
+#include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconFont.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WinXCtrls.h"
 #include "ui/app/FProgress.h"
@@ -20,6 +29,8 @@
 #include "ui/court/FRiserva.h"
 #include "ui/court/FTabellone.h"
 #include "ui/court/FrameStack.h"
+#include "ui/input/CNInputRules.h"
+#include "ui/input/FInput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +38,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QThread>
+
+#include <optional>
 
 namespace {
 
@@ -170,17 +184,14 @@ TfmMain::TfmMain(QWidget* owner) : TfmBase(owner) {
 
     // Every key reaches the window before the focused control.
     qApp->installEventFilter(this);
-    // The game named on the command line opens once the window is up.
+    // The first start's work (theme, samples, command-line game) once the window is up.
     TIdlePump::Instance().SetFirstUpdateHook([form = QPointer<TfmMain>(this)] {
-        if (!form)
-            return;
-        try {
-            form->OpenCommandLineGame(QCoreApplication::arguments().mid(1));
-        } catch (...) {
-            if (TApplication* app = TApplication::Instance())
-                app->HandleException(std::current_exception());
-        }
+        if (form)
+            form->FirstActionUpdate();
     });
+    BuildFileActions();
+    UpdateRecentFiles();
+    StartSaveThread();
 
     ReadState(QStringLiteral("fmMain"));
 }
@@ -190,9 +201,12 @@ void TfmMain::FormCreate(QObject* sender) {
     // After the translation: these captions are the program's, not the design's.
     UpdateSingleTeamCaptions();
     ResetBackgrounds();
+    miRecentGames->SetCaption(STR_RECENT_GAMES());
+    miRecentGames->SetHint(HINT_RECENT_GAMES());
 }
 
 TfmMain::~TfmMain() {
+    StopSaveThread();
     qApp->removeEventFilter(this);
     Timer->SetEnabled(false);
     ClearActiveFrames();
@@ -367,6 +381,7 @@ void TfmMain::FreeGameFrames() {
 }
 
 void TfmMain::ClearPartita() {
+    DeleteAutoSaveCopy(NomeFile());
     FreeGameFrames();
     SetNomeFile(QString());
     Partita.reset();
@@ -385,34 +400,8 @@ void TfmMain::OpenCommandLineGame(const QStringList& arguments) {
     const QString fileName = arguments.first();
     if (QFileInfo(fileName).suffix().compare(QLatin1String("cngame"), Qt::CaseInsensitive) != 0)
         return;
-    auto game = CreateCNObject<TCNGame>();
-    try {
-        try {
-            game->LoadFromFile(fileName);
-        } catch (const Exception& xmlError) {
-            // Not XML: an older binary game file. When that fails too, the
-            // error of the form the file has is the one that explains.
-            try {
-                game->LoadFromBinaryFile(fileName);
-            } catch (const Exception&) {
-                if (LooksLikeXml(fileName))
-                    throw Exception(xmlError.Message());
-                throw;
-            }
-        }
-        game->CreateEventTypes();
-        game->CreateShootTypes();
-    } catch (const Exception& e) {
-        ClearPartita();
-        // The file named, whatever the reader said.
-        const QString text =
-            e.Message().contains(QFileInfo(fileName).fileName())
-                ? e.Message()
-                : QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + e.Message();
-        ShowMessageDlg(text, mtError, TMsgDlgButtons{mbOK}, 0);
-        return;
-    }
-    SetPartita(std::move(game), QFileInfo(fileName).absoluteFilePath());
+    // Not added to the recent games, and the working folder stays.
+    CaricaPartita(QFileInfo(fileName).absoluteFilePath());
     MostraPartita(Partita->Team(), Partita->Opponents());
 }
 
@@ -886,4 +875,572 @@ void TfmMain::ClearActiveFrames() {
     SetActivePlayer(nullptr);
     SetActiveRiserva(nullptr);
     SetActiveTabellone(nullptr);
+}
+
+// ===========================================================================
+// Game files and auto-save
+
+namespace {
+
+// One action of the File and Game menus: its design name, caption, hint and
+// short cut.
+struct TFileActionInfo {
+    TAction* TfmMain::*Field;
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    TShortCut ShortCut;
+    bool GameMenu;
+};
+
+const TFileActionInfo FileActions[] = {
+    {&TfmMain::acNuovaPartita, "acNuovaPartita", "New...", "New game", scCtrl + 'N', false},
+    {&TfmMain::acApriPartita, "acApriPartita", "Open...", "Open saved game...", scCtrl + 'O',
+     false},
+    {&TfmMain::acSalva, "acSalva", "Save", "Save game", scCtrl + 'S', false},
+    {&TfmMain::acSalvaCome, "acSalvaCome", "Save as...", "Save as...", scNone, false},
+    {&TfmMain::acChiudi, "acChiudi", "Close", "Close game", scNone, false},
+    {&TfmMain::acUscita, "acUscita", "Quit", "Quit", scAlt + 115 /* F4 */, false},
+    {&TfmMain::acEditPartita, "acEditPartita", "Edit...", "Edit game...", scCtrl + 'E', true},
+    {&TfmMain::acReset, "acReset", "Reset", "Reset game", scNone, true},
+    {&TfmMain::actnInversioneCampo, "actnInversioneCampo", "Switch teams",
+     "Switch view of teams on the court", scNone, true},
+};
+
+constexpr int RecentGameImageIndex = 29;
+constexpr int HelpContextFiles = 2000;
+constexpr int CsidlPersonal = 5; // the user's documents folder
+constexpr int HelpContextRecovery = 2010;
+constexpr int HelpContextReset = 1085;
+
+bool HasExtension(const QString& fileName, const char* extension) {
+    return QFileInfo(fileName).suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+}
+
+// Hands an error to the application's handler (the program's error box).
+void ReportToHandler(std::exception_ptr error) {
+    if (TApplication* app = TApplication::Instance())
+        app->HandleException(error);
+    else
+        std::rethrow_exception(error);
+}
+
+} // namespace
+
+void TfmMain::BuildFileActions() {
+    ActionList = new TActionList(this);
+    ActionList->setObjectName(QStringLiteral("ActionList"));
+    MainMenu = new TMainMenu(panlTop);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    miFile = new TMenuItem(MainMenu);
+    miFile->setObjectName(QStringLiteral("miFile"));
+    miFile->SetCaption(QStringLiteral("&File"));
+    miGame = new TMenuItem(MainMenu);
+    miGame->setObjectName(QStringLiteral("miGame"));
+    miGame->SetCaption(QStringLiteral("&Game"));
+    for (const TFileActionInfo& info : FileActions) {
+        auto* action = new TAction(this);
+        action->setObjectName(QLatin1String(info.Name));
+        action->SetCaption(QLatin1String(info.Caption));
+        action->SetHint(QLatin1String(info.Hint));
+        action->SetShortCut(info.ShortCut);
+        action->SetCategory(info.GameMenu ? QStringLiteral("Game") : QStringLiteral("File"));
+        ActionList->AddAction(action);
+        this->*info.Field = action;
+        // Unnamed: the item follows its action's (translated) texts.
+        auto* item = new TMenuItem(MainMenu);
+        item->SetAction(action);
+        (info.GameMenu ? miGame : miFile)->Add(item);
+        // The short cuts work while the window has the focus, the menu closed.
+        addAction(action);
+        if (info.Field == &TfmMain::acChiudi) {
+            miRecentGames = new TMenuItem(MainMenu);
+            miRecentGames->setObjectName(QStringLiteral("miRecentGames"));
+            miRecentGames->OnClick = [this](TMenuItem*) { ShowRecentGames(); };
+            miFile->Insert(miFile->IndexOf(item), miRecentGames);
+        }
+    }
+    acApriPartita->SetHelpContext(HelpContextFiles);
+    acSalvaCome->SetHelpContext(HelpContextFiles);
+    MainMenu->Add(miFile);
+    MainMenu->Add(miGame);
+    MainMenu->setNativeMenuBar(false);
+    MainMenu->adjustSize();
+    // Beside the menu button, in the top bar.
+    MainMenu->move(tbMenu->width(), (panlTop->height() - MainMenu->height()) / 2);
+    MainMenu->raise();
+
+    // The menu pane closes before any action runs.
+    ActionList->OnExecute = [this](TBasicAction*, bool&) {
+        if (SVMenu->Opened())
+            SVMenu->Close();
+    };
+    acNuovaPartita->OnExecute = [this](TBasicAction*) {
+        QApplication::restoreOverrideCursor();
+        NuovaPartita();
+    };
+    acApriPartita->OnExecute = [this](TBasicAction*) { ApriPartitaExecute(); };
+    acSalva->OnExecute = [this](TBasicAction*) {
+        if (Partita)
+            SavePartita(Partita.get(), NomeFile());
+    };
+    acSalvaCome->OnExecute = [this](TBasicAction*) { SalvaComeExecute(); };
+    acChiudi->OnExecute = [this](TBasicAction*) { ChiudiPartita(); };
+    acUscita->OnExecute = [this](TBasicAction*) { close(); };
+    acEditPartita->OnExecute = [this](TBasicAction*) {
+        if (!Partita)
+            return;
+        EditPartita(Partita.get(), NomeFile());
+        MostraPartita(Partita->Team(), Partita->Opponents());
+    };
+    acReset->OnExecute = [this](TBasicAction*) {
+        if (!Partita)
+            return;
+        if (ShowMessageDlg(CONFERMA_AZZERAMENTO(), mtWarning,
+                           TMsgDlgButtons{mbYes, mbNo, mbCancel, mbHelp},
+                           HelpContextReset) != mrYes)
+            return;
+        Partita->ResetGame();
+        MostraPartita(FSquadraLeft, FSquadraRight);
+    };
+    actnInversioneCampo->OnExecute = [this](TBasicAction*) {
+        if (!Partita)
+            return;
+        if (FSquadraLeft == Partita->Team())
+            MostraPartita(Partita->Opponents(), Partita->Team());
+        else
+            MostraPartita(Partita->Team(), Partita->Opponents());
+    };
+
+    pmRecent = new TQVXPopupMenu(this);
+    pmRecent->setObjectName(QStringLiteral("pmRecent"));
+    pmRecent->OnMenuItemCreate = [](TQVXPopupMenu*, TMenuItem* item) {
+        item->SetImageIndex(RecentGameImageIndex);
+    };
+    pmRecent->OnHistoryItemClick = [this](TMenuItem*, const QString& fileName) {
+        // The menu pane may close again once the game is open.
+        const TScopeExit enableTimer([this] { MenuTimer->SetEnabled(true); });
+        ApriPartita(fileName);
+    };
+}
+
+QString TfmMain::AutoSaveFileName(const QString& fileName) {
+    return fileName + QStringLiteral(".autosave");
+}
+
+void TfmMain::DeleteAutoSaveCopy(const QString& fileName) {
+    // Without a file there is no copy: ".autosave" alone would name a file
+    // of the current folder that is none of ours.
+    if (fileName.isEmpty())
+        return;
+    const QString copy = AutoSaveFileName(fileName);
+    if (QFileInfo::exists(copy))
+        QFile::remove(copy);
+}
+
+QString TfmMain::WorkingFolder() {
+    const QString stored = GetCNRegistry()->DefaultWorkingPath();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        return stored;
+    const QString courtnote = ExpandPathMacros(this, QStringLiteral("{UserDocs}\\Courtnote\\"));
+    if (!courtnote.isEmpty() && QFileInfo(courtnote).isDir())
+        return courtnote;
+    return SpecialFolder(CsidlPersonal);
+}
+
+QString TfmMain::SamplesFolder() {
+    const QString documents = SpecialFolder(CsidlPersonal);
+    return documents.isEmpty() ? QString() : documents + QStringLiteral("/Courtnote/Samples");
+}
+
+void TfmMain::StopClock() {
+    if (Partita && Partita->Timer_active())
+        Partita->SetTimer_active(false);
+}
+
+// ---------------------------------------------------------------------------
+// New, open, load
+
+void TfmMain::NuovaPartita() {
+    ChiudiPartita();
+    const QFont windowFont = font();
+    const int choice = SelectOption(OPZIONI_PARTITA(), &windowFont, TITOLO_OPZIONI_PARTITA(), 0, 0);
+    if (choice < 0)
+        return;
+    Partita = CreateCNObject<TCNGame>();
+    try {
+        Partita->SetDoubleTeam(choice == 1);
+        Partita->Team()->SetNumber_Color(0xFFFFFF);
+        Partita->Opponents()->SetNumber_Color(0xFFFFFF);
+
+        TFileDialogRequest request;
+        request.Kind = TFileDialogKind::Save;
+        request.Title = NUOVA_PARTITA();
+        request.Filter = DIALOG_FILTER();
+        request.DefaultExt = QStringLiteral("cngame");
+        request.InitialDir = WorkingFolder();
+        request.OverwritePrompt = true;
+        const std::optional<QString> fileName = Dialogs().FileDialog(request);
+        if (!fileName) {
+            ClearPartita();
+            return;
+        }
+        SetNomeFile(*fileName);
+        SavePartita(Partita.get(), NomeFile());
+        GetCNRegistry()->SetDefaultWorkingPath(QFileInfo(*fileName).absolutePath() +
+                                               QLatin1Char('/'));
+        if (EditPartita(Partita.get(), NomeFile())) {
+            SavePartita(Partita.get(), NomeFile());
+            MostraPartita(Partita->Team(), Partita->Opponents());
+        } else {
+            // The file written above stays; no game is open.
+            ClearPartita();
+        }
+    } catch (...) {
+        ClearPartita();
+        throw;
+    }
+}
+
+void TfmMain::ApriPartitaExecute() {
+    StopClock();
+    TFileDialogRequest request;
+    request.Kind = TFileDialogKind::Open;
+    request.Title = QStringLiteral("Open");
+    request.Filter = DIALOG_FILTER() + QLatin1Char('|') + SQUADRA_DIALOG_FILTER();
+    request.DefaultExt = QStringLiteral("cngame");
+    request.InitialDir = WorkingFolder();
+    const std::optional<QString> fileName = Dialogs().FileDialog(request);
+    if (!fileName)
+        return;
+    // Extensions in any letter case, as on the command line.
+    if (HasExtension(*fileName, "cngame"))
+        ApriPartita(*fileName);
+    else if (HasExtension(*fileName, "cnteam"))
+        ApriSquadra(*fileName);
+}
+
+void TfmMain::ApriPartita(const QString& fileName) {
+    ChiudiPartita();
+    CaricaPartita(fileName);
+    TCNRegistry* registry = GetCNRegistry();
+    registry->SetDefaultWorkingPath(QFileInfo(fileName).absolutePath() + QLatin1Char('/'));
+    registry->AddHistoryFile(fileName, pmRecent->MaxHistoryfiles());
+    UpdateRecentFiles();
+    MostraPartita(Partita->Team(), Partita->Opponents());
+}
+
+void TfmMain::ApriSquadra(const QString& fileName) {
+    ChiudiPartita();
+    EditSquadra(fileName);
+}
+
+void TfmMain::LoadGameFile(TCNGame* game, const QString& fileName) {
+    try {
+        try {
+            game->LoadFromFile(fileName);
+        } catch (const Exception& xmlError) {
+            // Not XML: an older binary game file. When that fails too, the
+            // error of the form the file has is the one that explains.
+            try {
+                game->LoadFromBinaryFile(fileName);
+            } catch (const Exception&) {
+                if (LooksLikeXml(fileName))
+                    throw Exception(xmlError.Message());
+                throw;
+            }
+        }
+        game->CreateEventTypes();
+        game->CreateShootTypes();
+    } catch (const Exception& e) {
+        // The file named, whatever the reader said.
+        if (e.Message().contains(QFileInfo(fileName).fileName()))
+            throw;
+        throw Exception(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + e.Message());
+    }
+}
+
+void TfmMain::CaricaPartita(const QString& fileName) {
+    const TCursorGuard cursor;
+    if (Partita)
+        ClearPartita();
+    try {
+        Partita = CreateCNObject<TCNGame>();
+        const QString copy = AutoSaveFileName(fileName);
+        if (QFileInfo::exists(copy) && ShowMessageDlg(RECUPERO_PARTITA_SALVATA_AUTO(), mtWarning,
+                                                      mbYesNo, HelpContextRecovery) == mrYes) {
+            LoadGameFile(Partita.get(), copy);
+            if (Partita->Timer_active()) {
+                try {
+                    Partita->SetTimer_active(false);
+                } catch (const Exception&) {
+                    SetTimerActiveRaw(Partita.get(), false);
+                }
+            }
+            // The copy stays until the next tick replaces it or the game is
+            // closed: a second crash before then still finds what was rescued.
+            Partita->SetIsChanged(true);
+        } else {
+            LoadGameFile(Partita.get(), fileName);
+            Partita->Unchanged();
+        }
+    } catch (...) {
+        ClearPartita();
+        throw;
+    }
+    SetNomeFile(fileName);
+    QString message;
+    TContext context = cxGame;
+    Partita->CheckGameReady(message, context, true);
+    if (!message.isEmpty())
+        acEditPartita->Execute();
+}
+
+// ---------------------------------------------------------------------------
+// Save and close
+
+void TfmMain::SavePartita(TCNGame* partita, const QString& fileName) {
+    partita->Team()->RecalcTotals();
+    partita->Opponents()->RecalcTotals();
+    partita->SaveToFile(fileName);
+    if (!fileName.isEmpty() && fileName == NomeFile()) {
+        partita->Unchanged();
+        // The file now holds more than its copy: a crash must not offer the older game.
+        DeleteAutoSaveCopy(fileName);
+    }
+}
+
+void TfmMain::SalvaComeExecute() {
+    if (!Partita)
+        return;
+    StopClock();
+    TFileDialogRequest request;
+    request.Kind = TFileDialogKind::Save;
+    request.Filter = DIALOG_FILTER();
+    request.DefaultExt = QStringLiteral("cngame");
+    request.InitialDir =
+        NomeFile().isEmpty() ? WorkingFolder() : QFileInfo(NomeFile()).absolutePath();
+    request.FileName = QFileInfo(NomeFile()).fileName();
+    request.OverwritePrompt = true;
+    const std::optional<QString> fileName = Dialogs().FileDialog(request);
+    if (!fileName)
+        return;
+    const TAutoSavePause pause = PauseAutoSave();
+    const QString oldName = NomeFile();
+    const QString oldId = Partita->Id();
+    // The new file carries the new Id; the game keeps its name and Id until
+    // that file is written.
+    Partita->SetId(QFileInfo(*fileName).fileName());
+    try {
+        SavePartita(Partita.get(), *fileName);
+    } catch (...) {
+        Partita->SetId(oldId);
+        Partita->SetIsChanged(true);
+        throw;
+    }
+    SetNomeFile(*fileName);
+    Partita->Unchanged();
+    if (oldName != *fileName)
+        DeleteAutoSaveCopy(oldName);
+    DeleteAutoSaveCopy(*fileName);
+}
+
+bool TfmMain::QuerySavePartita() {
+    if (!Partita || !Partita->IsChanged())
+        return true;
+    StopClock();
+    switch (ShowMessageDlg(CONFERMA_SALVATAGGIO(), mtWarning, mbYesNoCancel, 0)) {
+    case mrYes:
+        SavePartita(Partita.get(), NomeFile());
+        return true;
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfmMain::ChiudiPartita() {
+    if (!Partita)
+        return;
+    if (!QuerySavePartita())
+        Abort();
+    ClearPartita();
+}
+
+bool TfmMain::CloseQuery() {
+    if (!TfmBase::CloseQuery())
+        return false;
+    StopSaveThread();
+    bool closes = false;
+    try {
+        closes = QuerySavePartita();
+    } catch (...) {
+        // The save failed: the game stays open, changed, and protected.
+        StartSaveThread();
+        ReportToHandler(std::current_exception());
+        return false;
+    }
+    if (!closes) {
+        // Kept open: auto-save goes on, or the game would be unprotected until the next start.
+        StartSaveThread();
+        return false;
+    }
+    ClearPartita();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Edit
+
+bool TfmMain::EditPartita(TCNGame* partita, const QString& fileName) {
+    // Declared in this order so that the editor, and then its reference, go
+    // before the copy it works on.
+    auto clone =
+        TInstantRef<TCNGame>::Adopt(static_cast<TCNGame*>(partita->Clone(GetCNFakeConnector())));
+    auto dialog = CreateForm<TfmInput>(PageSet(GamePageSet));
+    fmInput = dialog.get();
+    const TScopeExit forget([this] { fmInput = nullptr; });
+    if (!fileName.isEmpty())
+        dialog->SetPartitaPath(QFileInfo(fileName).absolutePath());
+    dialog->SetPartita(clone.get());
+    if (dialog->ShowModal() != mrOk)
+        return false;
+    partita->Assign(*clone);
+    partita->SetId(clone->Id());
+    partita->RecalcScores();
+    return true;
+}
+
+bool TfmMain::EditSquadra(const QString& fileName) {
+    auto game = CreateCNObject<TCNGame>();
+    try {
+        game->Team()->LoadFromFile(fileName);
+    } catch (const Exception&) {
+        game->Team()->LoadFromBinaryFile(fileName);
+    }
+    auto dialog = CreateForm<TfmInput>(PageSet(TeamFilePageSet));
+    fmInput = dialog.get();
+    const TScopeExit forget([this] { fmInput = nullptr; });
+    dialog->SetTeamFile(fileName);
+    dialog->SetPartitaPath(QFileInfo(fileName).absolutePath());
+    dialog->SetPartita(game.get());
+    return dialog->ShowModal() == mrOk;
+}
+
+// ---------------------------------------------------------------------------
+// Recent games
+
+void TfmMain::UpdateRecentFiles() {
+    pmRecent->SetHistoryfiles(GetCNRegistry()->HistoryFiles().ToQStringList());
+}
+
+void TfmMain::ShowRecentGames() {
+    MenuTimer->SetEnabled(false);
+    const QPoint at = SVMenu->mapToGlobal(QPoint(SVMenu->width(), 0));
+    pmRecent->Popup(at.x(), at.y());
+}
+
+// ---------------------------------------------------------------------------
+// First action update
+
+void TfmMain::FirstActionUpdate() {
+    if (!FFirstTime)
+        return;
+    FFirstTime = false;
+    const auto step = [](const std::function<void()>& work) {
+        try {
+            work();
+        } catch (...) {
+            ReportToHandler(std::current_exception());
+        }
+    };
+    step([this] {
+        if (!GetCNRegistry()->HasStyle() && ThemeAction)
+            ThemeAction();
+    });
+    step([] {
+        const QString samples = SamplesFolder();
+        if (!samples.isEmpty() && !QFileInfo(samples).isDir())
+            ExtractSamples(samples);
+    });
+    step([this] { OpenCommandLineGame(QCoreApplication::arguments().mid(1)); });
+}
+
+// ---------------------------------------------------------------------------
+// Auto-save
+
+TfmMain::TAutoSavePause::TAutoSavePause(TCNTimedThread* thread) : FThread(thread) {
+    if (FThread)
+        FThread->Suspend();
+}
+
+TfmMain::TAutoSavePause::~TAutoSavePause() {
+    if (FThread)
+        FThread->Resume();
+}
+
+TCNTimedThread* TfmMain::SaveThread() const {
+    return FSaveThread.data();
+}
+
+void TfmMain::StartSaveThread() {
+    if (FSaveThread || GetCNConfig()->AttivaSalvaAuto() == 0)
+        return;
+    // It frees itself when it ends; OnTerminate forgets it.
+    auto* thread = new TCNTimedThread(GetCNConfig()->IntervalloSalvaAuto());
+    thread->setObjectName(QStringLiteral("FSaveThread"));
+    thread->OnTimer = [this](TCNTimedThread*) { SaveThreadTimer(); };
+    thread->OnTerminate = [this](TCNTimedThread* sender) {
+        if (FSaveThread == sender)
+            FSaveThread = nullptr;
+    };
+    FSaveThread = thread;
+    thread->Resume();
+}
+
+void TfmMain::StopSaveThread() {
+    if (!FSaveThread)
+        return;
+    FSaveThread->OnTimer = nullptr;
+    FSaveThread->Terminate();
+    while (FSaveThread) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (FSaveThread)
+            QThread::msleep(2);
+    }
+}
+
+void TfmMain::SaveThreadTimer() {
+    if (FAutoSaveInProgress)
+        return;
+    FAutoSaveInProgress = true;
+    const TScopeExit done([this] { FAutoSaveInProgress = false; });
+    const QString fileName = NomeFile();
+    if (fileName.isEmpty())
+        return;
+    TCNGame* game = nullptr;
+    if (Partita && Partita->IsChanged())
+        game = Partita.get();
+    else if (fmInput && fmInput->Partita() && fmInput->Partita()->IsChanged())
+        game = fmInput->Partita();
+    if (!game)
+        return;
+    // The copy never stands for the file: the game stays changed on every way out.
+    const TScopeExit stillChanged([game] { game->SetIsChanged(true); });
+    const QString copy = AutoSaveFileName(fileName);
+    try {
+        SavePartita(game, copy);
+        FAutoSaveFailureReported = false;
+    } catch (const Exception& e) {
+        // Once, not at every tick; the ticks go on trying.
+        if (FAutoSaveFailureReported)
+            return;
+        FAutoSaveFailureReported = true;
+        const QString text =
+            e.Message().contains(QFileInfo(copy).fileName())
+                ? e.Message()
+                : QDir::toNativeSeparators(copy) + QStringLiteral(": ") + e.Message();
+        ReportToHandler(std::make_exception_ptr(Exception(text)));
+    }
 }

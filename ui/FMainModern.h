@@ -20,8 +20,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QKeyEvent;
+class TAction;
+class TActionList;
+class TCNTimedThread;
 class TImage;
+class TMainMenu;
+class TMenuItem;
+class TQVXPopupMenu;
+class TfmInput;
 class TLabel;
 class TPanel;
 class TFrameStackBox;
@@ -145,6 +154,95 @@ public:
     // consumed (the focused control does not get it).
     bool PreviewKey(QKeyEvent* event);
 
+    // -----------------------------------------------------------------------
+    // Game files and auto-save
+    //
+    // The window keeps the open game's file (NomeFile) and, while auto-save
+    // is on, a copy of the changed game beside it (AutoSaveFileName), offered
+    // back when the file is next opened. Every write is atomic: a failed save
+    // leaves the old file as it was and the game changed.
+
+    TActionList* ActionList = nullptr;
+    TAction* acNuovaPartita = nullptr;
+    TAction* acApriPartita = nullptr;
+    TAction* acSalva = nullptr;
+    TAction* acSalvaCome = nullptr;
+    TAction* acChiudi = nullptr;
+    TAction* acEditPartita = nullptr;
+    TAction* acReset = nullptr;
+    TAction* actnInversioneCampo = nullptr;
+    TAction* acUscita = nullptr;
+    TMainMenu* MainMenu = nullptr;
+    TMenuItem* miFile = nullptr;
+    TMenuItem* miGame = nullptr;
+    TMenuItem* miRecentGames = nullptr;
+    TQVXPopupMenu* pmRecent = nullptr;
+
+    // A new game: its type, its file, then the game editor; nothing stays
+    // open when any step is cancelled or fails.
+    void NuovaPartita();
+    // Closes the open game, then loads and shows the file and remembers it
+    // in the recent games.
+    void ApriPartita(const QString& fileName);
+    // Closes the open game and edits a team file.
+    void ApriSquadra(const QString& fileName);
+    // Loads a game file as the open game, offering its auto-save copy first.
+    // A file that loads in neither form leaves no game and raises, naming it.
+    void CaricaPartita(const QString& fileName);
+    // Saves a game; a save to the open game's own file marks it unchanged and
+    // deletes that file's auto-save copy, now older than the file.
+    void SavePartita(TCNGame* partita, const QString& fileName);
+    // Asks to save a changed game; false only when the user cancels.
+    bool QuerySavePartita();
+    // Closes the open game after QuerySavePartita; a cancel aborts silently.
+    void ChiudiPartita();
+    // The game editor on a copy of the game; on OK the game takes the copy's values.
+    bool EditPartita(TCNGame* partita, const QString& fileName);
+    // The game editor on a team file (it saves the team itself).
+    bool EditSquadra(const QString& fileName);
+    void UpdateRecentFiles();
+
+    // The folder the file dialogs start in.
+    QString WorkingFolder();
+    // The folder the sample files are extracted into at the first start.
+    static QString SamplesFolder();
+    static QString AutoSaveFileName(const QString& fileName);
+
+    // The auto-save protocol: one tick writes the changed game (or the game
+    // being edited) to the copy; the thread runs while the setting is on.
+    void SaveThreadTimer();
+    void StartSaveThread();
+    void StopSaveThread();
+    TCNTimedThread* SaveThread() const;
+    // Holds the auto-save ticks for its lifetime (while a dialog works on the
+    // game); does nothing without a thread.
+    class TAutoSavePause {
+    public:
+        explicit TAutoSavePause(TCNTimedThread* thread);
+        ~TAutoSavePause();
+        TAutoSavePause(const TAutoSavePause&) = delete;
+        TAutoSavePause& operator=(const TAutoSavePause&) = delete;
+
+    private:
+        QPointer<TCNTimedThread> FThread;
+    };
+    [[nodiscard]] TAutoSavePause PauseAutoSave() { return TAutoSavePause(SaveThread()); }
+
+    // The game editor while it is open, else none.
+    TfmInput* InputForm() const { return fmInput; }
+
+    // What the window does the first time its actions are updated: the
+    // theme choice when none was ever made, the sample files, the game named
+    // on the command line. Each step's error is reported and the next runs.
+    void FirstActionUpdate();
+    bool FirstTime() const { return FFirstTime; }
+    // The theme selector, run at the first start when no theme was chosen.
+    std::function<void()> ThemeAction;
+
+    // Closing the window: the game is saved or let go first; a cancel (or a
+    // save that fails) keeps window, game and auto-save.
+    bool CloseQuery() override;
+
 protected:
     void FormCreate(QObject* sender) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -172,4 +270,22 @@ private:
     // Switches the clock off after a tick that failed, even when the switch
     // cannot be recorded.
     void StopClockAfterFailure();
+
+    // Game files and auto-save.
+    QPointer<TCNTimedThread> FSaveThread;
+    bool FAutoSaveInProgress = false;
+    // An auto-save failure was reported; the next success re-arms the report.
+    bool FAutoSaveFailureReported = false;
+    TfmInput* fmInput = nullptr;
+    bool FFirstTime = true;
+
+    void BuildFileActions();
+    void StopClock();
+    void ApriPartitaExecute();
+    void SalvaComeExecute();
+    void ShowRecentGames();
+    // Reads a game file: XML, else binary; the error of the file's own form
+    // names the file.
+    static void LoadGameFile(TCNGame* game, const QString& fileName);
+    static void DeleteAutoSaveCopy(const QString& fileName);
 };

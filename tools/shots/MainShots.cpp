@@ -1,5 +1,6 @@
 // The main window: the empty court, the fixture game on two teams and on one
-// team, and the fixture game with its clock running.
+// team, and the fixture game with its clock running; the game opened from its
+// file with the File and Game menus, and the recent-games menu.
 
 #include "Shots.h"
 
@@ -7,6 +8,13 @@
 #include "platform/ui/ExtCtrls.h"
 #include "ui/FMainModern.h"
 #include "ui/court/FTabellone.h"
+
+#include "controls/QVXMenus.h"
+#include "platform/ui/Menus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -37,6 +45,34 @@ std::unique_ptr<QWidget> MainWindow(bool withGame, bool doubleTeam, bool clockRu
     return form;
 }
 
+// The fixture game copied under a user's name and opened from there, as the
+// open action loads it (the user's settings and history left alone).
+std::unique_ptr<QWidget> GameFromFile() {
+    auto form = CreateForm<TfmMain>();
+    form->resize(1366, 768);
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("Lions - Tigers.cngame"));
+    if (!QFile::copy(FixtureGame, fileName))
+        throw Exception(QStringLiteral("cannot copy ") + FixtureGame);
+    form->CaricaPartita(fileName);
+    form->MostraPartita(form->PartitaCorrente()->Team(), form->PartitaCorrente()->Opponents());
+    form->Timer->SetEnabled(false);
+    return form;
+}
+
+// The recent-games menu of a window, photographed on its own; the window goes with it.
+std::unique_ptr<QWidget> RecentGames() {
+    auto form = CreateForm<TfmMain>();
+    TQVXPopupMenu* menu = form->pmRecent;
+    menu->SetHistoryfiles({QStringLiteral("/home/scout/Courtnote/Lions - Tigers.cngame"),
+                           QStringLiteral("/home/scout/Courtnote/Final 2026.cngame"),
+                           QStringLiteral("/home/scout/Courtnote/Samples/Lions.cngame")});
+    menu->setParent(nullptr, menu->windowFlags());
+    form.release()->setParent(menu, Qt::Window);
+    menu->adjustSize();
+    return std::unique_ptr<QWidget>(menu);
+}
+
 } // namespace
 
 std::vector<TShot> MainShots() {
@@ -45,5 +81,7 @@ std::vector<TShot> MainShots() {
         {"main-double-team", [] { return MainWindow(true, true, false); }},
         {"main-single-team", [] { return MainWindow(true, false, false); }},
         {"main-clock-running", [] { return MainWindow(true, true, true); }},
+        {"main-game-from-file", GameFromFile},
+        {"main-recent-games", RecentGames},
     };
 }

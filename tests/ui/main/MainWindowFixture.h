@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSettings>
@@ -37,6 +39,14 @@ protected:
         SetProgramFolder(StagePath("bin"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FUser.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FUser.path());
+        // The user's documents folder (the samples land there) in the temporary folder too.
+        FConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", FUser.path().toUtf8());
+        QDir(FUser.path()).mkpath("Documents");
+        QFile dirs(FUser.filePath("user-dirs.dirs"));
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write("XDG_DOCUMENTS_DIR=\"" + FUser.filePath("Documents").toUtf8() + "\"\n");
+        dirs.close();
         FreeCNSettings();
         GetCNRegistry()->SetCountry("EUR");
         SetMonitorScaleSource(
@@ -62,6 +72,10 @@ protected:
         SetMonitorScaleSource({});
         FreeCNSettings();
         SetProgramFolder(QString());
+        if (FConfigHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", FConfigHome);
     }
 
     // The client panel made exactly that wide.
@@ -159,6 +173,7 @@ protected:
 
 private:
     QTemporaryDir FUser;
+    QByteArray FConfigHome;
     std::optional<TScriptedDialogsScope> FDialogs;
     QStringList FErrors;
 };

@@ -253,15 +253,16 @@ TEST_F(MainWindowTest, ACommandLineGameThatDoesNotLoadLeavesAnEmptyCourtAndSaysW
     file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TCNGame><Id>X</Id");
     file.close();
 
-    Dialogs().PressButton(mbOK);
-    Form->OpenCommandLineGame({broken});
+    // The error goes to the application's handler, which shows it.
+    try {
+        Form->OpenCommandLineGame({broken});
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("broken.cngame")) << e.Message().toStdString();
+    }
     EXPECT_EQ(Form->PartitaCorrente(), nullptr);
     EXPECT_EQ(Form->NomeFile(), "");
     EXPECT_EQ(Form->paLeft->width(), Form->paClient->width() / 2 - 1);
-    ASSERT_EQ(Dialogs().Messages().size(), 1u);
-    EXPECT_EQ(Dialogs().Messages()[0].DlgType, mtError);
-    EXPECT_TRUE(Dialogs().Messages()[0].Text.contains("broken.cngame"))
-        << Dialogs().Messages()[0].Text.toStdString();
 }
 
 } // namespace
