@@ -27,29 +27,29 @@ struct TPanelSpec {
     int Height;
 };
 
-// One page: the game, its exposers and sources, and a panel per spec.
+// One page: the game, its exposers and sources, and a panel per description.
 class TLayoutPage : public QWidget {
 public:
-    TLayoutPage(std::initializer_list<TPanelSpec> specs, bool readOnly) {
+    TLayoutPage(std::initializer_list<TPanelSpec> panelSpecs, bool readOnly) {
         setAutoFillBackground(true);
         game = CreateCNObject<TCNGame>();
         game->LoadFromFile(QStringLiteral(COURTNOTE_FIXTURES_DIR "/model/fixture.cngame"));
         auto* column = new QVBoxLayout(this);
         int height = 0;
-        for (const TPanelSpec& spec : specs) {
+        for (const TPanelSpec& desc : panelSpecs) {
             auto& exposer = *exposers.emplace_back(std::make_unique<TQVInstantExposer>());
             auto& source = *sources.emplace_back(std::make_unique<TDataSource>());
             exposer.SetGetDictionaryAttributes(false);
-            exposer.SetSubject(spec.Subject(*game));
+            exposer.SetSubject(desc.Subject(*game));
             exposer.Open();
             source.SetDataSet(&exposer);
             auto* panel = new TQVXDBMultiEdit(this);
-            panel->SetCustomLayout(LayoutLines(spec.Layout));
+            panel->SetCustomLayout(LayoutLines(desc.Layout));
             panel->SetDataSource(&source);
             panel->SetReadOnly(readOnly);
-            panel->setFixedHeight(spec.Height);
+            panel->setFixedHeight(desc.Height);
             column->addWidget(panel);
-            height += spec.Height + 8;
+            height += desc.Height + 8;
         }
         resize(760, height + 12);
     }

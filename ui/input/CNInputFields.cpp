@@ -262,31 +262,31 @@ constexpr TColumnRole PlayerColumnRoles[] = {
     {"Score", caScore},        {"Position", caPosition},
 };
 
-void ApplySpec(TField* field, const TInputFieldSpec& spec, const QStringList& sexValues,
+void ApplySpec(TField* field, const TInputFieldSpec& desc, const QStringList& sexValues,
                const QStringList& sexDescriptions) {
-    if (spec.Label) {
-        field->SetDisplayLabel(QString::fromUtf8(spec.Label));
+    if (desc.Label) {
+        field->SetDisplayLabel(QString::fromUtf8(desc.Label));
         if (auto* captions = dynamic_cast<TQVFieldCaptions*>(field))
-            captions->SetEditCaption(QString::fromUtf8(spec.Label));
+            captions->SetEditCaption(QString::fromUtf8(desc.Label));
     }
-    if (spec.Title)
+    if (desc.Title)
         if (auto* captions = dynamic_cast<TQVFieldCaptions*>(field))
-            captions->SetColumnTitle(QString::fromUtf8(spec.Title));
-    if (spec.Size > 0)
-        field->SetSize(spec.Size);
-    field->SetRequired((spec.Flags & ifRequired) != 0);
-    if (spec.Flags & ifReadOnly)
+            captions->SetColumnTitle(QString::fromUtf8(desc.Title));
+    if (desc.Size > 0)
+        field->SetSize(desc.Size);
+    field->SetRequired((desc.Flags & ifRequired) != 0);
+    if (desc.Flags & ifReadOnly)
         field->SetReadOnly(true);
-    if (spec.Flags & ifHidden)
+    if (desc.Flags & ifHidden)
         field->SetVisible(false);
-    if (spec.DisplayFormat) {
-        const QString format = QString::fromUtf8(spec.DisplayFormat);
+    if (desc.DisplayFormat) {
+        const QString format = QString::fromUtf8(desc.DisplayFormat);
         if (auto* number = qobject_cast<TNumericField*>(field))
             number->SetDisplayFormat(format);
         else if (auto* date = qobject_cast<TDateTimeField*>(field))
             date->SetDisplayFormat(format);
     }
-    if (spec.Flags & ifSexValues)
+    if (desc.Flags & ifSexValues)
         if (auto* values = dynamic_cast<TQVStringFieldAttributes*>(field)) {
             values->SetExtFieldType(xftComboBox);
             values->SetAllowedValuesList(sexValues);
@@ -325,10 +325,10 @@ void CreateInputFields(TQVInstantExposer& exposer, TInputExposer which,
     probe.SetGetDictionaryAttributes(false);
     probe.SetObjectClassName(InputObjectClass(which));
     probe.Open();
-    for (const TInputFieldSpec& spec : InputFieldSet(which)) {
-        const QString name = QString::fromUtf8(spec.Name);
+    for (const TInputFieldSpec& desc : InputFieldSet(which)) {
+        const QString name = QString::fromUtf8(desc.Name);
         TField* field = nullptr;
-        if (spec.Flags & ifCalculated) {
+        if (desc.Flags & ifCalculated) {
             field = new TQVStringField(&exposer);
             field->SetFieldKind(fkCalculated);
         } else {
@@ -346,7 +346,7 @@ void CreateInputFields(TQVInstantExposer& exposer, TInputExposer which,
         field->SetFieldName(name);
         // Named as designed fields are: the exposer's name and the field's.
         field->setObjectName(exposer.objectName() + name);
-        ApplySpec(field, spec, sexValues, sexDescriptions);
+        ApplySpec(field, desc, sexValues, sexDescriptions);
         field->SetDataSet(&exposer);
     }
 }

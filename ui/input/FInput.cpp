@@ -261,14 +261,14 @@ void TfmInput::WireExposers() {
 void TfmInput::BuildActions() {
     alInput = new TActionList(this);
     alInput->setObjectName(QStringLiteral("alInput"));
-    for (const TActionSpec& spec : ActionSpecs) {
+    for (const TActionSpec& desc : ActionSpecs) {
         auto* action = new TAction(this);
-        action->setObjectName(QLatin1String(spec.Name));
-        action->SetCaption(QLatin1String(spec.Caption));
-        action->SetHint(QLatin1String(spec.Hint));
-        action->SetShortCut(spec.ShortCut);
+        action->setObjectName(QLatin1String(desc.Name));
+        action->SetCaption(QLatin1String(desc.Caption));
+        action->SetHint(QLatin1String(desc.Hint));
+        action->SetShortCut(desc.ShortCut);
         alInput->AddAction(action);
-        this->*spec.Member = action;
+        this->*desc.Member = action;
     }
     for (TAction* action : {acLoad, acSave}) // the file dialogs' help context
         action->SetHelpContext(2000);
@@ -310,8 +310,8 @@ void TfmInput::BuildIcons() {
         QColorToTColor(QColor::fromRgba(StrengthenIconColor(base, IconFadePercent))));
     for (TIconFontImageList* list : {ilToolBarDisabled, ilToolBarHot})
         list->SetMaskColor(ilToolBar->MaskColor());
-    for (const TActionSpec& spec : ActionSpecs) {
-        const QString name = QLatin1String(spec.Icon);
+    for (const TActionSpec& desc : ActionSpecs) {
+        const QString name = QLatin1String(desc.Icon);
         for (TIconFontImageList* list : {ilToolBar, ilToolBarDisabled, ilToolBarHot})
             list->Add(name);
         QIcon icon;
@@ -319,7 +319,7 @@ void TfmInput::BuildIcons() {
         icon.addPixmap(ilToolBarDisabled->Pixmap(ilToolBarDisabled->IndexOf(name)),
                        QIcon::Disabled);
         icon.addPixmap(ilToolBarHot->Pixmap(ilToolBarHot->IndexOf(name)), QIcon::Active);
-        (this->*spec.Member)->setIcon(icon);
+        (this->*desc.Member)->setIcon(icon);
     }
 }
 
@@ -382,10 +382,10 @@ QWidget* TfmInput::BuildGamePage() {
     dgQuarters->SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect);
     dgQuarters->SetReadOnly(true);
     dgQuarters->Columns().SetState(csCustomized);
-    for (const TInputColumnSpec& spec : QuarterColumns()) {
+    for (const TInputColumnSpec& desc : QuarterColumns()) {
         TColumn* col = dgQuarters->Columns().Add();
-        col->SetFieldName(QLatin1String(spec.Field));
-        col->SetWidth(spec.Width);
+        col->SetFieldName(QLatin1String(desc.Field));
+        col->SetWidth(desc.Width);
     }
     dgQuarters->SetDataSource(dsQuarters);
     column->addWidget(dgQuarters, 2);
@@ -465,12 +465,12 @@ QWidget* TfmInput::BuildPlayersPage() {
     dgPlayers->SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect);
     dgPlayers->SetReadOnly(true);
     dgPlayers->Columns().SetState(csCustomized);
-    for (const TInputColumnSpec& spec : PlayerColumns()) {
+    for (const TInputColumnSpec& desc : PlayerColumns()) {
         TColumn* col = dgPlayers->Columns().Add();
-        col->SetFieldName(QLatin1String(spec.Field));
-        col->SetWidth(spec.Width);
-        if (spec.Title)
-            col->Title().SetCaption(QLatin1String(spec.Title));
+        col->SetFieldName(QLatin1String(desc.Field));
+        col->SetWidth(desc.Width);
+        if (desc.Title)
+            col->Title().SetCaption(QLatin1String(desc.Title));
     }
     dgPlayers->SetDataSource(dsPlayers);
     dgPlayers->SetDefaultDrawing(false);
@@ -618,14 +618,14 @@ void TfmInput::BuildPages() {
         {&TfmInput::btOK, "btOK", acConferma},
         {&TfmInput::btCancel, "btCancel", acAbbandona},
     };
-    for (const TButtonSpec& spec : buttonSpecs) {
+    for (const TButtonSpec& desc : buttonSpecs) {
         auto* button = new TButton(this);
-        button->setObjectName(QLatin1String(spec.Name));
-        button->SetAction(spec.Action);
+        button->setObjectName(QLatin1String(desc.Name));
+        button->SetAction(desc.Action);
         buttons->addWidget(button);
-        if (spec.Member == &TfmInput::bbHelp)
+        if (desc.Member == &TfmInput::bbHelp)
             buttons->addStretch();
-        this->*spec.Member = button;
+        this->*desc.Member = button;
     }
     root->addLayout(buttons);
 

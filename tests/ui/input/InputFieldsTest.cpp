@@ -15,8 +15,8 @@ namespace {
 
 QStringList FieldNames(TInputExposer exposer) {
     QStringList names;
-    for (const TInputFieldSpec& spec : InputFieldSet(exposer))
-        names << QString::fromUtf8(spec.Name);
+    for (const TInputFieldSpec& desc : InputFieldSet(exposer))
+        names << QString::fromUtf8(desc.Name);
     return names;
 }
 
@@ -30,11 +30,11 @@ TEST(InputLayouts, EveryLineNamesAFieldOfItsExposerAndMatchesTheDesignedLines) {
                   {ipPlayer, "mePlayer"},
                   {ipScoring, "meScore"}};
     for (const auto& p : panels) {
-        const TInputPanelSpec& spec = InputPanel(p.Panel);
-        const QStringList names = FieldNames(spec.Exposer);
-        for (const char* line : spec.Lines) {
+        const TInputPanelSpec& desc = InputPanel(p.Panel);
+        const QStringList names = FieldNames(desc.Exposer);
+        for (const char* line : desc.Lines) {
             const QString field = QString::fromUtf8(line).section(QLatin1Char('|'), 0, 0);
-            EXPECT_TRUE(names.contains(field)) << spec.Name << ": " << line;
+            EXPECT_TRUE(names.contains(field)) << desc.Name << ": " << line;
         }
         QFile file(FixturePath(QStringLiteral("layouts/%1.txt").arg(QLatin1String(p.Fixture))));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << p.Fixture;
