@@ -1515,7 +1515,7 @@ void TCNPlayer::Reset() {
     ShootingMap()->ClearShots();
 }
 
-void TCNPlayer::RecalcDerivedValues(const QHash<QString, TCNEvent*>* events) {
+void TCNPlayer::RecalcDerivedValues(const TCNEventsById* events) {
     Total_Points();
     Total_Rebounds();
     for (int k = 1; k <= 3; ++k) {
@@ -1533,8 +1533,7 @@ void TCNPlayer::RecalcDerivedValues(const QHash<QString, TCNEvent*>* events) {
             shot->RicalcolaDescription();
             continue;
         }
-        const TCNEvent* event =
-            shot->IdEvent().isEmpty() ? nullptr : events->value(shot->IdEvent(), nullptr);
+        const TCNEvent* event = shot->IdEvent().isEmpty() ? nullptr : events->Find(shot->IdEvent());
         shot->SetDescription(event ? event->TQVInstantObject::GetDescription() : QString());
     }
 }
@@ -1912,12 +1911,51 @@ void TCNTeam::RecalcTotals() {
     }
 }
 
-void TCNTeam::RecalcDerivedValues(const QHash<QString, TCNEvent*>* events) {
+void TCNTeam::RecalcDerivedValues(const TCNEventsById* events) {
     for (int i = 0; i < PlayersCount(); ++i)
         GetPlayers(i)->RecalcDerivedValues(events);
     RecalcTotals();
     TimeStr();
     IdFileName();
+}
+
+// ---------------------------------------------------------------------------
+// TCNEventsById
+
+namespace {
+
+// The value of an Id written as the game writes numbers ("0", "17"; not "017"
+// or "+17"), or -1: two Ids have the same value only when they read alike.
+qint32 CanonicalNumber(QStringView id) {
+    if (id.isEmpty() || id.size() > 9 || (id.size() > 1 && id[0] == u'0'))
+        return -1;
+    qint32 value = 0;
+    for (const QChar c : id) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+TCNEventsById::TCNEventsById(const TCNGame& game) {
+    FByNumber.reserve(game.EventsCount());
+    // Backwards, so that the first event of an Id is the one kept.
+    for (int i = game.EventsCount() - 1; i >= 0; --i) {
+        TCNEvent* event = game.GetEvents(i);
+        const qint32 number = CanonicalNumber(event->Id());
+        if (number >= 0)
+            FByNumber.insert(number, event);
+        else
+            FByText.insert(event->Id(), event);
+    }
+}
+
+TCNEvent* TCNEventsById::Find(const QString& id) const {
+    const qint32 number = CanonicalNumber(id);
+    return number >= 0 ? FByNumber.value(number, nullptr) : FByText.value(id, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -2445,11 +2483,7 @@ void TCNGame::RecalcDerivedValues() {
         event->SetTextCurrent(event->EventTime() >= 0);
     }
     FEventTextInputs = inputs;
-    QHash<QString, TCNEvent*> events;
-    events.reserve(EventsCount());
-    // Backwards, so that the first event of an Id wins, as the lookup by Id finds it.
-    for (int i = EventsCount() - 1; i >= 0; --i)
-        events.insert(GetEvents(i)->Id(), GetEvents(i));
+    const TCNEventsById events(*this);
     Team()->RecalcDerivedValues(&events);
     Opponents()->RecalcDerivedValues(&events);
 }

@@ -36,6 +36,19 @@ class TCNTimeOut;
 class TCNFoul;
 class TCNTeamReb;
 
+// A game's events by Id, the first event of an Id winning as in a lookup by Id.
+// The Ids the game hands out are decimal numbers: those are kept by value,
+// which hashes far faster than text; any other Id is kept by its text.
+class TCNEventsById {
+public:
+    explicit TCNEventsById(const TCNGame& game);
+    TCNEvent* Find(const QString& id) const;
+
+private:
+    QHash<qint32, TCNEvent*> FByNumber;
+    QHash<QString, TCNEvent*> FByText;
+};
+
 // Registers the sixteen classes (once); every Create below does it first.
 void RegisterMScoringClasses();
 
@@ -89,6 +102,8 @@ public:
     static QString ModelClassName() { return QStringLiteral("TCNEvent"); }
     void AfterCreateAttributes() override;
     void RicalcolaDescription() override;
+    // Thousands per game, nearly all as recorded: saves write them again as kept.
+    bool KeepsWrittenXML() const override { return true; }
 
     QString IdTipo() const { return FIdTipo->Value(); }
     void SetIdTipo(const QString& value) { FIdTipo->SetValue(value); }
@@ -152,6 +167,7 @@ public:
     static QString ModelClassName() { return QStringLiteral("TCNShoot"); }
     void AfterCreateAttributes() override;
     void RicalcolaDescription() override;
+    bool KeepsWrittenXML() const override { return true; }
 
     QString IdTipo() const { return FIdTipo->Value(); }
     void SetIdTipo(const QString& value) { FIdTipo->SetValue(value); }
@@ -413,8 +429,8 @@ public:
     void Reset();
 
     // Recomputes every derived value stored back into an attribute; events,
-    // when given, are the game's events by Id (the first of each Id).
-    void RecalcDerivedValues(const QHash<QString, TCNEvent*>* events = nullptr);
+    // when given, are the game's events by Id.
+    void RecalcDerivedValues(const TCNEventsById* events = nullptr);
 
 private:
     TInstantPart* FShootingMap = nullptr;
@@ -536,7 +552,7 @@ public:
     void RecalcPoints();
     void RecalcTotals();
     // Recomputes every derived value stored back into an attribute.
-    void RecalcDerivedValues(const QHash<QString, TCNEvent*>* events = nullptr);
+    void RecalcDerivedValues(const TCNEventsById* events = nullptr);
 
     // Compares every pair of players: same Id or name are errors, same jersey
     // number a warning.

@@ -1595,6 +1595,26 @@ qint64 TInstantXMLProducer::Position() {
     return FOut.Position();
 }
 
+// A start tag breaks the line of a start tag before it; ending that line
+// first leaves the element's own bytes the same after either kind of tag.
+qint64 TInstantXMLProducer::StartOfKept() {
+    if (FLastToken == TInstantXMLToken::xtStartTag) {
+        WriteRaw("\r\n", 2);
+        FLastToken = TInstantXMLToken::xtEndTag;
+    }
+    return FOut.HoldsAll() ? FOut.Position() : -1;
+}
+
+QByteArray TInstantXMLProducer::KeptSince(qint64 start) const {
+    return FOut.WrittenSince(start).toByteArray();
+}
+
+void TInstantXMLProducer::WriteKept(QByteArrayView bytes) {
+    StartOfKept();
+    WriteRaw(bytes);
+    FLastToken = TInstantXMLToken::xtEndTag;
+}
+
 // ---------------------------------------------------------------------------
 // XML writer
 

@@ -414,6 +414,12 @@ public:
     void Commit(char* end) { FPos = end; }
     // Where the next byte lands in the stream (in Bytes).
     qint64 Position();
+    // Writing into Bytes, all written so far is at hand (WrittenSince).
+    bool HoldsAll() const { return FBytes != nullptr; }
+    // What was written from Position on; only when HoldsAll.
+    QByteArrayView WrittenSince(qint64 position) const {
+        return QByteArrayView(FBegin + position, (FPos - FBegin) - position);
+    }
 
 private:
     TStream* FStream = nullptr;
@@ -497,6 +503,15 @@ public:
     void WriteLeafEndTagUtf8(QByteArrayView tag);
     QString CurrentTag() const;
     qint64 Position();
+    // Open elements: the indentation of the next start tag.
+    int Level() const { return int(FTagStarts.size()); }
+    // Bytes that end with an end tag's line, written as they stand.
+    void WriteKept(QByteArrayView bytes);
+    // Where an element about to start begins once the line it may break is
+    // ended, so that its bytes read the same wherever they are written again;
+    // -1 where they cannot be handed back (KeptSince).
+    qint64 StartOfKept();
+    QByteArray KeptSince(qint64 start) const;
 
 private:
     TInstantOutputBuffer FOut;
@@ -532,10 +547,15 @@ public:
     // as the binary form keeps it (InstantShortTextUtf8).
     void BeginProperty(QByteArrayView name, bool leaf);
     void EndProperty(QByteArrayView name, bool leaf);
+    // References written so far: the XML of an object holding one names
+    // another object's Id, which may change without it, so it is never kept.
+    void ReferenceWritten() { ++FReferences; }
+    int References() const { return FReferences; }
 
 private:
     TInstantXMLProducer FProducer;
     int FDepth = 0;
+    int FReferences = 0;
 };
 
 class TInstantXMLProcessor {

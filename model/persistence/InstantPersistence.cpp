@@ -112,6 +112,7 @@ const TInstantStreamableClass* TInstantAttribute::StreamableClass() const {
 }
 
 void TInstantAttribute::SetMetadata(const TInstantAttributeMetadata* metadata) {
+    ForgetWrittenXML();
     FMetadata = metadata;
     if (metadata && FName.isEmpty())
         FName = metadata->Name;
@@ -133,7 +134,14 @@ void TInstantAttribute::SetIsChanged(bool value) {
         Unchanged();
 }
 
+void TInstantAttribute::ForgetWrittenXML() {
+    if (FOwner)
+        FOwner->ForgetWrittenXML();
+}
+
 void TInstantAttribute::Changed() {
+    // Also while changes are disabled: what is written changes all the same.
+    ForgetWrittenXML();
     if (!FOwner || !FOwner->ChangesDisabled())
         FIsChanged = true;
     if (FOwner)
@@ -147,6 +155,7 @@ bool TInstantAttribute::IsStreamed() const {
 }
 
 void TInstantAttribute::RememberCreationState() {
+    ForgetWrittenXML();
     FCreatedOffDefault = Category() == TInstantAttributeCategory::acSimple && !IsDefault();
 }
 
@@ -190,6 +199,7 @@ void TInstantInteger::Assign(const TInstantAttribute& source) {
 }
 
 void TInstantInteger::Reset() {
+    ForgetWrittenXML();
     FValue = 0;
     if (Metadata() && Metadata()->HasDefaultValue()) {
         try {
@@ -245,6 +255,7 @@ void TInstantFloat::Assign(const TInstantAttribute& source) {
 }
 
 void TInstantFloat::Reset() {
+    ForgetWrittenXML();
     FValue = 0;
     if (Metadata() && Metadata()->HasDefaultValue()) {
         try {
@@ -298,6 +309,7 @@ void TInstantCurrency::Assign(const TInstantAttribute& source) {
 }
 
 void TInstantCurrency::Reset() {
+    ForgetWrittenXML();
     FValue = 0;
     if (Metadata() && Metadata()->HasDefaultValue()) {
         try {
@@ -352,6 +364,7 @@ void TInstantBoolean::Assign(const TInstantAttribute& source) {
 }
 
 void TInstantBoolean::Reset() {
+    ForgetWrittenXML();
     FValue = Metadata() && Metadata()->DefaultValue.compare("TRUE", Qt::CaseInsensitive) == 0;
 }
 
@@ -391,6 +404,7 @@ void TInstantString::Assign(const TInstantAttribute& source) {
 }
 
 void TInstantString::Reset() {
+    ForgetWrittenXML();
     FValue = Metadata() ? Metadata()->DefaultValue : QString();
 }
 
@@ -447,6 +461,7 @@ void TInstantDateTime::Assign(const TInstantAttribute& source) {
 }
 
 void TInstantDateTime::Reset() {
+    ForgetWrittenXML();
     FValue = DefaultDateTime();
 }
 
@@ -493,6 +508,7 @@ void TInstantBlob::Assign(const TInstantAttribute& source) {
 }
 
 void TInstantBlob::Reset() {
+    ForgetWrittenXML();
     FValue = Metadata() ? Metadata()->DefaultValue.toLatin1() : QByteArray();
 }
 
@@ -605,6 +621,7 @@ void TInstantPart::Assign(const TInstantAttribute& source) {
 }
 
 void TInstantPart::Reset() {
+    ForgetWrittenXML();
     Detach();
 }
 
@@ -694,6 +711,7 @@ void TInstantReference::Assign(const TInstantAttribute& source) {
 }
 
 void TInstantReference::Reset() {
+    ForgetWrittenXML();
     ReleaseObject();
     FObjectClassName.clear();
     FObjectId.clear();
@@ -732,6 +750,7 @@ void WriteReferenceXML(TInstantXMLWriter& writer, const QString& className, cons
     const TInstantStreamableClass* cls = name.data() == buffer
                                              ? GetInstantStreamableClass(className)
                                              : GetInstantStreamableClass(QString::fromUtf8(name));
+    writer.ReferenceWritten();
     writer.BeginObject(*cls, id);
     writer.EndObject();
 }
@@ -1095,6 +1114,7 @@ bool TInstantObject::InheritsFrom(const QString& className) const {
 void TInstantObject::SetId(const QString& value) {
     if (value == FId)
         return;
+    ForgetWrittenXML();
     FId = value;
     if (!ChangesDisabled())
         FIsChanged = true;
@@ -1224,7 +1244,33 @@ void TInstantObject::WriteObject(TInstantWriter& writer) const {
     writer.WriteListEnd();
 }
 
+void TInstantObject::ForgetWrittenXML() {
+    for (const TInstantObject* object = this; object; object = object->FOwner)
+        object->FWrittenXML.reset();
+}
+
 bool TInstantObject::WriteObjectXML(TInstantXMLWriter& writer) const {
+    const int level = writer.Producer().Level();
+    // A root is written whole: it opens the document.
+    if (!KeepsWrittenXML() || level == 0) {
+        WriteOwnXML(writer);
+        return true;
+    }
+    if (FWrittenXML && FWrittenXML->Level == level) {
+        writer.Producer().WriteKept(FWrittenXML->Bytes);
+        return true;
+    }
+    FWrittenXML.reset();
+    const qint64 start = writer.Producer().StartOfKept();
+    const int references = writer.References();
+    WriteOwnXML(writer);
+    if (start >= 0 && writer.References() == references)
+        FWrittenXML =
+            std::make_unique<TWrittenXML>(TWrittenXML{level, writer.Producer().KeptSince(start)});
+    return true;
+}
+
+void TInstantObject::WriteOwnXML(TInstantXMLWriter& writer) const {
     writer.BeginObject(*StreamableClass(), FId);
     const std::size_t count = FAttributes.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -1248,7 +1294,6 @@ bool TInstantObject::WriteObjectXML(TInstantXMLWriter& writer) const {
         writer.EndProperty(name, leaf);
     }
     writer.EndObject();
-    return true;
 }
 
 void TInstantObject::BeforeContentChange(TInstantContainer*, TInstantContentChangeType,

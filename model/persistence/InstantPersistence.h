@@ -135,7 +135,8 @@ public:
     // Records a change unless the owner has changes disabled.
     void Changed();
     virtual void Assign(const TInstantAttribute& source) = 0;
-    // Back to the model default.
+    // Back to the model default; kinds that set their value directly here
+    // call ForgetWrittenXML.
     virtual void Reset() = 0;
 
     // Whether the streams write this attribute: required or indexed, not at
@@ -149,6 +150,8 @@ public:
 protected:
     // Runs when metadata is set: takes the default value.
     virtual void Initialize() {}
+    // What the owner writes changes: it and those holding it forget their kept XML.
+    void ForgetWrittenXML();
 
 private:
     TInstantObject* FOwner;
@@ -601,6 +604,13 @@ public:
     void ReadObject(TInstantReader& reader) override;
     void WriteObject(TInstantWriter& writer) const override;
     bool WriteObjectXML(TInstantXMLWriter& writer) const override;
+    // Whether the object, once written inside another, keeps its XML to write
+    // it again while nothing it writes changes: for classes with many objects
+    // that mostly stay as they are from one save to the next.
+    virtual bool KeepsWrittenXML() const { return false; }
+    // Called on every change of what the object writes: it and the objects
+    // holding it forget their kept XML.
+    void ForgetWrittenXML();
 
     // Hooks run by the framework.
     virtual void BeforeCreateAttributes() {}
@@ -639,7 +649,14 @@ private:
     int FChangesDisabledCount = 0;
     bool FIsChanged = false;
     bool FIsPersistent = false;
+    // The XML last written (KeepsWrittenXML) and the level it was written at.
+    struct TWrittenXML {
+        int Level;
+        QByteArray Bytes;
+    };
+    mutable std::unique_ptr<TWrittenXML> FWrittenXML;
 
+    void WriteOwnXML(TInstantXMLWriter& writer) const;
     void CreateAttributes();
     void SetOwnership(TInstantObject* owner, TInstantComplex* attribute);
     [[noreturn]] void RaiseAttributeKind(const TInstantAttribute* attribute) const;

@@ -670,6 +670,114 @@ TEST_F(InstantStreams, XMLFileFromTheKeptBufferHoldsOnlyItsObject) {
     EXPECT_EQ(read(), StreamBytes(*small, TInstantStreamFormat::sfXML));
 }
 
+// Objects that keep their XML write it again only while nothing they write
+// has changed: after every kind of change, the first write and the next (from
+// what was kept) give what the binary form converts to.
+TEST_F(InstantStreams, KeptXMLFollowsEveryChange) {
+    auto holder =
+        TInstantRef<TInstantObject>::Adopt(GetInstantClass("TTestHolder")->CreateObject(nullptr));
+    auto* kept = holder->Attribute<TInstantParts>("Kept");
+    auto* one = holder->Attribute<TInstantPart>("One");
+    // Parts hold the one reference of what they are given.
+    const auto full = [](const QString& id) {
+        auto object = MakeFullObject("TTestKept");
+        object->SetId(id);
+        object->Attribute<TInstantReference>("Link")->Reset();
+        object->Attribute<TInstantReferences>("Links")->Reset();
+        return object.release();
+    };
+    TTestAll* const k1 = full("K1");
+    TTestAll* const k2 = full("K2");
+    TTestAll* const k3 = full("K3");
+    kept->Add(k1);
+    kept->Add(k2);
+    one->SetValue(k3);
+    const auto other = MakeFullObject("TTestKept");
+    other->Attribute<TInstantString>("Name")->SetValue("other");
+    const QByteArray otherBinary = StreamBytes(*other, TInstantStreamFormat::sfBinary);
+    auto target =
+        TInstantRef<TInstantObject>::Adopt(GetInstantClass("TTestItem")->CreateObject(nullptr));
+    target->SetId("T1");
+    const auto item = [](TTestAll* object) {
+        return object->Attribute<TInstantParts>("Items")->Items(0);
+    };
+
+    const auto written = [&] {
+        QByteArray bytes;
+        TInstantXMLWriter writer(bytes);
+        holder->WriteObjectXML(writer);
+        writer.FlushBuffer();
+        return bytes;
+    };
+    const auto expected = [&] {
+        return BinaryToXML(StreamBytes(*holder, TInstantStreamFormat::sfBinary));
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"integer", [&] { k1->Attribute<TInstantInteger>("Counter")->SetValue(5); }},
+        {"float", [&] { k1->Attribute<TInstantFloat>("Weight")->SetValue(1.5); }},
+        {"currency", [&] { k1->Attribute<TInstantCurrency>("Price")->SetValue(990000); }},
+        {"boolean", [&] { k1->Attribute<TInstantBoolean>("Active")->SetValue(true); }},
+        {"date-time",
+         [&] { k1->Attribute<TInstantDateTime>("Born")->SetValue(EncodeDate(2001, 2, 3)); }},
+        {"text with entities", [&] { k1->Attribute<TInstantString>("Name")->SetValue("<&>"); }},
+        {"memo", [&] { k1->Attribute<TInstantString>("Notes")->SetValue("a\r\nb"); }},
+        {"blob", [&] { k1->Attribute<TInstantBlob>("Data")->SetValue("xyz"); }},
+        {"changes disabled",
+         [&] {
+             k1->DisableChanges();
+             k1->Attribute<TInstantInteger>("Counter")->SetValue(6);
+             k1->EnableChanges();
+         }},
+        {"Id", [&] { k3->SetId("K3b"); }},
+        {"part inside",
+         [&] {
+             k3->Attribute<TInstantPart>("Detail")
+                 ->Value()
+                 ->Attribute<TInstantString>("Label")
+                 ->SetValue("changed");
+         }},
+        {"part inside reset", [&] { k3->Attribute<TInstantPart>("Detail")->Reset(); }},
+        {"list item inside changed",
+         [&] { item(k3)->Attribute<TInstantInteger>("Value")->SetValue(-1); }},
+        {"list item inside renamed", [&] { item(k3)->SetId("I9"); }},
+        {"list item inside deleted", [&] { k3->Attribute<TInstantParts>("Items")->Delete(0); }},
+        {"objects exchanged", [&] { kept->Exchange(0, 1); }},
+        {"reference to an object",
+         [&] { k2->Attribute<TInstantReference>("Link")->SetValue(target.get()); }},
+        {"referenced object renamed", [&] { target->SetId("T2"); }},
+        {"assigned", [&] { k1->Assign(*other); }},
+        {"read from a stream", [&] { ReadBytes(otherBinary, TInstantStreamFormat::sfBinary, k3); }},
+        {"moved into the part",
+         [&] {
+             auto moved = TInstantRef<TInstantObject>::Share(k1);
+             kept->Delete(kept->IndexOf(k1));
+             one->SetValue(moved.release()); // k3 goes
+         }},
+    };
+    for (const auto& row : changes) {
+        row.apply();
+        const QByteArray want = expected();
+        EXPECT_EQ(written(), want) << row.change;
+        EXPECT_EQ(written(), want) << row.change << ", kept";
+        EXPECT_EQ(StreamBytes(*holder, TInstantStreamFormat::sfXML), want) << row.change;
+    }
+    // Back to the model default, one attribute at a time.
+    TTestAll* const k4 = full("K4");
+    kept->Add(k4);
+    for (int i = 0; i < k4->AttributeCount(); ++i) {
+        const std::string name = k4->Attributes(i)->Name().toStdString();
+        written();
+        k4->Attributes(i)->Reset();
+        const QByteArray want = expected();
+        EXPECT_EQ(written(), want) << name << " reset";
+        EXPECT_EQ(written(), want) << name << " reset, kept";
+    }
+}
+
 TEST_F(InstantStreams, StreamWrapperCallsBackPerObject) {
     auto obj = MakeFullObject();
     TInstantStream stream;

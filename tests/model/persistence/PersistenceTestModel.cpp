@@ -121,6 +121,10 @@ void RegisterPersistenceTestModel() {
         all->PublishAttribute("Name");
         all->PublishAttribute("Counter");
         all->PublishAttribute("Detail");
+        RegisterInstantClass<TTestKept>("TTestKept", "TTestAll", {});
+        RegisterInstantClass<TInstantObject>("TTestHolder", "TInstantObject",
+                                             {A("Kept", T::atParts, QString(), "TTestKept"),
+                                              A("One", T::atPart, QString(), "TTestKept")});
         all->Publish(TInstantPropertyInfo{"NameLength",
                                           TInstantPropertyKind::pkInteger,
                                           QString(),
@@ -168,9 +172,9 @@ QByteArray XMLToBinary(const QByteArray& xml) {
     return output.Bytes();
 }
 
-TInstantRef<TTestAll> MakeFullObject() {
+TInstantRef<TTestAll> MakeFullObject(const QString& className) {
     RegisterPersistenceTestModel();
-    auto obj = TInstantRef<TTestAll>::Adopt(CreateInstantObject<TTestAll>("TTestAll", nullptr));
+    auto obj = TInstantRef<TTestAll>::Adopt(CreateInstantObject<TTestAll>(className, nullptr));
     obj->SetId("ALL-1");
     obj->Attribute<TInstantString>("Description")->SetValue("Tom & \"Jerry\" <one>");
     obj->Attribute<TInstantDateTime>("UpdateTimeStamp")

@@ -15,6 +15,13 @@ public:
     QStringList ContentLog;
 };
 
+// A TTestAll that keeps its written XML; "TTestHolder" holds such objects in a
+// part list ("Kept") and a part ("One").
+class TTestKept : public TTestAll {
+public:
+    bool KeepsWrittenXML() const override { return true; }
+};
+
 // A connector that keeps stored objects by Id, to check the connector base.
 class TTestConnector : public TInstantConnector {
 public:
@@ -45,5 +52,5 @@ TInstantStreamable* ReadBytes(const QByteArray& bytes, TInstantStreamFormat form
 QByteArray BinaryToXML(const QByteArray& binary);
 QByteArray XMLToBinary(const QByteArray& xml);
 
-// A TTestAll with a value in every attribute.
-TInstantRef<TTestAll> MakeFullObject();
+// A TTestAll (or a class derived from it) with a value in every attribute.
+TInstantRef<TTestAll> MakeFullObject(const QString& className = QStringLiteral("TTestAll"));

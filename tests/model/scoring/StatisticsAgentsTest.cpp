@@ -1,5 +1,8 @@
 #include "ModelTestSupport.h"
 
+#include "model/persistence/InstantClasses.h"
+#include "platform/rtl/Guards.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -451,6 +454,75 @@ TEST_F(DerivedValuesTest, EventTextsStayCurrentFromOneSaveToTheNext) {
     const QByteArray again = f.readAll();
     EXPECT_FALSE(again.contains("stale text"));
     EXPECT_TRUE(again.contains("<Description>Board - Q1 12:34</Description>"));
+}
+
+// Saves write the events and shots that stayed as they were from what they
+// kept: whatever changed, each save holds exactly what the game holds, the
+// text its binary form converts to.
+TEST_F(DerivedValuesTest, EverySaveHoldsWhatTheGameHolds) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("g.cngame");
+    TInstantRef<TCNGame> game = MakeGame(2);
+    TCNPlayer* player = game->Team()->GetPlayers(0);
+    TCNQuarter* quarter = game->GetCurrentQuarter();
+    int asked = 0;
+    SetShotLocatorFactory([&]() -> std::unique_ptr<ICNShotLocator> {
+        return std::make_unique<FakeShotLocator>(true, QPoint(1200, 3400), &asked);
+    });
+    const TScopeExit noLocator([] { SetShotLocatorFactory({}); });
+    const auto shoot = [&](const char* code, bool made, int points) {
+        TCNAgenteEventoPlayerMappaTiro agent;
+        agent.Player = player;
+        agent.TempoDiGioco = quarter;
+        agent.IdTipoEvento = code;
+        agent.Incremento = 1;
+        agent.ASegno = made;
+        agent.IdTipoTiro = IdTiroGenerico();
+        agent.PointsNumber = points;
+        agent.CreaEvento();
+    };
+    shoot("OK_T2", true, 2);
+    shoot("KO_T3", false, 3);
+    CreaEventoPlayerIncProp(player, "OK_DEF", 1, quarter);
+    CreaEventoPlayerIncProp(game->Team()->GetPlayers(1), "OK_ST", 1, quarter);
+
+    const auto saved = [&] {
+        game->SaveToFile(file);
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto held = [&] {
+        TMemoryStream binary(game->SaveToBinaryBytes());
+        TMemoryStream text;
+        ConvertBinaryToText(binary, text);
+        return text.Bytes();
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"a new event", [&] { CreaEventoPlayerIncProp(player, "OK_AST", 1, quarter); }},
+        {"an event taken back", [&] { CreaEventoPlayerIncProp(player, "OK_AST", -1, quarter); }},
+        {"a new map shot", [&] { shoot("OK_T2", true, 2); }},
+        {"a map shot taken back",
+         [&] { ASSERT_TRUE(player->ShootingMap()->RemoveLastShotOfType("OK_T2")); }},
+        {"a shot moved", [&] { player->ShootingMap()->GetTiri(0)->SetCoords(QPoint(10, 20)); }},
+        {"an event's property",
+         [&] { game->GetEvents(2)->GetEventProperty(0)->SetPropValue("7"); }},
+        {"an event's time", [&] { game->GetEvents(1)->SetEventTime(100); }},
+        {"an event type renamed", [&] { game->FindEventType("OK_T2")->SetDescription("Two"); }},
+        {"a quarter renamed", [&] { quarter->SetDescription("Q1"); }},
+        {"an event removed", [&] { game->RemoveEvent(game->GetEvents(3)); }},
+        {"reloaded from its file", [&] { game->LoadFromFile(file); }},
+    };
+    for (const auto& row : changes) {
+        row.apply();
+        const QByteArray bytes = saved();
+        EXPECT_EQ(bytes, held()) << row.change;
+        EXPECT_EQ(saved(), bytes) << row.change << ", saved again";
+    }
+    EXPECT_EQ(asked, 3);
 }
 
 TEST_F(DerivedValuesTest, EventTextsFollowTheirTypeAndQuarterAtSave) {
