@@ -4,7 +4,9 @@
 #include "model/CNScoringLib.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QHelpEvent>
 #include <QImageReader>
 #include <QPainter>
@@ -207,13 +209,38 @@ TShotMapView::TShotMapView(QWidget* parent) : QWidget(parent) {
 
 TShotMapView::~TShotMapView() = default;
 
-void TShotMapView::LoadPicture(const QString& fileName) {
+namespace {
+
+// Every player frame shows one of a few court pictures: each file is decoded
+// once, and again only when it changes on disk.
+QImage ReadCourtPicture(const QString& fileName) {
+    struct TDecoded {
+        QDateTime Modified;
+        qint64 Size;
+        QImage Picture;
+    };
+    static QHash<QString, TDecoded> decoded;
+    const QFileInfo info(fileName);
+    const QString key = info.absoluteFilePath();
+    const auto found = decoded.constFind(key);
+    if (found != decoded.constEnd() && info.exists() && found->Modified == info.lastModified() &&
+        found->Size == info.size())
+        return found->Picture;
     QImageReader reader(fileName);
     QImage picture = reader.read();
     if (picture.isNull())
         throw EFOpenError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reader.errorString()));
-    SetPicture(picture);
+    if (decoded.size() >= 16)
+        decoded.clear();
+    decoded.insert(key, TDecoded{info.lastModified(), info.size(), picture});
+    return picture;
+}
+
+} // namespace
+
+void TShotMapView::LoadPicture(const QString& fileName) {
+    SetPicture(ReadCourtPicture(fileName));
 }
 
 void TShotMapView::SetPicture(const QImage& picture) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QHelpEvent>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -390,6 +391,29 @@ TEST(ShotMapView, AMissingPictureRaisesNamingItAndKeepsThePicture) {
         EXPECT_TRUE(e.Message().contains("/nowhere/Shooting_map.gif"));
     }
     EXPECT_EQ(view.Picture().size(), QSize(10, 10));
+}
+
+// Pictures are decoded once per file; a file changed or gone since is read again.
+TEST(ShotMapView, APictureFileIsReadAgainOnceItChanges) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Shooting_map.png");
+    const auto write = [&](int width) {
+        QImage picture(width, 10, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        ASSERT_TRUE(picture.save(file));
+    };
+    TShotMapView view;
+    write(20);
+    view.LoadPicture(file);
+    EXPECT_EQ(view.Picture().width(), 20);
+    view.LoadPicture(file);
+    EXPECT_EQ(view.Picture().width(), 20);
+    write(30);
+    view.LoadPicture(file);
+    EXPECT_EQ(view.Picture().width(), 30);
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_THROW(view.LoadPicture(file), EFOpenError);
+    EXPECT_EQ(view.Picture().width(), 30);
 }
 
 TEST(ShotMapView, AcceptsAShotOnTheRecordingPictureByItsValue) {
