@@ -76,15 +76,7 @@ protected:
                 true, QPoint(1000 + asked * 37, 2000 + asked * 53), &asked);
         });
         const auto shoot = [&](TCNPlayer* player, const char* code, bool made, int points) {
-            TCNAgenteEventoPlayerMappaTiro agent;
-            agent.Player = player;
-            agent.TempoDiGioco = game->GetCurrentQuarter();
-            agent.IdTipoEvento = code;
-            agent.Incremento = 1;
-            agent.ASegno = made;
-            agent.IdTipoTiro = IdTiroGenerico();
-            agent.PointsNumber = points;
-            agent.CreaEvento();
+            RecordMapShot(player, game->GetCurrentQuarter(), code, made, points);
         };
         const char* plain[] = {"OK_OFF", "OK_DEF", "OK_ST", "OK_BS", "KO_TO", "KO_BA",
                                "OK_AST", "OK_FA",  "KO_PF", "OK_T1", "KO_T1"};

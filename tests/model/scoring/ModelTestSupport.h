@@ -85,6 +85,20 @@ public:
     bool failOnAssign = false;
 };
 
+// One shot recorded through the map agent, which asks the locator where.
+inline void RecordMapShot(TCNPlayer* player, TCNQuarter* quarter, const char* code, bool made,
+                          int points) {
+    TCNAgenteEventoPlayerMappaTiro agent;
+    agent.Player = player;
+    agent.TempoDiGioco = quarter;
+    agent.IdTipoEvento = code;
+    agent.Incremento = 1;
+    agent.ASegno = made;
+    agent.IdTipoTiro = IdTiroGenerico();
+    agent.PointsNumber = points;
+    agent.CreaEvento();
+}
+
 class FakeShotLocator : public ICNShotLocator {
 public:
     FakeShotLocator(bool confirm, QPoint where, int* asked)

@@ -304,15 +304,7 @@ TEST_F(StatisticsAgentsTest, ShotAgentCancelAndConfirm) {
         return std::make_unique<FakeShotLocator>(confirm, QPoint(1200, 3400), &asked);
     });
     const auto shoot = [&](const char* code, bool made, int points) {
-        TCNAgenteEventoPlayerMappaTiro agent;
-        agent.Player = player;
-        agent.TempoDiGioco = quarter;
-        agent.IdTipoEvento = code;
-        agent.Incremento = 1;
-        agent.ASegno = made;
-        agent.IdTipoTiro = IdTiroGenerico();
-        agent.PointsNumber = points;
-        agent.CreaEvento();
+        RecordMapShot(player, quarter, code, made, points);
     };
     shoot("OK_T2", true, 2);
     EXPECT_EQ(asked, 1);
@@ -471,15 +463,7 @@ TEST_F(DerivedValuesTest, EverySaveHoldsWhatTheGameHolds) {
     });
     const TScopeExit noLocator([] { SetShotLocatorFactory({}); });
     const auto shoot = [&](const char* code, bool made, int points) {
-        TCNAgenteEventoPlayerMappaTiro agent;
-        agent.Player = player;
-        agent.TempoDiGioco = quarter;
-        agent.IdTipoEvento = code;
-        agent.Incremento = 1;
-        agent.ASegno = made;
-        agent.IdTipoTiro = IdTiroGenerico();
-        agent.PointsNumber = points;
-        agent.CreaEvento();
+        RecordMapShot(player, quarter, code, made, points);
     };
     shoot("OK_T2", true, 2);
     shoot("KO_T3", false, 3);
