@@ -528,15 +528,22 @@ QByteArray TQVInstantObject::SaveToBinaryBytes() const {
     return stream.Bytes();
 }
 
+EWriteError TQVInstantObject::StoringError(const EWriteError& cause) const {
+    // The object first; then the file's own words on which file failed and why
+    // (a full disk), which the user needs to put it right.
+    return EWriteError(Format(QStringLiteral("Error storing object %s('%s'): \"%s\""),
+                              {ClassName(), Id(), GetDescription()}) +
+                       QLatin1Char('\n') + cause.Message());
+}
+
 void TQVInstantObject::SaveToXMLFile(const QString& fileName, bool utf8) {
     try {
         if (utf8)
             WriteObjectToXMLFile(fileName, *this);
         else
             WriteFileAtomic(fileName, SaveToXMLBytes(false));
-    } catch (const EWriteError&) {
-        throw EWriteError(Format(QStringLiteral("Error storing object %s('%s'): \"%s\""),
-                                 {ClassName(), Id(), GetDescription()}));
+    } catch (const EWriteError& e) {
+        throw StoringError(e);
     }
 }
 
@@ -544,9 +551,8 @@ void TQVInstantObject::SaveToBinaryFile(const QString& fileName) {
     const QByteArray bytes = SaveToBinaryBytes();
     try {
         WriteFileAtomic(fileName, bytes);
-    } catch (const EWriteError&) {
-        throw EWriteError(Format(QStringLiteral("Error storing object %s('%s'): \"%s\""),
-                                 {ClassName(), Id(), GetDescription()}));
+    } catch (const EWriteError& e) {
+        throw StoringError(e);
     }
 }
 

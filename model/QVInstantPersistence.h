@@ -171,6 +171,8 @@ private:
     bool ReleasingDetails = false;
 
     void LoadFromStreamBytes(const QByteArray& bytes, TInstantStreamFormat format);
+    // "Error storing object ..." with the failed write's own message on a second line.
+    EWriteError StoringError(const EWriteError& cause) const;
     void ExpandCaption(QString& templ, const QString& prefix, const TInstantContainer* container,
                        int itemNo) const;
     bool WalkParentAttributes(const std::function<bool(TInstantAttribute*)>& visit);

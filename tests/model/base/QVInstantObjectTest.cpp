@@ -203,7 +203,10 @@ TEST_F(QVInstantObjectTest, FailedSaveLeavesTheOldFile) {
         rules->SaveToFile(file);
         ADD_FAILURE() << "a short write must fail";
     } catch (const EWriteError& e) {
-        EXPECT_EQ(e.Message(), "Error storing object TCNScoring('STD'): \"Rules & <more>\"");
+        // The object, then which file failed and why.
+        EXPECT_EQ(e.Message(), "Error storing object TCNScoring('STD'): \"Rules & <more>\"\n"
+                               "Cannot write file \"" +
+                                   file + "\". No space left on device");
     }
     SetAtomicWriteFaultForTests({});
     EXPECT_EQ(ReadAll(file), "old content");

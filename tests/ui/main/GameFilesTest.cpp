@@ -391,7 +391,9 @@ TEST_F(GameFilesTest, FailingTicksReportOnceUntilOneSucceeds) {
     for (int i = 0; i < 3; ++i)
         Form->SaveThreadTimer();
     ASSERT_EQ(Errors().size(), 1);
+    // Which copy, and why.
     EXPECT_TRUE(Errors()[0].contains("game.cngame.autosave")) << Errors()[0].toStdString();
+    EXPECT_TRUE(Errors()[0].contains("No space left on device")) << Errors()[0].toStdString();
     EXPECT_TRUE(game->IsChanged());
     EXPECT_TRUE(Dialogs().Messages().empty());
 
