@@ -448,6 +448,30 @@ TEST_F(DerivedValuesTest, EventTextsStayCurrentFromOneSaveToTheNext) {
     EXPECT_TRUE(again.contains("<Description>Board - Q1 12:34</Description>"));
 }
 
+// Ids as a file may hold them: a number is found by its value only when
+// written as the game writes numbers; the first event of an Id wins.
+TEST_F(DerivedValuesTest, EventsAreFoundByTheirIdAsWritten) {
+    TInstantRef<TCNGame> game = MakeGame(1);
+    ASSERT_EQ(game->EventsCount(), 0);
+    const char* const ids[] = {"7", "07", "A7", "7", "123456789", "1234567890", "-1"};
+    std::vector<TCNEvent*> made;
+    for (const char* id : ids) {
+        TInstantRef<TCNEvent> event = CreateCNObject<TCNEvent>();
+        event->SetId(id);
+        made.push_back(event.get());
+        game->AddEvent(event.release());
+    }
+    const TCNEventsById events(*game);
+    EXPECT_EQ(events.Find("7"), made[0]);
+    EXPECT_EQ(events.Find("07"), made[1]);
+    EXPECT_EQ(events.Find("A7"), made[2]);
+    EXPECT_EQ(events.Find("123456789"), made[4]);
+    EXPECT_EQ(events.Find("1234567890"), made[5]);
+    EXPECT_EQ(events.Find("-1"), made[6]);
+    for (const char* missing : {"007", "+7", "8", ""})
+        EXPECT_EQ(events.Find(missing), nullptr) << missing;
+}
+
 // Saves write the events and shots that stayed as they were from what they
 // kept: whatever changed, each save holds exactly what the game holds, the
 // text its binary form converts to.
