@@ -1,8 +1,9 @@
 // Speed of the game model on a full game (2 teams x 12 players, 4 quarters,
 // 3,000 events, 1,500 shots): recording one event through the agents with its
 // statistics, saving and loading the game as XML and as binary, saving the game
-// file as the auto-save does (unchanged, after one event, after a renamed event
-// type), and libxml2 parsing and serializing the same XML bytes as the yardstick.
+// file as the auto-save does (unchanged, after one event, the first after opening,
+// after a renamed event type), and libxml2 parsing and serializing the same XML bytes as the
+// yardstick.
 
 #include "BenchmarkGame.h"
 #include "model/CNEventiMappa.h"
@@ -118,6 +119,24 @@ void BM_SaveGameFileAfterOneEvent(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_SaveGameFileAfterOneEvent)->Unit(benchmark::kMillisecond);
+
+// The first save after opening a game: nothing written yet to write again.
+void BM_FirstSaveAfterOpening(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("bench.cngame");
+    const QByteArray bytes = XmlBytes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        TInstantRef<TCNGame> game = CreateCNObject<TCNGame>();
+        game->LoadFromXMLBytes(bytes);
+        state.ResumeTiming();
+        game->SaveToFile(file);
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSaveAfterOpening)->Unit(benchmark::kMillisecond);
 
 // The worst case: an event type renamed, so every event's text is worked out again.
 void BM_SaveGameFileAfterTypeRename(benchmark::State& state) {
