@@ -5,26 +5,49 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 namespace {
 
-// One Fusion style shared by every previewed subtree, owned by the application.
-QPointer<QStyle>& Fusion() {
-    static QPointer<QStyle> fusion;
-    return fusion;
+// Fusion, whose check boxes and radio buttons stay visible on a dark theme:
+// it outlines them in the window colour a shade darker, which a dark window
+// all but hides, so there they are outlined from the window's text colour.
+class TProgramStyle : public QProxyStyle {
+public:
+    TProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        const bool indicator =
+            element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton;
+        if (!indicator || !button || option->palette.window().color().lightness() >= 128) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionButton outlined(*button);
+        outlined.palette.setColor(QPalette::Window, option->palette.windowText().color());
+        QProxyStyle::drawPrimitive(element, &outlined, painter, widget);
+    }
+};
+
+// One program style shared by every previewed subtree, owned by the application.
+QPointer<QStyle>& SubtreeStyle() {
+    static QPointer<QStyle> style;
+    return style;
 }
 
-QStyle* FusionStyle() {
-    QPointer<QStyle>& fusion = Fusion();
-    if (!fusion) {
-        fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-        if (fusion)
-            fusion->setParent(QCoreApplication::instance());
+QStyle* ProgramStyle() {
+    QPointer<QStyle>& style = SubtreeStyle();
+    if (!style) {
+        style = new TProgramStyle;
+        style->setParent(QCoreApplication::instance());
     }
-    return fusion;
+    return style;
 }
 
 void SetStyleOnTree(QWidget* root, QStyle* style) {
@@ -43,9 +66,12 @@ TStyleNotifier& TStyleNotifier::Instance() {
 void TStyleManager::SetStyle(const QString& name) {
     const QString styleName = TThemeTable::SetActiveStyle(name);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) !=
-            0)
-            QApplication::setStyle(QStringLiteral("Fusion"));
+        // Made once; the application owns it (and forgets it if replaced).
+        static QPointer<QStyle> programStyle;
+        if (!programStyle) {
+            programStyle = new TProgramStyle;
+            QApplication::setStyle(programStyle);
+        }
         QApplication::setPalette(Palette(styleName));
         app->setStyleSheet(StyleSheet(styleName));
     }
@@ -65,8 +91,7 @@ void TStyleManager::ApplyToWidget(const QString& name, QWidget* root) {
         throw Exception(Format("Style '%s' not found", {name}));
     if (!root)
         return;
-    if (QStyle* fusion = FusionStyle())
-        SetStyleOnTree(root, fusion);
+    SetStyleOnTree(root, ProgramStyle());
     root->setStyleSheet(StyleSheet(styleName));
     // Polishing under a style sheet sets the palettes anew: done now, so that
     // what follows (the preview's palette, the followers' colours) stays.

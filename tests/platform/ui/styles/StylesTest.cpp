@@ -8,10 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -137,11 +142,44 @@ TEST(Styles, ThePaletteCarriesTheSystemColours) {
     EXPECT_TRUE(TStyleManager::StyleSheet(name).contains("QToolTip"));
 }
 
+// On a dark style an unchecked check box or radio button still shows its
+// outline against the window.
+TEST(Styles, CheckBoxesAndRadioButtonsShowOnADarkStyle) {
+    TestApp();
+    TStyleGuard guard;
+    TStyleManager::SetStyle("Windows10 BlackPearl");
+    QCheckBox box("box");
+    QRadioButton radio("radio");
+    const struct {
+        QAbstractButton* button;
+        QStyle::SubElement indicator;
+    } cases[] = {{&box, QStyle::SE_CheckBoxIndicator}, {&radio, QStyle::SE_RadioButtonIndicator}};
+    for (const auto& c : cases) {
+        c.button->adjustSize();
+        const QImage image = c.button->grab().toImage();
+        QStyleOptionButton option;
+        option.initFrom(c.button);
+        const QRect rect =
+            c.button->style()->subElementRect(c.indicator, &option, c.button) & image.rect();
+        ASSERT_FALSE(rect.isEmpty());
+        const int window = c.button->palette().window().color().lightness();
+        int contrast = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                contrast =
+                    std::max(contrast, std::abs(image.pixelColor(x, y).lightness() - window));
+        EXPECT_GT(contrast, 80) << c.button->text().toStdString();
+    }
+}
+
 TEST(Styles, AStyleAppliesToTheProgramOrToOneSubtree) {
     TestApp();
     TStyleGuard guard;
     TStyleManager::SetStyle("Windows");
-    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    // Fusion under the program's own touches
+    const auto* program = qobject_cast<const QProxyStyle*>(QApplication::style());
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->baseStyle()->name().toLower(), "fusion");
     EXPECT_EQ(QApplication::palette().color(QPalette::Base),
               TColorToQColor(TStyleManager::StyleColorToRGB("Windows", clWindow)));
 
