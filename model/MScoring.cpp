@@ -2416,6 +2416,37 @@ void TCNGame::RefreshPlayerFrames() {
             team->GetPlayers(i)->RefreshFrames(AllRefreshModes());
 }
 
+namespace {
+
+// The few Ids (event types, quarters) that every event's text looks up: sorted
+// once and searched by halves, cheaper than hashing each event's Id. The first
+// value added under an Id is the one found.
+template <class T> class TIdTable {
+public:
+    void Add(const QString& id, T value) { FItems.push_back({id, std::move(value)}); }
+    void Seal() {
+        const auto byId = [](const TItem& a, const TItem& b) { return a.Id < b.Id; };
+        std::stable_sort(FItems.begin(), FItems.end(), byId);
+        FItems.erase(std::unique(FItems.begin(), FItems.end(),
+                                 [](const TItem& a, const TItem& b) { return a.Id == b.Id; }),
+                     FItems.end());
+    }
+    const T* Find(QStringView id) const {
+        const auto at = std::lower_bound(FItems.begin(), FItems.end(), id,
+                                         [](const TItem& a, QStringView b) { return a.Id < b; });
+        return at != FItems.end() && at->Id == id ? &at->Value : nullptr;
+    }
+
+private:
+    struct TItem {
+        QString Id;
+        T Value;
+    };
+    std::vector<TItem> FItems;
+};
+
+} // namespace
+
 void TCNGame::RecalcDerivedValues() {
     DateTimeStr();
     IdFileName();
@@ -2425,7 +2456,7 @@ void TCNGame::RecalcDerivedValues() {
     // Events first: the shots take their texts from them, found by Id once.
     // Types and quarters are looked up once each, the first of an Id winning
     // as in the lookups an event makes on its own.
-    QHash<QString, QString> typeTexts;
+    TIdTable<QString> typeTexts;
     QString inputs;
     const auto addInput = [&inputs](const QString& value) {
         // Each value with its length before it: two different lists never read alike.
@@ -2439,18 +2470,18 @@ void TCNGame::RecalcDerivedValues() {
         const QString description = type->GetDescription();
         addInput(id);
         addInput(description);
-        if (!typeTexts.contains(id))
-            typeTexts.insert(id, description);
+        typeTexts.Add(id, description);
     }
     inputs += QChar(u'|');
-    QHash<QString, const TCNQuarter*> quarters;
+    typeTexts.Seal();
+    TIdTable<const TCNQuarter*> quarters;
     for (int i = 0; i < QuartersCount(); ++i) {
         const TCNQuarter* quarter = GetQuarters(i);
         addInput(quarter->Id());
         addInput(quarter->GetDescription());
-        if (!quarters.contains(quarter->Id()))
-            quarters.insert(quarter->Id(), quarter);
+        quarters.Add(quarter->Id(), quarter);
     }
+    quarters.Seal();
     // With the same types and quarters, an event whose values have not changed
     // since its text was worked out keeps it: an auto-save after one new event
     // works out one text, not thousands.
@@ -2461,15 +2492,16 @@ void TCNGame::RecalcDerivedValues() {
         TCNEvent* event = GetEvents(i);
         if (!allEvents && event->TextCurrent())
             continue;
-        const auto type = typeTexts.constFind(event->IdTipo());
-        if (type == typeTexts.constEnd()) {
+        const QString* type = typeTexts.Find(event->IdTipo());
+        if (!type) {
             event->SetTextCurrent(false);
             continue; // a type the game no longer lists: the stored text stays
         }
         text.clear();
         Put(text, *type);
         Put(text, u" - ");
-        event->AppendTempo(text, quarters.value(event->IdGameTime(), nullptr));
+        const TCNQuarter* const* quarter = quarters.Find(event->IdGameTime());
+        event->AppendTempo(text, quarter ? *quarter : nullptr);
         const QStringView built(text.constData(), text.size());
         if (built != event->TQVInstantObject::GetDescription()) {
             try {
