@@ -33,7 +33,7 @@ std::unique_ptr<TfmMain> WindowOnStage() {
 }
 
 // The benchmarks' game, ready to be scored (five of each team on court), in a file.
-QString WriteBenchmarkGame(const QTemporaryDir& folder) {
+QString WriteReadyGame(const QTemporaryDir& folder) {
     auto game = BuildBenchmarkGame();
     for (TCNTeam* team : {game->Team(), game->Opponents()})
         for (int i = 0; i < team->PlayersCount(); ++i)
@@ -54,16 +54,22 @@ QString WriteBenchmarkGame(const QTemporaryDir& folder) {
     return fileName;
 }
 
+// The game's file; empty, with the benchmark skipped, when it cannot be written.
+QString WriteBenchmarkGame(const QTemporaryDir& folder, benchmark::State& state) {
+    try {
+        return WriteReadyGame(folder);
+    } catch (const Exception& e) {
+        state.SkipWithError(e.Message().toStdString().c_str());
+        return QString();
+    }
+}
+
 void BM_GameFileOpenedToAShownCourt(benchmark::State& state) {
     auto form = WindowOnStage();
     QTemporaryDir folder;
-    QString fileName;
-    try {
-        fileName = WriteBenchmarkGame(folder);
-    } catch (const Exception& e) {
-        state.SkipWithError(e.Message().toStdString().c_str());
+    const QString fileName = WriteBenchmarkGame(folder, state);
+    if (fileName.isEmpty())
         return;
-    }
     for (auto _ : state) {
         form->CaricaPartita(fileName);
         form->MostraPartita(form->PartitaCorrente()->Team(), form->PartitaCorrente()->Opponents());
@@ -83,13 +89,9 @@ BENCHMARK(BM_GameFileOpenedToAShownCourt)->Unit(benchmark::kMillisecond);
 void BM_AutoSaveTickAfterOneEvent(benchmark::State& state) {
     auto form = WindowOnStage();
     QTemporaryDir folder;
-    QString fileName;
-    try {
-        fileName = WriteBenchmarkGame(folder);
-    } catch (const Exception& e) {
-        state.SkipWithError(e.Message().toStdString().c_str());
+    const QString fileName = WriteBenchmarkGame(folder, state);
+    if (fileName.isEmpty())
         return;
-    }
     form->CaricaPartita(fileName);
     TCNGame* game = form->PartitaCorrente();
     TCNPlayer* player = game->Team()->GetPlayers(0);
