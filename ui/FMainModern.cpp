@@ -9,6 +9,7 @@
 #include "model/CNFakeConnector.h"
 #include "model/CNTimedThread.h"
 #include "model/CNUtils.h"
+#include "platform/gui/Hourglass.h"
 #include "platform/os/Folders.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
@@ -47,15 +48,6 @@ namespace {
 constexpr int DefaultTabelloneWidth = 350;
 constexpr int DefaultTabelloneHeight = 220;
 constexpr int CaptionHeight = 24;
-
-// The hourglass while the court is built, back to normal on every way out.
-class TCursorGuard {
-public:
-    TCursorGuard() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
-    TCursorGuard(const TCursorGuard&) = delete;
-    TCursorGuard& operator=(const TCursorGuard&) = delete;
-};
 
 // Hides the boxes while frames are made in them; shown again on every way out.
 class THiddenWhileBuilding {
@@ -711,7 +703,7 @@ TCourtBoxMetrics TfmMain::CourtMetrics(TFrameStackBox* courtBox) const {
 }
 
 void TfmMain::MostraPartita(TCNTeam* leftTeam, TCNTeam* rightTeam) {
-    const TCursorGuard cursor;
+    const THourglass cursor;
     const THiddenWhileBuilding hidden({paCampoLeft, paCampoRight, sbBenchLeft, sbBenchRight});
     FSquadraLeft = leftTeam;
     ResetScrollRanges();
@@ -1161,7 +1153,7 @@ void TfmMain::LoadGameFile(TCNGame* game, const QString& fileName) {
 }
 
 void TfmMain::CaricaPartita(const QString& fileName) {
-    const TCursorGuard cursor;
+    const THourglass cursor;
     if (Partita)
         ClearPartita();
     try {
