@@ -30,9 +30,18 @@ packages=(
     python3-fonttools
     libgif-dev
 )
+# Programs only the tests run: the real XSL-FO formatter, and the PDF tools
+# that read its output back as text and render its first page.
+test_packages=(
+    fop poppler-utils
+)
 
+wanted=("${packages[@]}")
+if [[ $mode == test ]]; then
+    wanted+=("${test_packages[@]}")
+fi
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
     fi
