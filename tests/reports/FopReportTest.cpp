@@ -401,3 +401,45 @@ TEST(FopReportShowHook, OpensWithTheDesktopUnlessAViewerCameFirst) {
     EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(pdf)}));
     ASSERT_NE(QVFopReport(), nullptr);
 }
+
+// The real runner with a user's script in place of fop: started without a
+// shell, in the formatter's folder, every name one argument.
+TEST(FopReportRealRunner, StartsTheFormattersScriptWithItsArgumentsIntact) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("my fop"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString script = folder + QStringLiteral("/fop.sh");
+    // Writes its folder and arguments, one a line, then the output (the last argument).
+    Touch(script, "#!/bin/sh\n"
+                  "pwd > \"$0.log\"\n"
+                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.log\"; last=$a; done\n"
+                  "printf '%%PDF-1.4\\n' > \"$last\"\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString fo = dir.filePath(QStringLiteral("box $(touch pwned) \"1\".fo"));
+    Touch(fo);
+
+    TQVFopReport fop;
+    fop.SetFOPPath(folder);
+    fop.SetFOPBatch(QStringLiteral("fop.sh"));
+    fop.SetXSL_FOFile(fo);
+    fop.Build();
+
+    const QString output = dir.filePath(QStringLiteral("box $(touch pwned) \"1\".pdf"));
+    EXPECT_TRUE(QFile::exists(output));
+    QFile log(script + QStringLiteral(".log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              QStringList({folder, fo, "-pdf", output}));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/pwned")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+
+    // A script that cannot be started is the formatter's failure.
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
+    try {
+        fop.Build();
+        ADD_FAILURE() << "a script without the right to run started";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), ERR_FOP());
+    }
+}
