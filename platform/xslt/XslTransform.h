@@ -6,6 +6,9 @@
 // stylesheet's own folder (imports, includes, document()), and a stylesheet
 // given only as text reads none. No DTD or external entity is loaded, and
 // internal entities expand within libxml2's default limits.
+//
+// Main thread only: the libraries' error handlers, document loader and
+// security defaults are process-wide, set for the time of a call.
 
 #include "platform/rtl/SysUtils.h"
 

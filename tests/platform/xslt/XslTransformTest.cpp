@@ -216,7 +216,12 @@ TEST(XslTransform, RefusesWritingReadingOutsideItsFolderTheNetworkAndEntities) {
     }
 }
 
-TEST(XslTransform, LoadsNoExternalDtd) {
+TEST(XslTransform, ExpandsInternalEntitiesButLoadsNoExternalDtd) {
+    EXPECT_EQ(TransformXml(QStringLiteral("<!DOCTYPE a [<!ENTITY team \"Velmar &amp; Co\">]>"
+                                          "<a>&team; - &team;</a>"),
+                           CopyA),
+              QStringLiteral("<out>Velmar &amp; Co - Velmar &amp; Co</out>\n"));
+
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString dtd = dir.path() + QStringLiteral("/names.dtd");
