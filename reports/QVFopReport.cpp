@@ -175,7 +175,8 @@ void TQVFopReport::ShowOutput() {
 
 TFopRun TQVFopReport::PrepareRun(const QString& outputFile) const {
     TFopRun run;
-    run.Program = FFOPPath + FFOPBatch;
+    // Absolute, as a relative name would be read against the formatter's folder.
+    run.Program = Absolute(FFOPPath + FFOPBatch);
     run.WorkingFolder = FFOPPath;
     run.ShowOutput = FDebugMode || FShowCommand;
     const QString debugSwitch = FDebugMode ? QStringLiteral("-d") : QString();
@@ -194,8 +195,8 @@ TFopRun TQVFopReport::PrepareRun(const QString& outputFile) const {
                    QStringLiteral(" -xml ") + Quoted(FXMLDataFile);
     }
     run.Arguments << outputSwitch << Absolute(outputFile);
-    run.DisplayCommand =
-        Quoted(run.Program) + QLatin1Char(' ') + designed + QLatin1Char(' ') + outputArgument;
+    run.DisplayCommand = Quoted(FFOPPath + FFOPBatch) + QLatin1Char(' ') + designed +
+                         QLatin1Char(' ') + outputArgument;
     return run;
 }
 
