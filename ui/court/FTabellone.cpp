@@ -250,7 +250,6 @@ TfmTabellone::TfmTabellone(QWidget* owner, TCNGame* game) : TfrBase(owner), FPar
     BindCounterBoxes();
     ForwardMouseMoves();
     ReadState(QStringLiteral("fmTabellone"));
-    FStartTimerHint = acStartTimer->Hint();
 }
 
 TfmTabellone::~TfmTabellone() = default;
@@ -377,6 +376,8 @@ void TfmTabellone::Loaded() {
     // Bound after the translation: the buttons show the actions' translated
     // hints and have no texts of their own to translate.
     BindToolButtons();
+    // The hint Start has back once the line-up is complete.
+    FStartTimerHint = acStartTimer->Hint();
 }
 
 void TfmTabellone::BindToolButtons() {
