@@ -781,7 +781,8 @@ private:
     void AfterLoad(bool fromXML);
     // The length the quarter at index would get when created.
     int QuarterLengthAt(int index) const;
-    TCNQuarter* AppendQuarter(int minutes);
+    // A regular quarter when asked, otherwise by the count of regular quarters.
+    TCNQuarter* AppendQuarter(int minutes, bool regular);
     bool CheckRoster(TCNTeam* team, TContext page, QString& message, TContext& context,
                      bool silent);
 };

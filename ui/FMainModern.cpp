@@ -555,7 +555,9 @@ bool TfmMain::PreviewKey(QKeyEvent* event) {
     case TKeyCommand::Repeat:
         if (!Partita)
             return false;
-        if (decision.Command == TKeyCommand::ToggleClock)
+        // Starting without a line-up is refused with the reason, as the clock's click is.
+        if (decision.Command == TKeyCommand::ToggleClock &&
+            (Partita->Timer_active() || CheckPlayersLinedUp(*Partita)))
             Partita->SetTimer_active(!Partita->Timer_active());
         return true;
     case TKeyCommand::Record:

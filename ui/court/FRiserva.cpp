@@ -16,6 +16,7 @@
 #include "ui/court/FPlayer.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -244,6 +245,14 @@ TfmPlayerInactive::~TfmPlayerInactive() = default;
 
 void TfmPlayerInactive::CloseFromFrame() {
     SetModalResult(mrCancel);
+}
+
+void TfmPlayerInactive::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    TfmBase::keyPressEvent(event);
 }
 
 void ShowPlayerInactive(TCNPlayer* player) {

@@ -376,6 +376,8 @@ void TfmTabellone::Loaded() {
     // Bound after the translation: the buttons show the actions' translated
     // hints and have no texts of their own to translate.
     BindToolButtons();
+    // The hint Start has back once the line-up is complete.
+    FStartTimerHint = acStartTimer->Hint();
 }
 
 void TfmTabellone::BindToolButtons() {
@@ -630,6 +632,9 @@ void TfmTabellone::UpdateActions() {
     const TCNQuarter* shown = TempoVisualizzato();
     const bool clockOn = game && game->Timer_active();
     acStartTimer->SetEnabled(IsCurrentShown() && game->CanStartTimer());
+    // Greyed out for want of a line-up, the start command says why.
+    const bool noLineUp = IsCurrentShown() && !clockOn && !game->PlayersSchierati();
+    acStartTimer->SetHint(noLineUp ? NO_TIMER_REFINE() : FStartTimerHint);
     acStopTimer->SetEnabled(IsCurrentShown() && clockOn);
     acTempoPrec->SetEnabled(game && shown && shown != game->GetQuarters(0) && !clockOn);
     const bool next = game && shown && shown->Timer() <= 0 && !clockOn;
@@ -837,9 +842,14 @@ void TfmTabellone::BoxCount(QWidget* box, int increment) {
 void TfmTabellone::CorrectClock(int seconds) {
     // Playing time is credited only to a complete line-up: every correction
     // (click, double click, right release) is refused without one.
-    if (!FPartita->PlayersSchierati()) {
-        ShowMessageDlg(NO_TIMER_REFINE(), mtInformation, {mbOK, mbHelp}, HelpTimerRefine);
+    if (!CheckPlayersLinedUp(*FPartita))
         return;
-    }
     FPartita->AdvanceClock(seconds);
+}
+
+bool CheckPlayersLinedUp(const TCNGame& game) {
+    if (game.PlayersSchierati())
+        return true;
+    ShowMessageDlg(NO_TIMER_REFINE(), mtInformation, {mbOK, mbHelp}, HelpTimerRefine);
+    return false;
 }

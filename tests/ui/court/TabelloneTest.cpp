@@ -291,11 +291,34 @@ TEST_F(TabelloneTest, StartAndStopFollowTheShownQuarterAndTheClock) {
     EXPECT_EQ(EventsOfType("TIMER_PARTITA"), 2);
 }
 
-TEST_F(TabelloneTest, StartNeedsACompleteLineUp) {
-    Reopen(MakeGame(false, 6));
-    CreaEventoPlayerCambiaStatus(game->Team()->GetPlayers(0), sgInBench, Current());
-    board->UpdateActions();
-    EXPECT_FALSE(board->acStartTimer->Enabled());
+// Greyed out for want of a line-up (one short, or a sixth sent on), Start
+// says why in its hint; lined up again, it has its own hint back.
+TEST_F(TabelloneTest, StartNeedsACompleteLineUpAndSaysSo) {
+    Reopen(MakeGame(false, 7));
+    const QString ownHint = board->acStartTimer->Hint();
+    EXPECT_EQ(ownHint, "Start Timer (press space bar)");
+    const QString refusal = "You cannot change timer if not all of players are on court";
+    TCNPlayer* first = game->Team()->GetPlayers(0);
+    TCNPlayer* sixth = game->Team()->GetPlayers(5);
+    const struct {
+        const char* Name;
+        TCNPlayer* Player;
+        TStatusPlayer Status;
+        bool Enabled;
+    } steps[] = {
+        {"one short", first, sgInBench, false},
+        {"lined up", first, sgInCampo, true},
+        {"a sixth on court", sixth, sgInCampo, false},
+        {"lined up again", sixth, sgInBench, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        CreaEventoPlayerCambiaStatus(step.Player, step.Status, Current());
+        board->UpdateActions();
+        EXPECT_EQ(board->acStartTimer->Enabled(), step.Enabled);
+        EXPECT_EQ(board->acStartTimer->Hint(), step.Enabled ? ownHint : refusal);
+        EXPECT_EQ(board->tbStart->toolTip(), step.Enabled ? ownHint : refusal);
+    }
 }
 
 TEST_F(TabelloneTest, TeamEventsNeedARunningGameAndDeleteASelection) {
@@ -429,6 +452,38 @@ TEST_F(TabelloneTest, NextAfterTheEndOffersExtraTimeOfTheMinutesEntered) {
     ASSERT_EQ(game->QuartersCount(), 5);
     EXPECT_EQ(Current()->Durata_minuti(), 3);
     EXPECT_EQ(board->TempoVisualizzato(), Current());
+}
+
+// A game of one regular quarter that went to two extra times, ended, and got
+// a quarter more: the board shows the new quarter as the current one.
+TEST_F(TabelloneTest, AQuarterAddedAfterExtraTimesIsTheOneShownAndRun) {
+    game->SetRegular_quarter_count(1);
+    PlayQuarterOut(10, 10);
+    board->acTempoSucc->Execute(); // 1S
+    PlayQuarterOut(20, 20);
+    board->acTempoSucc->Execute(); // 2S
+    PlayQuarterOut(30, 28);
+    dialogs->PressButton(mbYes);
+    board->acTempoSucc->Execute();
+    ASSERT_EQ(game->Status(), spTerminata);
+    board->OnInputInteger = [](const QString&, const QString&, int& value) {
+        value = 3;
+        return true;
+    };
+    dialogs->PressButton(mbYes);
+    board->AskExtraTime();
+    ASSERT_EQ(game->QuartersCount(), 4);
+    EXPECT_EQ(Current()->Id(), "4T");
+    EXPECT_EQ(board->TempoVisualizzato(), Current());
+    board->UpdateActions();
+    EXPECT_TRUE(board->acStartTimer->Enabled());
+    board->acStartTimer->Execute();
+    game->AdvanceClock(-10);
+    board->acStopTimer->Execute();
+    board->UpdateActions();
+    EXPECT_FALSE(board->acTempoSucc->Enabled()) << "time left in the new quarter";
+    board->acTempoPrec->Execute();
+    EXPECT_EQ(board->TempoVisualizzato()->Id(), "2S");
 }
 
 TEST_F(TabelloneTest, ExtraTimeOfNoMinutesIsRefusedAndChangesNothing) {

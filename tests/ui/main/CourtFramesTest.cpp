@@ -11,6 +11,8 @@
 #include "ui/court/FTabellone.h"
 #include "ui/court/FrameStack.h"
 
+#include <QScrollBar>
+
 namespace {
 
 class CourtFramesTest : public MainWindowTest {
@@ -218,6 +220,38 @@ TEST_F(CourtFramesTest, ScoringKeysRecordOnThePlayerUnderTheMouse) {
     MouseOver(Frame(player));
     game->SetStatusEnum(spDaSvolgere);
     EXPECT_EQ(pressTwo(Form.get()), 3);
+}
+
+// "Play!" with five on court sends a sixth on (the line-up rule then keeps
+// the clock from starting, and Start says why): his frame is reachable in the
+// court box, by scrolling it.
+TEST_F(CourtFramesTest, ASixthPlayerSentOnStaysReachableAndStartSaysWhyItIsGreyedOut) {
+    for (const bool doubleTeam : {true, false}) {
+        SCOPED_TRACE(doubleTeam ? "two teams" : "one team");
+        TCNGame* game = ShowStartedGame(doubleTeam);
+        SetClientWidth(1200);
+        TCNPlayer* sixth = game->Team()->GetPlayers(5);
+        Row(sixth)->btcmd->click();
+        ASSERT_EQ(sixth->StatusEnum(), sgInCampo);
+        QCoreApplication::processEvents();
+        TFrameStackBox* court = Form->paCampoLeft;
+        ASSERT_EQ(court->VisibleFrames().size(), 6);
+        ASSERT_TRUE(court->VisibleFrames().contains(Frame(sixth)));
+        QScrollBar* bar = court->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const QRect shown(Frame(sixth)->mapTo(court->viewport(), QPoint(0, 0)),
+                          Frame(sixth)->size());
+        EXPECT_TRUE(court->viewport()
+                        ->rect()
+                        .adjusted(0, -1, 0, 1)
+                        .contains(QRect(shown.topLeft(), QSize(1, shown.height()))))
+            << "frame at " << shown.y() << ".." << shown.bottom() << ", box of "
+            << court->viewport()->height();
+        Board()->UpdateActions();
+        EXPECT_FALSE(Board()->acStartTimer->Enabled());
+        EXPECT_EQ(Board()->tbStart->toolTip(),
+                  "You cannot change timer if not all of players are on court");
+    }
 }
 
 } // namespace

@@ -257,7 +257,12 @@ TEST_F(EndToEndTest, AGameScoredThroughTheRealWidgetsEndsWithItsBoxScoreAndReloa
     reloaded->LoadFromFile(file);
     const QString again = folder.filePath("again.cngame");
     reloaded->SaveToFile(again);
-    EXPECT_EQ(Bytes(again), Bytes(file));
+    // The clock ran when the game was saved; read back, the game has it stopped.
+    QList<QByteArray> savedLines = Bytes(file).split('\n');
+    ASSERT_EQ(savedLines.removeIf([](const QByteArray& l) { return l.contains("<Timer_active>"); }),
+              1);
+    EXPECT_FALSE(reloaded->Timer_active());
+    EXPECT_EQ(Bytes(again), savedLines.join('\n'));
     EXPECT_EQ(reloaded->Team()->Points(), 7);
     EXPECT_EQ(reloaded->EventsCount(), game->EventsCount());
 }

@@ -457,11 +457,20 @@ TEST_F(GameFilesTest, TheFirstActionUpdateOffersTheThemeAndExtractsTheSamples) {
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
     EXPECT_FALSE(QDir(samples).entryList({"*.cngame"}).isEmpty());
     EXPECT_FALSE(QDir(samples).entryList({"*.cnteam"}).isEmpty());
-    // Each sample game opens ready to score (no editor asked for).
+    // Each sample game opens ready to score (no editor asked for): unplayed,
+    // nothing recorded, its line-ups complete so the clock can start.
     for (const QString& name : QDir(samples).entryList({"*.cngame"})) {
+        SCOPED_TRACE(name.toStdString());
         Form->ApriPartita(QDir(samples).filePath(name));
-        ASSERT_NE(Form->PartitaCorrente(), nullptr) << name.toStdString();
-        EXPECT_GT(Form->PartitaCorrente()->Team()->PlayersCount(), 0);
+        const TCNGame* game = Form->PartitaCorrente();
+        ASSERT_NE(game, nullptr);
+        EXPECT_GT(game->Team()->PlayersCount(), 0);
+        EXPECT_EQ(game->StatusEnum(), spDaSvolgere);
+        EXPECT_EQ(game->EventsCount(), 0);
+        EXPECT_EQ(game->QuartersCount(), 1);
+        EXPECT_EQ(game->GetCurrentQuarter()->Team_Fouls(), 0);
+        EXPECT_EQ(game->GetCurrentQuarter()->Opponents_Fouls(), 0);
+        EXPECT_TRUE(game->CanStartTimer());
     }
     EXPECT_TRUE(Dialogs().FormsRun().empty());
     // Once only.
