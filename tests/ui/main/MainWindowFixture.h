@@ -10,9 +10,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/WinXCtrls.h"
-#include "ui/FMainModern.h"
-#include "ui/app/CNStartup.h"
 #include "ui/app/FBase.h"
+#include "ui/main/CNStartup.h"
+#include "ui/main/FMainModern.h"
 
 #include "support/DialogsTesting.h"
 #include "support/TestSupport.h"

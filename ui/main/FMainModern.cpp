@@ -1,4 +1,4 @@
-#include "ui/FMainModern.h"
+#include "ui/main/FMainModern.h"
 
 #include "controls/FQVSelectOption.h"
 #include "controls/QVXMenus.h"
