@@ -17,6 +17,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Styles.h"
+#include "ui/app/CNFormActions.h"
 #include "ui/app/CNFormUtils.h"
 #include "ui/court/CounterInput.h"
 #include "ui/court/FRiserva.h"
@@ -123,19 +124,23 @@ const TCaptionPlace CaptionPlaces[] = {
     {"lbFA", "FA", 540, 76, 42},     {"lbPTS", "PTS", 540, 100, 42},
 };
 
-// The four actions: design name, hint, icon, button and its top.
-struct TActionRow {
-    const char* Name;
-    const char* Hint;
-    const char* Icon;
-    const char* Button;
-    int ButtonTop;
+// The four actions, and their buttons in the same order: name and top.
+const TFormActionRow<TfmPlayer> ActionRows[] = {
+    {&TfmPlayer::acEsce, "acEsce", nullptr, "Substitution", "arrow-right-circle"},
+    {&TfmPlayer::acMappaTiro, "acMappaTiro", nullptr, "View shooting map", "basketball-hoop"},
+    {&TfmPlayer::acEspulso, "acEspulso", nullptr, "Immediate expulsion", "alpha-e-box"},
+    {&TfmPlayer::acInfortunio, "acInfortunio", nullptr, "Injury", "hospital-box"},
 };
-const TActionRow ActionRows[] = {
-    {"acEsce", "Substitution", "arrow-right-circle", "bbEsce", 6},
-    {"acMappaTiro", "View shooting map", "basketball-hoop", "bbMostraMappaDiTiro", 36},
-    {"acEspulso", "Immediate expulsion", "alpha-e-box", "bbEspulso", 66},
-    {"acInfortunio", "Injury", "hospital-box", "bbInfortunio", 96},
+struct TActionButton {
+    TBitBtn* TfmPlayer::*Field;
+    const char* Name;
+    int Top;
+};
+const TActionButton ActionButtons[] = {
+    {&TfmPlayer::bbEsce, "bbEsce", 6},
+    {&TfmPlayer::bbMostraMappaDiTiro, "bbMostraMappaDiTiro", 36},
+    {&TfmPlayer::bbEspulso, "bbEspulso", 66},
+    {&TfmPlayer::bbInfortunio, "bbInfortunio", 96},
 };
 
 TfmPlayer::TShowPlayerMap& ShowPlayerMapHook() {
@@ -317,30 +322,12 @@ void TfmPlayer::BuildControls() {
 void TfmPlayer::BuildActions() {
     ImageList = new TIconFontImageList(this, 24);
     ImageList->setObjectName(QStringLiteral("ImageList"));
-    for (const TActionRow& row : ActionRows)
-        ImageList->Add(QLatin1String(row.Icon));
-    ImageList->Add(QStringLiteral("arrow-down-bold-circle"));
     ActionList = new TActionList(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
-    TAction** actions[] = {&acEsce, &acMappaTiro, &acEspulso, &acInfortunio};
-    TBitBtn** buttons[] = {&bbEsce, &bbMostraMappaDiTiro, &bbEspulso, &bbInfortunio};
-    for (size_t i = 0; i < std::size(ActionRows); ++i) {
-        const TActionRow& row = ActionRows[i];
-        auto* action = new TAction(this);
-        action->setObjectName(QLatin1String(row.Name));
-        action->SetHint(QLatin1String(row.Hint));
-        ActionList->AddAction(action);
-        // After joining the list, which takes the picture from its (empty) images.
-        action->SetImageName(QLatin1String(row.Icon));
-        action->setIcon(ImageList->Icon(QLatin1String(row.Icon)));
-        *actions[i] = action;
-        auto* button = new TBitBtn(this);
-        button->setObjectName(QLatin1String(row.Button));
-        button->SetBounds(638, row.ButtonTop, 30, 29);
-        button->SetTabStop(false);
-        button->setFocusPolicy(Qt::ClickFocus);
-        *buttons[i] = button;
-    }
+    CreateFormActions(this, ActionList, ActionRows, ImageList);
+    ImageList->Add(QStringLiteral("arrow-down-bold-circle"));
+    for (const TActionButton& button : ActionButtons)
+        this->*button.Field = CreateActionButton(this, button.Name, {638, button.Top, 30, 29});
     acEsce->OnExecute = [this](TBasicAction*) {
         if (!FPlayer)
             return;
@@ -350,10 +337,10 @@ void TfmPlayer::BuildActions() {
         ChangeStatus(sgInBench);
     };
     acEspulso->OnExecute = [this](TBasicAction*) {
-        ConfirmAndChangeStatus(CONFERMA_ESPULSIONE(), 1320, sgEspulso);
+        ConfirmAndChangeStatus(CONFERMA_ESPULSIONE(), HelpContextExpulsion, sgEspulso);
     };
     acInfortunio->OnExecute = [this](TBasicAction*) {
-        ConfirmAndChangeStatus(CONFERMA_INFORTUNIO(), 1330, sgInfortunato);
+        ConfirmAndChangeStatus(CONFERMA_INFORTUNIO(), HelpContextInjury, sgInfortunato);
     };
     acMappaTiro->OnExecute = [this](TBasicAction*) {
         if (FPlayer && ShowPlayerMapHook())
@@ -361,8 +348,8 @@ void TfmPlayer::BuildActions() {
     };
     for (TAction* action : {acEsce, acMappaTiro, acEspulso, acInfortunio})
         action->OnUpdate = [this](TBasicAction*) { UpdateActions(); };
-    for (size_t i = 0; i < std::size(ActionRows); ++i)
-        LinkAction(*buttons[i], *actions[i]);
+    for (std::size_t i = 0; i < std::size(ActionRows); ++i)
+        LinkAction(this->*ActionButtons[i].Field, this->*ActionRows[i].Field);
     UpdateActions();
 }
 
