@@ -11,6 +11,7 @@
 #include "model/CNUtils.h"
 #include "model/MScoring.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/Guards.h"
 #include "platform/rtl/Variants.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/IconFont.h"
@@ -541,6 +542,13 @@ void TfmPlayer::CreaEventoIncProp(const QString& id, int increment) {
         return;
     TCNGame* game = FPlayer->GetGame();
     TCNQuarter* quarter = game ? game->GetCurrentQuarter() : nullptr;
+    // Recorded, refused or rolled back halfway: the frame and the scoreboard
+    // show what the game holds, not a value of a recording that was undone.
+    const TScopeExit repaint([player = FPlayer, game] {
+        player->RefreshCourtFrame(rmUpdateMap);
+        if (game)
+            game->RefreshScoreboard();
+    });
     if (!IsMapShotId(id) || !UsesMap()) {
         CreaEventoPlayerIncProp(FPlayer, id, increment, quarter);
     } else if (increment > 0) {
@@ -561,7 +569,6 @@ void TfmPlayer::CreaEventoIncProp(const QString& id, int increment) {
         else if (FPlayer->ShootingMap()->RemoveLastShotOfType(id))
             CreaEventoPlayerIncProp(FPlayer, id, -1, quarter);
     }
-    FPlayer->RefreshCourtFrame(rmUpdateMap);
 }
 
 void TfmPlayer::ChangeStatus(TStatusPlayer status) {
