@@ -13,6 +13,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "support/DialogsTesting.h"
+#include "support/MouseInput.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,20 +44,6 @@ private:
     bool FConfirm;
     int* FAsked;
 };
-
-void SendMouse(QWidget* box, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
-    const QPointF at(box->width() / 2.0, box->height() / 2.0);
-    QMouseEvent event(type, at, box->mapToGlobal(at), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(box, &event);
-}
-void LeftClick(QWidget* box) {
-    SendMouse(box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-}
-void RightClick(QWidget* box) {
-    SendMouse(box, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
-    SendMouse(box, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
-}
 
 class PlayerFrameTest : public ::testing::Test {
 protected:
@@ -141,8 +128,8 @@ TEST_F(PlayerFrameTest, ClicksRecordThroughTheAgentsUnlessReadOnly) {
     TfmPlayer* frame = MakeFrame();
     ASSERT_FALSE(frame->ReadOnly());
     EXPECT_EQ(frame->Box("OK_ST")->cursor().shape(), Qt::PointingHandCursor);
-    LeftClick(frame->Box("OK_ST"));
-    LeftClick(frame->Box("OK_T2")); // no shot map for this team: counted at once
+    Click(frame->Box("OK_ST"));
+    Click(frame->Box("OK_T2")); // no shot map for this team: counted at once
     EXPECT_EQ(player->Counter(scOK_ST), 1);
     EXPECT_EQ(player->Counter(scOK_T2), 1);
     EXPECT_EQ(asked, 0);
@@ -156,7 +143,7 @@ TEST_F(PlayerFrameTest, ClicksRecordThroughTheAgentsUnlessReadOnly) {
     player->RefreshCourtFrame({});
     EXPECT_TRUE(frame->ReadOnly());
     EXPECT_EQ(frame->Box("OK_ST")->cursor().shape(), Qt::ArrowCursor);
-    LeftClick(frame->Box("OK_ST"));
+    Click(frame->Box("OK_ST"));
     EXPECT_EQ(player->Counter(scOK_ST), 0);
     EXPECT_EQ(game->EventsCount(), 3);
 }
@@ -166,15 +153,15 @@ TEST_F(PlayerFrameTest, MapShotsGoThroughTheShotMapQuestion) {
     TfmPlayer* frame = MakeFrame(true);
 
     confirmShots = false;
-    LeftClick(frame->Box("OK_T2"));
+    Click(frame->Box("OK_T2"));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(player->Counter(scOK_T2), 0) << "cancelled: nothing recorded";
     EXPECT_EQ(game->EventsCount(), 0);
 
     confirmShots = true;
-    LeftClick(frame->Box("KO_T3"));
-    LeftClick(frame->Box("OK_T2"));
-    LeftClick(frame->Box("KO_T3"));
+    Click(frame->Box("KO_T3"));
+    Click(frame->Box("OK_T2"));
+    Click(frame->Box("KO_T3"));
     ASSERT_EQ(player->ShootingMap()->TiriCount(), 3);
     const TCNShoot* made = player->ShootingMap()->GetTiri(1);
     EXPECT_EQ(made->IdTipo(), "GENERIC");
@@ -258,7 +245,7 @@ TEST_F(PlayerFrameTest, TheMapButtonShowsThePlayersMapUnderAReadOnlyHeader) {
         EXPECT_FALSE(header->ShowButtons());
         EXPECT_FALSE(header->MappaPanel->Visible());
         EXPECT_EQ(header->Box("PlayerName")->Caption(), "Name1");
-        LeftClick(header->Box("OK_ST"));
+        Click(header->Box("OK_ST"));
         EXPECT_EQ(player->Counter(scOK_ST), 0);
     });
     ASSERT_TRUE(frame->acMappaTiro->Enabled());

@@ -18,6 +18,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "support/DialogsTesting.h"
+#include "support/MouseInput.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,22 +44,6 @@ void Send(QWidget* box, QEvent::Type type, Qt::MouseButton button, Qt::MouseButt
     QMouseEvent event(type, QPointF(at), box->mapToGlobal(QPointF(at)), button, buttons, modifiers);
     QApplication::sendEvent(box, &event);
 }
-void Click(QWidget* box, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    Send(box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, modifiers);
-    Send(box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, modifiers);
-}
-// A quick pair: Qt reports the second press as a double-click.
-void DoubleClick(QWidget* box) {
-    Click(box);
-    Send(box, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
-    Send(box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-}
-void RightClick(QWidget* box, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                QPoint releaseAt = {-1, -1}) {
-    Send(box, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, modifiers);
-    Send(box, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, modifiers, releaseAt);
-}
-
 QColor FontColorOf(const QWidget* box) {
     return box->palette().color(QPalette::WindowText);
 }
@@ -650,10 +635,7 @@ TEST_F(TabelloneTest, OpponentsPointsAndFoulsCountInASingleTeamGame) {
          3, 3},
         {"right press and release", [](QWidget* w) { RightClick(w); }, -1, -1},
         {"right release off the box",
-         [](QWidget* w) {
-             RightClick(w, Qt::NoModifier, {-5, -5});
-         },
-         0, 0},
+         [](QWidget* w) { RightClick(w, MiddleOf(w), QPointF(-5, -5)); }, 0, 0},
         {"right with Shift", [](QWidget* w) { RightClick(w, Qt::ShiftModifier); }, 0, 0},
     };
     for (const auto& c : cases) {
