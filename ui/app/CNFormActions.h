@@ -54,13 +54,21 @@ TAction* CreateFormAction(QObject* owner, TActionList* list, const char* name, c
                           const char* hint, const char* icon, TShortCut shortCut, int helpContext,
                           TIconFontImageList* images);
 
-// Every action of a table, kept in the form's members.
+// The action of one row, kept in the form's member.
+template <typename TForm>
+TAction* CreateFormAction(TForm* form, TActionList* list, const TFormActionRow<TForm>& row,
+                          TIconFontImageList* images = nullptr) {
+    form->*row.Field = CreateFormAction(form, list, row.Name, row.Caption, row.Hint, row.Icon,
+                                        row.ShortCut, row.HelpContext, images);
+    return form->*row.Field;
+}
+
+// Every action of a table.
 template <typename TForm, std::size_t N>
 void CreateFormActions(TForm* form, TActionList* list, const TFormActionRow<TForm> (&rows)[N],
                        TIconFontImageList* images = nullptr) {
     for (const TFormActionRow<TForm>& row : rows)
-        form->*row.Field = CreateFormAction(form, list, row.Name, row.Caption, row.Hint, row.Icon,
-                                            row.ShortCut, row.HelpContext, images);
+        CreateFormAction(form, list, row, images);
 }
 
 // A flat, icon-only tool button at bounds, its icon iconSize pixels square;

@@ -325,10 +325,13 @@ void TfmPlayer::BuildActions() {
     ImageList->setObjectName(QStringLiteral("ImageList"));
     ActionList = new TActionList(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
-    CreateFormActions(this, ActionList, ActionRows, ImageList);
-    ImageList->Add(QStringLiteral("arrow-down-bold-circle"));
-    for (const TActionButton& button : ActionButtons)
+    // Each action with its button: the form's files list them in this order.
+    for (std::size_t i = 0; i < std::size(ActionRows); ++i) {
+        CreateFormAction(this, ActionList, ActionRows[i], ImageList);
+        const TActionButton& button = ActionButtons[i];
         this->*button.Field = CreateActionButton(this, button.Name, {638, button.Top, 30, 29});
+    }
+    ImageList->Add(QStringLiteral("arrow-down-bold-circle"));
     acEsce->OnExecute = [this](TBasicAction*) {
         if (!FPlayer)
             return;
