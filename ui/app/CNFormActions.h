@@ -20,8 +20,6 @@ class TIconFontImageList;
 class TSpeedButton;
 
 // Help contexts (pages of the help folder).
-constexpr int HelpContextMainWindow = 1030;
-constexpr int HelpContextNewGameFile = 1040;
 constexpr int HelpContextReset = 1085;
 constexpr int HelpContextPlayerInactive = 1200;
 constexpr int HelpContextTimerRefine = 1210;
