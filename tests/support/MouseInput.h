@@ -44,10 +44,13 @@ inline void RightClick(QWidget* widget, Qt::KeyboardModifiers modifiers = Qt::No
     RightClick(widget, MiddleOf(widget), MiddleOf(widget), modifiers);
 }
 
+inline void DoubleClick(QWidget* widget, QPointF at) {
+    Click(widget, at);
+    SendMouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, at);
+    SendMouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+}
 inline void DoubleClick(QWidget* widget) {
-    Click(widget);
-    SendMouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    DoubleClick(widget, MiddleOf(widget));
 }
 
 inline void MouseMove(QWidget* widget, QPointF at = QPointF(4, 4)) {
