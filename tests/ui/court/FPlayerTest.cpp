@@ -13,6 +13,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "support/DialogsTesting.h"
+#include "support/GameBuilder.h"
 #include "support/MouseInput.h"
 #include "support/TestSupport.h"
 
@@ -58,15 +59,9 @@ protected:
         game->SetUseShootingMap(false);
         game->Team()->SetDescription(QStringLiteral("Home"));
         game->Opponents()->SetDescription(QStringLiteral("Away"));
-        for (int i = 1; i <= 3; ++i) {
-            TInstantRef<TCNPlayer> p = CreateCNObject<TCNPlayer>();
-            p->SetId(QString::number(i));
-            p->SetPlayerName(QStringLiteral("Name%1").arg(i));
-            p->SetPlayerSurname(QStringLiteral("Surname%1").arg(i));
-            p->SetNumber(i + 3);
-            game->Team()->AddPlayer(p.get());
-            p.release();
-        }
+        for (int i = 1; i <= 3; ++i)
+            AddTestPlayer(game->Team(), QString::number(i), QStringLiteral("Name%1").arg(i),
+                          QStringLiteral("Surname%1").arg(i), i + 3);
         player = game->Team()->GetPlayers(0);
         game->SetStatusEnum(spInCorso);
         player->SetStatusEnum(sgInCampo);

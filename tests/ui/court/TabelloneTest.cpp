@@ -18,6 +18,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "support/DialogsTesting.h"
+#include "support/GameBuilder.h"
 #include "support/MouseInput.h"
 #include "support/TestSupport.h"
 
@@ -96,15 +97,9 @@ public:
         return made;
     }
     static void AddPlayers(TCNTeam* team, int count) {
-        for (int i = 1; i <= count; ++i) {
-            TInstantRef<TCNPlayer> player = CreateCNObject<TCNPlayer>();
-            player->SetId(team->Lable() + QString::number(i));
-            player->SetPlayerName(QStringLiteral("Name%1").arg(i));
-            player->SetPlayerSurname(QStringLiteral("Surname%1").arg(i));
-            player->SetNumber(i + 3);
-            team->AddPlayer(player.get());
-            player.release();
-        }
+        for (int i = 1; i <= count; ++i)
+            AddTestPlayer(team, team->Lable() + QString::number(i), QStringLiteral("Name%1").arg(i),
+                          QStringLiteral("Surname%1").arg(i), i + 3);
     }
 
     // A new scoreboard on game, registered as the model does it.
