@@ -2708,10 +2708,6 @@ QByteArray TCNGame::LoadGameBytes(const QByteArray& bytes, TInstantStreamFormat 
 
 void TCNGame::AfterLoad(bool fromXML) {
     DateTimeStr();
-    // A game saved with its clock running opens with it stopped: no second
-    // went by while it was closed. Only the state is cleared; the file's
-    // events stay as they were.
-    FTimer_active->SetValue(false);
     if (fromXML)
         for (int i = 0; i < QuartersCount(); ++i)
             GetQuarters(i)->RecalcPartialPoints();

@@ -7,7 +7,7 @@
 #include "foundation/QSPDFUtils.h"
 #include "platform/os/ShellOpen.h"
 #include "support/FopRunnerTesting.h"
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "model/MScoring.h"
 #include "platform/ui/ExtCtrls.h"
-#include "ui/FMainModern.h"
 #include "ui/court/FTabellone.h"
+#include "ui/main/FMainModern.h"
 
 #include "controls/QVXMenus.h"
 #include "platform/ui/Menus.h"

@@ -499,49 +499,4 @@ TEST_F(GameClockTest, ExtraTimeIdsStayUniqueWhenTheRegularCountChanges) {
     EXPECT_EQ(game->GetQuarters(2)->GetDescription(), "2° Extra-time");
 }
 
-// A game saved while its clock ran opens with the clock stopped, from either
-// form of the file; nothing else of it changes, and no tick is credited.
-TEST_F(GameClockTest, AGameReadFromItsFileOpensWithItsClockStopped) {
-    QTemporaryDir dir;
-    PutEveryoneOnCourt();
-    game->AdvanceClock(0);
-    game->SetTimer_active(true);
-    for (int i = 0; i < 30; ++i)
-        game->AdvanceClock(-1);
-    ASSERT_TRUE(game->Timer_active());
-    game->SaveToFile(dir.filePath("running.cngame"));
-    game->SaveToBinaryFile(dir.filePath("running.bin"));
-
-    for (const bool xml : {true, false}) {
-        SCOPED_TRACE(xml ? "XML" : "binary");
-        TInstantRef<TCNGame> opened = CreateCNObject<TCNGame>();
-        if (xml)
-            opened->LoadFromFile(dir.filePath("running.cngame"));
-        else
-            opened->LoadFromBinaryFile(dir.filePath("running.bin"));
-        EXPECT_FALSE(opened->Timer_active());
-        EXPECT_FALSE(opened->IsChanged());
-        EXPECT_EQ(opened->EventsCount(), game->EventsCount()) << "no event of its own";
-        EXPECT_EQ(opened->Status(), spInCorso);
-        EXPECT_EQ(opened->GetCurrentQuarter()->TempoMancanteInSecondi(), 10 * 60 - 30);
-        EXPECT_EQ(PlayedSecs(opened->Team()), 5 * 30);
-        // The next start is an ordinary one, recorded.
-        opened->SetTimer_active(true);
-        EXPECT_TRUE(opened->Timer_active());
-        EXPECT_EQ(opened->EventsCount(), game->EventsCount() + 1);
-    }
-    // Saved again, the file differs from the one read only by the clock's state.
-    TInstantRef<TCNGame> opened = CreateCNObject<TCNGame>();
-    opened->LoadFromFile(dir.filePath("running.cngame"));
-    opened->SaveToFile(dir.filePath("again.cngame"));
-    QFile before(dir.filePath("running.cngame"));
-    QFile after(dir.filePath("again.cngame"));
-    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    QList<QByteArray> lines = before.readAll().split('\n');
-    const QList<QByteArray> againLines = after.readAll().split('\n');
-    ASSERT_EQ(lines.removeIf([](const QByteArray& l) { return l.contains("<Timer_active>"); }), 1);
-    EXPECT_EQ(lines, againLines);
-}
-
 } // namespace

@@ -11,6 +11,7 @@
 #include "ui/court/FPlayer.h"
 
 #include "support/DialogsTesting.h"
+#include "support/GameBuilder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +34,7 @@ protected:
         SetTranslateLanguage(mlEnglish);
         game = CreateCNObject<TCNGame>();
         game->SetUseShootingMap(false);
-        TInstantRef<TCNPlayer> p = CreateCNObject<TCNPlayer>();
-        p->SetId(QStringLiteral("1"));
-        p->SetPlayerName(QStringLiteral("Ann"));
-        p->SetPlayerSurname(QStringLiteral("Bell"));
-        p->SetNumber(7);
-        game->Team()->AddPlayer(p.get());
-        player = p.release();
+        player = AddTestPlayer(game->Team(), "1", "Ann", "Bell", 7);
         game->SetStatusEnum(spInCorso);
         court = TfmPlayer::CreateForPlayer(&owner, &courtBox, player, false);
         bench = TfmRiserva::CreateForPlayer(&owner, player, &benchBox);
@@ -222,11 +217,7 @@ TEST_F(FrameStackTest, FramesStandInJerseyOrderEqualNumbersAsShown) {
     std::vector<TCNPlayer*> players;
     std::vector<TfmPlayer*> frames;
     for (int i = 0; i < 4; ++i) {
-        TInstantRef<TCNPlayer> p = CreateCNObject<TCNPlayer>();
-        p->SetId(QString::number(10 + i));
-        p->SetNumber(numbers[i]);
-        game->Team()->AddPlayer(p.get());
-        players.push_back(p.release());
+        players.push_back(AddTestPlayer(game->Team(), QString::number(10 + i), {}, {}, numbers[i]));
         auto* frame = TfmPlayer::CreateForPlayer(&owner, &box, players.back(), false);
         frame->SetVisible(false);
         frames.push_back(frame);

@@ -16,6 +16,7 @@
 #include "ui/court/FRiepilogoSquadra.h"
 
 #include "support/DialogsTesting.h"
+#include "support/MouseInput.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,15 +68,6 @@ QPoint TwoPointSpot(const TfmMappaTiro& dialog, double aside = 0) {
 }
 QPoint ThreePointSpot(const TfmMappaTiro& dialog) {
     return MapPoint(dialog, Std().Width / 2, Std().BasketFromEndline + 7.5);
-}
-
-void Click(QWidget* widget, QPoint at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
 }
 
 void PressKey(QWidget* widget, int key) {

@@ -18,6 +18,8 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "support/DialogsTesting.h"
+#include "support/GameBuilder.h"
+#include "support/MouseInput.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,22 +45,6 @@ void Send(QWidget* box, QEvent::Type type, Qt::MouseButton button, Qt::MouseButt
     QMouseEvent event(type, QPointF(at), box->mapToGlobal(QPointF(at)), button, buttons, modifiers);
     QApplication::sendEvent(box, &event);
 }
-void Click(QWidget* box, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    Send(box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, modifiers);
-    Send(box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, modifiers);
-}
-// A quick pair: Qt reports the second press as a double-click.
-void DoubleClick(QWidget* box) {
-    Click(box);
-    Send(box, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
-    Send(box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-}
-void RightClick(QWidget* box, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                QPoint releaseAt = {-1, -1}) {
-    Send(box, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, modifiers);
-    Send(box, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, modifiers, releaseAt);
-}
-
 QColor FontColorOf(const QWidget* box) {
     return box->palette().color(QPalette::WindowText);
 }
@@ -111,15 +97,9 @@ public:
         return made;
     }
     static void AddPlayers(TCNTeam* team, int count) {
-        for (int i = 1; i <= count; ++i) {
-            TInstantRef<TCNPlayer> player = CreateCNObject<TCNPlayer>();
-            player->SetId(team->Lable() + QString::number(i));
-            player->SetPlayerName(QStringLiteral("Name%1").arg(i));
-            player->SetPlayerSurname(QStringLiteral("Surname%1").arg(i));
-            player->SetNumber(i + 3);
-            team->AddPlayer(player.get());
-            player.release();
-        }
+        for (int i = 1; i <= count; ++i)
+            AddTestPlayer(team, team->Lable() + QString::number(i), QStringLiteral("Name%1").arg(i),
+                          QStringLiteral("Surname%1").arg(i), i + 3);
     }
 
     // A new scoreboard on game, registered as the model does it.
@@ -705,10 +685,7 @@ TEST_F(TabelloneTest, OpponentsPointsAndFoulsCountInASingleTeamGame) {
          3, 3},
         {"right press and release", [](QWidget* w) { RightClick(w); }, -1, -1},
         {"right release off the box",
-         [](QWidget* w) {
-             RightClick(w, Qt::NoModifier, {-5, -5});
-         },
-         0, 0},
+         [](QWidget* w) { RightClick(w, MiddleOf(w), QPointF(-5, -5)); }, 0, 0},
         {"right with Shift", [](QWidget* w) { RightClick(w, Qt::ShiftModifier); }, 0, 0},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "model/CNViews.h"
 #include "platform/ui/StdCtrls.h"
 #include "ui/court/CNScoringKeys.h"
 #include "ui/court/FPlayer.h"
@@ -252,6 +253,55 @@ TEST_F(CourtFramesTest, ASixthPlayerSentOnStaysReachableAndStartSaysWhyItIsGreye
         EXPECT_EQ(Board()->tbStart->toolTip(),
                   "You cannot change timer if not all of players are on court");
     }
+}
+
+// The game's scoreboard seen through a view that passes each refresh on and,
+// when armed, then fails: a recording whose first counter has changed is
+// refused halfway and the agent puts the game back.
+class TFailingScoreboard : public QObject, public ICNScoreboardView {
+public:
+    explicit TFailingScoreboard(TfmTabellone* board) : QObject(board), FBoard(board) {}
+    void Assign(TCNGame* game) override {
+        FBoard->Assign(game);
+        if (Armed) {
+            Armed = false;
+            throw Exception(QStringLiteral("refused"));
+        }
+    }
+    bool Armed = false;
+
+private:
+    TfmTabellone* FBoard;
+};
+
+TEST_F(CourtFramesTest, ARecordingRefusedAfterItsFirstCounterChangedLeavesNothingStaleShown) {
+    TCNGame* game = ShowStartedGame(true);
+    TCNPlayer* player = game->Team()->GetPlayers(0);
+    TfmPlayer* frame = Frame(player);
+    TfmTabellone* board = Board();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(board, nullptr);
+    auto* failing = new TFailingScoreboard(board);
+    game->SetFrameTabellone(failing);
+    const int points = game->Team()->Points();
+    const int made = player->Counter(scOK_T2);
+    const QString shownPoints = board->stSquadraPoints->Caption();
+
+    failing->Armed = true;
+    EXPECT_THROW(frame->CreaEventoIncProp("OK_T2", 1), Exception);
+    EXPECT_FALSE(failing->Armed);
+    // The model is as before, and so is every view of it.
+    EXPECT_EQ(game->Team()->Points(), points);
+    EXPECT_EQ(player->Counter(scOK_T2), made);
+    EXPECT_EQ(board->stSquadraPoints->Caption(), shownPoints);
+    EXPECT_EQ(frame->Box("OK_T2")->Caption(), QString::number(made));
+
+    // A recording that goes through shows its point everywhere.
+    frame->CreaEventoIncProp("OK_T2", 1);
+    EXPECT_EQ(game->Team()->Points(), points + 2);
+    EXPECT_EQ(board->stSquadraPoints->Caption(), QString::number(points + 2));
+    EXPECT_EQ(frame->Box("OK_T2")->Caption(), QString::number(made + 1));
+    game->SetFrameTabellone(board);
 }
 
 } // namespace

@@ -73,16 +73,6 @@ protected:
         return qobject_cast<TfmPlayer*>(player->FrameInCampo());
     }
     static int Seconds(TDateTime time) { return int(Round(time * 86400.0)); }
-
-    static void Click(QWidget* widget, QPoint at) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &release);
-    }
-    using MainWindowTest::Click;
 };
 
 TEST_F(EndToEndTest, AGameScoredThroughTheRealWidgetsEndsWithItsBoxScoreAndReloadsEqual) {
@@ -257,12 +247,7 @@ TEST_F(EndToEndTest, AGameScoredThroughTheRealWidgetsEndsWithItsBoxScoreAndReloa
     reloaded->LoadFromFile(file);
     const QString again = folder.filePath("again.cngame");
     reloaded->SaveToFile(again);
-    // The clock ran when the game was saved; read back, the game has it stopped.
-    QList<QByteArray> savedLines = Bytes(file).split('\n');
-    ASSERT_EQ(savedLines.removeIf([](const QByteArray& l) { return l.contains("<Timer_active>"); }),
-              1);
-    EXPECT_FALSE(reloaded->Timer_active());
-    EXPECT_EQ(Bytes(again), savedLines.join('\n'));
+    EXPECT_EQ(Bytes(again), Bytes(file));
     EXPECT_EQ(reloaded->Team()->Points(), 7);
     EXPECT_EQ(reloaded->EventsCount(), game->EventsCount());
 }

@@ -1,4 +1,4 @@
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
 
 #include "controls/DQVXActionResourcesVCL.h"
 #include "controls/FQVSelectOption.h"
