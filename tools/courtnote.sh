@@ -25,7 +25,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libzip-dev libxml2-dev
+    libzip-dev libxml2-dev libpugixml-dev
     clang libclang-rt-14-dev
     python3-fonttools
     libgif-dev
