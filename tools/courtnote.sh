@@ -30,6 +30,13 @@ packages=(
     python3-fonttools
     libgif-dev
 )
+# What only the tests use: the spreadsheet engine that opens exported workbooks.
+test_packages=(
+    libreoffice-calc-nogui
+)
+if [[ $mode == test ]]; then
+    packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
