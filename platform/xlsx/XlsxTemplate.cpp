@@ -944,7 +944,9 @@ private:
                 after = data.insert_copy_after(original, after);
                 made.emplace_back(after, copy);
             }
-        for (const auto& [row, copy] : made) {
+        for (const auto& item : made) {
+            pugi::xml_node row = item.first;
+            const int copy = item.second;
             const int offset = copy * height;
             if (copy > 0)
                 row.attribute("r").set_value(RowOf(row) + offset);
