@@ -1115,10 +1115,19 @@ QString XlsxValueText(const TXlsxValue& value) {
             else if constexpr (std::is_same_v<T, TXlsxDateTime>) {
                 if (!std::isfinite(v.Value) || v.Value < MinDateTime || v.Value > MaxDateTime)
                     return {};
-                const bool timed = v.Value != std::floor(v.Value);
-                return FormatDateTime(timed ? QStringLiteral("yyyy-mm-dd hh:nn:ss")
-                                            : QStringLiteral("yyyy-mm-dd"),
-                                      v.Value);
+                // Written out by hand: the format settings' separators play no part.
+                int year, month, day, hour, min, sec, msec;
+                DecodeDateTime(v.Value, year, month, day, hour, min, sec, msec);
+                QString text = QStringLiteral("%1-%2-%3")
+                                   .arg(year, 4, 10, QLatin1Char('0'))
+                                   .arg(month, 2, 10, QLatin1Char('0'))
+                                   .arg(day, 2, 10, QLatin1Char('0'));
+                if (v.Value != std::floor(v.Value))
+                    text += QStringLiteral(" %1:%2:%3")
+                                .arg(hour, 2, 10, QLatin1Char('0'))
+                                .arg(min, 2, 10, QLatin1Char('0'))
+                                .arg(sec, 2, 10, QLatin1Char('0'));
+                return text;
             } else
                 return v;
         },
