@@ -283,8 +283,15 @@ TEST(XlsxTemplate, UntouchedPartsAreCopiedByteForByte) {
     TTestWorkbook wb = BoxTemplate();
     const QByteArray styles = "<?xml version=\"1.0\"?>\r\n<styleSheet>  <x/>\t</styleSheet>";
     wb.ExtraParts.push_back({"xl/styles.xml", styles});
+    wb.Strings << " "; // a text of one blank, in a part the engine rewrites
     const QByteArray filled = FillXlsxTemplate(wb.Bytes(), Name, BoxTables(3));
-    EXPECT_EQ(ReadXlsxPackage(filled, Name).Find("xl/styles.xml")->Data, styles);
+    const TXlsxPackage out = ReadXlsxPackage(filled, Name);
+    EXPECT_EQ(out.Find("xl/styles.xml")->Data, styles);
+    const QByteArray strings = out.Find("xl/sharedStrings.xml")->Data;
+    EXPECT_TRUE(
+        strings.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
+    EXPECT_TRUE(strings.contains("<si><t> </t></si>"));
+    EXPECT_TRUE(strings.contains("<si><t>P3</t></si>"));
 }
 
 TEST(XlsxTemplate, ADamagedTemplateIsRefusedNamingIt) {
