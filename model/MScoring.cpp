@@ -2713,3 +2713,10 @@ void TCNGame::AfterLoad(bool fromXML) {
             GetQuarters(i)->RecalcPartialPoints();
     Unchanged();
 }
+
+QString PlayedTimeStr(TDateTime value) {
+    const qint64 seconds = std::max<qint64>(0, ToMSecs(value)) / 1000;
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}

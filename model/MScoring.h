@@ -789,3 +789,8 @@ private:
 
 // The timer state raw, without an event (a failed recording being undone).
 void SetTimerActiveRaw(TCNGame* game, bool value);
+
+// A playing time as "mm:ss", counting every minute: an hour and five minutes
+// and seven seconds is "65:07". The roster of the game editor and the Excel
+// export show a player's Played_Time so.
+QString PlayedTimeStr(TDateTime value);

@@ -25,15 +25,17 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libzip-dev libxml2-dev libxslt1-dev
+    libzip-dev libxml2-dev libxslt1-dev libpugixml-dev
     clang libclang-rt-14-dev
     python3-fonttools
     libgif-dev
 )
-# Programs only the tests run: the real XSL-FO formatter, and the PDF tools
-# that read its output back as text and render its first page.
+# Programs only the tests run: the real XSL-FO formatter, the PDF tools that
+# read its output back as text and render its first page, and the spreadsheet
+# engine that opens exported workbooks.
 test_packages=(
     fop poppler-utils
+    libreoffice-calc-nogui
 )
 
 wanted=("${packages[@]}")

@@ -33,4 +33,3 @@ BENCHMARK(BM_ApplyXslFileToXml)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
