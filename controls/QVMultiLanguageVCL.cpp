@@ -1,6 +1,7 @@
 #include "controls/QVMultiLanguageVCL.h"
 
 #include "platform/comp/TypInfo.h"
+#include "platform/rtl/Guards.h"
 #include "platform/ui/DBGrids.h"
 
 #include <QAbstractButton>
@@ -170,6 +171,9 @@ const TListForm DBGridColumnsForm = {
     },
     [](QObject* o, const QStringList& captions) {
         TDBGridColumns& columns = qobject_cast<TDBGrid*>(o)->Columns();
+        // One change of the layout for all titles, once they are all set.
+        columns.BeginUpdate();
+        const TScopeExit end([&columns] { columns.EndUpdate(); });
         for (int i = 0; i < std::min(columns.Count(), static_cast<int>(captions.size())); ++i)
             columns[i]->Title().SetCaption(captions[i]);
     },

@@ -42,6 +42,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Virtual-key codes of the designed shortcuts.
@@ -714,15 +717,18 @@ void TfmInput::CheckControls() {
 void TfmInput::FormCreate(QObject* sender) {
     TfmBase::FormCreate(sender);
     // The roster's short column titles are the grid's, translated with the
-    // form: the fields take them, so that mapping the fields keeps them.
+    // form: the fields take them, so that mapping the fields keeps them. All
+    // are read first, as each field's change maps the fields again.
+    std::vector<std::pair<TField*, QString>> titles;
     for (int i = 0; i < dgPlayers->Columns().Count(); ++i) {
-        TColumn* column = dgPlayers->Columns()[i];
-        if (column->Title().Caption().isEmpty())
-            continue;
-        if (auto* captions =
-                dynamic_cast<TQVFieldCaptions*>(exPlayers->FindField(column->FieldName())))
-            captions->SetColumnTitle(column->Title().Caption());
+        const TColumn* column = dgPlayers->Columns()[i];
+        if (TField* field = exPlayers->FindField(column->FieldName());
+            field && !column->Title().Caption().isEmpty())
+            titles.emplace_back(field, column->Title().Caption());
     }
+    for (const auto& [field, title] : titles)
+        if (auto* captions = dynamic_cast<TQVFieldCaptions*>(field))
+            captions->SetColumnTitle(title);
 }
 
 void TfmInput::FormShow(QObject* sender) {

@@ -238,6 +238,7 @@ TEST(TrxFormFiles, TheEditorsGridsShowTranslatedTitles) {
         const QStringList roster =
             translations.at("fmInput/dgPlayers/Columns")[l].split(QStringLiteral("\r\n"));
         EXPECT_EQ(title(form->dgPlayers, "PER_T1"), roster.value(8));
+        EXPECT_EQ(title(form->dgPlayers, "PER_T2"), roster.value(11));
         EXPECT_EQ(title(form->dgPlayers, "PER_T3"), roster.value(14));
         EXPECT_EQ(title(form->dgPlayers, "Description"),
                   translations.at("fmInput/exPlayersDescription/DisplayLabel")[l]);
