@@ -90,7 +90,7 @@ std::unique_ptr<QWidget> EventsGrid(TGridShot shot) {
     if (shot == gsMarked) {
         // Two rows marked with Ctrl+Space, away from the current one.
         grid->SetOptions(grid->Options() | dgMultiSelect);
-        for (int recNo : {3, 5}) {
+        for (int recNo : {26, 28}) {
             form->events.SetRecNo(recNo);
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " ");
             QApplication::sendEvent(grid, &press);
