@@ -453,6 +453,12 @@ void TfmRichEditor::PlaceRulerLine() {
                            std::max(0, Ruler->width() - 2 * RulerLine->x()), RulerLine->height());
 }
 
+void TfmRichEditor::SetViewOnly(bool value) {
+    TfmCustomTextEditor::SetViewOnly(value);
+    tbFormat->setEnabled(!value);
+    Ruler->setEnabled(!value);
+}
+
 void TfmRichEditor::resizeEvent(QResizeEvent* event) {
     TfmCustomTextEditor::resizeEvent(event);
     SelectionChange();
@@ -460,16 +466,17 @@ void TfmRichEditor::resizeEvent(QResizeEvent* event) {
 
 // ---------------------------------------------------------------------------
 
-bool EditRichTextInRichEditor(QString& rtf, const QString& caption, const QString& /*filter*/,
+bool EditRichTextInRichEditor(QByteArray& rtf, const QString& caption, const QString& /*filter*/,
                               TEditorDialogOptions /*saveOptions*/,
-                              TEditorDialogOptions /*openOptions*/) {
+                              TEditorDialogOptions /*openOptions*/, bool viewOnly) {
     const auto form = CreateForm<TfmRichEditor>();
     form->SetCaption(caption);
     form->SetContentEditing(true);
-    RtfToDocument(rtf.toUtf8(), *form->Editor->document());
+    RtfToDocument(rtf, *form->Editor->document());
     form->SelectionChange();
-    if (form->ShowModal() != mrOk)
+    form->SetViewOnly(viewOnly);
+    if (form->ShowModal() != mrOk || viewOnly)
         return false;
-    rtf = QString::fromLatin1(DocumentToRtf(*form->Editor->document()));
+    rtf = DocumentToRtf(*form->Editor->document());
     return true;
 }

@@ -102,6 +102,7 @@ public:
     void FirstIndMouseUp();
     void LeftIndMouseUp();
     void RightIndMouseUp();
+    void SetViewOnly(bool value) override;
 
 protected:
     bool HasSelection() const override;
@@ -131,9 +132,11 @@ private:
     void PlaceRulerLine();
 };
 
-// Edits an RTF text in the rich editor as a modal dialog with the caption
-// given (the filter and options are taken and not applied). On OK the text
-// becomes the editor's content as RTF and the result is true.
-bool EditRichTextInRichEditor(QString& rtf, const QString& caption, const QString& filter = {},
+// Edits an RTF text (its bytes, as a field or file holds them) in the rich
+// editor as a modal dialog with the caption given (the filter and options are
+// taken and not applied). On OK the text becomes the editor's content as RTF
+// and the result is true. A view-only window shows the text and hands nothing
+// back.
+bool EditRichTextInRichEditor(QByteArray& rtf, const QString& caption, const QString& filter = {},
                               TEditorDialogOptions saveOptions = 0,
-                              TEditorDialogOptions openOptions = 0);
+                              TEditorDialogOptions openOptions = 0, bool viewOnly = false);

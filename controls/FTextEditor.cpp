@@ -322,14 +322,24 @@ void TfmCustomTextEditor::RefreshModified() {
     StatusPanels[1]->setText(Modified() ? FTexts.Modified() : QString());
 }
 
+void TfmCustomTextEditor::SetViewOnly(bool value) {
+    FViewOnly = value;
+    SetEditorReadOnly(value);
+    paFont->setEnabled(!value);
+    UpdateActions();
+}
+
 void TfmCustomTextEditor::UpdateActions() {
     const bool selection = HasSelection();
     EditCutCmd->SetEnabled(selection && !EditorReadOnly());
     EditCopyCmd->SetEnabled(selection);
     EditUndoCmd->SetEnabled(EditorDocument()->isUndoAvailable() && !EditorReadOnly());
     EditPasteCmd->SetEnabled(CanPaste());
-    FileSaveCmd->SetEnabled(!EditorReadOnly());
-    FileSaveAsCmd->SetEnabled(!EditorReadOnly());
+    FileSaveCmd->SetEnabled(!EditorReadOnly() && !FViewOnly);
+    FileSaveAsCmd->SetEnabled(!EditorReadOnly() && !FViewOnly);
+    FileNewCmd->SetEnabled(!FViewOnly);
+    FileOpenCmd->SetEnabled(!FViewOnly);
+    EditFontCmd->SetEnabled(!FViewOnly);
 }
 
 bool TfmCustomTextEditor::CheckSave() {
@@ -349,6 +359,8 @@ bool TfmCustomTextEditor::CheckSave() {
 }
 
 void TfmCustomTextEditor::FileNew() {
+    if (FViewOnly)
+        return;
     // Asked first, like open: a new text must not throw away unsaved changes.
     if (!CheckSave())
         return;
@@ -358,6 +370,8 @@ void TfmCustomTextEditor::FileNew() {
 }
 
 void TfmCustomTextEditor::FileOpen() {
+    if (FViewOnly)
+        return;
     if (!CheckSave())
         return;
     TFileDialogRequest request;
@@ -377,6 +391,8 @@ void TfmCustomTextEditor::FileOpen() {
 }
 
 void TfmCustomTextEditor::DropFile(const QString& fileName) {
+    if (FViewOnly)
+        return;
     if (!CheckSave())
         return;
     LoadFromFile(fileName);
@@ -385,6 +401,8 @@ void TfmCustomTextEditor::DropFile(const QString& fileName) {
 }
 
 void TfmCustomTextEditor::FileSave() {
+    if (FViewOnly)
+        return;
     if (FContentEditing) {
         SetModified(false);
         StatusPanels[1]->clear();
@@ -400,6 +418,8 @@ void TfmCustomTextEditor::FileSave() {
 }
 
 void TfmCustomTextEditor::FileSaveAs() {
+    if (FViewOnly)
+        return;
     TFileDialogRequest request;
     request.Kind = TFileDialogKind::Save;
     request.Filter = SaveFilter;
@@ -433,6 +453,8 @@ void TfmCustomTextEditor::FileExit() {
 }
 
 void TfmCustomTextEditor::EditFont() {
+    if (FViewOnly)
+        return;
     TFontDialogRequest request;
     request.Font = SelectionFont();
     if (const std::optional<QFont> font = Dialogs().FontDialog(request))
@@ -625,12 +647,13 @@ void TfmTextEditor::ApplyFontSize(int points) {
 
 bool EditTextInTextEditor(QString& text, const QFont& font, const QString& caption,
                           TEditorDialogOptions saveOptions, TEditorDialogOptions openOptions,
-                          const QString& filter) {
+                          const QString& filter, bool viewOnly) {
     const auto form = CreateForm<TfmTextEditor>();
     form->SetCaption(caption);
     form->SetContentEditing(true);
     form->Editor->setFont(font);
     form->Editor->setPlainText(text);
+    form->SetViewOnly(viewOnly);
     form->setWindowState(Qt::WindowNoState);
     if (!filter.isEmpty())
         form->OpenFilter = form->SaveFilter = filter;
@@ -638,7 +661,7 @@ bool EditTextInTextEditor(QString& text, const QFont& font, const QString& capti
         form->OpenOptions = openOptions;
     if (saveOptions != 0)
         form->SaveOptions = saveOptions;
-    if (form->ShowModal() != mrOk)
+    if (form->ShowModal() != mrOk || viewOnly)
         return false;
     text = form->Editor->toPlainText();
     return true;

@@ -122,6 +122,10 @@ public:
     void SetContentEditing(bool value);
     bool Modified() const;
     void SetModified(bool value);
+    // A text shown for reading only: no typing, no formatting, no New, Open or
+    // Save, so nothing the user does can look kept when it is not.
+    bool ViewOnly() const { return FViewOnly; }
+    virtual void SetViewOnly(bool value);
 
     // The commands.
     void FileNew();
@@ -183,6 +187,7 @@ protected:
 private:
     QString FFileName;
     bool FContentEditing = false;
+    bool FViewOnly = false;
     void FormShow();
     void RefreshModified();
     void SaveAndName(const QString& fileName);
@@ -221,7 +226,9 @@ protected:
 // Edits text in the text editor as a modal dialog with the font and caption
 // given; a filter, when given, and options, when not empty, replace those of
 // both file dialogs. On OK the text becomes the editor's and the result is
-// true; otherwise the text is unchanged.
+// true; otherwise the text is unchanged. A view-only window shows the text
+// and hands nothing back.
 bool EditTextInTextEditor(QString& text, const QFont& font, const QString& caption,
                           TEditorDialogOptions saveOptions = 0,
-                          TEditorDialogOptions openOptions = 0, const QString& filter = {});
+                          TEditorDialogOptions openOptions = 0, const QString& filter = {},
+                          bool viewOnly = false);

@@ -1,6 +1,8 @@
 #include "controls/QVMultiLanguageVCL.h"
 
 #include "platform/comp/TypInfo.h"
+#include "platform/rtl/Guards.h"
+#include "platform/ui/DBGrids.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -157,6 +159,26 @@ const TListForm HeaderForm = {
     },
 };
 
+// The title captions of a data grid's columns.
+const TListForm DBGridColumnsForm = {
+    [](const QObject* o) { return qobject_cast<const TDBGrid*>(o) != nullptr; },
+    [](QObject* o) {
+        const TDBGridColumns& columns = qobject_cast<TDBGrid*>(o)->Columns();
+        QStringList captions;
+        for (int i = 0; i < columns.Count(); ++i)
+            captions << columns[i]->Title().Caption();
+        return captions;
+    },
+    [](QObject* o, const QStringList& captions) {
+        TDBGridColumns& columns = qobject_cast<TDBGrid*>(o)->Columns();
+        // One change of the layout for all titles, once they are all set.
+        columns.BeginUpdate();
+        const TScopeExit end([&columns] { columns.EndUpdate(); });
+        for (int i = 0; i < std::min(columns.Count(), static_cast<int>(captions.size())); ++i)
+            columns[i]->Title().SetCaption(captions[i]);
+    },
+};
+
 QList<QLabel*> StatusPanels(QObject* o) {
     return o->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
 }
@@ -296,7 +318,7 @@ const TListAdaptor ListAdaptors[] = {
     {"TTabControl", "Tabs", {&TabForm}},
     {"TListView", "Columns", {&HeaderForm, &CollectionForm}},
     {"TStatusBar", "Panels", {&StatusBarForm, &CollectionForm}},
-    {"TDBGrid", "Columns", {&HeaderForm, &CollectionForm}},
+    {"TDBGrid", "Columns", {&DBGridColumnsForm}},
     {"TActionManager", "ActionBars", {&MenuBarForm}},
     {"TCategoryButtons", "Categories", {&CollectionForm}},
     {"TToggleSwitch", "StateCaptions", {&StateCaptionsForm}},
@@ -346,18 +368,21 @@ std::optional<QObject*> ObjectValue(const QMetaProperty& property, QObject* comp
 std::optional<TListAccess> FindListAccess(QObject* component, const QString& propertyName) {
     QObject* target = component;
     const QMetaProperty property = FindProperty(component, propertyName);
-    if (property.isValid()) {
-        if (property.metaType().id() == QMetaType::QStringList)
-            return TListAccess{component, nullptr, property};
+    const bool ownList = property.isValid() && property.metaType().id() == QMetaType::QStringList;
+    if (property.isValid() && !ownList) {
         const std::optional<QObject*> object = ObjectValue(property, component);
         if (!object || !*object)
             return std::nullopt;
         target = *object;
     }
+    // The Qt form first: it keeps what a plain list property would lose (the
+    // selection of a combo box, the check marks of a list).
     if (const TListAdaptor* adaptor = FindListAdaptor(component, propertyName))
         for (const TListForm* form : adaptor->Forms)
             if (form->Fits(target))
                 return TListAccess{target, form, QMetaProperty()};
+    if (ownList)
+        return TListAccess{component, nullptr, property};
     return std::nullopt;
 }
 
@@ -393,19 +418,29 @@ QObject* LabelObject(QObject* component, const QString& propertyName) {
 // How each kind reads and writes.
 enum class TKindShape { Text, Label, List, Pair };
 
+// How a list write treats its items: all replaced by the lines, line i into
+// item i with the items past the lines kept, or with those items emptied.
+enum class TListWrite { ReplaceAll, KeepRest, EmptyRest };
+
 struct TKindRule {
     int Kind;
     TKindShape Shape;
     bool StripAmpersands; // read without accelerator marks
-    bool ReplaceAll;      // write replaces the whole list, else line i sets item i
+    TListWrite Write;
 };
 
 const TKindRule KindRules[] = {
-    {0, TKindShape::Text, false, false},  {1, TKindShape::List, false, true},
-    {2, TKindShape::Label, false, false}, {3, TKindShape::List, false, false},
-    {4, TKindShape::List, false, false},  {5, TKindShape::List, false, false},
-    {6, TKindShape::List, true, false},   {8, TKindShape::List, true, false},
-    {9, TKindShape::List, true, false},   {10, TKindShape::Pair, false, false},
+    {0, TKindShape::Text, false, TListWrite::KeepRest},
+    {1, TKindShape::List, false, TListWrite::ReplaceAll},
+    {2, TKindShape::Label, false, TListWrite::KeepRest},
+    {3, TKindShape::List, false, TListWrite::KeepRest},
+    {4, TKindShape::List, false, TListWrite::KeepRest},
+    {5, TKindShape::List, false, TListWrite::KeepRest},
+    // A translated menu bar names every item: one without a line has no caption.
+    {6, TKindShape::List, true, TListWrite::EmptyRest},
+    {8, TKindShape::List, true, TListWrite::KeepRest},
+    {9, TKindShape::List, true, TListWrite::KeepRest},
+    {10, TKindShape::Pair, false, TListWrite::KeepRest},
 };
 
 const TKindRule* FindKindRule(int kind) {
@@ -500,15 +535,17 @@ void TCDSTranslatorVCL::WriteComponentProperty(QObject* Component, const QString
     if (!access)
         return;
     const QStringList lines = SplitLines(Value);
-    if (rule->ReplaceAll) {
+    if (rule->Write == TListWrite::ReplaceAll) {
         access->Set(lines);
         return;
     }
-    // Line i is item i's caption; items without a line keep theirs (a short
-    // translation must not blank menu entries or columns).
+    // Line i is item i's caption.
     QStringList captions = access->Get();
-    for (qsizetype i = 0; i < std::min(captions.size(), lines.size()); ++i)
-        captions[i] = lines[i];
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        if (i < lines.size())
+            captions[i] = lines[i];
+        else if (rule->Write == TListWrite::EmptyRest)
+            captions[i].clear();
     access->Set(captions);
 }
 

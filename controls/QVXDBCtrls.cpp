@@ -1100,8 +1100,12 @@ void TQVXDbGrid::DrawCell(const QRect& rect, int dataCol, TColumn* column, int r
         canvas.FontColor = clWindowText;
         canvas.Brush.Color = column->Color();
         canvas.Brush.Style = bsSolid;
-        if ((state & gdSelected) &&
-            ((state & gdFocused) || (Options() & (dgAlwaysShowSelection | dgRowSelect)))) {
+        // Rows marked with Ctrl+Space are selected rows, highlighted as such.
+        const bool marked = IsRowMarked(row);
+        if (marked)
+            state |= gdSelected;
+        if ((state & gdSelected) && (marked || (state & gdFocused) ||
+                                     (Options() & (dgAlwaysShowSelection | dgRowSelect)))) {
             canvas.Brush.Color = clHighlight;
             canvas.FontColor = clHighlightText;
         }
@@ -1374,6 +1378,15 @@ void TQVXDbGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
         return;
     }
     TDBGrid::KeyDown(key, shift);
+}
+
+bool TQVXDbGrid::IsRowMarked(int row) const {
+    TDataSet* ds = DataSet();
+    if (FSelectedRows.empty() || !(Options() & dgMultiSelect) || !ds || !DataLink().Active())
+        return false;
+    const TBookmark mark = ds->DisplayRecordBookmark(row);
+    return !mark.isEmpty() &&
+           std::find(FSelectedRows.begin(), FSelectedRows.end(), mark) != FSelectedRows.end();
 }
 
 bool TQVXDbGrid::IsCurrentRowSelected() const {

@@ -523,6 +523,8 @@ public:
     void CellClick(TColumn* column) override;
     // Inverts the current row's mark (Ctrl+Space with dgMultiSelect).
     bool IsCurrentRowSelected() const;
+    // Whether the record shown in a data row is marked.
+    bool IsRowMarked(int row) const;
     // After the platform scaled the grid by M/D: on a frame, the titles follow the font.
     void ChangeScale(int M, int D, bool isDpiChange);
 

@@ -4,8 +4,10 @@
 #include "platform/rtl/Guards.h"
 
 #include <QHash>
+#include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -255,12 +257,88 @@ QString InstantFmt(const QString& format, const QStringList& args) {
                 continue;
             }
             if ((d == u's' || d == u'd') && next < args.size()) {
-                result += args.at(next++);
+                result += InstantPrintable(args.at(next++));
                 ++i;
                 continue;
             }
         }
         result += c;
+    }
+    return result;
+}
+
+namespace {
+
+constexpr char16_t KeptByteBase = 0xDC00;
+
+bool IsKeptByte(char16_t c) {
+    return c >= KeptByteBase + 0x80 && c <= KeptByteBase + 0xFF;
+}
+
+// The length of the valid UTF-8 sequence starting at bytes[i]; 0 when none.
+qsizetype Utf8SequenceLength(QByteArrayView bytes, qsizetype i) {
+    const quint8 lead = quint8(bytes[i]);
+    qsizetype length = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, code = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, code = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, code = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size())
+        return 0;
+    for (qsizetype k = 1; k < length; ++k) {
+        const quint8 next = quint8(bytes[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+} // namespace
+
+QString InstantDecodeUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (!decoder.hasError())
+        return text;
+    text.clear();
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype length = Utf8SequenceLength(bytes, i);
+        if (length == 0) {
+            text += QChar(char16_t(KeptByteBase + quint8(bytes[i])));
+            ++i;
+            continue;
+        }
+        text += QString::fromUtf8(bytes.sliced(i, length));
+        i += length;
+    }
+    return text;
+}
+
+QString InstantPrintable(QStringView text) {
+    const auto plain = [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() != 0x7F && !IsKeptByte(c.unicode());
+    };
+    if (std::all_of(text.begin(), text.end(), plain))
+        return text.toString();
+    QString result;
+    for (const QChar c : text) {
+        if (plain(c))
+            result += c;
+        else
+            result += QStringLiteral("\\x") + QString::asprintf("%02X", c.unicode() & 0xFF);
     }
     return result;
 }
@@ -1049,7 +1127,7 @@ TInstantStreamable* TInstantReader::ReadObject(TInstantStreamable* object, TObje
     const QByteArrayView nameBytes = ReadStrBytes();
     const TInstantStreamableClass* cls = FindClassByUtf8(nameBytes);
     if (!cls)
-        cls = GetInstantStreamableClass(QString::fromUtf8(nameBytes));
+        cls = GetInstantStreamableClass(InstantDecodeUtf8(nameBytes));
     TInstantRef<TInstantStreamable> created;
     if (object) {
         if (!cls->InheritsFrom(object->StreamableClass()))
@@ -1686,6 +1764,7 @@ TInstantXMLProcessor::TInstantXMLProcessor(const QString& text) : FText(text) {
 void TInstantXMLProcessor::Attach() {
     FChars = reinterpret_cast<const char16_t*>(FText.utf16());
     FSize = FText.size();
+    FKeptBytes = std::any_of(FChars, FChars + FSize, IsKeptByte);
 }
 
 TInstantXMLToken TInstantXMLProcessor::Token() {
@@ -1799,7 +1878,7 @@ QString TInstantXMLProcessor::PeekTagName() {
     return PeekTagNameView().toString();
 }
 
-QStringView TInstantXMLProcessor::ReadDataView() {
+QStringView TInstantXMLProcessor::ReadRawDataView() {
     if (!FPendingEndTag.isEmpty())
         return QStringView();
     const qint64 start = FPos;
@@ -1862,6 +1941,20 @@ QStringView TInstantXMLProcessor::ReadDataView() {
         FDecoded += decoded;
         FPos = semi + 1;
     }
+    return FDecoded;
+}
+
+QStringView TInstantXMLProcessor::ReadDataView() {
+    const QStringView data = ReadRawDataView();
+    if (!FKeptBytes ||
+        std::none_of(data.begin(), data.end(), [](QChar c) { return IsKeptByte(c.unicode()); }))
+        return data;
+    // Bytes that were no UTF-8 read as the replacement character, as data.
+    QString replaced = data.toString();
+    for (QChar& c : replaced)
+        if (IsKeptByte(c.unicode()))
+            c = QChar::ReplacementCharacter;
+    FDecoded = std::move(replaced);
     return FDecoded;
 }
 
@@ -1952,7 +2045,7 @@ void TInstantBinaryToTextConverter::InternalConvert() {
     const QByteArrayView nameBytes = FReader.ReadStrBytes();
     const TInstantStreamableClass* cls = FindClassByUtf8(nameBytes);
     if (!cls)
-        cls = GetInstantStreamableClass(QString::fromUtf8(nameBytes));
+        cls = GetInstantStreamableClass(InstantDecodeUtf8(nameBytes));
     const bool top = ClassStackEmpty();
     PushObjectClass(cls);
     if (top)
@@ -2143,7 +2236,7 @@ TInstantStreamable* ReadObjectFromStream(TStream& stream, TInstantStreamFormat f
         TMemoryStream binary;
         {
             // The text goes to the converter as it stands, not through a UTF-16 stream.
-            TInstantTextToBinaryConverter converter(QString::fromUtf8(utf8), binary);
+            TInstantTextToBinaryConverter converter(InstantDecodeUtf8(utf8), binary);
             converter.Processor().SkipProcessingInstruction();
             converter.Convert();
             converter.Flush();

@@ -79,7 +79,16 @@ COURTNOTE_EXCEPTION(EInstantStreamError, EInstantError)
 COURTNOTE_EXCEPTION(EInstantConversionError, EInstantError)
 
 // Fills the "%s"/"%d" placeholders of a message in order (numbers as decimal).
+// The values come from files: each is put in printable (InstantPrintable).
 QString InstantFmt(const QString& format, const QStringList& args);
+
+// UTF-8 text of a file. A byte that is no part of valid UTF-8 is kept as the
+// character U+DC00 + byte (no character of any text), so that a message can
+// name it; data read from the text shows it as U+FFFD.
+QString InstantDecodeUtf8(QByteArrayView bytes);
+// A text of a file as a message shows it: a byte kept by InstantDecodeUtf8 and
+// a control character appear as "\xHH".
+QString InstantPrintable(QStringView text);
 
 // ---------------------------------------------------------------------------
 // Value codecs shared by the streams and the attributes
@@ -587,9 +596,10 @@ private:
     const char16_t* FChars = nullptr;
     qint64 FSize = 0;
     qint64 FPos = 0;
-    QString FPendingEndTag; // of an element written "<name/>"
-    QString FLastPending;   // the pending end tag handed out last
-    QString FDecoded;       // data whose entities were decoded
+    QString FPendingEndTag;  // of an element written "<name/>"
+    QString FLastPending;    // the pending end tag handed out last
+    QString FDecoded;        // data whose entities were decoded
+    bool FKeptBytes = false; // the text holds bytes InstantDecodeUtf8 kept
     // The tag peeked last, so that reading it next does not scan it again.
     qint64 FPeekFrom = -1;
     qint64 FPeekTo = 0;
@@ -597,6 +607,7 @@ private:
     QString FPeekPending;
 
     void Attach();
+    QStringView ReadRawDataView();
     void SkipBlanks() {
         while (FPos < FSize && FChars[FPos] <= 32)
             ++FPos;

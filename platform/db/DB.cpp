@@ -2500,6 +2500,20 @@ int TDataSet::CurrentDisplayRecord() const {
     return FState == dsInsert ? FInsertPos : FPos;
 }
 
+TBookmark TDataSet::DisplayRecordBookmark(int index) const {
+    if (FState == dsInactive)
+        return TBookmark();
+    if (FState == dsInsert) {
+        if (index == FInsertPos)
+            return TBookmark();
+        if (index > FInsertPos)
+            --index;
+    }
+    if (index < 0 || index >= static_cast<int>(FOrder.size()))
+        return TBookmark();
+    return QByteArray::number(FOrder[static_cast<size_t>(index)]);
+}
+
 void TDataSet::SetDisplayRecord(int index) {
     if (index < 0 || index == CurrentDisplayRecord() || index >= DisplayRecordCount()) {
         FDisplayIndex = -1;

@@ -1065,6 +1065,9 @@ public:
     int CurrentDisplayRecord() const;
     void SetDisplayRecord(int index);
     int DisplayRecord() const { return FDisplayIndex; }
+    // The bookmark GetBookmark gives while that display record is current; empty
+    // for a record being inserted or an index out of range.
+    TBookmark DisplayRecordBookmark(int index) const;
 
     // Raw access used by the fields.
     QVariant GetFieldData(const TField* field) const;

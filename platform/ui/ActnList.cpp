@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
+#include <QMenuBar>
 #include <QWidget>
 
 // ---------------------------------------------------------------------------
@@ -265,6 +266,22 @@ bool TActionList::IsLive() const {
 }
 
 TActionManager::TActionManager(QObject* owner) : TActionList(owner) {}
+
+void TActionManager::AddActionBar(QWidget* bar) {
+    if (bar)
+        FActionBars << bar;
+}
+
+QMenuBar* TActionManager::MenuBar() const {
+    for (const QPointer<QWidget>& bar : FActionBars)
+        if (auto* menuBar = qobject_cast<QMenuBar*>(bar.data()))
+            return menuBar;
+    return nullptr;
+}
+
+QObject* TActionManager::ActionBarsObject() const {
+    return MenuBar();
+}
 
 // ---------------------------------------------------------------------------
 // Clients

@@ -26,6 +26,8 @@
 
 #include <functional>
 
+class QMenuBar;
+
 // ---------------------------------------------------------------------------
 // Shortcuts
 
@@ -182,11 +184,23 @@ private:
     QMetaObject::Connection FImagesChange;
 };
 
-// The designed class of the program's action managers: a list by another name.
+// The designed class of the program's action managers: a list by another name,
+// with the bars (menu and tool bars) that show its actions. Its "ActionBars"
+// are what the form translator reaches: the first bar that is a menu bar.
 class TActionManager : public TActionList {
     Q_OBJECT
+    Q_PROPERTY(QObject* ActionBars READ ActionBarsObject)
 public:
     explicit TActionManager(QObject* owner = nullptr);
+
+    // A bar showing the manager's actions, after the others; not owned.
+    void AddActionBar(QWidget* bar);
+    // The first bar that is a menu bar; none without one.
+    QMenuBar* MenuBar() const;
+    QObject* ActionBarsObject() const;
+
+private:
+    QList<QPointer<QWidget>> FActionBars;
 };
 
 // ---------------------------------------------------------------------------

@@ -231,7 +231,29 @@ void TStatusBar::SetSimpleText(const QString& value) {
 
 TRichEdit::TRichEdit(QWidget* parent) : TControlMixin<QTextEdit>(parent) {}
 
-TToggleSwitch::TToggleSwitch(QWidget* parent) : TControlMixin<QCheckBox>(parent) {}
+TToggleSwitchStateCaptions::TToggleSwitchStateCaptions(QObject* owner) : QObject(owner) {}
+
+void TToggleSwitchStateCaptions::SetCaptionOn(const QString& value) {
+    FCaptionOn = value;
+    emit Changed();
+}
+
+void TToggleSwitchStateCaptions::SetCaptionOff(const QString& value) {
+    FCaptionOff = value;
+    emit Changed();
+}
+
+TToggleSwitch::TToggleSwitch(QWidget* parent)
+    : TControlMixin<QCheckBox>(parent), FStateCaptions(new TToggleSwitchStateCaptions(this)) {
+    connect(FStateCaptions, &TToggleSwitchStateCaptions::Changed, this,
+            [this] { ShowStateCaption(); });
+    connect(this, &QCheckBox::toggled, this, [this] { ShowStateCaption(); });
+    ShowStateCaption();
+}
+
+void TToggleSwitch::ShowStateCaption() {
+    setText(isChecked() ? FStateCaptions->CaptionOn() : FStateCaptions->CaptionOff());
+}
 
 // ---------------------------------------------------------------------------
 // TProgressBar

@@ -183,16 +183,45 @@ protected:
 
 enum TToggleSwitchState { tssOff, tssOn };
 
+// The two texts a toggle switch shows beside itself, one per state.
+class TToggleSwitchStateCaptions : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString CaptionOn READ CaptionOn WRITE SetCaptionOn)
+    Q_PROPERTY(QString CaptionOff READ CaptionOff WRITE SetCaptionOff)
+public:
+    explicit TToggleSwitchStateCaptions(QObject* owner);
+
+    QString CaptionOn() const { return FCaptionOn; }
+    void SetCaptionOn(const QString& value);
+    QString CaptionOff() const { return FCaptionOff; }
+    void SetCaptionOff(const QString& value);
+
+signals:
+    void Changed();
+
+private:
+    QString FCaptionOn = QStringLiteral("On");
+    QString FCaptionOff = QStringLiteral("Off");
+};
+
+// A switch showing the caption of its state.
 class TToggleSwitch : public TControlMixin<QCheckBox> {
     Q_OBJECT
     CN_CONTROL_PROPERTIES
     Q_PROPERTY(int State READ State WRITE SetState)
+    Q_PROPERTY(QObject* StateCaptions READ StateCaptionsObject)
 public:
     explicit TToggleSwitch(QWidget* parent = nullptr);
 
     int State() const { return isChecked() ? tssOn : tssOff; }
     void SetState(int value) { setChecked(value == tssOn); }
     bool IsOn() const { return isChecked(); }
+    TToggleSwitchStateCaptions* StateCaptions() const { return FStateCaptions; }
+    QObject* StateCaptionsObject() const { return FStateCaptions; }
+
+private:
+    TToggleSwitchStateCaptions* FStateCaptions;
+    void ShowStateCaption();
 };
 
 // Buttons grouped under category headings: platform/ui/CategoryButtons.h.

@@ -18,6 +18,8 @@
 #include <QTextDocument>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 // ---------------------------------------------------------------------------
 // Helpers
 
@@ -95,17 +97,33 @@ void GateContextMenu(QMenu* menu, const std::function<bool()>& gate,
     }
 }
 
+namespace {
+
+bool IsLatin1(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+} // namespace
+
+// A text field holds RTF as an ANSI string, one character per byte, so the
+// 8-bit bytes of other writers come back exactly as they went in. A text that
+// is no RTF (typed elsewhere) goes to the reader as UTF-8, its own encoding.
 QByteArray RichFieldBytes(const TField* field) {
     if (!field || field->IsNull())
         return {};
     if (field->DataType() == ftBlob || field->DataType() == ftGraphic)
         return field->AsBytes();
-    return field->AsString().toUtf8();
+    const QString text = field->AsString();
+    if (text.startsWith(QLatin1String("{\\rtf")) && IsLatin1(text))
+        return text.toLatin1();
+    return text.toUtf8();
 }
 
 void SetRichFieldBytes(TField* field, const QByteArray& bytes) {
     if (field->DataType() == ftBlob || field->DataType() == ftGraphic)
         field->SetAsBytesValue(bytes);
+    else if (bytes.startsWith("{\\rtf"))
+        field->SetAsStringValue(QString::fromLatin1(bytes));
     else
         field->SetAsStringValue(QString::fromUtf8(bytes));
 }

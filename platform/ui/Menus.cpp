@@ -1,5 +1,7 @@
 #include "platform/ui/Menus.h"
 
+#include <QActionEvent>
+
 // ---------------------------------------------------------------------------
 // TMenuItem
 
@@ -150,6 +152,27 @@ TMainMenu::TMainMenu(QWidget* owner) : QMenuBar(owner) {}
 TMainMenu::~TMainMenu() {
     for (TMenuItem* item : FItems)
         disconnect(item, nullptr, this, nullptr);
+}
+
+void TMainMenu::SetAutoSize(bool value) {
+    FAutoSize = value;
+    FitToItems();
+}
+
+void TMainMenu::FitToItems() {
+    if (FAutoSize && size() != sizeHint())
+        resize(sizeHint());
+}
+
+void TMainMenu::actionEvent(QActionEvent* event) {
+    QMenuBar::actionEvent(event);
+    FitToItems();
+}
+
+void TMainMenu::changeEvent(QEvent* event) {
+    QMenuBar::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitToItems();
 }
 
 void TMainMenu::Add(TMenuItem* item) {

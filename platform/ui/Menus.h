@@ -124,6 +124,18 @@ public:
     TMenuItem* Items(int index) const { return FItems.value(index); }
     void Add(TMenuItem* item);
 
+    // A bar placed by hand rather than by a layout keeps the size of its items
+    // (after every change of items, texts, font or style), so that no item
+    // hides behind the overflow button.
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value);
+
+protected:
+    void actionEvent(QActionEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     QList<TMenuItem*> FItems;
+    bool FAutoSize = false;
+    void FitToItems();
 };

@@ -77,6 +77,7 @@ private:
 // An edit with its own caption label above it.
 class TLabeledEdit : public TEdit {
     Q_OBJECT
+    Q_PROPERTY(TLabel* EditLabel READ EditLabel)
 public:
     explicit TLabeledEdit(QWidget* parent = nullptr);
     TLabel* EditLabel() const { return FEditLabel; }

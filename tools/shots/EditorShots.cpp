@@ -97,19 +97,23 @@ void FormattedSample(QTextEdit* editor) {
     editor->setTextCursor(cursor);
 }
 
-std::unique_ptr<QWidget> RichEditor(bool content) {
+// The field's content shown for reading only (the field cannot change).
+enum TEditorMode { emFile, emContent, emViewOnly };
+
+std::unique_ptr<QWidget> RichEditor(TEditorMode mode) {
     auto form = std::make_unique<TfmRichEditor>();
     form->AfterConstruction();
     form->resize(760, 420);
     FormattedSample(form->Editor);
-    if (content) {
+    if (mode != emFile) {
         form->SetContentEditing(true);
         form->SetCaption("Game notes");
     }
+    form->SetViewOnly(mode == emViewOnly);
     return form;
 }
 
-std::unique_ptr<QWidget> TextEditor(bool content) {
+std::unique_ptr<QWidget> TextEditor(TEditorMode mode) {
     auto form = std::make_unique<TfmTextEditor>();
     form->AfterConstruction();
     form->resize(640, 360);
@@ -118,7 +122,7 @@ std::unique_ptr<QWidget> TextEditor(bool content) {
                                                  "Q2  17-21  zone defence from 6:30\n"
                                                  "Q3  22-15  press after the time-out\n"
                                                  "Q4  19-17  two technical fouls on the bench\n"));
-    if (content) {
+    if (mode != emFile) {
         form->SetContentEditing(true);
         form->SetCaption("Notes");
         // A line selected: cut and copy are on.
@@ -128,6 +132,7 @@ std::unique_ptr<QWidget> TextEditor(bool content) {
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         form->Editor->setTextCursor(cursor);
     }
+    form->SetViewOnly(mode == emViewOnly);
     return form;
 }
 
@@ -136,9 +141,11 @@ std::unique_ptr<QWidget> TextEditor(bool content) {
 std::vector<TShot> EditorShots() {
     return {
         {"search-dialog", &SearchDialog},
-        {"rich-editor", [] { return RichEditor(false); }},
-        {"rich-editor-content", [] { return RichEditor(true); }},
-        {"text-editor", [] { return TextEditor(false); }},
-        {"text-editor-content", [] { return TextEditor(true); }},
+        {"rich-editor", [] { return RichEditor(emFile); }},
+        {"rich-editor-content", [] { return RichEditor(emContent); }},
+        {"rich-editor-view-only", [] { return RichEditor(emViewOnly); }},
+        {"text-editor", [] { return TextEditor(emFile); }},
+        {"text-editor-content", [] { return TextEditor(emContent); }},
+        {"text-editor-view-only", [] { return TextEditor(emViewOnly); }},
     };
 }

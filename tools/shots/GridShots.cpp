@@ -1,6 +1,7 @@
 // Screenshots of the data grid over the fixture game's events: alternate and
 // current row colours, the sort arrow, an incremental search in its title, a
-// check-box column and cells painted by a cell-drawing handler.
+// check-box column, cells painted by a cell-drawing handler and rows marked
+// with Ctrl+Space.
 
 #include "Shots.h"
 
@@ -9,6 +10,8 @@
 #include "model/MScoring.h"
 #include "platform/db/DBClient.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,7 +70,9 @@ public:
     TQVXDbGrid* grid = nullptr;
 };
 
-std::unique_ptr<QWidget> EventsGrid(bool searching) {
+enum TGridShot { gsPlain, gsSearching, gsMarked };
+
+std::unique_ptr<QWidget> EventsGrid(TGridShot shot) {
     auto form = std::make_unique<TEventsForm>();
     TQVXDbGrid* grid = form->grid;
     grid->SetShowSortOrder(true);
@@ -82,8 +87,17 @@ std::unique_ptr<QWidget> EventsGrid(bool searching) {
         sender->Canvas()->FontColor = made->AsBoolean() ? RGB(0x2E, 0x9D, 0x3A) : clRed;
         sender->DefaultDrawColumnCell(rect, dataCol, column, state);
     };
+    if (shot == gsMarked) {
+        // Two rows marked with Ctrl+Space, away from the current one.
+        grid->SetOptions(grid->Options() | dgMultiSelect);
+        for (int recNo : {26, 28}) {
+            form->events.SetRecNo(recNo);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " ");
+            QApplication::sendEvent(grid, &press);
+        }
+    }
     form->events.SetRecNo(std::min(24, form->events.RecordCount()));
-    if (searching) {
+    if (shot == gsSearching) {
         grid->SetSelectedIndex(grid->ColumnIndexByFieldName("Player"));
         grid->SetSearchText("Ro");
     }
@@ -94,7 +108,8 @@ std::unique_ptr<QWidget> EventsGrid(bool searching) {
 
 std::vector<TShot> GridShots() {
     return {
-        {"grid-events", [] { return EventsGrid(false); }},
-        {"grid-events-search", [] { return EventsGrid(true); }},
+        {"grid-events", [] { return EventsGrid(gsPlain); }},
+        {"grid-events-search", [] { return EventsGrid(gsSearching); }},
+        {"grid-events-marked", [] { return EventsGrid(gsMarked); }},
     };
 }

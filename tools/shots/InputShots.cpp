@@ -1,10 +1,13 @@
 // Screenshots of the game editor over the fixture game: every page, a roster
-// with a player being inserted, the team-file mode, and the jersey preview.
+// with a player being inserted, the team-file mode, the game page and the
+// roster in Italian (their grids' titles translated), and the jersey preview.
 
 #include "Shots.h"
 
 #include "model/MScoring.h"
 #include "model/QVInstantPresentation.h"
+#include "platform/rtl/Guards.h"
+#include "ui/app/MultiLanguageDefine.h"
 #include "ui/input/FInput.h"
 #include "ui/input/FMaglia.h"
 
@@ -28,6 +31,8 @@ public:
 std::unique_ptr<QWidget> Editor(TContext page, unsigned pages = GamePageSet,
                                 bool inserting = false) {
     auto editor = std::make_unique<TEditorShot>(pages);
+    // Scaled and translated once made, as the program makes it.
+    editor->AfterConstruction();
     if (pages == TeamFilePageSet)
         editor->SetTeamFile(QDir::tempPath() + QStringLiteral("/shot.cnteam"));
     editor->SelectContext(page);
@@ -37,6 +42,13 @@ std::unique_ptr<QWidget> Editor(TContext page, unsigned pages = GamePageSet,
     }
     editor->UpdateActions();
     return editor;
+}
+
+// The editor as the Italian program shows it: it translates itself when made.
+std::unique_ptr<QWidget> ItalianEditor(TContext page) {
+    InitTranslation(mlItalian);
+    const TScopeExit english([] { InitTranslation(mlEnglish); });
+    return Editor(page);
 }
 
 } // namespace
@@ -52,6 +64,8 @@ std::vector<TShot> InputShots() {
         {QStringLiteral("input-inserting-player"),
          [] { return Editor(cxOwnPlayers, GamePageSet, true); }},
         {QStringLiteral("input-team-file"), [] { return Editor(cxOwnTeam, TeamFilePageSet); }},
+        {QStringLiteral("input-game-ita"), [] { return ItalianEditor(cxGame); }},
+        {QStringLiteral("input-own-players-ita"), [] { return ItalianEditor(cxOwnPlayers); }},
         {QStringLiteral("input-jersey"),
          [] {
              auto preview = std::make_unique<TfmMaglia>();

@@ -41,7 +41,8 @@ std::vector<TShot> DbEditorShots();
 std::vector<TShot> StartupShots();
 
 // The search dialog on the players of the fixture game, and the plain-text and
-// rich-text editors with a formatted sample, also in content editing.
+// rich-text editors with a formatted sample, also in content editing and
+// showing a field for reading only.
 std::vector<TShot> EditorShots();
 
 // The court pictures of both map types, shot maps of the fixture game (a team's
@@ -78,8 +79,8 @@ std::vector<TShot> BlobShots();
 std::vector<TShot> ScoreboardShots();
 
 // The data grid over the fixture game's events: row colours, the sort arrow, a
-// check-box column, text coloured by a cell-drawing handler, and an
-// incremental search shown in its column's title.
+// check-box column, text coloured by a cell-drawing handler, an incremental
+// search shown in its column's title, and rows marked with Ctrl+Space.
 std::vector<TShot> GridShots();
 
 // The main window: the empty court, the fixture game on two teams and on one
@@ -87,5 +88,6 @@ std::vector<TShot> GridShots();
 std::vector<TShot> MainShots();
 
 // The game editor over the fixture game: every page, a player being inserted,
-// the team-file mode, and the jersey preview.
+// the team-file mode, the game page and the roster in Italian, and the jersey
+// preview.
 std::vector<TShot> InputShots();

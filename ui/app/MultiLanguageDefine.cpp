@@ -7,6 +7,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -20,8 +21,8 @@ struct TTranslatableClass {
 };
 
 // The classes whose properties "TrxDefine.xml" names, as the form translator
-// looks them up. The data grid and its navigator come with the data grid.
-// A class without a registration is one the translator finds by itself.
+// looks them up. A class without a registration is one the translator finds by
+// itself, or (the data navigator) one the program does not use.
 const TTranslatableClass TranslatableClasses[] = {
     {"TAction", [] { RegisterClass<TAction, QObject>(); }},
     // Every QObject is a component, and the translator knows it so: registering
@@ -44,7 +45,7 @@ const TTranslatableClass TranslatableClasses[] = {
     {"TRichEdit", [] { RegisterClass<TRichEdit, QWidget>(); }},
     {"TListView", [] { RegisterClass<TListView, QWidget>(); }},
     {"TStatusBar", [] { RegisterClass<TStatusBar, QWidget>(); }},
-    {"TDBGrid", nullptr},
+    {"TDBGrid", [] { RegisterClass<TDBGrid, QWidget>(); }},
     {"TDBNavigator", nullptr},
     {"TToggleSwitch", [] { RegisterClass<TToggleSwitch, QWidget>(); }},
 };

@@ -11,6 +11,7 @@
 #include "model/CNUtils.h"
 #include "model/MScoring.h"
 #include "platform/gui/Themes.h"
+#include "platform/os/ShellOpen.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/Variants.h"
 #include "platform/ui/ActnList.h"
@@ -494,8 +495,9 @@ void TfmPlayer::AssignPlayer(TCNPlayer* source, TRefreshModes modes) {
 }
 
 void TfmPlayer::LoadPhoto() {
-    const QString picture = FPlayer ? FPlayer->Picture() : QString();
-    const QString file = picture.isEmpty() ? QString() : GameFolder() + picture;
+    // A name leading out of the game's folder shows the placeholder.
+    const QString file =
+        FPlayer ? ResolveInsideFolder(FPlayer->Picture(), GameFolder()) : QString();
     ImPlayer->SetPicture(
         LoadPlayerPhoto(file, FPlayer ? FPlayer->GetNoImagePath() : QString(), QSize(164, 202)));
 }

@@ -5,6 +5,7 @@
 #include "model/CNScoringLib.h"
 #include "model/MScoring.h"
 #include "platform/gui/Themes.h"
+#include "platform/os/ShellOpen.h"
 #include "platform/rtl/Variants.h"
 #include "platform/ui/StdCtrls.h"
 #include "ui/app/CNFormUtils.h"
@@ -219,10 +220,9 @@ void TfmRiepilogoSquadra::Assign(TCNTeam* source) {
 void TfmRiepilogoSquadra::LoadLogo(const TCNTeam& team) {
     QString folder;
     if (const QString game = GetCNConfig()->NomeFile; !game.isEmpty())
-        folder = QFileInfo(game).path() + QLatin1Char('/');
-    QString logo = team.Logo();
-    logo.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString file = logo.isEmpty() ? QString() : folder + logo;
+        folder = QFileInfo(game).path();
+    // A name leading out of the game's folder shows the placeholder.
+    const QString file = ResolveInsideFolder(team.Logo(), folder);
     imLogo->SetPicture(LoadPictureOrFallback(file, GetImagesPath() + NoImagePictureFileName));
     LastImageName = team.Logo();
 }

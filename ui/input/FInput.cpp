@@ -7,6 +7,7 @@
 #include "controls/QVXExtCtrls.h"
 #include "controls/QVXLayoutControls.h"
 #include "foundation/QVDB.h"
+#include "foundation/QVFields.h"
 #include "foundation/QVGraphicUtils.h"
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVXMessage.h"
@@ -17,6 +18,7 @@
 #include "model/QVInstantPresentation.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Themes.h"
+#include "platform/os/ShellOpen.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
@@ -40,6 +42,9 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -694,6 +699,23 @@ void TfmInput::CheckControls() {
     mePlayer->SetEditReadOnlyByFieldName(QStringLiteral("Id"), started);
 }
 
+void TfmInput::FormCreate(QObject* sender) {
+    TfmBase::FormCreate(sender);
+    // The roster's short column titles are the grid's, translated with the
+    // form: the fields take them, so that mapping the fields keeps them. All
+    // are read first, as each field's change maps the fields again.
+    std::vector<std::pair<TField*, QString>> titles;
+    for (int i = 0; i < dgPlayers->Columns().Count(); ++i) {
+        const TColumn* column = dgPlayers->Columns()[i];
+        if (TField* field = exPlayers->FindField(column->FieldName());
+            field && !column->Title().Caption().isEmpty())
+            titles.emplace_back(field, column->Title().Caption());
+    }
+    for (const auto& [field, title] : titles)
+        if (auto* captions = dynamic_cast<TQVFieldCaptions*>(field))
+            captions->SetColumnTitle(title);
+}
+
 void TfmInput::FormShow(QObject* sender) {
     TfmBase::FormShow(sender);
     CheckControls();
@@ -901,8 +923,7 @@ void TfmInput::PlayersAfterScroll(TDataSet* ds) {
     QString sex = ds->FieldByName(QStringLiteral("Sex"))->AsString();
     if (sex.isEmpty())
         sex = QStringLiteral("X");
-    const QString picture = ds->FieldByName(QStringLiteral("Picture"))->AsString();
-    LoadImageFile(picture.isEmpty() ? QString() : FPartitaPath + picture, imgPhoto,
+    LoadImageFile(PictureFile(ds->FieldByName(QStringLiteral("Picture"))->AsString()), imgPhoto,
                   ImagesFolder() + sex + QStringLiteral("-NoImage.svg"));
 }
 
@@ -980,11 +1001,14 @@ QString TfmInput::ImagesFolder() const {
     return WithSeparator(GetImagesPath());
 }
 
+QString TfmInput::PictureFile(const QString& name) const {
+    return ResolveInsideFolder(name, FPartitaPath);
+}
+
 void TfmInput::LoadTeamPictures(bool own) {
     TQVInstantExposer* ex = own ? exSquadra : exOpponents;
     auto file = [&](const char* field) {
-        const QString name = ex->FieldByName(QLatin1String(field))->AsString();
-        return name.isEmpty() ? QString() : FPartitaPath + name;
+        return PictureFile(ex->FieldByName(QLatin1String(field))->AsString());
     };
     LoadImageFile(file("Logo"), own ? imgLogoOwn : imgLogoOpp,
                   ImagesFolder() + QStringLiteral("NoImage140X140.jpg"));
@@ -1071,7 +1095,11 @@ void TfmInput::LoadPicture() {
     }
     if (!ex->Active() || ex->IsEmpty())
         return;
-    QString fileName = FPartitaPath + ex->FieldByName(field)->AsString();
+    // The selection starts at the picture, or in the game's folder when the
+    // name leads elsewhere; a picture from another folder is copied there.
+    QString fileName = PictureFile(ex->FieldByName(field)->AsString());
+    if (fileName.isEmpty())
+        fileName = FPartitaPath;
     if (!SelectImageFile(fileName, image, fallback, HelpContextGameFiles, ifmCopyToFolder))
         return;
     const bool wasEditing = ex->State() == dsEdit || ex->State() == dsInsert;

@@ -151,6 +151,7 @@ public:
     void FocusPicture(TPanel* panel);
 
 protected:
+    void FormCreate(QObject* sender) override;
     void FormShow(QObject* sender) override;
     // Closing other than with OK asks before changes of the game are lost.
     bool CloseQuery() override;
@@ -210,6 +211,9 @@ private:
     void ColorChanged(bool own);
     void UpdatePreviews();
     void LoadTeamPictures(bool own);
+    // A picture name of the game or team file, inside its folder; empty when
+    // it is empty or leads out of the folder.
+    QString PictureFile(const QString& name) const;
     QString ImagesFolder() const;
     void SetMapType(const QString& type);
     void UpdateMapType();

@@ -57,16 +57,12 @@ void InstallContentEditors() {
     SetContentEditors(
         [](QString& text, const TContentEditorRequest& request) {
             return EditTextInTextEditor(text, request.Font, request.Caption, request.SaveOptions,
-                                        request.OpenOptions, request.Filter);
+                                        request.OpenOptions, request.Filter, request.ViewOnly);
         },
         [](QByteArray& rtf, const TContentEditorRequest& request) {
-            // RTF is 7-bit text; other writers' 8-bit bytes pass through unchanged.
-            QString text = QString::fromLatin1(rtf);
-            if (!EditRichTextInRichEditor(text, request.Caption, request.Filter,
-                                          request.SaveOptions, request.OpenOptions))
-                return false;
-            rtf = text.toLatin1();
-            return true;
+            return EditRichTextInRichEditor(rtf, request.Caption, request.Filter,
+                                            request.SaveOptions, request.OpenOptions,
+                                            request.ViewOnly);
         });
 }
 

@@ -11,6 +11,7 @@
 #include "model/CNUtils.h"
 #include "platform/gui/Hourglass.h"
 #include "platform/os/Folders.h"
+#include "platform/os/ShellOpen.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
@@ -87,6 +88,17 @@ TPanel* MakePanel(QWidget* parent, const char* name, TAlign align, int width, in
     return panel;
 }
 
+// A side's caption with no team to name: "%s: on court" reads "On court",
+// "%s Substitutes" "Substitutes".
+QString NoTeamCaption(const QString& format) {
+    QString text = Format(format, {QString()});
+    while (!text.isEmpty() && (text.front() == QLatin1Char(':') || text.front().isSpace()))
+        text.remove(0, 1);
+    if (!text.isEmpty())
+        text[0] = text.front().toUpper();
+    return text;
+}
+
 TLabel* MakeCaptionBox(QWidget* parent, const char* name, const QString& caption) {
     auto* label = new TLabel(parent);
     label->setObjectName(QLatin1String(name));
@@ -122,16 +134,6 @@ TSpeedButton* MakeToolButton(QWidget* parent, const char* name, const char* icon
     button->setIcon(icons->Icon(icons->Add(QLatin1String(icon))));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-// A file name taken from a game file, resolved inside the game's folder; empty
-// when it leaves it.
-QString InsideFolder(const QString& folder, const QString& name) {
-    if (folder.isEmpty() || name.isEmpty() || QDir::isAbsolutePath(name))
-        return QString();
-    const QString full = QDir::cleanPath(QDir(folder).filePath(name));
-    const QString root = QDir::cleanPath(folder) + QLatin1Char('/');
-    return full.startsWith(root) ? full : QString();
 }
 
 // Lets a frame of the game go: out of sight at once, freed by the event loop
@@ -374,8 +376,10 @@ void TfmMain::ClearPartita() {
 void TfmMain::GameClosed() {
     FSquadraLeft = nullptr;
     FSquadraRight = nullptr;
-    for (TLabel* caption : {stGiocInCampoLeft, stGiocInCampoRight, stBenchLeft, stBenchRight})
-        caption->SetCaption(QString());
+    // The captions of an empty court, as at the start.
+    UpdateSingleTeamCaptions();
+    for (TLabel* caption : {stBenchLeft, stBenchRight})
+        caption->SetCaption(NoTeamCaption(GIOCATORI_IN_PANCHINA()));
     ResetBackgrounds();
     ResetScrollRanges();
     ArrangeLayout();
@@ -502,7 +506,7 @@ void TfmMain::LoadBackground(TImage* image, TCNTeam* team, const QString& fileNa
         fileName.isEmpty() ? image->objectName() + QStringLiteral(".bmp") : fileName;
     QString candidate;
     if (team)
-        candidate = InsideFolder(QFileInfo(NomeFile()).absolutePath(), team->Background());
+        candidate = ResolveInsideFolder(team->Background(), QFileInfo(NomeFile()).absolutePath());
     if (candidate.isEmpty() || !QFileInfo(candidate).isFile())
         candidate = GetCNConfig()->DesktopImagesPathDelim() + name;
     QPixmap picture;
@@ -535,8 +539,8 @@ void TfmMain::UpdateSingleTeamCaptions() {
         stGiocInCampoLeft->SetCaption(Format(GIOCATORI_IN_CAMPO(), {name}));
         stGiocInCampoRight->SetCaption(Format(GIOCATORI_IN_PANCHINA(), {name}));
     } else {
-        stGiocInCampoLeft->SetCaption(Format(GIOCATORI_IN_CAMPO(), {QString()}));
-        stGiocInCampoRight->SetCaption(Format(GIOCATORI_IN_PANCHINA(), {QString()}));
+        stGiocInCampoLeft->SetCaption(NoTeamCaption(GIOCATORI_IN_CAMPO()));
+        stGiocInCampoRight->SetCaption(NoTeamCaption(GIOCATORI_IN_PANCHINA()));
         paRight->SetWidth(paClient->width() / 3);
     }
 }
@@ -780,7 +784,12 @@ void TfmMain::CreatePlayerFrames(TCNTeam* team, TFrameStackBox* courtBox,
         FreeFrame(player->FrameInCampo());
         TfmPlayer* frame = TfmPlayer::CreateForPlayer(this, courtBox, player, true, &court);
         frame->setObjectName(QStringLiteral("fmPlayer") + suffix);
-        frame->OnMouseOver = [this](TfmPlayer* sender) { SetActivePlayer(sender); };
+        // Only on its court: a frame lent to the inactive-player dialog must not
+        // take the scoring keys once the dialog is gone.
+        frame->OnMouseOver = [this, home = frame->parentWidget()](TfmPlayer* sender) {
+            if (sender->parentWidget() == home)
+                SetActivePlayer(sender);
+        };
         frame->OnCloseMenuPane = [this] { TryToCloseMenu(); };
         player->SetFrameInCampo(frame);
         frame->setVisible(player->StatusEnum() == sgInCampo);
@@ -952,7 +961,8 @@ void TfmMain::BuildFileActions() {
     MainMenu->Add(miFile);
     MainMenu->Add(miGame);
     MainMenu->setNativeMenuBar(false);
-    MainMenu->adjustSize();
+    // Placed by hand: it keeps the width of its translated, styled menus.
+    MainMenu->SetAutoSize(true);
     // Beside the menu button, in the top bar.
     MainMenu->move(tbMenu->width(), (panlTop->height() - MainMenu->height()) / 2);
     MainMenu->raise();

@@ -3,6 +3,8 @@
 
 #include "DbTestSupport.h"
 
+#include "controls/FRichEditor.h"
+#include "controls/FTextEditor.h"
 #include "controls/QVXDBCtrls.h"
 #include "foundation/QVCommonMessages.h"
 #include "foundation/QVLibMessages.h"
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -201,6 +205,19 @@ TEST_F(ContentOperations, RichTextSurvivesSaveAndLoad) {
     EXPECT_FALSE(rich->IsEmpty());
 }
 
+// Other writers' RTF carries 8-bit text in the file's code page: a text field
+// keeps those bytes as they are, so the text reads the same ever after.
+TEST_F(ContentOperations, AnRtfFileKeepsItsBytesInATextField) {
+    const QByteArray file = "{\\rtf1\\ansi\\ansicpg1252 S\xEC \x80 \\'e9\\par}";
+    WriteBytes(File("other.rtf"), file);
+    dialogs->ChooseFile(File("other.rtf"));
+    rich->LoadContentFromFile();
+    EXPECT_EQ(RichFieldBytes(db.Field("Rich")), file);
+    EXPECT_EQ(rich->toPlainText(), QString::fromUtf8("Sì € é"));
+    db.Table.Post();
+    EXPECT_EQ(rich->toPlainText(), QString::fromUtf8("Sì € é"));
+}
+
 TEST_F(ContentOperations, ShowContentWritesBackOnlyWhenTheControlMayEdit) {
     memo->EditContent();
     EXPECT_EQ(editor.TextSeen, "first line");
@@ -295,6 +312,98 @@ TEST(ContentEditors, TheStartInstallsTheEditorWindows) {
     EXPECT_EQ(dialogs.FormsRun().size(), 1u);
     EXPECT_EQ(db.Field("Notes")->AsString(), "first line");
     SetDialogService(std::move(previous));
+}
+
+namespace {
+
+// Types a character into whatever has the keyboard in the editor window.
+void Type(QWidget* editor, QChar c) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(editor, &press);
+}
+
+class InstalledEditors : public ::testing::Test {
+protected:
+    InstalledEditors() {
+        memo.SetDataSource(&db.Source);
+        memo.SetDataField("Notes");
+        rich.SetDataSource(&db.Source);
+        rich.SetDataField("Rich");
+    }
+    TDbTestTable db;
+    TScriptedDialogsScope dialogs;
+    TQVXDBMemo memo;
+    TQVXDBRichEdit rich;
+};
+
+} // namespace
+
+// A field the control may not change opens its editor window for reading: no
+// typing, no Save, and nothing comes back even when the window ends with OK.
+TEST_F(InstalledEditors, AFieldThatCannotChangeOpensForReadingOnly) {
+    db.Table.Edit();
+    db.Field("Rich")->SetAsStringValue("{\\rtf1\\ansi Rules\\par}");
+    db.Table.Post();
+    const struct {
+        const char* Form;
+        std::function<void()> Show;
+        std::function<QString()> Stored;
+    } cases[] = {
+        {"fmTextEditor", [this] { memo.EditContent(); },
+         [this] { return db.Field("Notes")->AsString(); }},
+        {"fmRichEditor", [this] { rich.EditContent(); },
+         [this] { return db.Field("Rich")->AsString(); }},
+    };
+    memo.SetReadOnly(true);
+    rich.SetReadOnly(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Form);
+        const QString before = c.Stored();
+        dialogs->RunForm(c.Form, mrOk, [](QWidget* widget) {
+            auto* form = qobject_cast<TfmCustomTextEditor*>(widget);
+            ASSERT_NE(form, nullptr);
+            form->show();
+            const QString shown = form->EditorDocument()->toPlainText();
+            Type(form->EditorControl(), QLatin1Char('x'));
+            EXPECT_EQ(form->EditorDocument()->toPlainText(), shown);
+            form->UpdateActions();
+            EXPECT_FALSE(form->FileSaveCmd->isEnabled());
+            EXPECT_FALSE(form->btGetContent->isEnabled());
+            EXPECT_FALSE(form->FileOpenCmd->isEnabled());
+            form->FileSaveCmd->Execute();
+            EXPECT_NE(form->ModalResult(), mrOk);
+            if (auto* richForm = qobject_cast<TfmRichEditor*>(widget)) {
+                EXPECT_FALSE(richForm->BoldButton->isEnabled());
+            }
+            form->hide();
+        });
+        c.Show();
+        EXPECT_EQ(c.Stored(), before);
+    }
+    EXPECT_TRUE(dialogs->AllAnswered());
+}
+
+// "Sì", "€" and an 8-bit byte of another writer's RTF read the same after the
+// rich-text editor hands the text back.
+TEST_F(InstalledEditors, RichTextKeepsItsCharactersThroughTheEditor) {
+    db.Table.Edit();
+    db.Field("Rich")->SetAsStringValue(
+        QString::fromLatin1("{\\rtf1\\ansi\\ansicpg1252 caf\xE9 \\u8364? \x80\\par}"));
+    db.Table.Post();
+    dialogs->RunForm("fmRichEditor", mrOk, [](QWidget* widget) {
+        auto* form = qobject_cast<TfmRichEditor*>(widget);
+        form->show();
+        EXPECT_EQ(form->Editor->toPlainText(), QString::fromUtf8("café € €"));
+        form->Editor->moveCursor(QTextCursor::End);
+        form->Editor->insertPlainText(QString::fromUtf8(" Sì"));
+        form->FileSaveCmd->Execute();
+        form->hide();
+    });
+    rich.EditContent();
+    QTextDocument stored;
+    RtfToDocument(RichFieldBytes(db.Field("Rich")), stored);
+    EXPECT_EQ(stored.toPlainText(), QString::fromUtf8("café € € Sì"));
+    EXPECT_EQ(rich.toPlainText(), QString::fromUtf8("café € € Sì"));
 }
 
 } // namespace

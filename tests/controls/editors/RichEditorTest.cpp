@@ -137,11 +137,11 @@ TEST(RichEditorContent, SaveHandsTheFormattedTextBackAsRtf) {
         form->FileSaveCmd->Execute();
         EXPECT_EQ(form->ModalResult(), mrOk);
     });
-    QString rtf = "{\\rtf1\\ansi Team\\par}";
+    QByteArray rtf = "{\\rtf1\\ansi Team\\par}";
     EXPECT_TRUE(EditRichTextInRichEditor(rtf, "Report"));
     EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
     QTextDocument document;
-    RtfToDocument(rtf.toLatin1(), document);
+    RtfToDocument(rtf, document);
     EXPECT_EQ(document.toPlainText(), "Team");
     EXPECT_TRUE(QTextCursor(document.begin()).block().begin().fragment().charFormat().fontItalic());
 
@@ -154,7 +154,7 @@ TEST(RichEditorContent, SaveHandsTheFormattedTextBackAsRtf) {
         form->FileExitCmd->Execute();
         EXPECT_FALSE(form->isVisible());
     });
-    const QString before = rtf;
+    const QByteArray before = rtf;
     EXPECT_FALSE(EditRichTextInRichEditor(rtf, "Report"));
     EXPECT_EQ(rtf, before);
     EXPECT_EQ(dialogs->Messages()[0].Text, "Save the changes in Untitled.rtf?");

@@ -673,6 +673,38 @@ TEST_F(QVXDbGridCheckBoxTest, ANullBooleanShowsTheMixedBox) {
     EXPECT_EQ(box(3), on); // another true looks the same
 }
 
+// Ctrl+Space marks the current row of a multi-select grid and unmarks it
+// again; a marked row is painted selected wherever the cursor is.
+TEST_F(QVXDbGridTest, RowsMarkedWithCtrlSpaceArePaintedSelected) {
+    Grid->SetOptions(Grid->Options() | dgMultiSelect);
+    Grid->SetAlternateRowColor(false);
+    Grid->SetHighlightCurrRow(false);
+    const auto background = [&](int row) {
+        const QRect cell = Grid->CellRect(Col("Name"), row);
+        return Shot().pixelColor(cell.right() - 2, cell.top() + 2);
+    };
+    const auto toggle = [&](int recNo) {
+        Roster.Table.SetRecNo(recNo);
+        TypeKey(Grid.get(), Qt::Key_Space, " ", Qt::ControlModifier);
+    };
+    Roster.Table.SetRecNo(5);
+    const QColor plain = background(1);
+    const QColor current = background(4);
+    ASSERT_NE(plain, current);
+
+    toggle(2);
+    toggle(4);
+    Roster.Table.SetRecNo(5);
+    EXPECT_TRUE(Grid->IsRowMarked(1));
+    EXPECT_EQ(background(1), current);
+    EXPECT_EQ(background(3), current);
+    EXPECT_EQ(background(2), plain);
+    toggle(2);
+    Roster.Table.SetRecNo(5);
+    EXPECT_EQ(background(1), plain);
+    EXPECT_EQ(background(3), current);
+}
+
 // ---------------------------------------------------------------------------
 // Faults
 

@@ -1,185 +1,46 @@
 // Form translation on widgets: every property kind on fixture files, how
 // classes are matched, the fallback between levels and the update mode.
 //
-// The controls here are small stand-ins named like the designed classes; they
-// live in a namespace so that they never clash with the real ones, and are
-// made known to the translator under their design names.
+// The kinds run on the platform's own controls, registered under their
+// design names as the program registers them. Only the button group (no
+// platform class: the program places none) and two probes of the class
+// look-up are small stand-ins of the test's own.
 
 #include "controls/QVMultiLanguageVCL.h"
+#include "controls/QVXCtrls.h"
 #include "foundation/QVMultiLanguage.h"
 #include "foundation/QVTrxClientDataSet.h"
 #include "platform/comp/Components.h"
 #include "platform/comp/TypInfo.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
-#include <QStatusBar>
-#include <QTabBar>
-#include <QTableView>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QToolBar>
 
 #include <memory>
 #include <vector>
 
 namespace trxfake {
 
-// Caption as the designed controls publish it.
-#define TRXFAKE_CAPTION(getter, setter)                                                            \
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)                                      \
-public:                                                                                            \
-    QString Caption() const {                                                                      \
-        return getter;                                                                             \
-    }                                                                                              \
-    void SetCaption(const QString& value) {                                                        \
-        setter;                                                                                    \
-    }                                                                                              \
-                                                                                                   \
-private:
-
-class TForm : public QWidget {
-    Q_OBJECT
-    TRXFAKE_CAPTION(windowTitle(), setWindowTitle(value))
-public:
-    using QWidget::QWidget;
-};
-
-// No Hint property: the list's "TComponent Hint" entry must skip it.
-class TLabel : public QLabel {
-    Q_OBJECT
-    TRXFAKE_CAPTION(text(), setText(value))
-public:
-    using QLabel::QLabel;
-};
-
-class TButton : public QPushButton {
-    Q_OBJECT
-    TRXFAKE_CAPTION(text(), setText(value))
-    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
-public:
-    using QPushButton::QPushButton;
-};
-
-class TLabeledEdit : public QLineEdit {
-    Q_OBJECT
-    Q_PROPERTY(QObject* EditLabel READ EditLabel)
-public:
-    explicit TLabeledEdit(QWidget* parent) : QLineEdit(parent), FLabel(new QLabel(parent)) {}
-    QObject* EditLabel() const { return FLabel; }
-    QLabel* FLabel;
-};
-
-class TListBox : public QListWidget {
-    Q_OBJECT
-public:
-    using QListWidget::QListWidget;
-};
-
-// A library control derived from a designed one.
-class TQVXListBox : public TListBox {
-    Q_OBJECT
-public:
-    using TListBox::TListBox;
-};
-
-class TComboBox : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-};
-
-class TMemo : public QPlainTextEdit {
-    Q_OBJECT
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-};
-
-class TTabControl : public QTabBar {
-    Q_OBJECT
-public:
-    using QTabBar::QTabBar;
-};
-
-class TListView : public QTreeWidget {
-    Q_OBJECT
-public:
-    using QTreeWidget::QTreeWidget;
-};
-
-class TStatusBar : public QStatusBar {
-    Q_OBJECT
-public:
-    using QStatusBar::QStatusBar;
-};
-
-class TDBGrid : public QTableView {
-    Q_OBJECT
-public:
-    using QTableView::QTableView;
-};
-
-// Non-visual, as designed: its action bar is the menu bar it fills.
-class TActionManager : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QObject* ActionBars READ ActionBars)
-public:
-    using QObject::QObject;
-    QObject* ActionBars() const { return FMenuBar; }
-    QMenuBar* FMenuBar = nullptr;
-};
-
+// A box holding its buttons, as the designed button group shows them.
 class TButtonGroup : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
-};
-
-class TButtonCategory : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption MEMBER FCaption)
-public:
-    TButtonCategory(QObject* parent, const QString& caption) : QObject(parent), FCaption(caption) {}
-    QString FCaption;
-};
-
-class TCategoryButtons : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QObject* Categories READ Categories)
-public:
-    using QWidget::QWidget;
-    QObject* Categories() { return &FCategories; }
-    QObject FCategories;
-};
-
-class TToggleSwitchCaptions : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString CaptionOn MEMBER FOn)
-    Q_PROPERTY(QString CaptionOff MEMBER FOff)
-public:
-    QString FOn = QStringLiteral("On");
-    QString FOff = QStringLiteral("Off");
-};
-
-class TToggleSwitch : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QObject* StateCaptions READ StateCaptions)
-public:
-    using QWidget::QWidget;
-    QObject* StateCaptions() { return &FCaptions; }
-    TToggleSwitchCaptions FCaptions;
 };
 
 // Named in the property list but registered nowhere.
@@ -193,7 +54,8 @@ public:
 
 } // namespace trxfake
 
-// Registered with the platform's class registry like the program's own classes.
+// Registered with the platform's class registry like the program's own classes;
+// it publishes no Caption.
 class TTrxProbeLabel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString Title MEMBER FTitle)
@@ -206,23 +68,25 @@ namespace {
 
 using namespace trxfake;
 
-// The stand-ins, made known under their design names.
-void RegisterFakeClasses() {
-    const QMetaObject* classes[] = {
-        &TForm::staticMetaObject,         &TLabel::staticMetaObject,
-        &TButton::staticMetaObject,       &TLabeledEdit::staticMetaObject,
-        &TListBox::staticMetaObject,      &TComboBox::staticMetaObject,
-        &TMemo::staticMetaObject,         &TTabControl::staticMetaObject,
-        &TListView::staticMetaObject,     &TStatusBar::staticMetaObject,
-        &TDBGrid::staticMetaObject,       &TActionManager::staticMetaObject,
-        &TButtonGroup::staticMetaObject,  &TCategoryButtons::staticMetaObject,
-        &TToggleSwitch::staticMetaObject,
-    };
-    for (const QMetaObject* metaObject : classes) {
-        const QString name =
-            QString::fromLatin1(metaObject->className()).section(QStringLiteral("::"), -1);
-        GetPropertyList()->ClassRegistry().insert(UpperCase(name), metaObject);
-    }
+// The classes the fixture's property list names, registered as the program
+// registers its translatable classes.
+void RegisterTranslatableClasses() {
+    RegisterClass<TForm, QWidget>();
+    RegisterClass<TLabel, QWidget>();
+    RegisterClass<TButton, QWidget>();
+    RegisterClass<TLabeledEdit, QWidget>();
+    RegisterClass<TListBox, QWidget>();
+    RegisterClass<TComboBox, QWidget>();
+    RegisterClass<TMemo, QWidget>();
+    RegisterClass<TTabControl, QWidget>();
+    RegisterClass<TListView, QWidget>();
+    RegisterClass<TStatusBar, QWidget>();
+    RegisterClass<TDBGrid, QWidget>();
+    RegisterClass<TActionManager, QObject>();
+    RegisterClass<TCategoryButtons, QWidget>();
+    RegisterClass<TToggleSwitch, QWidget>();
+    GetPropertyList()->ClassRegistry().insert(QStringLiteral("TBUTTONGROUP"),
+                                              &TButtonGroup::staticMetaObject);
 }
 
 QString CopyFixtureRepository(const QString& target) {
@@ -250,7 +114,7 @@ protected:
 
     void Start(TAppLanguage language, bool updateMode = false) {
         InitMultiLanguage(FRepository, language, updateMode, mlEnglish);
-        RegisterFakeClasses();
+        RegisterTranslatableClasses();
     }
 
     QTemporaryDir FDir;
@@ -277,8 +141,8 @@ struct TKindsForm {
     TStatusBar* Status;
     QLabel* Panels[2];
     TDBGrid* Games;
-    QStandardItemModel* GamesModel;
     TActionManager* Actions;
+    TMainMenu* MenuBar;
     TButtonGroup* Choice;
     TCategoryButtons* Panes;
     TToggleSwitch* Clock;
@@ -291,8 +155,9 @@ struct TKindsForm {
         Form->SetCaption(QStringLiteral("All kinds"));
         Name = Make<TLabel>(f, "lblName");
         Name->SetCaption(QStringLiteral("Name:"));
+        Name->SetHint(QStringLiteral("Your name"));
         City = Make<TLabeledEdit>(f, "edtCity");
-        City->FLabel->setText(QStringLiteral("City"));
+        City->EditLabel()->SetCaption(QStringLiteral("City"));
         Items = Make<TListBox>(f, "lstItems");
         Items->addItems({QStringLiteral("One"), QStringLiteral("Two")});
         Derived = Make<TQVXListBox>(f, "lstDerived");
@@ -303,8 +168,7 @@ struct TKindsForm {
         Notes = Make<TMemo>(f, "memNotes");
         Notes->setPlainText(QStringLiteral("Line 1\nLine 2"));
         Pages = Make<TTabControl>(f, "tabPages");
-        Pages->addTab(QStringLiteral("First"));
-        Pages->addTab(QStringLiteral("Second"));
+        Pages->SetTabs({QStringLiteral("First"), QStringLiteral("Second")});
         Players = Make<TListView>(f, "lvwPlayers");
         Players->setHeaderLabels(
             {QStringLiteral("Number"), QStringLiteral("Name"), QStringLiteral("Team")});
@@ -314,42 +178,45 @@ struct TKindsForm {
         Status->addWidget(Panels[0]);
         Status->addWidget(Panels[1]);
         Games = Make<TDBGrid>(f, "grdGames");
-        GamesModel = new QStandardItemModel(0, 3, Games);
-        GamesModel->setHorizontalHeaderLabels(
-            {QStringLiteral("Date"), QStringLiteral("Opponent"), QStringLiteral("Score")});
-        Games->setModel(GamesModel);
+        for (const char* title : {"Date", "Opponent", "Score"})
+            Games->Columns().Add()->Title().SetCaption(QString::fromLatin1(title));
+        // The first action bar that is a menu bar holds the items: a tool bar
+        // before it does not count.
         Actions = new TActionManager(f);
         Actions->setObjectName(QStringLiteral("amMain"));
-        Actions->FMenuBar = new QMenuBar(f);
-        Actions->FMenuBar->addAction(QStringLiteral("&File"));
-        Actions->FMenuBar->addSeparator();
-        Actions->FMenuBar->addAction(QStringLiteral("&Edit"));
-        Actions->FMenuBar->addAction(QStringLiteral("&Help"));
+        Actions->AddActionBar(new QToolBar(f));
+        MenuBar = new TMainMenu(f);
+        Actions->AddActionBar(MenuBar);
+        for (const char* caption : {"&File", "-", "&Edit", "&Help"}) {
+            auto* item = new TMenuItem(MenuBar);
+            item->SetCaption(QString::fromLatin1(caption));
+            MenuBar->Add(item);
+        }
         Choice = Make<TButtonGroup>(f, "bgrChoice");
         for (const char* caption : {"&Yes", "&No", "&Maybe"})
             new QPushButton(QString::fromLatin1(caption), Choice);
         Panes = Make<TCategoryButtons>(f, "catPanes");
-        new TButtonCategory(Panes->Categories(), QStringLiteral("&Game"));
-        new TButtonCategory(Panes->Categories(), QStringLiteral("&Players"));
+        Panes->AddCategory(QStringLiteral("&Game"));
+        Panes->AddCategory(QStringLiteral("&Players"));
         Clock = Make<TToggleSwitch>(f, "tglClock");
-        Clock->FCaptions.FOn = QStringLiteral("Running");
-        Clock->FCaptions.FOff = QStringLiteral("Stopped");
+        Clock->StateCaptions()->SetCaptionOn(QStringLiteral("Running"));
+        Clock->StateCaptions()->SetCaptionOff(QStringLiteral("Stopped"));
         Other = Make<TUnregisteredBox>(f, "boxOther");
         Probe = Make<TTrxProbeLabel>(f, "prbProbe");
     }
 
     QStringList MenuCaptions() const {
         QStringList captions;
-        for (QAction* action : Actions->FMenuBar->actions())
-            if (!action->isSeparator())
-                captions << action->text();
+        for (int i = 0; i < MenuBar->Count(); ++i)
+            if (!MenuBar->Items(i)->isSeparator())
+                captions << MenuBar->Items(i)->Caption();
         return captions;
     }
-    QStringList ListCaptions(QListWidget* list) const {
-        QStringList captions;
-        for (int i = 0; i < list->count(); ++i)
-            captions << list->item(i)->text();
-        return captions;
+    QStringList GridTitles() const {
+        QStringList titles;
+        for (int i = 0; i < Games->Columns().Count(); ++i)
+            titles << Games->Columns()[i]->Title().Caption();
+        return titles;
     }
 };
 
@@ -368,18 +235,14 @@ TEST_F(FormTranslation, EveryKindFromTheFixtureFile) {
     TKindsForm f;
     Translate(f.Form.get(), {QStringLiteral("fmKinds")});
 
-    const QStringList tabs = {f.Pages->tabText(0), f.Pages->tabText(1)};
     const QStringList columns = {f.Players->headerItem()->text(0), f.Players->headerItem()->text(1),
                                  f.Players->headerItem()->text(2)};
-    QStringList gridColumns;
-    for (int i = 0; i < 3; ++i)
-        gridColumns << f.GamesModel->headerData(i, Qt::Horizontal).toString();
     QStringList buttons;
     for (auto* button : f.Choice->findChildren<QPushButton*>())
         buttons << button->text();
     QStringList categories;
-    for (QObject* category : f.Panes->Categories()->children())
-        categories << category->property("Caption").toString();
+    for (int i = 0; i < f.Panes->CategoryCount(); ++i)
+        categories << f.Panes->Categories(i)->Caption();
 
     const struct {
         const char* What;
@@ -388,22 +251,23 @@ TEST_F(FormTranslation, EveryKindFromTheFixtureFile) {
     } cases[] = {
         {"0 form caption (Self)", {f.Form->Caption()}, {"Alle Arten"}},
         {"0 label caption", {f.Name->Caption()}, {"Name (DE):"}},
-        {"2 label object", {f.City->FLabel->text()}, {"Stadt"}},
-        {"1 list, more lines than items", f.ListCaptions(f.Items), {"Eins", "Zwei", "Drei"}},
-        {"1 list of a derived class", f.ListCaptions(f.Derived), {"Links"}},
+        {"0 label hint", {f.Name->Hint()}, {"Ihr Name"}},
+        {"2 label object", {f.City->EditLabel()->Caption()}, {"Stadt"}},
+        {"1 list, more lines than items", f.Items->Items(), {"Eins", "Zwei", "Drei"}},
+        {"1 list of a derived class", f.Derived->Items(), {"Links"}},
         {"1 combo items", {f.Mode->itemText(0), f.Mode->itemText(1)}, {"Schnell", "Langsam"}},
         {"1 memo lines", {f.Notes->toPlainText()}, {"Zeile 1\nZeile 2"}},
-        {"1 tabs", tabs, {"Erste", "Zweite"}},
+        {"1 tabs", f.Pages->Tabs(), {"Erste", "Zweite"}},
         {"3 list-view columns, fewer lines", columns, {"Nummer", "Name (DE)", "Team"}},
         {"4 status panels, fewer lines",
          {f.Panels[0]->text(), f.Panels[1]->text()},
          {"Bereit", "Saved"}},
-        {"5 grid columns, fewer lines", gridColumns, {"Datum", "Gegner", "Score"}},
-        {"6 menu items without a line keep theirs", f.MenuCaptions(), {"&Datei", "&Edit", "&Help"}},
+        {"5 grid column titles, fewer lines", f.GridTitles(), {"Datum", "Gegner", "Score"}},
+        {"6 menu items without a line have no caption", f.MenuCaptions(), {"&Datei", "", ""}},
         {"8 button group, fewer lines", buttons, {"Ja", "Nein", "&Maybe"}},
         {"9 categories, fewer lines", categories, {"Spiel", "&Players"}},
         {"10 one line changes only 'on'",
-         {f.Clock->FCaptions.FOn, f.Clock->FCaptions.FOff},
+         {f.Clock->StateCaptions()->CaptionOn(), f.Clock->StateCaptions()->CaptionOff()},
          {"Läuft", "Stopped"}},
         {"unregistered class untouched", {f.Other->FTitle}, {"Other"}},
         {"class registered with the platform", {f.Probe->FTitle}, {"Sonde"}},
@@ -412,8 +276,12 @@ TEST_F(FormTranslation, EveryKindFromTheFixtureFile) {
         EXPECT_EQ(c.Actual, c.Expected) << c.What;
 
     EXPECT_EQ(f.Mode->currentIndex(), 1) << "same count: the selection stays";
+    // The grid shows its translated titles; the switch shows its state's caption.
+    EXPECT_EQ(f.Games->model()->headerData(1, Qt::Horizontal).toString(), "Gegner");
+    f.Clock->SetState(tssOn);
+    EXPECT_EQ(f.Clock->text(), "Läuft");
     // A property the class does not publish is skipped, never added.
-    EXPECT_FALSE(f.Name->property("Hint").isValid());
+    EXPECT_FALSE(f.Probe->property("Caption").isValid());
 }
 
 TEST_F(FormTranslation, KindsReadAsTheFilesHoldThem) {
@@ -427,7 +295,7 @@ TEST_F(FormTranslation, KindsReadAsTheFilesHoldThem) {
         const char* Expected; // nullptr: not handled
     } cases[] = {
         {f.Form.get(), "Caption", 0, "All kinds"},
-        {f.Name, "Hint", 0, nullptr},
+        {f.Probe, "Caption", 0, nullptr},
         {f.City, "EditLabel", 2, "City"},
         {f.Items, "Items", 1, "One\r\nTwo\r\n"},
         {f.Players, "Columns", 3, "Number\r\nName\r\nTeam\r\n"},
@@ -450,10 +318,10 @@ TEST_F(FormTranslation, KindsReadAsTheFilesHoldThem) {
         }
     }
 
-    // A label object absent at run time is not handled.
-    f.City->FLabel = nullptr;
+    // An action manager without a menu bar has nothing to read.
+    TActionManager bare;
     QString value;
-    EXPECT_FALSE(translator.ReadComponentProperty(f.City, QStringLiteral("EditLabel"), 2, value));
+    EXPECT_FALSE(translator.ReadComponentProperty(&bare, QStringLiteral("ActionBars"), 6, value));
 }
 
 TEST_F(FormTranslation, ItalianReadsItsFormFilesAndEnglishNone) {
@@ -546,14 +414,14 @@ TEST_F(FormTranslation, DerivedLevelFallsBackToTheBaseLevel) {
         title->SetCaption(QStringLiteral("Title"));
         auto* ok = Make<TButton>(&form, "btnOk");
         ok->SetCaption(QStringLiteral("OK"));
-        ok->setToolTip(QStringLiteral("Confirm"));
+        ok->SetHint(QStringLiteral("Confirm"));
         form.SetCaption(QStringLiteral("Window"));
         Translate(&form, {QStringLiteral("fmBase"), QString::fromLatin1(instance)});
 
         EXPECT_EQ(form.Caption(), QStringLiteral("Spielerfenster")) << "Self, trimmed";
         EXPECT_EQ(title->Caption(), QStringLiteral("Titel")) << "base-only entry";
         EXPECT_EQ(ok->Caption(), QStringLiteral("OK")) << "empty derived entry keeps the text";
-        EXPECT_EQ(ok->toolTip(), QStringLiteral("Bestätigen")) << "base entry of another property";
+        EXPECT_EQ(ok->Hint(), QStringLiteral("Bestätigen")) << "base entry of another property";
     }
 }
 

@@ -435,6 +435,37 @@ TEST_F(InstantStreams, XMLConversionEdgeCases) {
               "EInstantError: Invalid token 'xtData'");
 }
 
+// A damaged file's names and texts appear in messages as printable text, the
+// bytes that are no UTF-8 and the control characters escaped; its data keeps
+// reading bad bytes as the replacement character.
+TEST_F(InstantStreams, DamagedNamesAreShownPrintable) {
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        TInstantStreamFormat Format;
+        const char* Expected;
+    } cases[] = {
+        {"element name",
+         "<TTest\xFF"
+         "All></TTest\xFF"
+         "All>",
+         TInstantStreamFormat::sfXML, "EClassNotFound: Class TTest\\xFFAll not found"},
+        {"cut sequence", "<TTest\xC3></TTest\xC3>", TInstantStreamFormat::sfXML,
+         "EClassNotFound: Class TTest\\xC3 not found"},
+        {"binary class name", Hex("03 41 FF 43 00 00 00"), TInstantStreamFormat::sfBinary,
+         "EClassNotFound: Class A\\xFFC not found"},
+        {"value with a control character", "<TTestAll><Counter>4\x01</Counter></TTestAll>",
+         TInstantStreamFormat::sfXML, "EConvertError: '4\\x01' is not a valid integer value"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Raised([&] { ReadBytes(c.Bytes, c.Format); }), c.Expected) << c.What;
+
+    auto read = TInstantRef<TInstantStreamable>::Adopt(ReadBytes(
+        "<TTestAll><Name>caf\xE9 \xE2\x82\xAC</Name></TTestAll>", TInstantStreamFormat::sfXML));
+    EXPECT_EQ(static_cast<TInstantObject*>(read.get())->AttributeByName("Name")->AsString(),
+              QString::fromUtf8("caf\uFFFD €"));
+}
+
 TEST_F(InstantStreams, WrongClassesAreRefused) {
     auto part =
         TInstantRef<TInstantObject>::Adopt(GetInstantClass("TTestPart")->CreateObject(nullptr));

@@ -6,11 +6,14 @@
 // tools/write-trx-repository.sh runs the writer to refresh them.
 
 #include "controls/QVXButtons.h"
+#include "controls/QVXDBCtrls.h"
 #include "foundation/QVMultiLanguage.h"
 #include "foundation/QVTrxClientDataSet.h"
 #include "model/CNConfig.h"
+#include "model/MScoring.h"
 #include "platform/os/Folders.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/DBGrids.h"
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
@@ -208,6 +211,40 @@ TEST(TrxFormFiles, EveryLanguageTranslatesEveryDesignTextOfTheShippedForms) {
         const TfmPlayer* second = CreateOwned<TfmPlayer>(&owner);
         EXPECT_EQ(second->objectName(), "fmPlayer_1");
         EXPECT_EQ(second->acEsce->Hint(), translations.at("fmPlayer/acEsce/Hint")[l]);
+    }
+    InitMultiLanguage(QString(), mlEnglish, false, mlEnglish);
+}
+
+// The game editor's grids show their column titles in the program's language:
+// the roster's short titles from the grid's own translation, the others from
+// their fields', also once the grids show a game.
+TEST(TrxFormFiles, TheEditorsGridsShowTranslatedTitles) {
+    const std::map<QString, QStringList> translations = ReadTranslations();
+    auto game = CreateCNObject<TCNGame>();
+    game->LoadFromFile(FixturePath("model/fixture.cngame"));
+    const auto title = [](TDBGrid* grid, const char* field) {
+        for (int i = 0; i < grid->Columns().Count(); ++i)
+            if (grid->Columns()[i]->FieldName() == QLatin1String(field))
+                return grid->Columns()[i]->Title().Caption();
+        return QStringLiteral("(no column)");
+    };
+    for (int l = 0; l < int(std::size(Languages)); ++l) {
+        SCOPED_TRACE(AppLanguageCode(Languages[l]).toStdString());
+        InitMultiLanguage(Shipped, Languages[l], false, mlEnglish);
+        RegisterTranslatableClasses();
+        const auto form = CreateForm<TfmInput>(PageSet(GamePageSet));
+        form->SetPartita(game.get());
+        form->SelectContext(cxOwnPlayers);
+        const QStringList roster =
+            translations.at("fmInput/dgPlayers/Columns")[l].split(QStringLiteral("\r\n"));
+        EXPECT_EQ(title(form->dgPlayers, "PER_T1"), roster.value(8));
+        EXPECT_EQ(title(form->dgPlayers, "PER_T2"), roster.value(11));
+        EXPECT_EQ(title(form->dgPlayers, "PER_T3"), roster.value(14));
+        EXPECT_EQ(title(form->dgPlayers, "Description"),
+                  translations.at("fmInput/exPlayersDescription/DisplayLabel")[l]);
+        EXPECT_EQ(title(form->dgQuarters, "Description"),
+                  translations.at("fmInput/exQuartersDescription/DisplayLabel")[l]);
+        form->SetPartita(nullptr);
     }
     InitMultiLanguage(QString(), mlEnglish, false, mlEnglish);
 }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QSettings>
@@ -336,6 +337,26 @@ TEST_F(PlayerFrameTest, ThePhotoReloadsOnlyWhenItsNameChangesOrIsEmpty) {
     const qint64 first = frame->ImPlayer->Picture().cacheKey();
     player->RefreshCourtFrame(rmUpdatePhoto);
     EXPECT_NE(frame->ImPlayer->Picture().cacheKey(), first);
+}
+
+// A picture name from the game file is read inside the game's folder only:
+// one that leads out of it shows the placeholder, even when the file exists.
+TEST_F(PlayerFrameTest, APhotoNameLeadingOutOfTheGameFolderShowsThePlaceholder) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("Game");
+    GetCNConfig()->NomeFile = dir.filePath("Game/game.cngame");
+    QImage(10, 20, QImage::Format_RGB32).save(dir.filePath("x.png"));
+    player->SetSex("M");
+    const QPixmap placeholder =
+        LoadPlayerPhoto({}, GetImagesPath() + "M-NoImage.svg", QSize(164, 202));
+    TfmPlayer* frame = MakeFrame();
+    for (const QString& name : {QStringLiteral("../x.png"), QStringLiteral("..\\x.png"),
+                                dir.filePath("x.png"), QStringLiteral("/etc/x")}) {
+        player->SetPicture(name);
+        player->RefreshCourtFrame(rmUpdatePhoto);
+        EXPECT_EQ(frame->ImPlayer->Picture().toImage(), placeholder.toImage())
+            << name.toStdString();
+    }
 }
 
 TEST_F(PlayerFrameTest, CreationSizesForTheMiniMapAndPointsTheSubstitutionArrow) {

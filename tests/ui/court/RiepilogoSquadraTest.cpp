@@ -7,6 +7,7 @@
 #include "platform/rtl/Variants.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QDir>
 #include <QImage>
 
 namespace {
@@ -105,6 +106,23 @@ TEST_F(RiepilogoSquadraTest, TheLogoLoadsOnTheFirstRefreshAndAgainOnlyWhenItChan
     team->SetLogo("gone.png");
     frame->Assign(team);
     EXPECT_EQ(shown(), placeholder);
+}
+
+// A logo name from the game file is read inside the game's folder only: one
+// that leads out of it shows the placeholder, even when the file exists.
+TEST_F(RiepilogoSquadraTest, ALogoNameLeadingOutOfTheGameFolderShowsThePlaceholder) {
+    ASSERT_TRUE(QDir(FRoot.path()).mkpath("Game"));
+    GetCNConfig()->NomeFile = FRoot.filePath("Game/game.cngame");
+    WritePicture("x.png", {30, 20});
+    TCNTeam* team = FGame->Team();
+    TfmRiepilogoSquadra* frame = TfmRiepilogoSquadra::CreateForSquadra(team, &FParent);
+    const QSize placeholder = QImage(GetImagesPath() + NoImagePictureFileName).size();
+    for (const QString& name :
+         {QStringLiteral("../x.png"), FRoot.filePath("x.png"), QStringLiteral("/etc/x")}) {
+        team->SetLogo(name);
+        frame->Assign(team);
+        EXPECT_EQ(frame->imLogo->Picture().size(), placeholder) << name.toStdString();
+    }
 }
 
 TEST_F(RiepilogoSquadraTest, LooksFollowTheJerseyAndTheColourRoles) {

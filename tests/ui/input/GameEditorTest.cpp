@@ -431,6 +431,40 @@ TEST_F(GameEditor, PhotoFromElsewhereIsCopiedAndOnlyItsNameStored) {
     EXPECT_EQ(Players().State(), dsBrowse);
 }
 
+// Picture names from the game file are read and written inside its folder only:
+// a name leading out of it shows the placeholder, and choosing a new picture
+// starts in the game's folder and copies the file there.
+TEST_F(GameEditor, PictureNamesLeadingOutOfTheGameFolderStayOutOfIt) {
+    WritePicture(root.path() + "/x.png", Qt::red);
+    const QString elsewhere = root.path() + "/Elsewhere/";
+    QDir().mkpath(elsewhere);
+    WritePicture(elsewhere + "new.png", Qt::green);
+    for (const QString& name :
+         {QStringLiteral("../x.png"), root.path() + "/x.png", QStringLiteral("/etc/x")}) {
+        SCOPED_TRACE(name.toStdString());
+        game->Team()->GetPlayers(0)->SetPicture(name);
+        game->Team()->SetLogo(name);
+        Open(PageSet(GamePageSet));
+        Page(cxOwnTeam);
+        // The 4 x 4 picture outside the folder is never shown.
+        EXPECT_NE(form->imgLogoOwn->Picture().size(), QSize(4, 4));
+        Page(cxOwnPlayers);
+        Players().First();
+        EXPECT_NE(form->imgPhoto->Picture().size(), QSize(4, 4));
+
+        form->FocusPicture(form->pnlPhoto);
+        TScriptedDialogsScope dialogs;
+        dialogs->ChooseFile(elsewhere + "new.png");
+        form->acLoadPhoto->Execute();
+        EXPECT_EQ(QDir::cleanPath(dialogs->FileDialogs().at(0).InitialDir),
+                  QDir::cleanPath(gameFolder));
+        EXPECT_EQ(game->Team()->GetPlayers(0)->Picture(), "new.png");
+        EXPECT_TRUE(QFileInfo::exists(gameFolder + "new.png"));
+        EXPECT_FALSE(QFileInfo::exists(root.path() + "/new.png"));
+        QFile::remove(gameFolder + "new.png");
+    }
+}
+
 TEST_F(GameEditor, ClearingTheOpponentsLogoLeavesTheOwnTeams) {
     game->Team()->SetLogo("own.png");
     game->Opponents()->SetLogo("away.png");

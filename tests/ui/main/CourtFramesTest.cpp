@@ -304,4 +304,28 @@ TEST_F(CourtFramesTest, ARecordingRefusedAfterItsFirstCounterChangedLeavesNothin
     game->SetFrameTabellone(board);
 }
 
+// The inactive-player dialog borrows the player's court frame: the mouse over
+// it there does not make it the court's active player, so a key after the
+// dialog closed records nothing for that player.
+TEST_F(CourtFramesTest, AFrameInTheInactivePlayerDialogNeverTakesTheKeys) {
+    TCNGame* game = ShowStartedGame(true);
+    TCNPlayer* player = game->Team()->GetPlayers(0);
+    for (int i = 0; i < game->Fouls_for_expulsion(); ++i)
+        Frame(player)->CreaEventoIncProp("KO_PF", 1);
+    ASSERT_EQ(player->StatusEnum(), sgFuoriFouls);
+    MouseOver(Row(player));
+    Dialogs().RunForm("fmPlayerInactive", mrCancel, [&](QWidget*) {
+        MouseOver(Frame(player));
+        EXPECT_NE(Form->ActivePlayer(), Frame(player));
+        Frame(player)->acEsce->Execute();
+    });
+    Row(player)->acFuoriFouls->Execute();
+    ASSERT_EQ(player->StatusEnum(), sgInBench);
+    ASSERT_TRUE(player->CanRecordEvents());
+    QApplication::setActiveWindow(Form.get());
+    Press(Form.get(), Qt::Key_2, ScanCodeDigit2);
+    EXPECT_EQ(player->Counter(scOK_T2), 0);
+    EXPECT_EQ(Form->ActivePlayer(), nullptr);
+}
+
 } // namespace

@@ -121,9 +121,8 @@ TEST_F(MainWindowTest, WithoutAGameBothCourtsShareTheClientPanelAndTheBenchesAre
     EXPECT_FALSE(Form->paBottom->isVisible());
     EXPECT_FALSE(Form->Splitter->isVisible());
     EXPECT_FALSE(Form->SplitterVert->isVisible());
-    EXPECT_EQ(Form->stGiocInCampoLeft->Caption(), Format(GIOCATORI_IN_CAMPO(), {QString()}));
-    EXPECT_EQ(Form->stGiocInCampoRight->Caption(), Format(GIOCATORI_IN_PANCHINA(), {QString()}));
-    EXPECT_EQ(Form->stGiocInCampoLeft->Caption(), ": on court");
+    EXPECT_EQ(Form->stGiocInCampoLeft->Caption(), "On court");
+    EXPECT_EQ(Form->stGiocInCampoRight->Caption(), "Substitutes");
     // The court pictures cover their panels below the captions.
     EXPECT_EQ(Form->imBackgroundLeft->geometry(), QRect(0, 0, 599, Form->paLeft->height() - 24));
     EXPECT_FALSE(Form->imBackgroundLeft->Picture().isNull());

@@ -35,13 +35,13 @@ TEST_F(GameFilesTest, TheWindowFollowsTheDocumentThroughOpenNewAndClose) {
     EXPECT_GT(FramesShown(Form.get()), 0);
     EXPECT_EQ(Form->pmRecent->Historyfiles().value(0), GameFile);
 
-    // Closed: no frames, no sides, the empty captions.
+    // Closed: no frames, no sides, the captions of an empty court.
     document->ChiudiPartita();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Form->PartitaCorrente(), nullptr);
     EXPECT_EQ(Form->SquadraLeft(), nullptr);
     EXPECT_EQ(FramesShown(Form.get()), 0);
-    EXPECT_EQ(Form->stBenchLeft->Caption(), "");
+    EXPECT_EQ(Form->stBenchLeft->Caption(), "Substitutes");
 
     // A new game through the real editor, shown once it is confirmed.
     Dialogs().RunForm("fmSelectOption", mrOk);
@@ -67,7 +67,7 @@ TEST_F(GameFilesTest, TheWindowFollowsTheDocumentThroughOpenNewAndClose) {
     Dialogs().PressButton(mbNo);
     EXPECT_TRUE(Form->CloseQuery());
     EXPECT_EQ(Form->PartitaCorrente(), nullptr);
-    EXPECT_EQ(Form->stGiocInCampoLeft->Caption(), "");
+    EXPECT_EQ(Form->stGiocInCampoLeft->Caption(), "On court");
 }
 
 TEST_F(GameFilesTest, TheOpenActionDispatchesOnTheExtensionInAnyCase) {

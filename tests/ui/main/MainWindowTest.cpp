@@ -8,11 +8,13 @@
 #include "model/CNViews.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QToolButton>
 
 #include <functional>
 
@@ -290,6 +292,55 @@ TEST_F(MainWindowTest, ACommandLineGameThatDoesNotLoadLeavesAnEmptyCourtAndSaysW
     EXPECT_EQ(Form->PartitaCorrente(), nullptr);
     EXPECT_EQ(Form->NomeFile(), "");
     EXPECT_EQ(Form->paLeft->width(), Form->paClient->width() / 2 - 1);
+}
+
+// With no game the courts name what they will hold, at the start, after a
+// close and after a game that did not load; never a caption without its team.
+TEST_F(MainWindowTest, AnEmptyCourtKeepsItsCaptions) {
+    const auto captions = [this] {
+        return QStringList{Form->stGiocInCampoLeft->Caption(), Form->stGiocInCampoRight->Caption(),
+                           Form->stBenchLeft->Caption(), Form->stBenchRight->Caption()};
+    };
+    const QStringList start = {"On court", "Substitutes", "Substitutes", "Substitutes"};
+    EXPECT_EQ(captions(), start);
+
+    OpenFixture();
+    ASSERT_NE(Form->PartitaCorrente(), nullptr);
+    EXPECT_NE(Form->stGiocInCampoLeft->Caption(), "On court");
+    Form->acChiudi->Execute();
+    ASSERT_EQ(Form->PartitaCorrente(), nullptr);
+    EXPECT_EQ(captions(), start) << "after a close";
+
+    OpenFixture();
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("broken.cngame");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<TCNGame><Id>X</Id");
+    file.close();
+    EXPECT_THROW(Form->OpenCommandLineGame({broken}), Exception);
+    EXPECT_EQ(captions(), start) << "after a game that did not load";
+}
+
+// The plain menu bar beside the menu button shows its File and Game menus
+// whatever font and texts it gets, never behind its overflow button.
+TEST_F(MainWindowTest, TheMenuBarShowsItsMenusWithoutOverflow) {
+    TMainMenu* bar = Form->MainMenu;
+    const auto fits = [bar] {
+        QCoreApplication::processEvents();
+        auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        bool inside = true;
+        for (QAction* menu : bar->actions())
+            inside = inside && bar->rect().contains(bar->actionGeometry(menu));
+        return inside && (!overflow || !overflow->isVisible());
+    };
+    EXPECT_TRUE(fits());
+    QFont large = bar->font();
+    large.setPointSize(large.pointSize() * 2);
+    bar->setFont(large);
+    EXPECT_TRUE(fits()) << "a larger font";
+    bar->Items(1)->SetCaption("&Game and its longer caption");
+    EXPECT_TRUE(fits()) << "a longer caption";
 }
 
 } // namespace
