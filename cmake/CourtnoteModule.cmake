@@ -37,10 +37,22 @@ function(courtnote_library name)
     endif()
 endfunction()
 
-# One GoogleTest executable per test folder, with the shared test main; each
-# test case is its own CTest entry.
+# One GoogleTest executable per test folder, with the shared test main.
+#
+# CTest runs it as SHARDS entries (GoogleTest's sharding; COURTNOTE_TEST_SHARDS
+# unless given), each one process that runs its share of the cases in shuffled
+# order: starting a sanitized Qt program costs more than most cases, so a
+# process per case would spend the run starting processes, and the shuffle
+# makes a case that leans on another's leftovers fail here rather than later.
+# A failing case is named, with its message, in the output of its shard.
+#
+# A suite that needs a process of its own (it kills, crashes or runs a child
+# program, or waits on one) is named in OWN_PROCESS: it becomes an entry of its
+# own, <name>.<suite>, labelled "process", and leaves the shards.
+set(COURTNOTE_TEST_SHARDS 4 CACHE STRING "CTest entries each test executable is split into")
+
 function(courtnote_tests name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS" "DEPS;OWN_PROCESS" ${ARGN})
     file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
          ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(NOT _src)
@@ -52,9 +64,32 @@ function(courtnote_tests name)
         COURTNOTE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         COURTNOTE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         COURTNOTE_STAGE_DIR="${COURTNOTE_STAGE_DIR}")
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                   TIMEOUT 300)
+
+    set(_env QT_QPA_PLATFORM=offscreen GTEST_SHUFFLE=1)
+    set(_own)
+    foreach(_suite IN LISTS ARG_OWN_PROCESS)
+        add_test(NAME ${name}.${_suite} COMMAND ${name} --gtest_filter=${_suite}.*)
+        set_tests_properties(${name}.${_suite} PROPERTIES
+            ENVIRONMENT "${_env}" LABELS process TIMEOUT 300)
+        list(APPEND _own ${_suite}.*)
+    endforeach()
+    set(_filter)
+    if(_own)
+        list(JOIN _own ":" _own)
+        set(_filter --gtest_filter=-${_own})
+    endif()
+
+    set(_shards ${COURTNOTE_TEST_SHARDS})
+    if(ARG_SHARDS)
+        set(_shards ${ARG_SHARDS})
+    endif()
+    math(EXPR _last "${_shards} - 1")
+    foreach(_index RANGE ${_last})
+        math(EXPR _number "${_index} + 1")
+        set(_test ${name}.shard${_number}of${_shards})
+        add_test(NAME ${_test} COMMAND ${name} ${_filter})
+        set_tests_properties(${_test} PROPERTIES
+            ENVIRONMENT "${_env};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_index}"
+            LABELS unit TIMEOUT 300)
+    endforeach()
 endfunction()
