@@ -1,3 +1,29 @@
+# Precompiled headers: for each folder the standard, Qt and (over the platform
+# layer) platform headers its sources read most, chosen by what the folder may
+# see (cmake/pch/). They save about a quarter of a cold build's CPU time. ccache
+# does not reuse a compile that reads a precompiled header (unless told to be
+# sloppy about it), so a build through a compiler launcher goes without them
+# by default.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+    set(_pch_default OFF)
+else()
+    set(_pch_default ON)
+endif()
+option(COURTNOTE_PCH "Precompile the common headers of each library and test program"
+       ${_pch_default})
+set(_courtnote_pch_of
+    platform/rtl Core platform/comp Core platform/db Core
+    platform/os Gui platform/gui Gui platform/ui Widgets
+    foundation Foundation model Foundation reports Foundation
+    controls Controls ui Controls)
+
+function(courtnote_precompile target header)
+    if(COURTNOTE_PCH)
+        target_precompile_headers(${target} PRIVATE
+            $<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/${header}.h>)
+    endif()
+endfunction()
+
 # One static library per source folder, and one per sub-folder of platform/.
 # Sources are picked up by glob, so a new module (a header/source pair) needs
 # no edit of the build files.
@@ -29,6 +55,12 @@ function(courtnote_library name)
         add_library(${name} STATIC ${_src})
         target_include_directories(${name} PUBLIC ${_root})
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+        list(FIND _courtnote_pch_of ${_rel} _at)
+        if(_at GREATER_EQUAL 0)
+            math(EXPR _at "${_at} + 1")
+            list(GET _courtnote_pch_of ${_at} _pch)
+            courtnote_precompile(${name} ${_pch})
+        endif()
     else()
         # A folder whose modules have not been written yet.
         add_library(${name} INTERFACE)
@@ -64,6 +96,7 @@ function(courtnote_tests name)
         COURTNOTE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         COURTNOTE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         COURTNOTE_STAGE_DIR="${COURTNOTE_STAGE_DIR}")
+    courtnote_precompile(${name} Tests)
 
     set(_env QT_QPA_PLATFORM=offscreen GTEST_SHUFFLE=1)
     set(_own)
