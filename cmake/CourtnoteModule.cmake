@@ -1,3 +1,29 @@
+# Precompiled headers: for each folder the standard, Qt and (over the platform
+# layer) platform headers its sources read most, chosen by what the folder may
+# see (cmake/pch/). They save about a quarter of a cold build's CPU time. ccache
+# does not reuse a compile that reads a precompiled header (unless told to be
+# sloppy about it), so a build through a compiler launcher goes without them
+# by default.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+    set(_pch_default OFF)
+else()
+    set(_pch_default ON)
+endif()
+option(COURTNOTE_PCH "Precompile the common headers of each library and test program"
+       ${_pch_default})
+set(_courtnote_pch_of
+    platform/rtl Core platform/comp Core platform/db Core
+    platform/os Gui platform/gui Gui platform/ui Widgets
+    foundation Foundation model Foundation reports Foundation
+    controls Controls ui Controls)
+
+function(courtnote_precompile target header)
+    if(COURTNOTE_PCH)
+        target_precompile_headers(${target} PRIVATE
+            $<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/${header}.h>)
+    endif()
+endfunction()
+
 # One static library per source folder, and one per sub-folder of platform/.
 # Sources are picked up by glob, so a new module (a header/source pair) needs
 # no edit of the build files.
@@ -29,6 +55,12 @@ function(courtnote_library name)
         add_library(${name} STATIC ${_src})
         target_include_directories(${name} PUBLIC ${_root})
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+        list(FIND _courtnote_pch_of ${_rel} _at)
+        if(_at GREATER_EQUAL 0)
+            math(EXPR _at "${_at} + 1")
+            list(GET _courtnote_pch_of ${_at} _pch)
+            courtnote_precompile(${name} ${_pch})
+        endif()
     else()
         # A folder whose modules have not been written yet.
         add_library(${name} INTERFACE)
@@ -37,11 +69,24 @@ function(courtnote_library name)
     endif()
 endfunction()
 
-# One GoogleTest executable per test folder, with the shared test main; each
-# test case is its own CTest entry. EXCLUDE leaves out files that another
-# executable of the folder runs (a test of a real external program).
+# One GoogleTest executable per test folder, with the shared test main.
+#
+# CTest runs it as SHARDS entries (GoogleTest's sharding; COURTNOTE_TEST_SHARDS
+# unless given), each one process that runs its share of the cases in shuffled
+# order: starting a sanitized Qt program costs more than most cases, so a
+# process per case would spend the run starting processes, and the shuffle
+# makes a case that leans on another's leftovers fail here rather than later.
+# A failing case is named, with its message, in the output of its shard.
+#
+# A suite that needs a process of its own (it kills, crashes or runs a child
+# program, or waits on one) is named in OWN_PROCESS: it becomes an entry of its
+# own, <name>.<suite>, labelled "process", and leaves the shards. EXCLUDE leaves
+# out files that another executable of the folder runs (a test of a real
+# external program).
+set(COURTNOTE_TEST_SHARDS 4 CACHE STRING "CTest entries each test executable is split into")
+
 function(courtnote_tests name)
-    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS" "DEPS;OWN_PROCESS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
          ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     foreach(_ex IN LISTS ARG_EXCLUDE)
@@ -56,9 +101,33 @@ function(courtnote_tests name)
         COURTNOTE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         COURTNOTE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         COURTNOTE_STAGE_DIR="${COURTNOTE_STAGE_DIR}")
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                   TIMEOUT 300)
+    courtnote_precompile(${name} Tests)
+
+    set(_env QT_QPA_PLATFORM=offscreen GTEST_SHUFFLE=1)
+    set(_own)
+    foreach(_suite IN LISTS ARG_OWN_PROCESS)
+        add_test(NAME ${name}.${_suite} COMMAND ${name} --gtest_filter=${_suite}.*)
+        set_tests_properties(${name}.${_suite} PROPERTIES
+            ENVIRONMENT "${_env}" LABELS process TIMEOUT 300)
+        list(APPEND _own ${_suite}.*)
+    endforeach()
+    set(_filter)
+    if(_own)
+        list(JOIN _own ":" _own)
+        set(_filter --gtest_filter=-${_own})
+    endif()
+
+    set(_shards ${COURTNOTE_TEST_SHARDS})
+    if(ARG_SHARDS)
+        set(_shards ${ARG_SHARDS})
+    endif()
+    math(EXPR _last "${_shards} - 1")
+    foreach(_index RANGE ${_last})
+        math(EXPR _number "${_index} + 1")
+        set(_test ${name}.shard${_number}of${_shards})
+        add_test(NAME ${_test} COMMAND ${name} ${_filter})
+        set_tests_properties(${_test} PROPERTIES
+            ENVIRONMENT "${_env};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_index}"
+            LABELS unit TIMEOUT 300)
+    endforeach()
 endfunction()

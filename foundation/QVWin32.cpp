@@ -108,9 +108,12 @@ QString MacroFolder(QWidget* ownerWindow, int macroNumber) {
     return folder;
 }
 
+std::vector<std::shared_ptr<IFileOpener>> StartOpeners() {
+    return {std::make_shared<TFileOpenerByShellExecute>()};
+}
+
 std::vector<std::shared_ptr<IFileOpener>>& FileOpeners() {
-    static std::vector<std::shared_ptr<IFileOpener>> openers{
-        std::make_shared<TFileOpenerByShellExecute>()};
+    static std::vector<std::shared_ptr<IFileOpener>> openers = StartOpeners();
     return openers;
 }
 
@@ -246,6 +249,10 @@ void RegisterFileOpener(std::shared_ptr<IFileOpener> opener, bool atEnd) {
         openers.push_back(std::move(opener));
     else
         openers.insert(openers.end() - 1, std::move(opener));
+}
+
+void ResetFileOpeners() {
+    FileOpeners() = StartOpeners();
 }
 
 QString GetDefaultDocumentsDir() {

@@ -82,6 +82,8 @@ bool OpenFileByOpeners(QWidget* sender, QWidget* window, const QString& fileName
 // atEnd true appends; false inserts before the last opener, so the shell opener
 // registered at start stays the fallback.
 void RegisterFileOpener(std::shared_ptr<IFileOpener> opener, bool atEnd);
+// The shell opener alone again, as at start.
+void ResetFileOpeners();
 
 // Initial folders of the file dialogs: empty, the platform's default.
 QString GetDefaultDocumentsDir();

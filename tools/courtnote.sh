@@ -69,6 +69,14 @@ fi
 # The icon font, exactly as the committed lock file pins it; no install scripts run.
 (cd "$root" && npm ci --ignore-scripts --no-audit --no-fund)
 
+# Each step prints its wall time and the CPU time its processes used, so the
+# cost of the command can be followed step by step (and on a 2-core machine).
+step() {
+    local TIMEFORMAT="step $1: %0R s wall, %0U s user, %0S s sys"
+    shift
+    time "$@"
+}
+
 jobs="$(nproc)"
 if [[ $mode == run ]]; then
     build="$root/build"
@@ -79,26 +87,30 @@ if [[ $mode == run ]]; then
 fi
 
 build="$root/build-test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCOURTNOTE_SANITIZE=ON \
-    -DCOURTNOTE_TESTS=ON -DCOURTNOTE_BENCHMARKS=ON -DCOURTNOTE_SHOTS=ON >/dev/null
+step "configure (tests)" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCOURTNOTE_SANITIZE=ON -DCOURTNOTE_TESTS=ON -DCOURTNOTE_BENCHMARKS=ON -DCOURTNOTE_SHOTS=ON >/dev/null
 # A package this machine happens to have but the list above lacks would break
 # a fresh machine: stop here and name it.
 bash "$root/tools/check-packages.sh" "$build" "${packages[@]}"
-cmake --build "$build" -j "$jobs"
+step "build (tests, sanitizers)" cmake --build "$build" -j "$jobs"
 # The fuzz targets of the file readers are built (not run) with clang, so they
 # never rot; running them is documented in fuzz/CMakeLists.txt.
-cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+step "configure (fuzz)" cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCOURTNOTE_FUZZ=ON -DCOURTNOTE_TESTS=OFF >/dev/null
 bash "$root/tools/check-packages.sh" "$root/build-fuzz" "${packages[@]}"
-cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_targets
+step "build (fuzz targets)" cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_targets
 # The program as the run command builds it: the optimiser warns of things a
 # debug build never shows, and the warnings are errors.
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCOURTNOTE_TESTS=OFF >/dev/null
-cmake --build "$root/build" -j "$jobs"
+step "configure (program)" cmake -S "$root" -B "$root/build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOURTNOTE_TESTS=OFF >/dev/null
+step "build (program)" cmake --build "$root/build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+# Every test program runs its cases in shuffled order (tests/CMakeLists.txt);
+# one seed for the whole run, so that a failure can be repeated with it.
+export GTEST_RANDOM_SEED="${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}"
+echo "Test cases shuffled with seed $GTEST_RANDOM_SEED (GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED repeats the order)"
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600
+step tests ctest --output-on-failure -j "$jobs" --timeout 600

@@ -12,6 +12,7 @@
 #include "controls/QVXTypes.h"
 #include "foundation/QSPDFUtils.h"
 #include "foundation/QVFields.h"
+#include "foundation/QVWin32.h"
 #include "model/CNConfig.h"
 #include "model/CNEventiMappa.h"
 #include "model/CNScoringLib.h"
@@ -66,9 +67,18 @@ void InstallContentEditors() {
         });
 }
 
+// The beep of the message boxes and refused keys: the desktop's.
+void InstallBeep() {
+    SetBeepHandler([] {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::beep();
+    });
+}
+
 const TProcessWide ProcessWide[] = {
     {"installed dialog service (tests script one)", "platform/gui/Dialogs",
      [] { SetDialogService(nullptr); }},
+    {"beep: the desktop's", "platform/gui/Dialogs", [] { InstallBeep(); }},
     {"active style, style services on", "platform/gui/Themes + platform/ui/Styles",
      [] {
          TStyleManager::SetEnabled(true);
@@ -106,6 +116,8 @@ const TProcessWide ProcessWide[] = {
          InitializeQVDbBlob();
          RemoveBlobShowFolder();
      }},
+    {"openers of files named in fields: the shell opener alone", "foundation/QVWin32",
+     [] { ResetFileOpeners(); }},
     {"action updates when the event queue empties", "platform/ui/ActnList",
      [] { TIdlePump::Instance().Reset(); }},
     {"default look of styled buttons", "controls/QVXCtrls + controls/QVXButtons",
@@ -155,10 +167,7 @@ void StartPlatform() {
     // A designed icon name missing from the icon font stops a debug build here.
     CheckProgramIconNames();
     SetBuiltInDialogService(std::make_unique<TQtDialogService>());
-    SetBeepHandler([] {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::beep();
-    });
+    InstallBeep();
     InitializeActions();
 }
 

@@ -76,7 +76,7 @@ protected:
                 return editor.Ok;
             });
     }
-    ~ContentOperations() override { SetContentEditors({}, {}); }
+    ~ContentOperations() override { ResetCourtnoteForTests(); } // the start's editor windows
     QString File(const char* name) const { return dir.filePath(name); }
 
     TDbTestTable db;

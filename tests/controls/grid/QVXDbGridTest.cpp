@@ -31,7 +31,7 @@ class QVXDbGridTest : public ::testing::Test {
 protected:
     QVXDbGridTest() {
         Grid = std::make_unique<TQVXDbGrid>();
-        Grid->resize(1400, 260); // every column in view whatever the fallback font
+        Grid->resize(900, 260);
         Grid->SetDataSource(&Roster.Source);
     }
     ~QVXDbGridTest() override { Grid.reset(); }
@@ -578,6 +578,8 @@ TEST_F(QVXDbGridTest, PaintedCellsShowTheCurrentRowAndColourFields) {
         }
     };
     Roster.Table.SetRecNo(2);
+    // Every column in view, whatever the width of the desktop's font.
+    Grid->resize(Grid->CellRect(Col("Color"), 1).right() + 100, Grid->height());
     const QImage shot = Shot();
     const auto pixel = [&](const char* field, int row) {
         const QRect cell = Grid->CellRect(Col(field), row);

@@ -613,9 +613,10 @@ TEST_F(QVFieldsTest, CalcFieldsOnChangeLeavesDataSetsThatRecalculateThemselves) 
     ds.Cancel();
 }
 
-// The first field of the library widens a short year; checked in a forked
-// child, since the module starts once (death tests run before the others).
+// The first field of the library widens a short year; checked in a child
+// that runs the test program afresh, since the module starts once per process.
 TEST(QVFieldsStartDeathTest, FirstFieldWidensTheShortDateYear) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             TFormatSettings fs = FormatSettings();

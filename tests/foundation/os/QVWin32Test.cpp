@@ -2,6 +2,7 @@
 
 #include "platform/os/Folders.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/rtl/Guards.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +263,7 @@ TEST(QVWin32ExecAndWait, WithoutWaitingAndWithAHandle) {
 
 namespace {
 
-// Records what it was offered; inert once the test ends (the list keeps it).
+// Records what it was offered.
 struct RecordingOpener : IFileOpener {
     explicit RecordingOpener(std::vector<QString>* log, QString name, bool handles)
         : Log(log), Name(std::move(name)), Handles(handles) {}
@@ -331,6 +332,7 @@ TEST(QVWin32Openers, ShellOpenerOrderAndTruthfulResults) {
     std::vector<QString> log;
     auto first = std::make_shared<RecordingOpener>(&log, "first", false);
     auto last = std::make_shared<RecordingOpener>(&log, "last", false);
+    const TScopeExit startOpeners([] { ResetFileOpeners(); });
     RegisterFileOpener(first, false);
     RegisterFileOpener(last, true);
     shellOpened.clear();
@@ -353,7 +355,5 @@ TEST(QVWin32Openers, ShellOpenerOrderAndTruthfulResults) {
     EXPECT_EQ(log, (std::vector<QString>{"first:" + pdf}));
     EXPECT_TRUE(shellOpened.empty());
 
-    first->Log = nullptr;
-    last->Log = nullptr;
     SetShellOpener(previous);
 }

@@ -14,7 +14,13 @@
 
 class ModelTest : public ::testing::Test {
 protected:
+    // What the set-up changes comes back after each test (the start-up's shot
+    // locator, the formats and the language in force), so tests of other
+    // suites in the same process see what they would see alone.
     void SetUp() override {
+        FSavedLanguage = GetTranslateLanguage();
+        FSavedFormats = FormatSettings();
+        FSavedLocator = GetShotLocatorFactory();
         SetTranslateLanguage(mlEnglish);
         TFormatSettings fs = TFormatSettings::Invariant();
         fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
@@ -24,8 +30,9 @@ protected:
     }
     void TearDown() override {
         SetClock({});
-        SetShotLocatorFactory({});
-        SetTranslateLanguage(mlEnglish);
+        SetShotLocatorFactory(FSavedLocator);
+        SetFormatSettings(FSavedFormats);
+        SetTranslateLanguage(FSavedLanguage);
     }
 
     // A game with a named own team of n players and, optionally, opponents.
@@ -51,6 +58,11 @@ protected:
             player.release();
         }
     }
+
+private:
+    TAppLanguage FSavedLanguage = mlEnglish;
+    TFormatSettings FSavedFormats;
+    TCNShotLocatorFactory FSavedLocator;
 };
 
 // Views that count their calls; a scoreboard that can be told to fail.
