@@ -29,6 +29,7 @@ packages=(
     clang libclang-rt-14-dev
     python3-fonttools
     libgif-dev
+    fonts-noto-core
 )
 
 missing=()
