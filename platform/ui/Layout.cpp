@@ -119,9 +119,21 @@ void ScaleFont(QWidget* widget, int M, int D) {
 }
 
 void ScaleChildren(QWidget* parent, int M, int D) {
-    for (QObject* child : parent->children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (!widget || widget->isWindow())
+    QList<QWidget*> children;
+    for (QObject* child : parent->children())
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
+            children << widget;
+    // Captions first: scaled again after their control placed them, they
+    // would drift a scale away from it.
+    for (QWidget* widget : std::as_const(children)) {
+        if (!IsPlacedByOwner(widget))
+            continue;
+        if (widget->testAttribute(Qt::WA_SetFont))
+            ScaleFont(widget, M, D);
+        widget->resize(ScaleValue(widget->width(), M, D), ScaleValue(widget->height(), M, D));
+    }
+    for (QWidget* widget : std::as_const(children)) {
+        if (IsPlacedByOwner(widget))
             continue;
         const QRect r = widget->geometry();
         const QRect scaled(ScaleValue(r.x(), M, D), ScaleValue(r.y(), M, D),
@@ -137,7 +149,17 @@ void ScaleChildren(QWidget* parent, int M, int D) {
     }
 }
 
+constexpr const char* PlacedByOwnerProperty = "cnPlacedByOwner";
+
 } // namespace
+
+void SetPlacedByOwner(QWidget* widget) {
+    widget->setProperty(PlacedByOwnerProperty, true);
+}
+
+bool IsPlacedByOwner(const QWidget* widget) {
+    return widget->property(PlacedByOwnerProperty).toBool();
+}
 
 void ScaleBy(QWidget* root, int M, int D) {
     if (!root || M == D)
