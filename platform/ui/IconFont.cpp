@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -140,6 +142,36 @@ void DrawPlaceholder(QPainter& painter, const QRectF& rect, const QColor& color)
     painter.drawLine(box.topRight(), box.bottomLeft());
 }
 
+// Contrast of two colours as the accessibility guidelines measure it: 1 (the
+// same) to 21 (black and white).
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Below this a glyph melts into its ground (white on a light window).
+constexpr double MinGlyphContrast = 1.5;
+
+// The glyph's colour: the list's font colour, unless it would vanish on the
+// ground the mode draws it on (the window, or the selection); then the list's
+// mask colour, the other colour of the designed pair, when that shows better.
+QColor VisibleGlyphColor(const QColor& font, const QColor& mask, QIcon::Mode mode) {
+    const QPalette palette = QGuiApplication::palette();
+    const QColor ground =
+        palette.color(mode == QIcon::Selected ? QPalette::Highlight : QPalette::Window);
+    if (!mask.isValid() || Contrast(font, ground) >= MinGlyphContrast ||
+        Contrast(mask, ground) <= Contrast(font, ground))
+        return font;
+    return mask;
+}
+
 // Draws one icon of a list; it reads the list's colour at each paint, so an
 // icon handed out before a theme change shows the new colours.
 class TIconFontEngine : public QIconEngine {
@@ -149,7 +181,9 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State /*state*/) override {
-        QColor color = TColorToQColor(FList ? FList->FontColor() : FFontColor);
+        QColor color =
+            VisibleGlyphColor(TColorToQColor(FList ? FList->FontColor() : FFontColor),
+                              FList ? TColorToQColor(FList->MaskColor()) : QColor(), mode);
         if (mode == QIcon::Disabled)
             color.setAlphaF(color.alphaF() * 0.4f);
         DrawIconGlyph(*painter, rect, FCodepoint, color);
