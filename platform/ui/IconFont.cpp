@@ -1,5 +1,6 @@
 #include "platform/ui/IconFont.h"
 
+#include "platform/gui/Themes.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Styles.h"
@@ -12,7 +13,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -142,20 +142,6 @@ void DrawPlaceholder(QPainter& painter, const QRectF& rect, const QColor& color)
     painter.drawLine(box.topRight(), box.bottomLeft());
 }
 
-// Contrast of two colours as the accessibility guidelines measure it: 1 (the
-// same) to 21 (black and white).
-double Contrast(const QColor& a, const QColor& b) {
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // Below this a glyph melts into its ground (white on a light window).
 constexpr double MinGlyphContrast = 1.5;
 
@@ -166,8 +152,8 @@ QColor VisibleGlyphColor(const QColor& font, const QColor& mask, QIcon::Mode mod
     const QPalette palette = QGuiApplication::palette();
     const QColor ground =
         palette.color(mode == QIcon::Selected ? QPalette::Highlight : QPalette::Window);
-    if (!mask.isValid() || Contrast(font, ground) >= MinGlyphContrast ||
-        Contrast(mask, ground) <= Contrast(font, ground))
+    if (!mask.isValid() || ContrastRatio(font, ground) >= MinGlyphContrast ||
+        ContrastRatio(mask, ground) <= ContrastRatio(font, ground))
         return font;
     return mask;
 }
