@@ -123,15 +123,12 @@ void ScaleChildren(QWidget* parent, int M, int D) {
     for (QObject* child : parent->children())
         if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
             children << widget;
-    // Captions first: scaled again after their control placed them, they
-    // would drift a scale away from it.
-    for (QWidget* widget : std::as_const(children)) {
-        if (!IsPlacedByOwner(widget))
-            continue;
-        if (widget->testAttribute(Qt::WA_SetFont))
+    // Captions first, their font only: their control places them (scaled
+    // again after that, they drifted a scale away from it) and they size
+    // themselves to their text.
+    for (QWidget* widget : std::as_const(children))
+        if (IsPlacedByOwner(widget) && widget->testAttribute(Qt::WA_SetFont))
             ScaleFont(widget, M, D);
-        widget->resize(ScaleValue(widget->width(), M, D), ScaleValue(widget->height(), M, D));
-    }
     for (QWidget* widget : std::as_const(children)) {
         if (IsPlacedByOwner(widget))
             continue;
