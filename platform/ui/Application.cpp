@@ -4,11 +4,7 @@
 
 #include <cstdio>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    // The themes are style sheets, which stop a widget from taking its parent's
-    // font; the forms' scaling and the frames' "parent font" need it taken.
-    setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
-}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 TApplication::~TApplication() = default;
 

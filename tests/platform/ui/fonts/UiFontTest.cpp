@@ -6,7 +6,6 @@
 
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QLabel>
 
 // Every family the design names for its texts is drawn in the UI font, and so
 // is every widget that keeps the application's font. Without the mapping
@@ -22,21 +21,4 @@ TEST(UiFont, DesignedFamiliesAreDrawnInTheUiFont) {
         EXPECT_EQ(QFontInfo(font).family(), UiFontFamily) << family.toStdString();
     }
     EXPECT_EQ(QFontInfo(QGuiApplication::font()).family(), UiFontFamily);
-}
-
-// The themes are style sheets; a widget under one still takes its parent's
-// font, as the forms' scaling and the frames' "parent font" expect.
-TEST(UiFont, AWidgetUnderAStyleSheetTakesItsParentsFont) {
-    TestApp();
-    QWidget parent;
-    parent.setStyleSheet(QStringLiteral("QWidget { background: #202020; }"));
-    auto* child = new QLabel(QStringLiteral("OREB"), &parent);
-    QFont font = parent.font();
-    font.setPixelSize(21);
-    parent.setFont(font);
-    EXPECT_EQ(QFontInfo(child->font()).pixelSize(), 21);
-    child->setFont(QFont()); // "take the parent's font again"
-    font.setPixelSize(9);
-    parent.setFont(font);
-    EXPECT_EQ(QFontInfo(child->font()).pixelSize(), 9);
 }
