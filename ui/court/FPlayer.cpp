@@ -666,6 +666,10 @@ void TfmPlayer::UpdateGUI() {
     const int h = FittingFontHeight(*this, bold, std::abs(height));
     bold.setPixelSize(h);
     setFont(bold);
+    // The captions and boxes take the frame's font themselves: a theme's style
+    // sheet keeps a widget from inheriting it.
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        label->setFont(bold);
     QFont scoreFont = Box(QStringLiteral("Score"))->font();
     scoreFont.setPixelSize(qMax(1, int(h * 1.2)));
     Box(QStringLiteral("Score"))->setFont(scoreFont);

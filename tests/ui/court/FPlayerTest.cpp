@@ -13,6 +13,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "support/DialogsTesting.h"
+#include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +393,9 @@ TEST_F(PlayerFrameTest, CreationSizesForTheMiniMapAndPointsTheSubstitutionArrow)
 // the court of a 1366-pixel window. The font gives way to the boxes; a
 // double-team frame keeps the designed height.
 TEST_F(PlayerFrameTest, AFramesTextsStayInTheirBoxes) {
+    // A theme's style sheet keeps the captions from inheriting the frame's font.
+    TStyleGuard style;
+    TStyleManager::SetStyle("Windows10");
     QFont font = owner.font();
     font.setPixelSize(12);
     owner.setFont(font);
@@ -412,6 +416,8 @@ TEST_F(PlayerFrameTest, AFramesTextsStayInTheirBoxes) {
         for (QLabel* label : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
             if (!label->objectName().startsWith("lb") && label->objectName() != "PER_T1")
                 continue;
+            EXPECT_EQ(label->font().pixelSize(), frame->font().pixelSize())
+                << c.What << ": " << label->objectName().toStdString();
             EXPECT_LE(QFontMetrics(label->font()).boundingRect(label->text()).width(),
                       label->contentsRect().width())
                 << c.What << ": " << label->objectName().toStdString();
