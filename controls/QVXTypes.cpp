@@ -2,6 +2,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Styles.h"
 
 #include <QEvent>
@@ -271,6 +272,7 @@ TQVXBoundLabel::TQVXBoundLabel(QWidget* control) : QLabel(control), FControl(con
     setAttribute(Qt::WA_TranslucentBackground, false);
     setAutoFillBackground(false);
     setTextFormat(Qt::PlainText);
+    SetPlacedByOwner(this);
     if (control) {
         // Reparented beside its control, the label must still go with it.
         connect(control, &QObject::destroyed, this, [this] {

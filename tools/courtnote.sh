@@ -29,6 +29,7 @@ packages=(
     clang libclang-rt-14-dev
     python3-fonttools
     libgif-dev
+    fonts-noto-core
 )
 # Programs only the tests run: the real XSL-FO formatter, the PDF tools that
 # read its output back as text and render its first page, and the spreadsheet
@@ -108,6 +109,11 @@ step "build (program)" cmake --build "$root/build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+# Debian 12's AddressSanitizer misreads glibc 2.36's dynamic TLS table: the
+# leak check at exit then crashes now and then ("Tracer caught signal 11") in a
+# program that loaded Qt's plugins. Not following __tls_get_addr keeps it out
+# of that table; static TLS and every heap block are still scanned.
+export ASAN_OPTIONS="intercept_tls_get_addr=0"
 # Every test program runs its cases in shuffled order (tests/CMakeLists.txt);
 # one seed for the whole run, so that a failure can be repeated with it.
 export GTEST_RANDOM_SEED="${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}"

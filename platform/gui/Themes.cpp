@@ -2,7 +2,9 @@
 
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -286,6 +288,26 @@ TColor StyledColor(TColor color) {
     if (IsNonWindowsStyleActive())
         return TThemeTable::GetSystemColor(color);
     return color;
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor LightenToContrast(const QColor& color, const QColor& ground, double ratio) {
+    QColor lit = color.toHsl();
+    // Steps of 1/255 in lightness: the first that is enough is the nearest.
+    while (ContrastRatio(lit, ground) < ratio && lit.lightness() < 255)
+        lit.setHsl(lit.hslHue(), lit.hslSaturation(), lit.lightness() + 1);
+    return lit.toRgb();
 }
 
 void SetFlatBevels(bool value) {

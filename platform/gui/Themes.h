@@ -52,6 +52,13 @@ bool IsNonWindowsStyleActive();
 // A system colour as the active style paints it; other colours unchanged.
 TColor StyledColor(TColor color);
 
+// Contrast of two colours as the accessibility guidelines measure it: 1 (the
+// same colour) to 21 (black on white).
+double ContrastRatio(const QColor& a, const QColor& b);
+// The colour lightened, its hue kept, until it stands out from ground at the
+// ratio (white at most); a colour that already does comes back unchanged.
+QColor LightenToContrast(const QColor& color, const QColor& ground, double ratio);
+
 // Whether panels and frames are drawn without raised bevels (off until the
 // program's settings switch it on at start-up).
 void SetFlatBevels(bool value);

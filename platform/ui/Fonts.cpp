@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 
 namespace {
@@ -35,6 +37,22 @@ QStringList AddFontFile(const QString& fileName) {
         throw EFOpenError(QStringLiteral("Font file \"%1\" cannot be read as a font").arg(path));
     added.insert(path, id);
     return QFontDatabase::applicationFontFamilies(id);
+}
+
+const QStringList& DesignedUiFamilies() {
+    static const QStringList families = {QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"),
+                                         QStringLiteral("MS Sans Serif")};
+    return families;
+}
+
+void UseUiFont() {
+    for (const QString& family : DesignedUiFamilies())
+        QFont::insertSubstitution(family, UiFontFamily);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return; // no application font without a GUI application
+    QFont font = QGuiApplication::font();
+    font.setFamilies({UiFontFamily});
+    QGuiApplication::setFont(font);
 }
 
 void RemoveAddedFontsForTests() {

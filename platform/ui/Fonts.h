@@ -14,6 +14,17 @@ QString StagedImagesFolder();
 // raises EFOpenError naming the file.
 QStringList AddFontFile(const QString& fileName);
 
+// The program's UI font. The design's pixel grid was drawn for "Segoe UI"; of the
+// Debian faces this one (fonts-noto-core) has the closest advance widths, so the
+// designed captions fit their designed boxes.
+inline const QString UiFontFamily = QStringLiteral("Noto Sans Display");
+// The family names the design uses for its UI texts.
+const QStringList& DesignedUiFamilies();
+// Maps every designed UI family to the UI font and makes the UI font the
+// application's font, keeping its size. A family the machine really has is
+// used as it is (a substitution only stands in for a missing family).
+void UseUiFont();
+
 // Lets go of every font added by AddFontFile (tests).
 void RemoveAddedFontsForTests();
 

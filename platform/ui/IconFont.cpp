@@ -1,11 +1,13 @@
 #include "platform/ui/IconFont.h"
 
+#include "platform/gui/Themes.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Styles.h"
 
 #include <QDir>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
@@ -140,6 +142,22 @@ void DrawPlaceholder(QPainter& painter, const QRectF& rect, const QColor& color)
     painter.drawLine(box.topRight(), box.bottomLeft());
 }
 
+// Below this a glyph melts into its ground (white on a light window).
+constexpr double MinGlyphContrast = 1.5;
+
+// The glyph's colour: the list's font colour, unless it would vanish on the
+// ground the mode draws it on (the window, or the selection); then the list's
+// mask colour, the other colour of the designed pair, when that shows better.
+QColor VisibleGlyphColor(const QColor& font, const QColor& mask, QIcon::Mode mode) {
+    const QPalette palette = QGuiApplication::palette();
+    const QColor ground =
+        palette.color(mode == QIcon::Selected ? QPalette::Highlight : QPalette::Window);
+    if (!mask.isValid() || ContrastRatio(font, ground) >= MinGlyphContrast ||
+        ContrastRatio(mask, ground) <= ContrastRatio(font, ground))
+        return font;
+    return mask;
+}
+
 // Draws one icon of a list; it reads the list's colour at each paint, so an
 // icon handed out before a theme change shows the new colours.
 class TIconFontEngine : public QIconEngine {
@@ -149,7 +167,9 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State /*state*/) override {
-        QColor color = TColorToQColor(FList ? FList->FontColor() : FFontColor);
+        QColor color =
+            VisibleGlyphColor(TColorToQColor(FList ? FList->FontColor() : FFontColor),
+                              FList ? TColorToQColor(FList->MaskColor()) : QColor(), mode);
         if (mode == QIcon::Disabled)
             color.setAlphaF(color.alphaF() * 0.4f);
         DrawIconGlyph(*painter, rect, FCodepoint, color);

@@ -66,7 +66,10 @@ void DrawIconGlyph(QPainter& painter, const QRectF& rect, char32_t codepoint, co
 // An image list of font icons, by name and index. FontColor and MaskColor are
 // designed colours (system colours resolved by the active style when drawn);
 // the icon is drawn in FontColor on a transparent background, MaskColor being
-// the colour that stands for transparency. Icons made by the list follow later
+// the colour that stands for transparency. A FontColor that would vanish on the
+// ground the icon sits on (the window; the selection for a selected item), as
+// the highlight text does on a light window, gives way to MaskColor when that
+// shows better. Icons made by the list follow later
 // changes of its colours. When the program's theme changes, every list takes
 // its colours anew from the icon colour rule.
 class TIconFontImageList : public QObject {

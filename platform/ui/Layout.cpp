@@ -119,9 +119,18 @@ void ScaleFont(QWidget* widget, int M, int D) {
 }
 
 void ScaleChildren(QWidget* parent, int M, int D) {
-    for (QObject* child : parent->children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (!widget || widget->isWindow())
+    QList<QWidget*> children;
+    for (QObject* child : parent->children())
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
+            children << widget;
+    // Captions first, their font only: their control places them (scaled
+    // again after that, they drifted a scale away from it) and they size
+    // themselves to their text.
+    for (QWidget* widget : std::as_const(children))
+        if (IsPlacedByOwner(widget) && widget->testAttribute(Qt::WA_SetFont))
+            ScaleFont(widget, M, D);
+    for (QWidget* widget : std::as_const(children)) {
+        if (IsPlacedByOwner(widget))
             continue;
         const QRect r = widget->geometry();
         const QRect scaled(ScaleValue(r.x(), M, D), ScaleValue(r.y(), M, D),
@@ -137,7 +146,17 @@ void ScaleChildren(QWidget* parent, int M, int D) {
     }
 }
 
+constexpr const char* PlacedByOwnerProperty = "cnPlacedByOwner";
+
 } // namespace
+
+void SetPlacedByOwner(QWidget* widget) {
+    widget->setProperty(PlacedByOwnerProperty, true);
+}
+
+bool IsPlacedByOwner(const QWidget* widget) {
+    return widget->property(PlacedByOwnerProperty).toBool();
+}
 
 void ScaleBy(QWidget* root, int M, int D) {
     if (!root || M == D)

@@ -34,6 +34,11 @@ QList<QRect> AlignRects(const QRect& client, const QList<TAlignItem>& items);
 // Scales a subtree by M/D: the root's width and height, every descendant's
 // left, top, width and height, and every font set on the way (the root's
 // always), each rounded half to even. D must not be 0; M = D changes nothing.
+// A widget placed by its owner (a caption beside its control) has only its
+// font scaled, first; its place and size are its owner's and its own to set.
 void ScaleBy(QWidget* root, int M, int D);
+// Marks a widget whose place another control sets from its own bounds.
+void SetPlacedByOwner(QWidget* widget);
+bool IsPlacedByOwner(const QWidget* widget);
 // The value scaled and rounded half to even.
 int ScaleValue(int value, int M, int D);

@@ -1,5 +1,7 @@
 #include "platform/ui/StdCtrls.h"
 
+#include "platform/ui/Layout.h"
+
 #include <QButtonGroup>
 #include <QVariant>
 
@@ -56,6 +58,7 @@ void TEdit::SetMaxLength(int value) {
 TLabeledEdit::TLabeledEdit(QWidget* parent) : TEdit(parent), FEditLabel(new TLabel(this)) {
     FEditLabel->setObjectName("SubLabel");
     FEditLabel->setBuddy(this);
+    SetPlacedByOwner(FEditLabel);
     // Until the edit has a parent the label waits, hidden, inside it.
     FEditLabel->hide();
     if (parent)

@@ -1,11 +1,15 @@
 // The shots program: renders every shot of every group in each reference
 // theme and writes <output>/<theme>/<shot>.png. Run it under a display (Xvfb:
 // tools/screenshots.sh); arguments after the output folder keep only the shots
-// of those names.
+// of those names. With --check it writes no picture: it checks that every text
+// of every shot fits its box (TextFit.h), prints each fault and fails on any;
+// the test command runs it on the offscreen platform.
 //
 //   courtnote_shots OUTPUT_FOLDER [SHOT...]
+//   courtnote_shots --check [SHOT...]
 
 #include "Shots.h"
+#include "TextFit.h"
 #include "ui/main/CNStartup.h"
 
 #include "platform/os/Folders.h"
@@ -72,9 +76,10 @@ int main(int argc, char** argv) {
     StartCourtnote();
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
-        Err() << "usage: courtnote_shots OUTPUT_FOLDER [SHOT...]\n";
+        Err() << "usage: courtnote_shots OUTPUT_FOLDER [SHOT...] | --check [SHOT...]\n";
         return 2;
     }
+    const bool check = args.first() == QStringLiteral("--check");
     const QDir output(args.first());
     const QStringList only = args.mid(1);
 
@@ -90,11 +95,11 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<TShot> shots = AllShots();
-    int written = 0, failed = 0;
+    int written = 0, failed = 0, faults = 0;
     for (const char* theme : Themes) {
         TStyleManager::SetStyle(QString::fromLatin1(theme));
         const QDir folder(output.filePath(QString::fromLatin1(theme)));
-        if (!QDir().mkpath(folder.path())) {
+        if (!check && !QDir().mkpath(folder.path())) {
             Err() << "cannot create " << folder.path() << "\n";
             return 1;
         }
@@ -110,6 +115,15 @@ int main(int argc, char** argv) {
                 if (widget->size().isEmpty())
                     widget->adjustSize();
                 Settle();
+                if (check) {
+                    for (const TTextFault& fault : CheckTextsFit(widget.get())) {
+                        ++faults;
+                        QTextStream(stdout) << QString::fromLatin1(theme) << ": "
+                                            << DescribeTextFault(shot.Name, fault) << "\n";
+                    }
+                    ++written;
+                    continue;
+                }
                 if (!widget->grab().save(file))
                     throw Exception(QStringLiteral("cannot write %1").arg(file));
                 ++written;
@@ -119,6 +133,11 @@ int main(int argc, char** argv) {
                 Err() << shot.Name << " (" << theme << "): " << e.what() << "\n";
             }
         }
+    }
+    if (check) {
+        Err() << written << " shots checked, " << failed << " failed, " << faults
+              << " texts that do not fit\n";
+        return failed == 0 && faults == 0 && written > 0 ? 0 : 1;
     }
     Err() << written << " shots written, " << failed << " failed\n";
     return failed == 0 && written > 0 ? 0 : 1;

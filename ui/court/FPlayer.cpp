@@ -25,12 +25,15 @@
 #include "ui/court/FRiserva.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -174,6 +177,33 @@ QString CourtPictureFolder(const TCNGame* game) {
         if (type.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
             return QLatin1String(known);
     return QStringLiteral("STD");
+}
+
+// The largest font height, up to height, at which the frame's captions, the
+// widest values of its percentage and time boxes and its position fit their
+// boxes: the designed height (half as large again in a single-team game)
+// overflows the boxes of a frame fitted to a small court.
+int FittingFontHeight(const TfmPlayer& frame, QFont font, int height) {
+    std::vector<std::pair<const QWidget*, QString>> texts;
+    for (const TCaptionPlace& place : CaptionPlaces)
+        if (auto* label = frame.findChild<QLabel*>(QLatin1String(place.Name)))
+            texts.emplace_back(label, QLatin1String(place.Caption));
+    for (const char* name : {"PER_T1", "PER_T2", "PER_T3"})
+        texts.emplace_back(frame.Box(QLatin1String(name)), QStringLiteral("100.0"));
+    texts.emplace_back(frame.Box(QStringLiteral("TimeStr")), QStringLiteral("00:00"));
+    const TStaticText* position = frame.Box(QStringLiteral("Position"));
+    texts.emplace_back(position, position ? position->Caption() : QString());
+    for (; height > 1; --height) {
+        font.setPixelSize(height);
+        const QFontMetrics metrics(font);
+        const bool fits = std::all_of(texts.begin(), texts.end(), [&](const auto& t) {
+            return !t.first || t.second.isEmpty() ||
+                   metrics.boundingRect(t.second).width() <= t.first->contentsRect().width() - 2;
+        });
+        if (fits)
+            break;
+    }
+    return height;
 }
 
 bool IsMapShotId(const QString& id) {
@@ -632,8 +662,13 @@ void TfmPlayer::UpdateGUI() {
     const int height = ScaleFrameFont(this, !FShowButtons || doubleTeam, 1.1);
     QFont bold = font();
     bold.setBold(true);
+    const int h = FittingFontHeight(*this, bold, std::abs(height));
+    bold.setPixelSize(h);
     setFont(bold);
-    const int h = std::abs(height);
+    // The captions and boxes take the frame's font themselves: a theme's style
+    // sheet keeps a widget from inheriting it.
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        label->setFont(bold);
     QFont scoreFont = Box(QStringLiteral("Score"))->font();
     scoreFont.setPixelSize(qMax(1, int(h * 1.2)));
     Box(QStringLiteral("Score"))->setFont(scoreFont);

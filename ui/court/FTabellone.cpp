@@ -121,9 +121,24 @@ void SetFontColor(QWidget* box, TColor color) {
     box->setPalette(p);
 }
 
+// The lit dots of a black box: the designed colour, lightened with its hue kept
+// where it is too dark to read at a glance between the dots (the points' red
+// and the fouls' red; the clock's yellow stays as it is).
+constexpr double LitDotsContrast = 8.0;
+
+void SetLitColor(QWidget* box, TColor designed) {
+    QPalette p = box->palette();
+    p.setColor(QPalette::WindowText,
+               LightenToContrast(TColorToQColor(designed), Qt::black, LitDotsContrast));
+    box->setPalette(p);
+}
+
 void SetBoxFont(QWidget* box, const QString& family, int height) {
     QFont font(family);
     font.setStyleStrategy(QFont::PreferDefault);
+    // Unhinted, each dot keeps its round lamp; hinted, small dots shrink to
+    // specks and the digits read dim.
+    font.setHintingPreference(QFont::PreferNoHinting);
     font.setBold(false);
     font.setItalic(false);
     font.setPixelSize(std::max(1, std::abs(height)));
@@ -515,7 +530,7 @@ void TfmTabellone::MostraTempo(TCNQuarter* quarter) {
         if (quarter->Extratime())
             box->SetColor(clBlack);
         else
-            SetFontColor(box, count < bonus - 1 ? clYellow : clRed);
+            SetLitColor(box, count < bonus - 1 ? clYellow : clRed);
     }
     FillLists(quarter);
 }
@@ -540,12 +555,12 @@ void TfmTabellone::UpdateGUI() {
     for (TStaticText* box : {stFoulsSquadra, stFoulsOpponents}) {
         SetBoxFont(box, DotMatrixFontFamily, scaled(1.8));
         box->SetColor(clBlack);
-        SetFontColor(box, clRed);
+        SetLitColor(box, clRed);
     }
     for (TStaticText* box : {stSquadraPoints, stOpponentsPoints}) {
         SetBoxFont(box, DotMatrixFontFamily, scaled(1.8));
         box->SetColor(clBlack);
-        SetFontColor(box, PointsColor);
+        SetLitColor(box, PointsColor);
     }
     const TCNTeam* teams[] = {FPartita ? FPartita->Team() : nullptr,
                               FPartita ? FPartita->Opponents() : nullptr};
@@ -559,7 +574,7 @@ void TfmTabellone::UpdateGUI() {
     }
     SetBoxFont(stTimer, DotMatrixFontFamily, scaled(2.4));
     stTimer->SetColor(clBlack);
-    SetFontColor(stTimer, clYellow);
+    SetLitColor(stTimer, clYellow);
 
     stTabellone->SetColor(GetHighlightColor());
     SetFontColor(stTabellone, StyledColor(clHighlightText));

@@ -143,7 +143,7 @@ constexpr const char* GameSpecificsLines[] = {
     R"(Num_Players_Available|-1|-4|60|-1|"EditCaption"|LeftMiddle|30)",
     R"(Num_Players|-1|+0|60|-1|"EditCaption"|LeftMiddle|30)",
     R"(Fouls_for_expulsion|-1|+0|60|-1|"EditCaption"|LeftMiddle|30)",
-    R"(AutoStopTimeOnFouls|28|+0|35|-1|"EditCaption"|LeftMiddle|20)",
+    R"(AutoStopTimeOnFouls|28|+0|38|-1|"EditCaption"|LeftMiddle|20)",
     R"(UseShootingMap|-1|+0|10|-1|"EditCaption"|LeftMiddle|30)",
     R"(UseShootingMap_Opponents|30|-1|35|-1|"EditCaption"|LeftMiddle|0)",
 };
@@ -232,7 +232,7 @@ constexpr TInputColumnSpec PlayerColumnSpecs[] = {
     {"PER_T3", 60, "% 3P"},
     {"OK_OFF", 40},
     {"OK_DEF", 40},
-    {"Total_Rebounds", 40},
+    {"Total_Rebounds", 56}, // its title whole, "Tot.Reb." and "Tot.Rimb."
     {"OK_BS", 40},
     {"KO_BA", 40},
     {"OK_ST", 40},

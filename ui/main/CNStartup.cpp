@@ -25,6 +25,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/Styles.h"
@@ -164,6 +165,8 @@ const TProcessWide ProcessWide[] = {
 };
 
 void StartPlatform() {
+    // Texts fit the boxes the design drew for its font.
+    UseUiFont();
     // A designed icon name missing from the icon font stops a debug build here.
     CheckProgramIconNames();
     SetBuiltInDialogService(std::make_unique<TQtDialogService>());

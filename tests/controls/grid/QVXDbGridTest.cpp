@@ -31,7 +31,7 @@ class QVXDbGridTest : public ::testing::Test {
 protected:
     QVXDbGridTest() {
         Grid = std::make_unique<TQVXDbGrid>();
-        Grid->resize(900, 260);
+        Grid->resize(1100, 260); // every column in view, in the UI font
         Grid->SetDataSource(&Roster.Source);
     }
     ~QVXDbGridTest() override { Grid.reset(); }

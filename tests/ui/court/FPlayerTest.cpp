@@ -15,9 +15,13 @@
 #include "support/DialogsTesting.h"
 #include "support/GameBuilder.h"
 #include "support/MouseInput.h"
+#include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QLabel>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -384,6 +388,48 @@ TEST_F(PlayerFrameTest, CreationSizesForTheMiniMapAndPointsTheSubstitutionArrow)
         EXPECT_EQ(frame->MappaPanel->Visible(), c.PanelShown) << c.What;
         EXPECT_EQ(frame->acEsce->ImageName(), c.Arrow) << c.What;
         EXPECT_EQ(LinkedAction(frame->bbEsce), frame->acEsce) << c.What;
+    }
+}
+
+// A single-team frame takes the court box's font half as large again, which
+// overflowed its boxes ("OREB" read ")REE", "100.0" "100.("), the more so on
+// the court of a 1366-pixel window. The font gives way to the boxes; a
+// double-team frame keeps the designed height.
+TEST_F(PlayerFrameTest, AFramesTextsStayInTheirBoxes) {
+    // A theme's style sheet keeps the captions from inheriting the frame's font.
+    TStyleGuard style;
+    TStyleManager::SetStyle("Windows10");
+    QFont font = owner.font();
+    font.setPixelSize(12);
+    owner.setFont(font);
+    struct {
+        const char* What;
+        bool DoubleTeam;
+        int CaptionWidth; // of the court box: the frame's width
+        int Height;       // of the frame's font; 0: less than designed
+    } cases[] = {{"single team, small court", false, 620, 0},
+                 {"single team, design size", false, 816, 0},
+                 {"double team, design size", true, 816, 13}}; // 12 x 1.1
+    for (const auto& c : cases) {
+        game->SetDoubleTeam(c.DoubleTeam);
+        const TCourtBoxMetrics court{712, 50, 22, c.CaptionWidth, 0, 0, false, 1.0};
+        TfmPlayer* frame = TfmPlayer::CreateForPlayer(&owner, &owner, player, true, &court);
+        frame->Box("PER_T1")->SetCaption("100.0");
+        frame->UpdateGUI();
+        for (QLabel* label : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (!label->objectName().startsWith("lb") && label->objectName() != "PER_T1")
+                continue;
+            EXPECT_EQ(label->font().pixelSize(), frame->font().pixelSize())
+                << c.What << ": " << label->objectName().toStdString();
+            EXPECT_LE(QFontMetrics(label->font()).boundingRect(label->text()).width(),
+                      label->contentsRect().width())
+                << c.What << ": " << label->objectName().toStdString();
+        }
+        if (c.Height)
+            EXPECT_EQ(frame->font().pixelSize(), c.Height) << c.What;
+        else
+            EXPECT_LT(frame->font().pixelSize(), 20) << c.What; // 12 x 1.1 x 1.5 = 19.8
+        delete frame;
     }
 }
 

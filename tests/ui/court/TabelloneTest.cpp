@@ -11,6 +11,7 @@
 #include "model/CNConsts.h"
 #include "model/CNEventi.h"
 #include "model/MScoring.h"
+#include "platform/gui/Themes.h"
 #include "platform/os/Folders.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
@@ -48,6 +49,17 @@ void Send(QWidget* box, QEvent::Type type, Qt::MouseButton button, Qt::MouseButt
 QColor FontColorOf(const QWidget* box) {
     return box->palette().color(QPalette::WindowText);
 }
+// The dots of a black box are lit in the designed colour's hue and stand out
+// from the black at 8:1 at least, so that they read at a glance.
+::testing::AssertionResult LitIn(const QColor& drawn, const QColor& designed) {
+    const double contrast = ContrastRatio(drawn, Qt::black);
+    if (drawn.hslHue() != designed.hslHue() || contrast < 8.0)
+        return ::testing::AssertionFailure()
+               << drawn.name().toStdString() << " (hue " << drawn.hslHue() << ", contrast "
+               << contrast << ") for " << designed.name().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 QColor BackgroundOf(const QWidget* box) {
     return box->palette().color(QPalette::Window);
 }
@@ -202,7 +214,9 @@ TEST_F(TabelloneTest, ShowsTheCurrentQuarterWithTeamsAndStatus) {
     EXPECT_EQ(board->TempoVisualizzato(), Current());
     EXPECT_EQ(board->stTimer->font().family(), "5x7 DOT Matrix");
     EXPECT_EQ(board->stSquadraPoints->font().family(), "5x7 DOT Matrix");
-    EXPECT_EQ(FontColorOf(board->stSquadraPoints), QColor(243, 102, 56));
+    EXPECT_TRUE(LitIn(FontColorOf(board->stSquadraPoints), QColor(243, 102, 56)));
+    EXPECT_TRUE(LitIn(FontColorOf(board->stOpponentsPoints), QColor(243, 102, 56)));
+    EXPECT_EQ(FontColorOf(board->stTimer), QColor(Qt::yellow)); // bright enough as designed
 }
 
 TEST_F(TabelloneTest, FoulsTurnRedFromOneBelowTheBonusAndExtraTimeKeepsTheColour) {
@@ -216,8 +230,8 @@ TEST_F(TabelloneTest, FoulsTurnRedFromOneBelowTheBonusAndExtraTimeKeepsTheColour
         Current()->SetTeam_Fouls(c.Fouls);
         Current()->SetOpponents_Fouls(c.Fouls);
         EXPECT_EQ(board->stFoulsSquadra->Caption(), QString::number(c.Fouls));
-        EXPECT_EQ(FontColorOf(board->stFoulsSquadra), c.Font) << c.Fouls;
-        EXPECT_EQ(FontColorOf(board->stFoulsOpponents), c.Font) << c.Fouls;
+        EXPECT_TRUE(LitIn(FontColorOf(board->stFoulsSquadra), c.Font)) << c.Fouls;
+        EXPECT_TRUE(LitIn(FontColorOf(board->stFoulsOpponents), c.Font)) << c.Fouls;
     }
     // Regular time ends level: the model opens an extra time.
     Current()->SetTeam_Fouls(4);

@@ -367,6 +367,27 @@ TEST(Alignment, ScaleByRoundsHalfToEven) {
     EXPECT_THROW(ScaleBy(&root, 1, 0), Exception);
 }
 
+// A caption comes after its edit among the parent's children; scaled again after
+// the edit placed it, it drifted a row away from it.
+TEST(Alignment, ScaleByLeavesACaptionBesideItsControl) {
+    TestApp();
+    QWidget root;
+    root.resize(400, 300);
+    auto* first = new TLabeledEdit(&root);
+    first->SetBounds(20, 40, 120, 21);
+    auto* second = new TLabeledEdit(&root);
+    second->SetBounds(20, 200, 120, 21);
+    const int spacing = first->Top() - first->EditLabel()->y() - first->EditLabel()->height();
+
+    ScaleBy(&root, 2, 3);
+    for (TLabeledEdit* edit : {first, second}) {
+        const QRect label = edit->EditLabel()->geometry();
+        EXPECT_EQ(label.x(), edit->Left());
+        EXPECT_EQ(label.y() + label.height() + spacing, edit->Top()) << edit->Top();
+    }
+    EXPECT_EQ(second->Top(), 133); // the edits themselves scaled as before
+}
+
 // ---------------------------------------------------------------------------
 // Individual controls
 

@@ -186,10 +186,10 @@ TEST_F(IconFontTest, IconsFollowTheListsColoursAndTheActiveStyle) {
     // a system colour is drawn as the active style has it (the program's colour
     // rule, which would give the list new colours, set aside)
     const TIconColorRuleGuard noRule({});
-    list.SetFontColor(clHighlightText);
+    list.SetFontColor(clWindowText);
     for (const char* style : {"Windows10", "Windows10 BlackPearl"}) {
         TStyleManager::SetStyle(style);
-        const QColor expected = TColorToQColor(clHighlightText);
+        const QColor expected = TColorToQColor(clWindowText);
         EXPECT_GT(SolidPixels(Image(list.Pixmap(0)), expected), 20) << style;
     }
     // disabled icons are faded
@@ -202,6 +202,40 @@ TEST_F(IconFontTest, IconsFollowTheListsColoursAndTheActiveStyle) {
     EXPECT_LT(strongest, 128);
     EXPECT_GT(VisiblePixels(disabled), 20);
     EXPECT_NE(normal, disabled);
+}
+
+// The default style's pair, the highlight text on the highlight, drew white
+// icons on the light window: only a selected item showed its icon. A colour
+// that vanishes on its ground gives way to the pair's other colour; one that
+// shows stays.
+TEST_F(IconFontTest, AnIconShowsOnTheGroundItIsDrawnOn) {
+    TStyleGuard guard;
+    LoadIconFont(StagedIconFont());
+    const TIconColorRuleGuard noRule({});
+    TIconFontImageList list(nullptr, 24);
+    list.Add("folder-open");
+    const QIcon icon = list.Icon(0);
+    const auto solid = [&](QIcon::Mode mode, TColor color) {
+        return SolidPixels(Image(icon.pixmap(QSize(24, 24), mode)), TColorToQColor(color));
+    };
+    struct TCase {
+        const char* Style;
+        TColor Font, Mask;
+        TColor Normal, Selected; // the colours drawn
+    };
+    const TCase cases[] = {
+        {"Windows", clHighlightText, clHighlight, clHighlight, clHighlightText},
+        {"Windows10", TColor(RGB(0, 120, 215)), TColor(RGB(203, 204, 204)),
+         TColor(RGB(0, 120, 215)), TColor(RGB(203, 204, 204))},
+        {"Windows10 BlackPearl", clBtnText, clBtnFace, clBtnText, clBtnText},
+    };
+    for (const TCase& c : cases) {
+        TStyleManager::SetStyle(c.Style);
+        list.SetFontColor(c.Font);
+        list.SetMaskColor(c.Mask);
+        EXPECT_GT(solid(QIcon::Normal, c.Normal), 20) << c.Style;
+        EXPECT_GT(solid(QIcon::Selected, c.Selected), 20) << c.Style;
+    }
 }
 
 TEST_F(IconFontTest, IconsAreFoundByNameAndIndex) {

@@ -1,0 +1,26 @@
+#pragma once
+
+// Whether the texts of a window fit their boxes: every visible label, button,
+// check box, radio button, panel caption and header section of a widget tree is
+// measured in its own font. A text wider or taller than its box is clipped; a
+// caption whose text covers another control hides it; a caption far from the
+// control it names (a bound label, an edit's label, a label's buddy) names the
+// wrong one.
+
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+struct TTextFault {
+    QString Widget; // the widget's class and object name
+    QString Text;
+    QString What; // what is wrong, with the sizes
+};
+
+// The faults of top and every widget under it that is visible in it.
+std::vector<TTextFault> CheckTextsFit(QWidget* top);
+
+// One line per fault: "<shot>: <widget> "<text>": <what>".
+QString DescribeTextFault(const QString& shot, const TTextFault& fault);
