@@ -9,6 +9,7 @@
 #include "model/CNFakeConnector.h"
 #include "model/CNTimedThread.h"
 #include "model/CNUtils.h"
+#include "platform/os/FileLock.h"
 #include "platform/os/Folders.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
@@ -41,6 +42,7 @@
 #include <QThread>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -143,15 +145,15 @@ QString InsideFolder(const QString& folder, const QString& name) {
     return full.startsWith(root) ? full : QString();
 }
 
-// Lets a frame of the game go: out of sight at once, freed by the event loop
-// (the caller may run inside one of its handlers). The model's weak reference
-// sees it gone.
+// Lets a frame of the game go: unhooked and out of sight at once, freed by
+// the event loop (the caller may run inside one of its handlers). The model's
+// weak reference sees it gone.
 void FreeFrame(QObject* frame) {
     if (!frame)
         return;
     if (auto* widget = qobject_cast<QWidget*>(frame))
         widget->hide();
-    frame->deleteLater();
+    ReleaseView(frame);
 }
 
 // Whether a file starts as an XML text (after a byte-order mark and blanks).
@@ -385,6 +387,7 @@ void TfmMain::ClearPartita() {
     FreeGameFrames();
     SetNomeFile(QString());
     Partita.reset();
+    FGameLock.reset();
     FSquadraLeft = nullptr;
     FSquadraRight = nullptr;
     for (TLabel* caption : {stGiocInCampoLeft, stGiocInCampoRight, stBenchLeft, stBenchRight})
@@ -1024,6 +1027,13 @@ void TfmMain::BuildFileActions() {
     };
 }
 
+std::unique_ptr<TFileLock> TfmMain::LockGameFile(const QString& fileName) {
+    auto lock = std::make_unique<TFileLock>(fileName);
+    if (lock->State() == TFileLock::TState::Elsewhere)
+        throw Exception(Format(PARTITA_APERTA_ALTROVE(), {QDir::toNativeSeparators(fileName)}));
+    return lock;
+}
+
 QString TfmMain::AutoSaveFileName(const QString& fileName) {
     return fileName + QStringLiteral(".autosave");
 }
@@ -1085,6 +1095,7 @@ void TfmMain::NuovaPartita() {
             ClearPartita();
             return;
         }
+        FGameLock = LockGameFile(*fileName);
         SetNomeFile(*fileName);
         SavePartita(Partita.get(), NomeFile());
         GetCNRegistry()->SetDefaultWorkingPath(QFileInfo(*fileName).absolutePath() +
@@ -1165,6 +1176,8 @@ void TfmMain::CaricaPartita(const QString& fileName) {
     if (Partita)
         ClearPartita();
     try {
+        // Before the copy is offered: another instance may be writing it.
+        FGameLock = LockGameFile(fileName);
         Partita = CreateCNObject<TCNGame>();
         const QString copy = AutoSaveFileName(fileName);
         if (QFileInfo::exists(copy) && ShowMessageDlg(RECUPERO_PARTITA_SALVATA_AUTO(), mtWarning,
@@ -1228,6 +1241,10 @@ void TfmMain::SalvaComeExecute() {
     const TAutoSavePause pause = PauseAutoSave();
     const QString oldName = NomeFile();
     const QString oldId = Partita->Id();
+    // The new file is held before it is written; the old one once it is.
+    std::unique_ptr<TFileLock> oldLock;
+    if (*fileName != oldName)
+        oldLock = std::exchange(FGameLock, LockGameFile(*fileName));
     // The new file carries the new Id; the game keeps its name and Id until
     // that file is written.
     Partita->SetId(QFileInfo(*fileName).fileName());
@@ -1236,6 +1253,8 @@ void TfmMain::SalvaComeExecute() {
     } catch (...) {
         Partita->SetId(oldId);
         Partita->SetIsChanged(true);
+        if (oldLock)
+            FGameLock = std::move(oldLock);
         throw;
     }
     SetNomeFile(*fileName);

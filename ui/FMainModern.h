@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QKeyEvent;
 class TAction;
@@ -33,6 +34,7 @@ class TQVXPopupMenu;
 class TfmInput;
 class TLabel;
 class TPanel;
+class TFileLock;
 class TFrameStackBox;
 class TSpeedButton;
 class TSplitView;
@@ -272,6 +274,11 @@ private:
     void StopClockAfterFailure();
 
     // Game files and auto-save.
+    // The open game's file, held against other running instances.
+    std::unique_ptr<TFileLock> FGameLock;
+    // The hold on fileName; raises, naming it, when another running
+    // instance holds it.
+    static std::unique_ptr<TFileLock> LockGameFile(const QString& fileName);
     QPointer<TCNTimedThread> FSaveThread;
     bool FAutoSaveInProgress = false;
     // An auto-save failure was reported; the next success re-arms the report.
