@@ -30,6 +30,14 @@ packages=(
     python3-fonttools
     libgif-dev
 )
+# What only the test command uses: the real-input runs (tests/e2e) drive the
+# program on a virtual X display.
+test_packages=(
+    xvfb xauth xdotool
+)
+if [[ $mode == test ]]; then
+    packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -24,6 +24,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GeometryDump.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/Styles.h"
@@ -153,6 +154,8 @@ void StartPlatform() {
             QApplication::beep();
     });
     InitializeActions();
+    // Only when a test driver asks for it through the environment.
+    StartGeometryDump();
 }
 
 void StartControls() {
