@@ -134,8 +134,12 @@ class Program:
         self.run = run
         self.name = name
         self.log = open(run.work / f"{name}.log", "ab")
+        # Each instance writes its own layout.
+        self.geometry = Geometry(run.work / f"geometry-{name}.txt")
+        env = run.program_env()
+        env["COURTNOTE_GEOMETRY_FILE"] = str(self.geometry.path)
         self.process = run.processes.start([str(run.program)] + [str(a) for a in args],
-                                           env=run.program_env(), stdout=self.log,
+                                           env=env, stdout=self.log,
                                            stderr=subprocess.STDOUT, cwd=str(run.home))
 
     def alive(self):
@@ -306,10 +310,14 @@ class Run:
             return next((e for e in entries if e["kind"] == "action" and "MainMenu/" not in e["path"]
                          and e["path"].endswith("/" + text)), None)
         for attempt in range(3):
-            bar = self.wait(f"menu {top}", lambda es: next(
-                (e for e in es if e["kind"] == "action" and e["path"].endswith("MainMenu/" + top)),
-                None))
-            self.click_entry(bar)
+            entries = self.wait("the menu bar", lambda es: [
+                e for e in es if "MainMenu" in e["path"] and e["kind"] in ("action", "widget")])
+            extension = next((e for e in entries if e["path"].endswith("qt_menubar_ext_button")),
+                             None)
+            bar = next((e for e in entries if e["kind"] == "action"
+                        and e["path"].endswith("MainMenu/" + top)), None)
+            # Entries that do not fit are behind the bar's extension button.
+            self.click_entry(extension or bar)
             try:
                 entry = self.wait(f"menu item {item}",
                                   lambda es: in_popup(es, item) or in_popup(es, top), timeout=3)
@@ -335,12 +343,13 @@ class Run:
 
     # -- programs and files ------------------------------------------------------
 
+    def use(self, program):
+        """The instance the next steps drive and read."""
+        self.program_instance = program
+        self.geometry = program.geometry
+
     def start_program(self, name, *args):
-        try:
-            self.geometry.path.unlink()
-        except FileNotFoundError:
-            pass
-        self.program_instance = Program(self, name, args)
+        self.use(Program(self, name, args))
         self.window("TfmMain", timeout=30)
         time.sleep(0.5)
         return self.program_instance
@@ -554,7 +563,7 @@ def scenario_replace(run, app):
     run.key("ctrl+n")
     select = run.window("TfmSelectOption")
     run.step("new-type")
-    run.key("Escape")
+    run.click_entry(run.button("TfmSelectOption", "Exit"))
     run.gone("TfmSelectOption")
     time.sleep(0.5)
     run.step("new-cancelled")
@@ -568,6 +577,7 @@ def scenario_replace(run, app):
     box = run.wait("the error message", lambda es: next(
         (w for w in run.windows(es) if w["class"] not in ("TfmMain",)), None))
     run.step("damaged-error")
+    run.move(*centre(box))
     run.key("Return")
     time.sleep(0.8)
     run.step("after-damaged")
@@ -583,19 +593,19 @@ def scenario_two_instances(run, app):
     run.wait_frames("paCampoLeft")
     first = run.program_instance
     second = Program(run, "second", [game])
-    run.program_instance = second
+    run.use(second)
     message = run.wait("the refusal", lambda es: next(
         (e for e in es if e["kind"] == "widget" and "another running Courtnote" in e["text"]), None),
         timeout=30)
     expect(str(game) in message["text"], f"the refusal names the file: {message['text']}")
     run.step("second-refused")
-    expect(not (run.games / "scoring.cngame.autosave").exists() or True, "")
+    run.move(*centre(message))
     run.key("Return")
     time.sleep(1.0)
     run.step("second-without-game")
     expect(second.alive(), "the second instance ended")
     second.end()
-    run.program_instance = first
+    run.use(first)
     expect(first.alive(), "the first instance ended")
 
 
@@ -620,6 +630,10 @@ def scenario_edit_frames(run, app):
     time.sleep(1.0)
     run.step("after-edit")
     expect(placed() == fresh, f"frames moved after the edit:\n{fresh}\n{placed()}")
+    # The editor's OK leaves the game changed: saved, so the next open asks nothing.
+    run.move(*centre(run.widget("paTabellone")))
+    run.key("ctrl+s")
+    time.sleep(0.5)
 
 
 def scenario_kill(run, app):
@@ -711,7 +725,7 @@ def main():
             app = scenario(run, *([app] if app else [])) or app
             if run.program_instance and not run.program_instance.alive():
                 raise Failure("the program ended")
-    except (Failure, OSError, subprocess.SubprocessError, ValueError, KeyError) as e:
+    except Exception as e:  # every failure ends the run the same way, processes ended
         failed = f"{run.scenario}: {type(e).__name__}: {e}"
         try:
             run.step("failure")
