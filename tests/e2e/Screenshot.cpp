@@ -1,26 +1,28 @@
-// Saves a picture of the whole X screen (the display DISPLAY names) as PNG,
-// for the real-input runs to show what each step looked like.
+// Saves pictures of the whole X screen (the display DISPLAY names) as PNG,
+// for the real-input runs to show what each step looked like. One process for
+// the whole run: each line read from the standard input names a file to
+// write, and the answer "ok" or "failed" follows on the standard output.
 //
-//   e2e_screenshot FILE.png
+//   e2e_screenshot < FILE.png lines
 
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTextStream>
 
+#include <iostream>
+#include <string>
+
 int main(int argc, char** argv) {
     // The real display, whatever the tests around ask for.
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2) {
-        QTextStream(stderr) << "usage: e2e_screenshot FILE.png\n";
-        return 2;
-    }
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || !screen->grabWindow(0).save(args[1], "PNG")) {
-        QTextStream(stderr) << "e2e_screenshot: cannot write " << args[1] << '\n';
-        return 1;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString fileName = QString::fromStdString(line);
+        const bool saved = screen && screen->grabWindow(0).save(fileName, "PNG");
+        std::cout << (saved ? "ok" : "failed") << std::endl;
     }
     return 0;
 }

@@ -169,6 +169,7 @@ class Run:
         self.scenario = "start"
         self.step_number = 0
         self.program_instance = None
+        self.shooter = None
         config = self.home / ".config" / "Velmar"
         config.mkdir(parents=True)
         # A user who chose a theme and a country before: the first-start
@@ -209,9 +210,16 @@ class Run:
         folder = self.out / self.scenario
         folder.mkdir(parents=True, exist_ok=True)
         shot = folder / f"{self.step_number:02d}-{name}.png"
-        subprocess.run([str(Path(self.options.screenshot).resolve()), str(shot)], env={**os.environ, **self.display.env()},
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
-        print(f"  [{self.scenario}] {self.step_number:02d} {name}", flush=True)
+        if self.shooter is None or self.shooter.poll() is not None:
+            # One screenshot process for the run: starting one per step costs seconds.
+            self.shooter = self.processes.start(
+                [str(Path(self.options.screenshot).resolve())], env={**os.environ, **self.display.env()},
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.shooter.stdin.write(str(shot) + "\n")
+        self.shooter.stdin.flush()
+        self.shooter.stdout.readline()
+        elapsed = time.time() - (self.deadline - RUN_BUDGET_SECONDS)
+        print(f"  {elapsed:6.1f}s [{self.scenario}] {self.step_number:02d} {name}", flush=True)
 
     # -- input --------------------------------------------------------------
 
@@ -219,8 +227,16 @@ class Run:
         subprocess.run(["xdotool", *map(str, args)], env={**os.environ, **self.display.env()},
                        check=True, timeout=20)
 
+    def pointer(self):
+        where = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
+                               text=True, env={**os.environ, **self.display.env()}, timeout=20)
+        return dict(line.split("=", 1) for line in where.stdout.split() if "=" in line)
+
     def move(self, x, y):
-        self.xdotool("mousemove", "--sync", x, y)
+        # --sync waits for the pointer to move: it never does when it is there already.
+        here = self.pointer()
+        if (here.get("X"), here.get("Y")) != (str(x), str(y)):
+            self.xdotool("mousemove", "--sync", x, y)
         time.sleep(0.1)
 
     def click(self, x, y, button=1):
@@ -234,10 +250,7 @@ class Run:
     def focus_under_pointer(self):
         """Keys go to the window under the mouse: without a window manager
         nothing else gives a window the keyboard."""
-        where = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
-                               text=True, env={**os.environ, **self.display.env()}, timeout=20)
-        fields = dict(line.split("=", 1) for line in where.stdout.split() if "=" in line)
-        window = fields.get("WINDOW")
+        window = self.pointer().get("WINDOW")
         if window and window != "0":
             subprocess.run(["xdotool", "windowfocus", "--sync", window],
                            env={**os.environ, **self.display.env()}, timeout=20,
@@ -561,7 +574,7 @@ def scenario_replace(run, app):
     run.step("open-again")
 
     run.key("ctrl+n")
-    select = run.window("TfmSelectOption")
+    run.window("TfmSelectOption")
     run.step("new-type")
     run.click_entry(run.button("TfmSelectOption", "Exit"))
     run.gone("TfmSelectOption")
@@ -574,15 +587,14 @@ def scenario_replace(run, app):
     run.wait_frames("paCampoLeft")
     run.key("ctrl+o")
     run.save_file_dialog(damaged)
-    box = run.wait("the error message", lambda es: next(
+    error = run.wait("the error message", lambda es: next(
         (w for w in run.windows(es) if w["class"] not in ("TfmMain",)), None))
     run.step("damaged-error")
-    run.move(*centre(box))
+    run.move(*centre(error))
     run.key("Return")
     time.sleep(0.8)
     run.step("after-damaged")
     expect(app.alive(), "the program ended on a damaged file")
-    del select, box
 
 
 def scenario_two_instances(run, app):
@@ -669,19 +681,6 @@ def scenario_kill(run, app):
     expect(counter(p1, "OK_OFF") == counter(p0, "OK_OFF") + 1, "rebound recovered")
     expect(len(after["events"]) == len(before["events"]) + 3, "three events recovered")
     return run.program_instance
-
-
-def scenario_editor(run, app):
-    """A new game typed in: both teams and three players, saved, on the court."""
-    created = run.games / "typed.cngame"
-    run.key("ctrl+n")
-    select = run.window("TfmSelectOption")
-    run.step("type")
-    run.click_entry(run.button("TfmSelectOption", "OK"))
-    run.save_file_dialog(created)
-    editor = run.window("TfmInput")
-    run.step("editor-new")
-    return editor
 
 
 SCENARIOS = [
