@@ -90,6 +90,7 @@
     X(GENERAZIONE_MAPPA_GIOCATORE, "Generazione mappa di tiro di %s", "Generating %s shooting-map") \
     X(GENERAZIONE_MAPPE_PARTITA, "Generazione mappe di tiro della partita %s", "Generating the %s game shooting-map") \
     X(RECUPERO_PARTITA_SALVATA_AUTO, "Attenzione: vuoi recuperare la partita salvata automaticamente?", "Warning: do you want to rescue the auto-saved game?") \
+    X(PARTITA_APERTA_ALTROVE, "%s è aperta in un altro Courtnote in esecuzione: chiudila lì, poi aprila qui.", "%s is open in another running Courtnote: close it there, then open it here.") \
     X(OK_T1_DESC, "Canestro dalla lunetta", "Free throw") \
     X(KO_T1_DESC, "Errore dalla lunetta", "Missed free throw") \
     X(OK_T2_DESC, "Canestro da 2", "Field goal") \

@@ -23,23 +23,30 @@ class TCNPlayer;
 class TCNGame;
 class TCNShoot;
 
-class ICNCourtFrameView {
+// What every registered view does when the model lets it go: it drops its
+// model object, leaves the screen and stops reacting (no action updates, no
+// input), all at once, since the model object may be freed right after while
+// the view itself waits for the event loop to delete it.
+class ICNView {
 public:
-    virtual ~ICNCourtFrameView() = default;
+    virtual ~ICNView() = default;
+    virtual void Unhook() {}
+};
+
+class ICNCourtFrameView : public ICNView {
+public:
     virtual void AssignPlayer(TCNPlayer* player, TRefreshModes modes) = 0;
     virtual void SetFrameVisible(bool visible) = 0;
 };
 
-class ICNBenchRowView {
+class ICNBenchRowView : public ICNView {
 public:
-    virtual ~ICNBenchRowView() = default;
     virtual void Assign(TCNPlayer* player) = 0;
     virtual void SetFrameVisible(bool visible) = 0;
 };
 
-class ICNScoreboardView {
+class ICNScoreboardView : public ICNView {
 public:
-    virtual ~ICNScoreboardView() = default;
     virtual void Assign(TCNGame* game) = 0;
 };
 
@@ -52,6 +59,23 @@ public:
     virtual void SetPlayer(TCNPlayer* player) = 0;
     virtual bool RilevaTiro(TCNShoot* shot) = 0;
 };
+
+// Lets a view go: unhooked at once (when it is one), then deleted by the
+// event loop, or at once where no event loop runs. The caller may run inside
+// one of the view's own handlers.
+inline void ReleaseView(QObject* object, ICNView* view) {
+    if (!object)
+        return;
+    if (view)
+        view->Unhook();
+    if (QCoreApplication::instance())
+        object->deleteLater();
+    else
+        std::unique_ptr<QObject>{object}.reset();
+}
+inline void ReleaseView(QObject* object) {
+    ReleaseView(object, dynamic_cast<ICNView*>(object));
+}
 
 // A weak reference to a view object implementing interface I.
 template <class I> class TCNViewRef {
@@ -67,18 +91,17 @@ public:
     I* Get() const { return FObject ? FView : nullptr; }
     QObject* Object() const { return FObject.data(); }
     bool Assigned() const { return !FObject.isNull(); }
-    // Lets the view go when it is still there: deleted by the event loop, or
-    // at once where no event loop runs (a program without windows).
+    // Lets the view go when it is still there: unhooked at once, deleted by
+    // the event loop, or at once where no event loop runs (a program without
+    // windows).
     void Free() {
         QObject* doomed = FObject.data();
+        I* view = FView;
         FObject = nullptr;
         FView = nullptr;
         if (!doomed)
             return;
-        if (QCoreApplication::instance())
-            doomed->deleteLater();
-        else
-            std::unique_ptr<QObject>{doomed}.reset();
+        ReleaseView(doomed, view);
     }
 
 private:

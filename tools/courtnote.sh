@@ -38,6 +38,14 @@ test_packages=(
     fop poppler-utils
     libreoffice-calc-nogui
 )
+# What only the test command uses: the real-input runs (tests/e2e) drive the
+# program on a virtual X display.
+test_packages=(
+    xvfb xauth xdotool
+)
+if [[ $mode == test ]]; then
+    packages+=("${test_packages[@]}")
+fi
 
 wanted=("${packages[@]}")
 if [[ $mode == test ]]; then

@@ -261,8 +261,16 @@ void TActionList::SetImages(TImageList* images) {
 }
 
 bool TActionList::IsLive() const {
+    if (FReleased)
+        return false;
+    // A frame hidden inside a shown window (one let go, waiting for its
+    // deletion) is not live either.
     auto* widget = qobject_cast<QWidget*>(parent());
-    return !widget || widget->window()->isVisible();
+    return !widget || widget->isVisible();
+}
+
+void TActionList::Release() {
+    FReleased = true;
 }
 
 TActionManager::TActionManager(QObject* owner) : TActionList(owner) {}

@@ -11,8 +11,8 @@
 // An action's OnUpdate runs in the idle pump's passes: after input (keys,
 // mouse buttons, wheel, shortcuts) or timer events, once the event queue is
 // empty, for every action of every live action list (a list owned by a
-// widget whose window is not shown is not live). Nothing polls: with no
-// events the pump does nothing.
+// widget that is not shown, or that was released, is not live). Nothing
+// polls: with no events the pump does nothing.
 
 #include "platform/ui/ImgList.h"
 
@@ -170,9 +170,13 @@ public:
     TImageList* Images() const { return FImages; }
     void SetImages(TImageList* images);
 
-    // Whether the pump updates the list now: its owner is not a widget, or
-    // the widget's window is shown.
+    // Whether the pump updates the list now: it was not released, and its
+    // owner is not a widget or is shown (with every parent up to its window).
     bool IsLive() const;
+    // The owner is being let go (it waits for deletion, its model may already
+    // be gone): the pump never updates the list again.
+    void Release();
+    bool Released() const { return FReleased; }
 
     // Shared handlers, run before the action's own; set handled to stop there.
     std::function<void(TBasicAction* action, bool& handled)> OnExecute;
@@ -182,6 +186,7 @@ private:
     QList<TAction*> FActions;
     QPointer<TImageList> FImages;
     QMetaObject::Connection FImagesChange;
+    bool FReleased = false;
 };
 
 // The designed class of the program's action managers: a list by another name,

@@ -10,6 +10,7 @@
 #include "model/CNUtils.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Hourglass.h"
+#include "platform/os/FileLock.h"
 #include "platform/os/Folders.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
@@ -22,6 +23,7 @@
 #include <QThread>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -88,8 +90,16 @@ void TCNGameDocument::ClearPartita() {
     emit GameClosing();
     SetNomeFile(QString());
     FPartita.reset();
+    FGameLock.reset();
     emit GameClosed();
     AnnounceModified();
+}
+
+std::unique_ptr<TFileLock> TCNGameDocument::LockGameFile(const QString& fileName) {
+    auto lock = std::make_unique<TFileLock>(fileName);
+    if (lock->State() == TFileLock::TState::Elsewhere)
+        throw Exception(Format(PARTITA_APERTA_ALTROVE(), {QDir::toNativeSeparators(fileName)}));
+    return lock;
 }
 
 QString TCNGameDocument::AutoSaveFileName(const QString& fileName) {
@@ -152,6 +162,7 @@ void TCNGameDocument::NuovaPartita(const QFont* font) {
             ClearPartita();
             return;
         }
+        FGameLock = LockGameFile(*fileName);
         SetNomeFile(*fileName);
         SavePartita(FPartita.get(), NomeFile());
         GetCNRegistry()->SetDefaultWorkingPath(QFileInfo(*fileName).absolutePath() +
@@ -208,6 +219,8 @@ void TCNGameDocument::CaricaPartita(const QString& fileName) {
     if (FPartita)
         ClearPartita();
     try {
+        // Before the copy is offered: another instance may be writing it.
+        FGameLock = LockGameFile(fileName);
         FPartita = CreateCNObject<TCNGame>();
         const QString copy = AutoSaveFileName(fileName);
         if (QFileInfo::exists(copy) && ShowMessageDlg(RECUPERO_PARTITA_SALVATA_AUTO(), mtWarning,
@@ -284,6 +297,10 @@ void TCNGameDocument::SalvaCome() {
     const TAutoSavePause pause = PauseAutoSave();
     const QString oldName = NomeFile();
     const QString oldId = FPartita->Id();
+    // The new file is held before it is written; the old one once it is.
+    std::unique_ptr<TFileLock> oldLock;
+    if (*fileName != oldName)
+        oldLock = std::exchange(FGameLock, LockGameFile(*fileName));
     // The new file carries the new Id; the game keeps its name and Id until
     // that file is written.
     FPartita->SetId(QFileInfo(*fileName).fileName());
@@ -292,6 +309,8 @@ void TCNGameDocument::SalvaCome() {
     } catch (...) {
         FPartita->SetId(oldId);
         FPartita->SetIsChanged(true);
+        if (oldLock)
+            FGameLock = std::move(oldLock);
         throw;
     }
     SetNomeFile(*fileName);

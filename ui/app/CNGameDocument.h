@@ -20,8 +20,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QFont;
+
+class TFileLock;
 
 class TCNGameDocument : public QObject {
     Q_OBJECT
@@ -146,6 +149,8 @@ signals:
 
 private:
     TInstantRef<TCNGame> FPartita;
+    // The open game's file, held against other running instances.
+    std::unique_ptr<TFileLock> FGameLock;
     QPointer<TCNTimedThread> FSaveThread;
     bool FAutoSaveInProgress = false;
     // An auto-save failure was reported; the next success re-arms the report.
@@ -156,4 +161,7 @@ private:
 
     void AnnounceModified();
     static void DeleteAutoSaveCopy(const QString& fileName);
+    // The hold on fileName; raises, naming it, when another running instance
+    // holds it.
+    static std::unique_ptr<TFileLock> LockGameFile(const QString& fileName);
 };

@@ -1,6 +1,7 @@
 #include "ui/app/FFrameBase.h"
 
 #include "platform/comp/Components.h"
+#include "platform/ui/ActnList.h"
 
 namespace {
 
@@ -36,6 +37,13 @@ TfrBase::TfrBase(QWidget* parent) : TFrame(parent) {
 }
 
 TfrBase::~TfrBase() = default;
+
+void TfrBase::LetGo() {
+    for (TActionList* list : findChildren<TActionList*>())
+        list->Release();
+    setEnabled(false);
+    hide();
+}
 
 TFormTranslatorVCL* TfrBase::FormTranslator() {
     if (!FFormTranslator)

@@ -21,6 +21,10 @@ public:
     // Set by a descendant's constructor: the frame keeps its design texts.
     bool NoTranslateForm = false;
 
+    // The frame is being let go and waits for its deletion: out of sight,
+    // deaf to input, and its action lists never updated again.
+    void LetGo();
+
 protected:
     // One level of the definition is complete: the frame takes the level's
     // name (with "_1", "_2", ... when its owner already holds one of that

@@ -43,12 +43,41 @@ const char* const MapTypes[] = {"STD", "PRO"};
 
 // Eats mouse and keyboard input while the recorded shot waits for its
 // confirmation delay, so that no click lands on the map or the court behind.
+// One filter for the whole program, installed once and switched by holds: Qt
+// walks the application's filters by index while it delivers an event, and a
+// filter installed during that delivery (the key that opened the map) moves
+// the others one place on, so the next one would see the same event twice.
 class TInputSwallower : public QObject {
 public:
-    TInputSwallower() { QCoreApplication::instance()->installEventFilter(this); }
+    // Installs the filter when it is not yet (before any event is delivered).
+    static TInputSwallower& Instance() {
+        static QPointer<TInputSwallower> instance;
+        if (!instance) {
+            instance = new TInputSwallower(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(instance);
+        }
+        return *instance;
+    }
+
+    // Input is eaten while one hold or more lives.
+    class THold {
+    public:
+        THold() : FSwallower(&Instance()) { ++FSwallower->FHolds; }
+        ~THold() {
+            if (FSwallower)
+                --FSwallower->FHolds;
+        }
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+
+    private:
+        QPointer<TInputSwallower> FSwallower;
+    };
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
+        if (FHolds <= 0)
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -66,6 +95,10 @@ protected:
             return false;
         }
     }
+
+private:
+    explicit TInputSwallower(QObject* parent) : QObject(parent) {}
+    int FHolds = 0;
 };
 
 // As designed, typing slips included: these are the texts the translations key on.
@@ -163,6 +196,8 @@ TfmMappaTiro::TfmMappaTiro(QWidget* owner) : TfmBase(owner) {
     ConfirmTimer->SetOnTimer([this](TTimer*) { ConfirmDelayElapsed(); });
 
     FCoordsInfo = std::make_unique<TCoordsInfo>(MappaPanel, &MappaPanel->Picture());
+    // Installed at start-up in the program; a dialog made before that installs it now.
+    TInputSwallower::Instance();
     FPercSizeTiro = GetCNConfig()->MappaTiro_PercDimTiro();
     ReadState(QStringLiteral("fmMappaTiro"));
 }
@@ -468,7 +503,7 @@ void TfmMappaTiro::MapClick(QPoint point) {
     MappaPanel->repaint();
     const int delay = GetCNConfig()->MappaTiro_RitardoConferma();
     if (delay > 0) {
-        FInputSwallower = std::make_unique<TInputSwallower>();
+        FInputSwallower = std::make_shared<TInputSwallower::THold>();
         ConfirmTimer->SetInterval(delay);
         ConfirmTimer->SetEnabled(true);
         return;
@@ -596,6 +631,8 @@ void TfmMappaTiro::SaveShootingMapImage(TCNPlayer* player, TCNTeam* team, const 
 // ---------------------------------------------------------------------------
 
 void InstallShotMapDialog() {
+    // Now, before any key can open the dialog.
+    TInputSwallower::Instance();
     SetShotLocatorFactory(
         []() -> std::unique_ptr<ICNShotLocator> { return CreateForm<TfmMappaTiro>(); });
     // The player frame's map button and mini map show the player's shots here.

@@ -124,8 +124,8 @@ private:
     int FHelpContext = 0;
     QString FPictureFileName;
     bool FWasShown = false;
-    // Eats the user's input while the confirmation delay runs.
-    std::unique_ptr<QObject> FInputSwallower;
+    // Held while the confirmation delay runs: the user's input is eaten.
+    std::shared_ptr<void> FInputSwallower;
 
     void FreeHeader();
     // Fills PlayerPanel with the player's header; the seam of the player frame.

@@ -299,6 +299,13 @@ TfmPlayer::TfmPlayer(QWidget* owner) : TfrBase(owner) {
 
 TfmPlayer::~TfmPlayer() = default;
 
+void TfmPlayer::Unhook() {
+    FPlayer = nullptr;
+    if (FCounters)
+        FCounters->Reset();
+    LetGo();
+}
+
 void TfmPlayer::BuildControls() {
     for (const TBoxPlace& place : BoxPlaces) {
         auto* box = new TStaticText(this);

@@ -80,6 +80,8 @@ public:
     // ICNCourtFrameView
     void AssignPlayer(TCNPlayer* source, TRefreshModes modes) override;
     void SetFrameVisible(bool visible) override { SetVisible(visible); }
+    // Let go by the model: forgets its player and goes quiet at once.
+    void Unhook() override;
     // From a player: AssignPlayer without reloading photo or map.
     void Assign(TCNPlayer* source) { AssignPlayer(source, {}); }
 

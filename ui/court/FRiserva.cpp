@@ -106,6 +106,11 @@ TfmRiserva::TfmRiserva(QWidget* owner) : TfrBase(owner) {
 
 TfmRiserva::~TfmRiserva() = default;
 
+void TfmRiserva::Unhook() {
+    FPlayer = nullptr;
+    LetGo();
+}
+
 TfmRiserva* TfmRiserva::CreateForPlayer(QWidget* ownerForm, TCNPlayer* player, QWidget* parent) {
     TfmRiserva* row =
         ownerForm ? CreateOwned<TfmRiserva>(ownerForm) : CreateForm<TfmRiserva>().release();

@@ -36,6 +36,8 @@ public:
     // ICNBenchRowView
     void Assign(TCNPlayer* player) override;
     void SetFrameVisible(bool visible) override { SetVisible(visible); }
+    // Let go by the model: forgets its player and goes quiet at once.
+    void Unhook() override;
     int StackNumber() const override;
 
     void UpdateGUI();

@@ -256,6 +256,14 @@ TfmTabellone::TfmTabellone(QWidget* owner, TCNGame* game) : TfrBase(owner), FPar
 
 TfmTabellone::~TfmTabellone() = default;
 
+void TfmTabellone::Unhook() {
+    FPartita = nullptr;
+    FTempoVisualizzato.clear();
+    if (FCounters)
+        FCounters->Reset();
+    LetGo();
+}
+
 TfmTabellone* TfmTabellone::CreateForPartita(QWidget* owner, TCNGame* game) {
     return CreateOwned<TfmTabellone>(owner, game);
 }

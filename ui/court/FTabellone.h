@@ -54,6 +54,8 @@ public:
 
     // The model's refresh: shows the game's current quarter, or nothing.
     void Assign(TCNGame* game) override;
+    // Let go by the model: forgets its game and goes quiet at once.
+    void Unhook() override;
     void AzzeraTabellone();
     void MostraTempo(TCNQuarter* quarter);
     // Fonts and colours; called after creation and after a font change.

@@ -225,6 +225,10 @@ void TfmInput::WireExposers() {
         ex->SetOptions(eoSyncEdit);
     exPartita->SetOptions(0);
     exScoring->SetContainerName(QStringLiteral("Scoring_Rules"));
+    // Only the rosters have an Edit action: the other pages edit as soon as
+    // the user types.
+    for (TDataSource* source : {dsPartita, dsSquadra, dsOpponents, dsScoring})
+        source->SetAutoEdit(true);
 
     exQuarters->SetMode(TInstantAccessMode::amContent);
     exQuarters->SetContainerName(QStringLiteral("Quarters"));

@@ -26,6 +26,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/GeometryDump.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/Styles.h"
@@ -172,6 +173,8 @@ void StartPlatform() {
     SetBuiltInDialogService(std::make_unique<TQtDialogService>());
     InstallBeep();
     InitializeActions();
+    // Only when a test driver asks for it through the environment.
+    StartGeometryDump();
 }
 
 void StartControls() {

@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -136,15 +137,15 @@ TSpeedButton* MakeToolButton(QWidget* parent, const char* name, const char* icon
     return button;
 }
 
-// Lets a frame of the game go: out of sight at once, freed by the event loop
-// (the caller may run inside one of its handlers). The model's weak reference
-// sees it gone.
+// Lets a frame of the game go: unhooked and out of sight at once, freed by
+// the event loop (the caller may run inside one of its handlers). The model's
+// weak reference sees it gone.
 void FreeFrame(QObject* frame) {
     if (!frame)
         return;
     if (auto* widget = qobject_cast<QWidget*>(frame))
         widget->hide();
-    frame->deleteLater();
+    ReleaseView(frame);
 }
 
 // Hands an error to the application's handler (the program's error box).

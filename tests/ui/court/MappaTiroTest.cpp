@@ -209,6 +209,51 @@ TEST_F(MappaTiroTest, WithADelayTheDialogClosesByItselfAndIgnoresInputMeanwhile)
     EXPECT_TRUE(clicked);
 }
 
+// The key that records a shot is delivered to each application filter once,
+// whatever the delay: the dialog made and run during that delivery installs no
+// filter then (one installed would move the others on, and the main window's
+// key preview would see the key again and record a second shot).
+TEST_F(MappaTiroTest, TheKeyThatPlacesAShotReachesEachFilterOnce) {
+    class TKeyCounter : public QObject {
+    public:
+        std::function<void()> OnKey;
+        int Seen = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_3) {
+                ++Seen;
+                if (OnKey)
+                    OnKey();
+            }
+            return false;
+        }
+    };
+    for (const int delay : {0, 100}) {
+        SCOPED_TRACE(delay);
+        WriteSettings(delay);
+        TKeyCounter counter;
+        TInstantRef<TCNShoot> shot = NewShot();
+        counter.OnKey = [&] {
+            const auto dialog = CreateForm<TfmMappaTiro>();
+            dialog->SetPlayer(Player(0));
+            FRun->Drive = [&](TfmMappaTiro* d) {
+                Click(d->MappaPanel, TwoPointSpot(*d));
+                if (delay == 0)
+                    d->ConfermaTiroAction->Execute();
+            };
+            EXPECT_TRUE(dialog->RilevaTiro(shot.get()));
+        };
+        qApp->installEventFilter(&counter);
+        QWidget target;
+        PressKey(&target, Qt::Key_3);
+        qApp->removeEventFilter(&counter);
+        EXPECT_EQ(counter.Seen, 1);
+        EXPECT_EQ(FRun->Runs, delay == 0 ? 1 : 2);
+    }
+}
+
 TEST_F(MappaTiroTest, WithoutAPlayerNothingIsShown) {
     TScriptedDialogsScope dialogs;
     const auto dialog = CreateForm<TfmMappaTiro>();

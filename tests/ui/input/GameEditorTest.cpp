@@ -258,6 +258,47 @@ TEST_F(GameEditor, ReadOnlyFieldsRefuseTyping) {
     form->hide();
 }
 
+// The pages without an Edit action take typing at once, also after a Confirm.
+TEST_F(GameEditor, TypingOnTheGameAndTeamPagesStartsEditing) {
+    game->LoadFromFile(FixturePath("model/fixture.cngame"));
+    Open(PageSet(GamePageSet));
+    const struct {
+        TContext Page;
+        TQVXDBMultiEdit* TfmInput::*Panel;
+        const char* Field;
+        std::function<QString()> Stored;
+    } cases[] = {
+        {cxGame, &TfmInput::mePartita, "Place", [&] { return game->Place(); }},
+        {cxOwnTeam, &TfmInput::meSquadra, "Description",
+         [&] { return game->Team()->Description(); }},
+        {cxOwnTeam, &TfmInput::meSquadra, "Coach", [&] { return game->Team()->Coach(); }},
+        {cxOpponent, &TfmInput::meOpponents, "Lable", [&] { return game->Opponents()->Lable(); }},
+        {cxOpponent, &TfmInput::meOpponents, "Description",
+         [&] { return game->Opponents()->Description(); }},
+        // again, after the Confirm of the first case
+        {cxGame, &TfmInput::mePartita, "Place", [&] { return game->Place(); }},
+    };
+    form->show();
+    for (const auto& c : cases) {
+        Page(c.Page);
+        TQVXDBMultiEdit* panel = (*form).*c.Panel;
+        ASSERT_EQ(panel->DataSource()->DataSet()->State(), dsBrowse) << c.Field;
+        auto* edit = qobject_cast<QLineEdit*>(panel->GetEditControlByFieldName(c.Field));
+        ASSERT_NE(edit, nullptr) << c.Field;
+        edit->setFocus();
+        edit->selectAll();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("Z"));
+        QApplication::sendEvent(edit, &press);
+        EXPECT_EQ(edit->text(), "Z") << c.Field;
+        EXPECT_EQ(panel->DataSource()->DataSet()->State(), dsEdit) << c.Field;
+        form->UpdateActions();
+        ASSERT_TRUE(form->acDataSetPost->isEnabled()) << c.Field;
+        form->acDataSetPost->Execute();
+        EXPECT_EQ(c.Stored(), "Z") << c.Field;
+    }
+    form->hide();
+}
+
 TEST_F(GameEditor, SaveWithAnIncompleteOpponentSelectsItsPageAndStaysOpen) {
     game->LoadFromFile(FixturePath("model/fixture.cngame"));
     Open(PageSet(GamePageSet));

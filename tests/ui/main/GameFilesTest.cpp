@@ -7,12 +7,18 @@
 
 #include "controls/FQVSelectOption.h"
 #include "controls/QVXMenus.h"
+#include "platform/os/FileLock.h"
 #include "platform/ui/Menus.h"
 #include "ui/court/FPlayer.h"
+#include "ui/court/FTabellone.h"
+#include "ui/court/FrameStack.h"
 #include "ui/input/FInput.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
+
+#include <functional>
 
 namespace {
 
@@ -216,6 +222,140 @@ TEST_F(GameFilesTest, TheFirstActionUpdateOffersTheThemeAndExtractsTheSamples) {
     other->ThemeAction = [&themeRuns] { ++themeRuns; };
     other->FirstActionUpdate();
     EXPECT_EQ(themeRuns, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Letting the open game go
+
+// Every frame and the scoreboard of the open game, as the model refers to them.
+QList<QPointer<QWidget>> GameFrames(TCNGame* game) {
+    QList<QPointer<QWidget>> frames;
+    for (TCNTeam* team : {game->Team(), game->Opponents()})
+        for (int i = 0; i < team->PlayersCount(); ++i)
+            for (QObject* frame :
+                 {team->GetPlayers(i)->FrameInCampo(), team->GetPlayers(i)->FrameInBench()})
+                if (frame)
+                    frames << qobject_cast<QWidget*>(frame);
+    frames << qobject_cast<QWidget*>(game->FrameTabellone());
+    return frames;
+}
+
+// Replacing or closing the game frees it while its frames wait for the event
+// loop: until then they are out of sight, deaf, and the idle pump leaves them
+// alone (an update would read the freed game).
+TEST_F(GameFilesTest, FramesOfAGameLetGoAreUnhookedBeforeTheGameGoes) {
+    const QString other = Path("other.cngame");
+    ASSERT_TRUE(QFile::copy(GameFile, other));
+    const QString damaged = Path("damaged.cngame");
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?><TCNGame><broken");
+    }
+    const struct {
+        const char* Name;
+        std::function<void()> Act;
+    } cases[] = {
+        {"close", [&] { Run(Form->acChiudi); }},
+        {"open another", [&] { Form->ApriPartita(other); }},
+        {"open a damaged file",
+         [&] {
+             Dialogs().ChooseFile(damaged);
+             Run(Form->acApriPartita);
+         }},
+        {"new, cancelled",
+         [&] {
+             Dialogs().RunForm("fmSelectOption", mrCancel);
+             Run(Form->acNuovaPartita);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        OpenGame();
+        const QList<QPointer<QWidget>> frames = GameFrames(Form->PartitaCorrente());
+        ASSERT_GT(frames.size(), 10);
+        c.Act();
+        EXPECT_TRUE(Dialogs().AllAnswered());
+        // The idle moment before the deferred deletions.
+        TIdlePump::Instance().RunPass();
+        for (const QPointer<QWidget>& frame : frames) {
+            ASSERT_FALSE(frame.isNull());
+            EXPECT_FALSE(frame->isVisible()) << frame->objectName().toStdString();
+            EXPECT_FALSE(frame->isEnabled()) << frame->objectName().toStdString();
+            for (TActionList* list : frame->findChildren<TActionList*>())
+                EXPECT_FALSE(list->IsLive()) << frame->objectName().toStdString();
+        }
+        auto* board = qobject_cast<TfmTabellone*>(frames.last().data());
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->Partita(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<QWidget>& frame : frames)
+            EXPECT_TRUE(frame.isNull());
+        Form->ClearPartita();
+    }
+}
+
+// The editor's OK copies the game back, which makes its players anew: the
+// frames made after it stand where a fresh open puts them, none left over.
+TEST_F(GameFilesTest, FramesRebuiltAfterAnEditStandWhereAFreshOpenPutsThem) {
+    OpenGame();
+    const auto placed = [this] {
+        QList<QRect> rects;
+        for (TFrameStackBox* box :
+             {Form->paCampoLeft, Form->paCampoRight, Form->sbBenchLeft, Form->sbBenchRight})
+            for (QWidget* frame : box->VisibleFrames())
+                rects << frame->geometry();
+        return rects;
+    };
+    const QList<QRect> fresh = placed();
+    ASSERT_FALSE(fresh.isEmpty());
+    Dialogs().RunForm("fmInput", mrOk);
+    Run(Form->acEditPartita);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(placed(), fresh);
+    TIdlePump::Instance().RunPass();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(placed(), fresh);
+}
+
+// A game open in another running instance is refused before anything of it
+// is read or offered; the lock goes with the game, and a dead holder's lock
+// does not count.
+TEST_F(GameFilesTest, AGameOpenElsewhereIsRefusedNamingTheFile) {
+    PlantCopy(2);
+    const QString lock = TFileLock::LockFileName(GameFile);
+    {
+        // Another holder: the lock file naming a live process of this program.
+        TFileLock elsewhere(GameFile);
+        ASSERT_EQ(elsewhere.State(), TFileLock::TState::Held);
+        Dialogs().ChooseFile(GameFile);
+        Run(Form->acApriPartita);
+        EXPECT_EQ(Form->PartitaCorrente(), nullptr);
+        // Not even asked about the copy.
+        EXPECT_TRUE(Dialogs().Messages().empty());
+        ASSERT_EQ(Errors().size(), 1);
+        EXPECT_EQ(Errors()[0],
+                  Format(PARTITA_APERTA_ALTROVE(), {QDir::toNativeSeparators(GameFile)}));
+        EXPECT_TRUE(QFileInfo::exists(Copy(GameFile)));
+    }
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    Dialogs().PressButton(mbNo);
+    Form->ApriPartita(GameFile);
+    ASSERT_NE(Form->PartitaCorrente(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(lock));
+    EXPECT_EQ(TFileLock(GameFile).State(), TFileLock::TState::Elsewhere);
+    Run(Form->acChiudi);
+    EXPECT_FALSE(QFileInfo::exists(lock));
+
+    // Save as moves the lock to the new file.
+    OpenGame();
+    const QString moved = Path("moved.cngame");
+    Dialogs().ChooseFile(moved);
+    Run(Form->acSalvaCome);
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_TRUE(QFileInfo::exists(TFileLock::LockFileName(moved)));
+    Form->ClearPartita();
+    EXPECT_FALSE(QFileInfo::exists(TFileLock::LockFileName(moved)));
 }
 
 } // namespace

@@ -275,6 +275,33 @@ TEST_F(TIdlePumpTest, PassesRunUpdatesFirstHookAndReportAFailureOnce) {
     form.show();
     TIdlePump::Instance().RunPass();
     EXPECT_EQ(hiddenUpdates, 1);
+
+    // Inside a shown window: a list of a hidden frame (one let go, waiting for
+    // its deletion) and a released list are not live either.
+    const struct {
+        const char* Name;
+        bool Hide;
+        bool Release;
+        bool Live;
+    } cases[] = {{"shown", false, false, true},
+                 {"hidden", true, false, false},
+                 {"released", false, true, false}};
+    for (const auto& c : cases) {
+        QWidget frame(&form);
+        frame.show();
+        TActionList frameList(&frame);
+        TAction frameAction(&frame);
+        frameList.AddAction(&frameAction);
+        int updates = 0;
+        frameAction.OnUpdate = [&](TBasicAction*) { ++updates; };
+        if (c.Hide)
+            frame.hide();
+        if (c.Release)
+            frameList.Release();
+        EXPECT_EQ(frameList.IsLive(), c.Live) << c.Name;
+        TIdlePump::Instance().RunPass();
+        EXPECT_EQ(updates, c.Live ? 1 : 0) << c.Name;
+    }
 }
 
 // Spins the event loop for ms milliseconds.

@@ -1,0 +1,91 @@
+// What a game file holds, as the model reads it, for the real-input runs to
+// compare with what they did: the teams with their points, time-outs and
+// players (number, status, counters), the events in order, the shots placed on
+// the map and the clock. Printed as JSON.
+//
+//   e2e_game_facts GAME_FILE
+
+#include "model/CNTypes.h"
+#include "model/MScoring.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+namespace {
+
+QJsonObject PlayerFacts(const TCNPlayer* player) {
+    QJsonObject counters;
+    for (int code = 0; code < StatCodeCount; ++code)
+        if (const int n = player->Counter(TStatCode(code)))
+            counters[StatCodeName(TStatCode(code))] = n;
+    QJsonArray shots;
+    for (int i = 0; i < player->ShootingMap()->TiriCount(); ++i) {
+        const TCNShoot* shot = player->ShootingMap()->GetTiri(i);
+        shots.append(QJsonObject{{"points", shot->PointsNumber()},
+                                 {"made", shot->Made()},
+                                 {"x", shot->Coords().x()},
+                                 {"y", shot->Coords().y()}});
+    }
+    return QJsonObject{{"id", player->Id()},
+                       {"name", player->PlayerSurname()},
+                       {"number", player->Number()},
+                       {"status", player->Status()},
+                       {"points", player->Total_Points()},
+                       {"counters", counters},
+                       {"shots", shots}};
+}
+
+QJsonObject TeamFacts(const TCNTeam* team) {
+    QJsonArray players;
+    for (int i = 0; i < team->PlayersCount(); ++i)
+        players.append(PlayerFacts(team->GetPlayers(i)));
+    return QJsonObject{{"name", team->Description()},
+                       {"label", team->Lable()},
+                       {"points", team->Points()},
+                       {"timeouts", team->TimeOutCount()},
+                       {"players", players}};
+}
+
+QJsonObject GameFacts(const TCNGame* game) {
+    QJsonArray events;
+    for (int i = 0; i < game->EventsCount(); ++i) {
+        const TCNEvent* event = game->GetEvents(i);
+        events.append(QJsonObject{{"type", event->IdTipo()}, {"player", event->IdPlayer()}});
+    }
+    const TCNQuarter* quarter = game->GetCurrentQuarter();
+    return QJsonObject{
+        {"doubleTeam", game->DoubleTeam()},
+        {"team", TeamFacts(game->Team())},
+        {"opponents", TeamFacts(game->Opponents())},
+        {"events", events},
+        {"quarters", game->QuartersCount()},
+        {"clockSeconds", quarter ? int(quarter->Timer() * 86400.0 + 0.5) : -1},
+        {"clockRunning", game->Timer_active()},
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 2) {
+        QTextStream(stderr) << "usage: e2e_game_facts GAME_FILE\n";
+        return 2;
+    }
+    try {
+        RegisterMScoringClasses();
+        TInstantRef<TCNGame> game = CreateCNObject<TCNGame>();
+        game->LoadFromFile(args[1]);
+        QTextStream(stdout) << QJsonDocument(GameFacts(game.get())).toJson(QJsonDocument::Compact)
+                            << '\n';
+    } catch (const Exception& e) {
+        QTextStream(stderr) << "e2e_game_facts: " << e.Message() << '\n';
+        return 1;
+    }
+    return 0;
+}
