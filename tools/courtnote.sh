@@ -36,6 +36,7 @@ packages=(
 test_packages=(
     fop poppler-utils
     libreoffice-calc-nogui
+    chromium tidy
 )
 
 wanted=("${packages[@]}")

@@ -5,7 +5,9 @@
 // ShotsMain.cpp) and renders every shot in each reference theme, as
 // build/screenshots/<theme>/<shot>.png.
 
+#include <QDir>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -89,3 +91,8 @@ std::vector<TShot> MainShots();
 // The game editor over the fixture game: every page, a player being inserted,
 // the team-file mode, and the jersey preview.
 std::vector<TShot> InputShots();
+
+// The HTML pages of the fixture game (one- and two-team) written into folder
+// with their pictures and style sheet; the pages' file names. Not a widget:
+// tools/screenshots.sh renders them with a browser.
+QStringList WriteHtmlPages(const QDir& folder);

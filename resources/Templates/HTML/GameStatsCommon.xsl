@@ -71,10 +71,13 @@
               </xsl:call-template>
             </xsl:when>
             <xsl:otherwise>
-              <xsl:call-template name="teamMap">
-                <xsl:with-param name="team" select="$opponents"/>
-                <xsl:with-param name="usesMap" select="/TCNGame/UseShootingMap_Opponents = 'TRUE'"/>
-              </xsl:call-template>
+              <section class="team">
+                <h2><xsl:value-of select="$opponents/Description"/></h2>
+                <xsl:call-template name="teamMap">
+                  <xsl:with-param name="team" select="$opponents"/>
+                  <xsl:with-param name="usesMap" select="/TCNGame/UseShootingMap_Opponents = 'TRUE'"/>
+                </xsl:call-template>
+              </section>
             </xsl:otherwise>
           </xsl:choose>
         </main>
