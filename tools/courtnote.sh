@@ -31,21 +31,17 @@ packages=(
     libgif-dev
     fonts-noto-core
 )
-# Programs only the tests run: the real XSL-FO formatter, the PDF tools that
-# read its output back as text and render its first page, and the spreadsheet
-# engine that opens exported workbooks.
+# What only the test command uses: the real XSL-FO formatter, the PDF tools
+# that read documents back as text and render their pages, the spreadsheet
+# engine that opens exported workbooks, the browser and the HTML checker that
+# render and check exported pages, and the virtual X display and input tool of
+# the real-input runs (tests/e2e).
 test_packages=(
     fop poppler-utils
     libreoffice-calc-nogui
-)
-# What only the test command uses: the real-input runs (tests/e2e) drive the
-# program on a virtual X display.
-test_packages=(
+    chromium tidy
     xvfb xauth xdotool
 )
-if [[ $mode == test ]]; then
-    packages+=("${test_packages[@]}")
-fi
 
 wanted=("${packages[@]}")
 if [[ $mode == test ]]; then

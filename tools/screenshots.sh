@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the program's looks for checking by eye: builds the shots program and
 # runs it under Xvfb, writing build/screenshots/<theme>/<shot>.png for the
-# themes "Windows10" and "Windows10 BlackPearl".
+# themes "Windows10" and "Windows10 BlackPearl", and the fixture game's HTML
+# pages as headless Chromium shows them, build/screenshots/html/<page>.png.
 #
 #   bash tools/screenshots.sh            every shot
 #   bash tools/screenshots.sh icons ...  only the shots of those names
@@ -38,3 +39,13 @@ cmake --build "$build" -j "${JOBS:-4}" --target courtnote_shots
 out="$root/build/screenshots"
 xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
     "$build/tools/shots/courtnote_shots" "$out" "$@"
+
+# The exported HTML pages, as a browser shows them on a laptop screen.
+for page in "$out"/html/*.htm; do
+    [[ -e $page ]] || continue
+    profile="$(mktemp -d)"
+    chromium --headless --no-sandbox --disable-gpu --user-data-dir="$profile" \
+        --window-size=1280,2400 --screenshot="${page%.htm}.png" "file://$page" 2>/dev/null
+    rm -rf "$profile"
+    echo "${page%.htm}.png"
+done

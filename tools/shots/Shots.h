@@ -5,7 +5,9 @@
 // ShotsMain.cpp) and renders every shot in each reference theme, as
 // build/screenshots/<theme>/<shot>.png.
 
+#include <QDir>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -91,3 +93,8 @@ std::vector<TShot> MainShots();
 // the team-file mode, the game page and the roster in Italian, and the jersey
 // preview.
 std::vector<TShot> InputShots();
+
+// The HTML pages of the fixture game (one- and two-team) written into folder
+// with their pictures and style sheet; the pages' file names. Not a widget:
+// tools/screenshots.sh renders them with a browser.
+QStringList WriteHtmlPages(const QDir& folder);

@@ -139,6 +139,17 @@ int main(int argc, char** argv) {
               << " texts that do not fit\n";
         return failed == 0 && faults == 0 && written > 0 ? 0 : 1;
     }
+    if (only.isEmpty() || only.contains(QStringLiteral("html-pages"))) {
+        try {
+            for (const QString& page : WriteHtmlPages(output.filePath(QStringLiteral("html")))) {
+                ++written;
+                QTextStream(stdout) << page << "\n";
+            }
+        } catch (const std::exception& e) {
+            ++failed;
+            Err() << "html-pages: " << e.what() << "\n";
+        }
+    }
     Err() << written << " shots written, " << failed << " failed\n";
     return failed == 0 && written > 0 ? 0 : 1;
 }

@@ -20,9 +20,12 @@ class TIconFontImageList;
 class TSpeedButton;
 
 // Help contexts (pages of the help folder).
+constexpr int HelpContextDocumentExport = 130;
 constexpr int HelpContextReset = 1085;
 constexpr int HelpContextPlayerInactive = 1200;
 constexpr int HelpContextTimerRefine = 1210;
+constexpr int HelpContextFoExport = 1240;
+constexpr int HelpContextHtmlExport = 1250;
 constexpr int HelpContextExpulsion = 1320;
 constexpr int HelpContextInjury = 1330;
 constexpr int HelpContextEndOfGame = 1360;

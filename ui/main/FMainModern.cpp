@@ -34,6 +34,7 @@
 #include "ui/court/FrameStack.h"
 #include "ui/input/CNInputRules.h"
 #include "ui/input/FInput.h"
+#include "ui/main/CNExports.h"
 
 #include <QApplication>
 #include <QDir>
@@ -917,6 +918,20 @@ const TFormActionRow<TfmMain> GameActions[] = {
     {&TfmMain::actnInversioneCampo, "actnInversioneCampo", "Switch teams",
      "Switch view of teams on the court", nullptr},
 };
+// The Report menu's exports; the last two are reached by no menu entry.
+const TFormActionRow<TfmMain> ReportActions[] = {
+    {&TfmMain::acPublish, "acPublish", "Export in HTML...", nullptr, nullptr, 118 /* F7 */,
+     HelpContextHtmlExport},
+    {&TfmMain::acFlexCel, "acFlexCel", "Export in Excel...", nullptr, nullptr, 119 /* F8 */,
+     HelpContextDocumentExport},
+    {&TfmMain::acPDFDebenu, "acPDFDebenu", "Export in PDF...", nullptr, nullptr, 117 /* F6 */,
+     HelpContextDocumentExport},
+};
+const TFormActionRow<TfmMain> HiddenReportActions[] = {
+    {&TfmMain::acOpenOffice, "acOpenOffice", "Export in LibreOffice...", nullptr, nullptr, scNone,
+     HelpContextDocumentExport},
+    {&TfmMain::acPdf, "acPdf", "Export in PDF...", nullptr, nullptr, scNone, HelpContextFoExport},
+};
 
 constexpr int RecentGameImageIndex = 29;
 
@@ -951,6 +966,8 @@ void TfmMain::BuildFileActions() {
     };
     addItems(FileActions, miFile, QStringLiteral("File"));
     addItems(GameActions, miGame, QStringLiteral("Game"));
+    BuildReportActions();
+    addItems(ReportActions, miReport, QStringLiteral("Report"));
     miRecentGames = new TMenuItem(MainMenu);
     miRecentGames->setObjectName(QStringLiteral("miRecentGames"));
     miRecentGames->OnClick = [this](TMenuItem*) { ShowRecentGames(); };
@@ -961,6 +978,7 @@ void TfmMain::BuildFileActions() {
     miFile->Insert(int(closeRow - std::begin(FileActions)), miRecentGames);
     MainMenu->Add(miFile);
     MainMenu->Add(miGame);
+    MainMenu->Add(miReport);
     MainMenu->setNativeMenuBar(false);
     // Placed by hand: it keeps the width of its translated, styled menus.
     MainMenu->SetAutoSize(true);
@@ -1196,4 +1214,76 @@ void TfmMain::StopSaveThread() {
 
 void TfmMain::SaveThreadTimer() {
     FDocument->SaveThreadTimer();
+}
+
+// ---------------------------------------------------------------------------
+// Exports
+
+void TfmMain::BuildReportActions() {
+    miReport = new TMenuItem(MainMenu);
+    miReport->setObjectName(QStringLiteral("miReport"));
+    miReport->SetCaption(QStringLiteral("&Report"));
+    CreateFormActions(this, ActionList, ReportActions);
+    CreateFormActions(this, ActionList, HiddenReportActions);
+
+    acPublish->OnExecute = [this](TBasicAction*) {
+        RunExport(ttHTML, acPublish->HelpContext(), ExportGameToHtml);
+    };
+    acFlexCel->OnExecute = [this](TBasicAction*) {
+        RunExport(ttExcel, acFlexCel->HelpContext(), ExportEngines().Excel);
+    };
+    acPDFDebenu->OnExecute = [this](TBasicAction*) {
+        RunExport(ttPDF, acPDFDebenu->HelpContext(), ExportEngines().Pdf);
+    };
+    acOpenOffice->OnExecute = [this](TBasicAction*) {
+        RunExport(ttOpenOffice, acOpenOffice->HelpContext(), ExportEngines().OpenOffice);
+    };
+    acPdf->OnExecute = [this](TBasicAction*) {
+        RunExport(ttFO, acPdf->HelpContext(), ExportGameForFo);
+    };
+
+    // An export reads a game whose clock stands still.
+    const auto gameStopped = [this] { return Partita() && !Partita()->Timer_active(); };
+    for (TAction* action : {acPublish, acFlexCel, acPdf})
+        action->OnUpdate = [action, gameStopped](TBasicAction*) {
+            action->SetEnabled(gameStopped());
+        };
+    acPDFDebenu->OnUpdate = [this, gameStopped](TBasicAction*) {
+        acPDFDebenu->SetEnabled(gameStopped() && FPdfEngineUsable && ExportEngines().Pdf);
+    };
+    acOpenOffice->OnUpdate = [this, gameStopped](TBasicAction*) {
+        acOpenOffice->SetEnabled(gameStopped() && bool(ExportEngines().OpenOffice));
+    };
+}
+
+void TfmMain::FormShow(QObject* sender) {
+    TfmBase::FormShow(sender);
+    if (FPdfEngineChecked)
+        return;
+    FPdfEngineChecked = true;
+    // The window shows all the same when the PDF engine is unusable; only
+    // its export stays off for the run.
+    try {
+        if (ExportEngines().CheckPdf)
+            ExportEngines().CheckPdf();
+        FPdfEngineUsable = bool(ExportEngines().Pdf);
+    } catch (...) {
+        ReportToHandler(std::current_exception());
+    }
+}
+
+void TfmMain::RunExport(TTemplateType kind, int helpContext,
+                        const std::function<void(TCNGame*, const QString&, int)>& exportGame) {
+    if (!Partita() || !exportGame)
+        return;
+    try {
+        const QFont windowFont = font();
+        const int index = ChooseExportTemplate(kind, helpContext, &windowFont);
+        if (index < 0)
+            return;
+        const THourglass hourglass;
+        exportGame(Partita(), NomeFile(), index);
+    } catch (...) {
+        ReportToHandler(std::current_exception());
+    }
 }

@@ -14,6 +14,7 @@
 // from team labels and need not be unique), only through the model's
 // references.
 
+#include "model/CNConfig.h"
 #include "model/MScoring.h"
 #include "ui/app/CNGameDocument.h"
 #include "ui/app/FBase.h"
@@ -180,6 +181,17 @@ public:
     TMenuItem* miRecentGames = nullptr;
     TQVXPopupMenu* pmRecent = nullptr;
 
+    // The exports of the Report menu (ui/main/CNExports does them);
+    // acOpenOffice and acPdf have no menu entry.
+    TMenuItem* miReport = nullptr;
+    TAction* acPublish = nullptr;
+    TAction* acFlexCel = nullptr;
+    TAction* acPDFDebenu = nullptr;
+    TAction* acOpenOffice = nullptr;
+    TAction* acPdf = nullptr;
+    // Whether the PDF engine answered its check when the window was first shown.
+    bool PdfEngineUsable() const { return FPdfEngineUsable; }
+
     // A new game: its type, its file, then the game editor; nothing stays
     // open when any step is cancelled or fails.
     void NuovaPartita();
@@ -238,6 +250,7 @@ public:
 
 protected:
     void FormCreate(QObject* sender) override;
+    void FormShow(QObject* sender) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -278,4 +291,13 @@ private:
     void ApriPartitaExecute();
     void SalvaComeExecute();
     void ShowRecentGames();
+
+    // Exports.
+    bool FPdfEngineUsable = false;
+    bool FPdfEngineChecked = false;
+    void BuildReportActions();
+    // The template choice, then the export with the hourglass; a cancel writes
+    // nothing, an error reaches the application's handler.
+    void RunExport(TTemplateType kind, int helpContext,
+                   const std::function<void(TCNGame*, const QString&, int)>& exportGame);
 };

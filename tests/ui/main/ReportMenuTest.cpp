@@ -1,0 +1,190 @@
+#include "ui/main/MainWindowFixture.h"
+
+#include "controls/FQVSelectOption.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Menus.h"
+#include "ui/app/CNFormActions.h"
+#include "ui/main/CNExports.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+struct TExportCall {
+    TCNGame* Game = nullptr;
+    QString FileName;
+    int Index = -2;
+};
+
+// Fake engines that record what they are handed.
+class FakeEngines {
+public:
+    explicit FakeEngines(std::function<void()> checkPdf = {}) {
+        TExportEngines engines;
+        engines.Excel = Recorder(Excel);
+        engines.Pdf = Recorder(Pdf);
+        engines.CheckPdf = std::move(checkPdf);
+        FPrevious = SetExportEngines(std::move(engines));
+    }
+    ~FakeEngines() { SetExportEngines(std::move(FPrevious)); }
+    FakeEngines(const FakeEngines&) = delete;
+    FakeEngines& operator=(const FakeEngines&) = delete;
+
+    std::vector<TExportCall> Excel;
+    std::vector<TExportCall> Pdf;
+
+private:
+    static TGameExport Recorder(std::vector<TExportCall>& calls) {
+        return [&calls](TCNGame* game, const QString& fileName, int index) {
+            calls.push_back({game, fileName, index});
+        };
+    }
+    TExportEngines FPrevious;
+};
+
+} // namespace
+
+class ReportMenuTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        FEngines.emplace();
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        FEngines.reset();
+    }
+    // The fixture game open from a file of a temporary folder, its clock stopped.
+    void OpenGame() {
+        auto game = CreateCNObject<TCNGame>();
+        game->LoadFromFile(FixturePath("model/fixture.cngame"));
+        game->SetTimer_active(false);
+        Form->SetPartita(std::move(game), GameFile());
+    }
+    QString GameFile() const { return FFolder.filePath("final.cngame"); }
+    void UpdateActions() {
+        for (TAction* action :
+             {Form->acPublish, Form->acFlexCel, Form->acPDFDebenu, Form->acOpenOffice, Form->acPdf})
+            action->Update();
+    }
+    FakeEngines& Engines() { return *FEngines; }
+    std::optional<FakeEngines> FEngines;
+    QTemporaryDir FFolder;
+};
+
+TEST_F(ReportMenuTest, TheReportMenuHoldsTheThreeExports) {
+    const struct {
+        TAction* Action;
+        const char* Name;
+        const char* Caption;
+        TShortCut ShortCut;
+        int HelpContext;
+    } rows[] = {
+        {Form->acPublish, "acPublish", "Export in HTML...", 118, 1250},
+        {Form->acFlexCel, "acFlexCel", "Export in Excel...", 119, 130},
+        {Form->acPDFDebenu, "acPDFDebenu", "Export in PDF...", 117, 130},
+        {Form->acOpenOffice, "acOpenOffice", "Export in LibreOffice...", scNone, 130},
+        {Form->acPdf, "acPdf", "Export in PDF...", scNone, 1240},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_NE(row.Action, nullptr);
+        EXPECT_EQ(row.Action->objectName(), row.Name);
+        EXPECT_EQ(row.Action->Caption(), row.Caption);
+        EXPECT_EQ(row.Action->ShortCut(), row.ShortCut);
+        EXPECT_EQ(row.Action->HelpContext(), row.HelpContext);
+    }
+    ASSERT_EQ(Form->miReport->Count(), 3);
+    EXPECT_EQ(Form->miReport->Items(0)->Action(), Form->acPublish);
+    EXPECT_EQ(Form->miReport->Items(1)->Action(), Form->acFlexCel);
+    EXPECT_EQ(Form->miReport->Items(2)->Action(), Form->acPDFDebenu);
+    // The other two are on no menu at all.
+    for (TMenuItem* item : Form->MainMenu->findChildren<TMenuItem*>())
+        EXPECT_TRUE(item->Action() != Form->acOpenOffice && item->Action() != Form->acPdf);
+}
+
+TEST_F(ReportMenuTest, ExportsNeedAnOpenGameWithItsClockStopped) {
+    UpdateActions();
+    for (TAction* action : {Form->acPublish, Form->acFlexCel, Form->acPDFDebenu, Form->acPdf})
+        EXPECT_FALSE(action->Enabled()) << action->objectName().toStdString();
+    OpenGame();
+    UpdateActions();
+    for (TAction* action : {Form->acPublish, Form->acFlexCel, Form->acPDFDebenu, Form->acPdf})
+        EXPECT_TRUE(action->Enabled()) << action->objectName().toStdString();
+    // No office prints built in: their action stays off.
+    EXPECT_FALSE(Form->acOpenOffice->Enabled());
+    SetTimerActiveRaw(Form->PartitaCorrente(), true);
+    UpdateActions();
+    for (TAction* action : {Form->acPublish, Form->acFlexCel, Form->acPDFDebenu, Form->acPdf})
+        EXPECT_FALSE(action->Enabled()) << action->objectName().toStdString();
+}
+
+TEST_F(ReportMenuTest, TheExcelAndPdfActionsHandGameFileAndChoiceToTheirEngines) {
+    OpenGame();
+    UpdateActions();
+    Dialogs().RunForm("fmSelectOption", mrOk);
+    EXPECT_TRUE(Form->acFlexCel->Execute());
+    Dialogs().RunForm("fmSelectOption", mrOk);
+    EXPECT_TRUE(Form->acPDFDebenu->Execute());
+    ASSERT_EQ(Engines().Excel.size(), 1u);
+    ASSERT_EQ(Engines().Pdf.size(), 1u);
+    for (const TExportCall& call : {Engines().Excel[0], Engines().Pdf[0]}) {
+        EXPECT_EQ(call.Game, Form->PartitaCorrente());
+        EXPECT_EQ(call.FileName, GameFile());
+        EXPECT_EQ(call.Index, 0);
+    }
+    // Each chooser had its own title and help page.
+    ASSERT_EQ(Dialogs().FormsRun().size(), 2u);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
+TEST_F(ReportMenuTest, CancellingTheChoiceWritesNothing) {
+    OpenGame();
+    UpdateActions();
+    for (TAction* action : {Form->acPublish, Form->acFlexCel, Form->acPdf}) {
+        Dialogs().RunForm("fmSelectOption", mrCancel);
+        EXPECT_TRUE(action->Execute());
+    }
+    EXPECT_TRUE(Engines().Excel.empty());
+    EXPECT_TRUE(QDir(FFolder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(Errors().isEmpty());
+}
+
+TEST_F(ReportMenuTest, AnExportErrorReachesTheHandlerWithTheCursorRestored) {
+    OpenGame();
+    UpdateActions();
+    TExportEngines engines = ExportEngines();
+    engines.Excel = [](TCNGame*, const QString&, int) {
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        throw Exception("Template \"x.xlsx\" is damaged");
+    };
+    const TExportEngines previous = SetExportEngines(engines);
+    Dialogs().RunForm("fmSelectOption", mrOk);
+    Form->acFlexCel->Execute();
+    SetExportEngines(previous);
+    EXPECT_EQ(Errors(), QStringList{"Template \"x.xlsx\" is damaged"});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+class ReportMenuWithoutPdfTest : public ReportMenuTest {
+protected:
+    void SetUp() override {
+        FEngines.emplace([] { throw Exception("PDF library not found"); });
+        MainWindowTest::SetUp();
+    }
+};
+
+TEST_F(ReportMenuWithoutPdfTest, AFailedPdfCheckDisablesOnlyThePdfExport) {
+    EXPECT_EQ(Errors(), QStringList{"PDF library not found"});
+    EXPECT_FALSE(Form->PdfEngineUsable());
+    OpenGame();
+    UpdateActions();
+    EXPECT_FALSE(Form->acPDFDebenu->Enabled());
+    for (TAction* action : {Form->acPublish, Form->acFlexCel, Form->acPdf})
+        EXPECT_TRUE(action->Enabled()) << action->objectName().toStdString();
+    // Shown again, the window does not check again.
+    Form->hide();
+    Form->show();
+    EXPECT_EQ(Errors().size(), 1);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The exports of the open game that the main window's Report menu starts:
+// the HTML page (done here: the game's XML through an XSL template of the
+// catalogue, with the shot-map pictures the template asks for), the pictures
+// and XML for the XSL-FO report, and the engines of the Excel, PDF and
+// LibreOffice documents, reached through hooks so that an engine not built in
+// leaves its action disabled instead of the program unbuilt.
+
+#include "model/CNConfig.h"
+
+#include <QString>
+
+#include <functional>
+
+class QFont;
+class TCNGame;
+class TCNPlayer;
+class TCNTeam;
+
+// One document engine: the game, its file name and the template chosen (0-based,
+// in the order of the catalogue's list).
+using TGameExport =
+    std::function<void(TCNGame* game, const QString& gameFileName, int templateIndex)>;
+
+struct TExportEngines {
+    TGameExport Excel;      // ExportGameToExcel by default
+    TGameExport Pdf;        // the PDF merge engine; empty: not built in
+    TGameExport OpenOffice; // the office prints; empty: not built in
+    // Raises when the PDF engine cannot be used on this machine; empty: usable
+    // as soon as Pdf is set.
+    std::function<void()> CheckPdf;
+};
+
+// The engines in use, and the setter that returns the ones it replaces (the
+// program's start and tests set them).
+const TExportEngines& ExportEngines();
+TExportEngines SetExportEngines(TExportEngines engines);
+
+// The chooser of a template: the title, the catalogue's list of the kind and
+// the help context; the index chosen (from 0) or -1 when cancelled.
+int ChooseExportTemplate(TTemplateType kind, int helpContext, const QFont* font);
+// The chooser's title for a kind of template.
+QString ExportTemplateTitle(TTemplateType kind);
+
+// Names of what the HTML export writes into the game's folder.
+QString TeamShootingMapName(const TCNGame* game, const TCNTeam* team);
+// The player's Id made a valid file name (no folder part can come from it).
+QString PlayerShootingMapName(const TCNGame* game, const TCNTeam* team, const TCNPlayer* player);
+
+// The team maps into folder: a map per team that uses one, else a copy of the
+// team's background (or logo) from gameFolder under the map's name. Esc in the
+// progress window shows OPERATION_ABORTED and aborts silently.
+void ExportTeamShootingMaps(TCNGame* game, const QString& gameFolder, const QString& folder);
+// A map per player of the team into folder, with the same progress and Esc.
+void ExportPlayerShootingMaps(TCNGame* game, TCNTeam* team, const QString& folder);
+
+// The HTML page of the game by the HTML template at templateIndex, written
+// beside the game file with its pictures and style sheet, then opened.
+void ExportGameToHtml(TCNGame* game, const QString& gameFileName, int templateIndex);
+// What the XSL-FO report reads: the totals, the team and player maps, and the
+// game saved beside its file with the extension ".xml".
+void ExportGameForFo(TCNGame* game, const QString& gameFileName, int templateIndex);
+
+// Copies from onto to, replacing it; a copy onto itself is left alone (it
+// would empty the file). A missing source raises FILE_NOT_FOUND, a failed copy
+// an error naming both files.
+void CopyExportFile(const QString& from, const QString& to);
