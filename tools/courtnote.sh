@@ -29,7 +29,12 @@ packages=(
     clang libclang-rt-14-dev
     python3-fonttools
     libgif-dev
+    libpodofo-dev libqrencode-dev fonts-dejavu-core
 )
+# What only the tests use: the PDF and barcode tools that read exports back.
+if [[ $mode == test ]]; then
+    packages+=(poppler-utils zbar-tools)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,235 @@
+// The PDF export through PoDoFo on the shipped game sheet, read back with the
+// PDF and barcode tools of poppler-utils and zbar-tools. The merged page is
+// left as PNG in <build>/tests/reports/pdf-merge/ for a person to look at.
+
+#include "reports/DebenuQuickPDF.h"
+
+#include "foundation/QVMultiLanguage.h"
+#include "model/CNConfig.h"
+#include "model/MScoring.h"
+#include "platform/os/Folders.h"
+#include "platform/os/ShellOpen.h"
+#include "support/DateFormatGuard.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <ctime>
+
+namespace {
+
+// The standard output of a tool; the test fails when it does not run cleanly.
+QString RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    const bool finished = p.waitForFinished(60000);
+    EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        << program.toStdString() << " " << args.join(' ').toStdString() << ": "
+        << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Where the rendered pages stay after the run.
+QString RenderFolder() {
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/pdf-merge");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Renders page 1 to <render folder>/name.png and gives the PNG's name.
+QString Render(const QString& pdf, const QString& name, int dpi = 110) {
+    const QString stem = RenderFolder() + QLatin1Char('/') + name;
+    RunTool(QStringLiteral("pdftoppm"),
+            {"-r", QString::number(dpi), "-png", "-singlefile", pdf, stem});
+    return stem + QStringLiteral(".png");
+}
+
+class MergePDFPodofoTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    QByteArray savedTZ = qgetenv("TZ");
+    TShellOpener savedOpener;
+    QStringList opened;
+
+    void SetUp() override {
+        TestApp();
+        SetTranslateLanguage(mlEnglish);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.filePath("user"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.filePath("user"));
+        SetProgramFolder(StagePath(QStringLiteral("bin")));
+        FreeCNSettings();
+        qputenv("TZ", "Europe/Rome");
+        tzset();
+        SetClock([] { return EncodeDateTime(2024, 3, 1, 14, 5, 9, 0); });
+        savedOpener = SetShellOpener([this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetShellOpener(savedOpener);
+        SetClock({});
+        FreeCNSettings();
+        SetProgramFolder(QString());
+        if (savedTZ.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedTZ);
+        tzset();
+    }
+
+    QString Path(const QString& name) const { return folder.filePath(name); }
+    void Write(const QString& name, const QByteArray& bytes) const {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // The fixture game in the temporary folder, with names WinAnsi cannot write.
+    TInstantRef<TCNGame> FixtureGame(const QString& fileName) {
+        EXPECT_TRUE(QFile::copy(FixturePath("model/fixture.cngame"), fileName));
+        TInstantRef<TCNGame> game = CreateCNObject<TCNGame>();
+        game->LoadFromFile(fileName);
+        game->Team()->GetPlayers(0)->SetPlayerSurname(QStringLiteral("Dončić"));
+        game->Opponents()->GetPlayers(0)->SetPlayerSurname(QStringLiteral("Łukaszewski"));
+        return game;
+    }
+    QString SheetPath(bool doubleTeam) const {
+        return StagePath(doubleTeam ? QStringLiteral("Templates/PDF/GameSheetDoubleTeam.pdf")
+                                    : QStringLiteral("Templates/PDF/GameSheet.pdf"));
+    }
+};
+
+TEST_F(MergePDFPodofoTest, TheShippedSheetMergedWithTheFixtureGame) {
+    TDateFormatGuard italian;
+    const QString gameFile = Path("Final.cngame");
+    TInstantRef<TCNGame> game = FixtureGame(gameFile);
+    ExportGameToPDF(game.get(), gameFile, 0);
+
+    const QString output = Path("GameSheet_Final.pdf");
+    EXPECT_EQ(opened, QStringList{output});
+    const QString text = RunTool(QStringLiteral("pdftotext"), {"-layout", output, "-"});
+    for (const QString& expected :
+         {game->Team()->Description(), game->Opponents()->Description(), game->Team()->Coach(),
+          game->Competition(), QStringLiteral("Dončić"), QStringLiteral("Łukaszewski"),
+          QString::number(game->Team()->Points()), QString::number(game->Opponents()->Points()),
+          QStringLiteral("Score by quarter")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {"-rawdates", output});
+    EXPECT_TRUE(info.contains(QRegularExpression("CreationDate: +D:20240301140509\\+01'00'")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains("Title:           Game sheet: " + game->Description()))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains("Author:          " + game->Team()->Description()));
+    EXPECT_TRUE(info.contains(QStringLiteral("Creator:         Courtnote")));
+
+    // Standard fonts stay unembedded; the names outside WinAnsi come in an embedded subset.
+    const QString fonts = RunTool(QStringLiteral("pdffonts"), {output});
+    EXPECT_TRUE(fonts.contains(QRegularExpression("\\n[A-Z]{6}\\+DejaVuSans .* yes +yes ")))
+        << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QRegularExpression("\\nHelvetica +Type 1 +WinAnsi +no +no")))
+        << fonts.toStdString();
+
+    const QString png = Render(output, QStringLiteral("GameSheet_Final"));
+    const QString codes = RunTool(QStringLiteral("zbarimg"), {"--raw", "-q", png});
+    EXPECT_EQ(codes.trimmed(), game->Team()->Description() + " " +
+                                   QString::number(game->Team()->Points()) + " - " +
+                                   QString::number(game->Opponents()->Points()) + " " +
+                                   game->Opponents()->Description() + ", " + game->DateTimeStr());
+}
+
+TEST_F(MergePDFPodofoTest, QRCodesDecodeAtEveryQuarterTurn) {
+    Write(QStringLiteral("qr.layout"), "Items:\n"
+                                       "  QRCode:\n    Expression: zero Ł\n    Left: 60\n"
+                                       "    Top: 300\n    Size: 90\n"
+                                       "  QRCode:\n    Expression: ninety\n    Left: 250\n"
+                                       "    Top: 300\n    Size: 90\n    Rotation: 90\n"
+                                       "  QRCode:\n    Expression: half turn\n    Left: 60\n"
+                                       "    Top: 500\n    Size: 90\n    Rotation: 180\n"
+                                       "  QRCode:\n    Expression: two-seventy\n    Left: 250\n"
+                                       "    Top: 500\n    Size: 90\n    Rotation: -90\n");
+    // On a blank page: the sheet's rules through a code are no test of the code.
+    {
+        QPdfWriter blank(Path("blank.pdf"));
+        QPainter painter(&blank);
+    }
+    TMergePDFEngine engine;
+    engine.MergePDF(Path("qr.pdf"), Path("qr.layout"), Path("blank.pdf"), nullptr,
+                    folder.path() + "/");
+    const QString png = Render(Path("qr.pdf"), QStringLiteral("QRCodes"), 150);
+    QStringList codes = RunTool(QStringLiteral("zbarimg"), {"--raw", "-q", png})
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    codes.sort();
+    EXPECT_EQ(codes, QStringList({"half turn", "ninety", "two-seventy", "zero Ł"}));
+}
+
+TEST_F(MergePDFPodofoTest, PicturesJpegAndPngAreDrawnInTheirBoxes) {
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(Path("logo.png")));
+    ASSERT_TRUE(picture.save(Path("photo.jpg")));
+    Write(QStringLiteral("pics.layout"),
+          "Items:\n  Image:\n    FileName: logo.png\n    Left: 40\n    Top: 20\n"
+          "    Width: 80\n    Height: 40\n"
+          "  Image:\n    FileName: photo.jpg\n    Left: 200\n    Top: 20\n"
+          "    Width: 40\n    Height: 20\n");
+    TMergePDFEngine engine;
+    engine.MergePDF(Path("pics.pdf"), Path("pics.layout"), SheetPath(false), nullptr,
+                    folder.path() + "/");
+    const QStringList list = RunTool(QStringLiteral("pdfimages"), {"-list", Path("pics.pdf")})
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(list.size(), 4) << list.join('\n').toStdString(); // two title lines
+    EXPECT_TRUE(list[2].contains(QRegularExpression("image +40 +20 +rgb")));
+    EXPECT_TRUE(list[3].contains(QRegularExpression("image +40 +20 +rgb +3 +8 +jpeg")));
+    // The PNG's box: 80 x 40 points from (40, 20) down, red at its centre.
+    const QImage page(Render(Path("pics.pdf"), QStringLiteral("Pictures"), 72));
+    EXPECT_EQ(page.pixelColor(80, 40).red(), 255);
+    EXPECT_LT(page.pixelColor(80, 40).green(), 40);
+    EXPECT_GT(page.pixelColor(80, 70).green(), 200); // below the box: the sheet's white
+}
+
+TEST_F(MergePDFPodofoTest, ABadBaseOrAnUnwritableOutputKeepsTheOldOutput) {
+    Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n");
+    Write(QStringLiteral("out.pdf"), "old");
+    Write(QStringLiteral("notapdf.pdf"), "hello");
+    QDir(folder.path()).mkdir(QStringLiteral("ro"));
+    struct {
+        QString Base;
+        QString Output;
+        QString Message;
+    } const cases[] = {
+        {Path("missing.pdf"), Path("out.pdf"),
+         "Error on file \"" + Path("missing.pdf") + "\": File not found"},
+        {Path("notapdf.pdf"), Path("out.pdf"),
+         "Error on file \"" + Path("notapdf.pdf") + "\": Invalid file structure, file is damaged"},
+        {SheetPath(false), Path("no/such/folder/out.pdf"),
+         "Error on file \"" + Path("no/such/folder/out.pdf") + "\": Could not open output file"},
+    };
+    for (const auto& c : cases) {
+        TMergePDFEngine engine;
+        try {
+            engine.MergePDF(c.Output, Path("g.layout"), c.Base, nullptr, folder.path() + "/");
+            ADD_FAILURE() << c.Message.toStdString();
+        } catch (const EMergePDFError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+        QFile old(Path("out.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old");
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3); // nothing left behind
+}
+
+} // namespace
