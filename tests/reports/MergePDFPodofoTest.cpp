@@ -233,3 +233,104 @@ TEST_F(MergePDFPodofoTest, ABadBaseOrAnUnwritableOutputKeepsTheOldOutput) {
 }
 
 } // namespace
+
+namespace {
+
+// The words of page 1 with their boxes (points from the top left), by pdftotext -bbox.
+struct TWord {
+    QString Text;
+    double XMin, YMin, XMax, YMax;
+};
+QList<TWord> Words(const QString& pdf) {
+    const QString html = RunTool(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
+    static const QRegularExpression word(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+    QList<TWord> words;
+    for (const QRegularExpressionMatch& m : word.globalMatch(html))
+        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                         m.captured(3).toDouble(), m.captured(4).toDouble()});
+    return words;
+}
+
+TEST_F(MergePDFPodofoTest, TextLinesAlignOnXAndBoxesWrapWithinTheirWidth) {
+    {
+        QPdfWriter blank(Path("blank.pdf"));
+        QPainter painter(&blank);
+    }
+    Write(QStringLiteral("t.layout"),
+          "DefaultFont: Helvetica\n  Size: 10\n"
+          "Items:\n"
+          "  Text:\n    Expression: leftword\n    Left: 300\n    Top: 100\n"
+          "  Text:\n    Expression: centreword\n    Left: 300\n    Top: 130\n    Align: Center\n"
+          "  Text:\n    Expression: rightword\n    Left: 300\n    Top: 160\n    Align: Right\n"
+          "  Text:\n    Expression: Dončić\n    Left: 300\n    Top: 190\n    Align: Right\n"
+          "  TextBox:\n    Expression: alpha beta gamma delta epsilon zeta eta theta iota kappa\n"
+          "    Left: 100\n    Top: 300\n    Width: 120\n    Height: 100\n    VertAlign: Top\n"
+          "    Align: Justified\n"
+          "  TextBox:\n    Expression: bottomline\n    Left: 300\n    Top: 300\n    Width: 120\n"
+          "    Height: 100\n    VertAlign: Bottom\n    Align: Right\n");
+    TMergePDFEngine engine;
+    engine.MergePDF(Path("t.pdf"), Path("t.layout"), Path("blank.pdf"), nullptr,
+                    folder.path() + "/");
+    Render(Path("t.pdf"), QStringLiteral("TextAlignment"));
+    QHash<QString, TWord> at;
+    for (const TWord& w : Words(Path("t.pdf")))
+        at.insert(w.Text, w);
+    ASSERT_TRUE(at.contains("leftword") && at.contains("centreword") && at.contains("rightword") &&
+                at.contains("Dončić"))
+        << at.keys().join(' ').toStdString();
+    EXPECT_NEAR(at["leftword"].XMin, 300, 1);
+    EXPECT_NEAR((at["centreword"].XMin + at["centreword"].XMax) / 2, 300, 1);
+    EXPECT_NEAR(at["rightword"].XMax, 300, 1);
+    EXPECT_NEAR(at["Dončić"].XMax, 300, 1);
+    EXPECT_NEAR(at["leftword"].YMax, 100, 3); // the baseline, descenders aside
+
+    // Justified: every line but the last spans the box; no word leaves it.
+    const QStringList greek = {"alpha", "beta", "gamma", "delta", "epsilon",
+                               "zeta",  "eta",  "theta", "iota",  "kappa"};
+    double lastLineTop = 0;
+    for (const QString& g : greek) {
+        ASSERT_TRUE(at.contains(g)) << g.toStdString();
+        EXPECT_GE(at[g].XMin, 99.5) << g.toStdString();
+        EXPECT_LE(at[g].XMax, 220.5) << g.toStdString();
+        EXPECT_GE(at[g].YMin, 299.5) << g.toStdString();
+        lastLineTop = qMax(lastLineTop, at[g].YMin);
+    }
+    EXPECT_NEAR(at["alpha"].YMin, 300, 3);
+    EXPECT_GT(lastLineTop, at["alpha"].YMin + 20); // wrapped onto three lines at least
+    // The first line ends at the box's right edge.
+    double firstLineRight = 0;
+    for (const QString& g : greek)
+        if (qAbs(at[g].YMin - at["alpha"].YMin) < 1)
+            firstLineRight = qMax(firstLineRight, at[g].XMax);
+    EXPECT_NEAR(firstLineRight, 220, 1);
+    // Bottom and right: the word sits in the box's lower right corner.
+    EXPECT_NEAR(at["bottomline"].XMax, 420, 1);
+    EXPECT_NEAR(at["bottomline"].YMax, 400, 3);
+}
+
+TEST_F(MergePDFPodofoTest, BoxesWithoutWrappingAreClippedToTheBox) {
+    {
+        QPdfWriter blank(Path("blank.pdf"));
+        QPainter painter(&blank);
+    }
+    Write(QStringLiteral("c.layout"),
+          "Items:\n  TextBox:\n    Expression: WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\n"
+          "    Left: 100\n    Top: 100\n    Width: 50\n    Height: 30\n    VertAlign: TopNoWrap\n"
+          "    Font: HelveticaBold\n      Size: 20\n");
+    TMergePDFEngine engine;
+    engine.MergePDF(Path("c.pdf"), Path("c.layout"), Path("blank.pdf"), nullptr,
+                    folder.path() + "/");
+    const QImage page(Render(Path("c.pdf"), QStringLiteral("NoWrapClip"), 72));
+    const auto inkIn = [&](int x0, int x1) {
+        int ink = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 100; y < 130; ++y)
+                ink += page.pixelColor(x, y).lightness() < 128;
+        return ink;
+    };
+    EXPECT_GT(inkIn(100, 150), 100); // the text inside the box
+    EXPECT_EQ(inkIn(152, 400), 0);   // and nothing of it beyond
+}
+
+} // namespace
