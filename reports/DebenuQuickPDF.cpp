@@ -176,6 +176,8 @@ QString TMergePDFEngine::Expand(const QString& text) const {
     QString result = text;
     if (FPartita)
         FPartita->GetExpandedCaption(result);
+    else if (result.contains(u'{'))
+        result.clear(); // no game to fill the references from
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <podofo/podofo.h>
 #include <qrencode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -87,6 +88,7 @@ private:
     // page's own content leaves (a flipped or scaled matrix, a clip) never
     // moves what is drawn.
     std::unique_ptr<PdfXObject> FOverlay;
+    bool FOverlayLaid = false; // the page shows the overlay
     std::unique_ptr<PdfPainter> FPainter;
     // The wrappers; the objects they wrap belong to the document.
     std::vector<std::unique_ptr<PdfImage>> FImages;
@@ -129,7 +131,8 @@ int TPodofoPDFLibrary::LoadFromFile(const QString& fileName, const QString& pass
             FPainter->FinishPage();
         FPainter.reset();
         FImages.clear();
-        FOverlay = std::make_unique<PdfXObject>(page->GetMediaBox(), document.get());
+        FOverlay.reset();
+        FOverlayLaid = false;
         FPage = page;
     } catch (const PdfError&) {
         return Fail(pdfErrDamagedFile);
@@ -141,9 +144,11 @@ int TPodofoPDFLibrary::LoadFromFile(const QString& fileName, const QString& pass
 }
 
 PdfPainter* TPodofoPDFLibrary::Painter() {
-    if (!FOverlay)
+    if (!FPage)
         return nullptr;
     if (!FPainter) {
+        if (!FOverlay)
+            FOverlay = std::make_unique<PdfXObject>(FPage->GetMediaBox(), FDocument.get());
         FPainter = std::make_unique<PdfPainter>();
         FPainter->SetPage(FOverlay.get());
         const PdfRect box = FOverlay->GetPageSize();
@@ -347,7 +352,8 @@ int TPodofoPDFLibrary::DrawTextBox(double left, double top, double width, double
         const bool wrap = vertAlign < 3;
         const std::vector<TBoxLine> lines = BreakLines(text, width, wrap, measure);
         const PdfFontMetrics* metrics = font->GetFontMetrics();
-        const double lineHeight = metrics->GetLineSpacing();
+        // The standard fonts' metrics give the bare size: lines get the usual 120 %.
+        const double lineHeight = std::max(metrics->GetLineSpacing(), 1.2 * FTextSize);
         const double ascent = metrics->GetAscent();
         const double block = lineHeight * double(lines.size());
         double firstTop = top; // top of the first line
@@ -548,7 +554,9 @@ int TPodofoPDFLibrary::SaveToFile(const QString& fileName) {
         if (FPainter) {
             FPainter->FinishPage();
             FPainter.reset();
-            LayOverlayOnPage();
+            if (!FOverlayLaid)
+                LayOverlayOnPage();
+            FOverlayLaid = true;
         }
         PdfRefCountedBuffer buffer;
         PdfOutputDevice device(&buffer);

@@ -243,8 +243,8 @@ struct TWord {
 };
 QList<TWord> Words(const QString& pdf) {
     const QString html = RunTool(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
-    static const QRegularExpression word(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+    static const QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+                                         "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
     QList<TWord> words;
     for (const QRegularExpressionMatch& m : word.globalMatch(html))
         words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
