@@ -38,11 +38,15 @@ function(courtnote_library name)
 endfunction()
 
 # One GoogleTest executable per test folder, with the shared test main; each
-# test case is its own CTest entry.
+# test case is its own CTest entry. EXCLUDE leaves out files that another
+# executable of the folder runs (a test of a real external program).
 function(courtnote_tests name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
          ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(_ex IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_ex})
+    endforeach()
     if(NOT _src)
         return()
     endif()

@@ -1054,8 +1054,10 @@ void TCNQuarter::SetOpponents_Fouls(int value) {
         game->RefreshScoreboard();
 }
 
+// A foul taken back in a later quarter than it was committed in would take
+// this quarter below nothing: it stays at 0, as the opponents' count does.
 void TCNQuarter::SetTeam_Fouls(int value) {
-    FTeam_Fouls->SetValue(value);
+    FTeam_Fouls->SetValue(qMax(0, value));
     if (TCNGame* game = Partita())
         game->RefreshScoreboard();
 }
@@ -1069,7 +1071,7 @@ void TCNQuarter::SetOpponents_TeamRebs(int value) {
 }
 
 void TCNQuarter::SetTeam_TeamRebs(int value) {
-    FTeam_TeamRebs->SetValue(value);
+    FTeam_TeamRebs->SetValue(qMax(0, value));
     if (TCNGame* game = Partita())
         game->RefreshScoreboard();
 }
@@ -1078,7 +1080,19 @@ void TCNQuarter::SetNumber(int value) {
     FNumber->SetValue(value);
     if (Extratime()) {
         const TCNGame* game = Partita();
-        const int k = value - (game ? game->Regular_quarter_count() : 0);
+        int k = value - (game ? game->Regular_quarter_count() : 0);
+        // Events and the scoreboard find a quarter by its Id: a count of
+        // regular quarters changed during the game must not give an extra
+        // time the Id of an earlier one.
+        const auto taken = [this, game](int n) {
+            for (int i = 0; game && i < game->QuartersCount(); ++i)
+                if (game->GetQuarters(i) != this &&
+                    game->GetQuarters(i)->Id() == QString::number(n) + QLatin1Char('S'))
+                    return true;
+            return false;
+        };
+        while (taken(k))
+            ++k;
         SetId(QString::number(k) + QLatin1Char('S'));
         SetDescription(QString::number(k) + QStringLiteral("° ") + TSUPPL());
     } else {
@@ -2257,16 +2271,16 @@ int TCNGame::QuarterLengthAt(int index) const {
 }
 
 TCNQuarter* TCNGame::NewQuarter() {
-    return AppendQuarter(QuarterLengthAt(QuartersCount()));
+    return AppendQuarter(QuarterLengthAt(QuartersCount()), false);
 }
 
-TCNQuarter* TCNGame::AppendQuarter(int minutes) {
+TCNQuarter* TCNGame::AppendQuarter(int minutes, bool regular) {
     CheckQuarterLength(minutes, STR_DURATA_TEMPO());
     TInstantRef<TCNQuarter> made = CreateCNObject<TCNQuarter>();
     TCNQuarter* quarter = made.get();
     const int index = FQuarters->Add(quarter);
     made.release();
-    quarter->SetExtratime(index >= Regular_quarter_count());
+    quarter->SetExtratime(!regular && index >= Regular_quarter_count());
     quarter->SetDurata_minuti(minutes);
     quarter->SetNumber(index + 1);
     quarter->SetOpponents_Fouls(0);
@@ -2290,7 +2304,7 @@ void TCNGame::RebuildQuarters() {
         return;
     const int minutes = QuarterLengthAt(0);
     ClearQuarters();
-    AppendQuarter(minutes);
+    AppendQuarter(minutes, false);
 }
 
 void TCNGame::MarkStartingFive() {
@@ -2346,7 +2360,7 @@ void TCNGame::EndQuarter() {
         // Refused before the break is recorded when the next quarter cannot be made.
         const int minutes = QuarterLengthAt(QuartersCount());
         CreaEventoPartitaCambiaStatus(spIntervallo, GetCurrentQuarter());
-        AppendQuarter(minutes);
+        AppendQuarter(minutes, false);
     }
     RefreshScoreboard();
     RefreshPlayerFrames();
@@ -2356,7 +2370,9 @@ void TCNGame::AddQuarter(int minutes) {
     CheckQuarterLength(minutes, STR_DURATA_TEMPO());
     CreaEventoPartitaCambiaStatus(spIntervallo, GetCurrentQuarter());
     FRegular_quarter_count->SetValue(Regular_quarter_count() + 1);
-    AppendQuarter(minutes);
+    // A regular quarter with the next number, also after extra times: its Id
+    // ("4T" after 1T, 1S, 2S) is then free, as an extra time's would not be.
+    AppendQuarter(minutes, true);
     RefreshScoreboard();
 }
 
@@ -2628,7 +2644,7 @@ void TCNGame::ResetGame() {
     Opponents()->ResetTeam();
     Team()->ResetTeam();
     ClearQuarters();
-    AppendQuarter(minutes);
+    AppendQuarter(minutes, false);
     SetStatusEnum(spDaSvolgere);
     ClearEvents();
     CreateEventTypes();
@@ -2696,4 +2712,11 @@ void TCNGame::AfterLoad(bool fromXML) {
         for (int i = 0; i < QuartersCount(); ++i)
             GetQuarters(i)->RecalcPartialPoints();
     Unchanged();
+}
+
+QString PlayedTimeStr(TDateTime value) {
+    const qint64 seconds = std::max<qint64>(0, ToMSecs(value)) / 1000;
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }

@@ -781,10 +781,16 @@ private:
     void AfterLoad(bool fromXML);
     // The length the quarter at index would get when created.
     int QuarterLengthAt(int index) const;
-    TCNQuarter* AppendQuarter(int minutes);
+    // A regular quarter when asked, otherwise by the count of regular quarters.
+    TCNQuarter* AppendQuarter(int minutes, bool regular);
     bool CheckRoster(TCNTeam* team, TContext page, QString& message, TContext& context,
                      bool silent);
 };
 
 // The timer state raw, without an event (a failed recording being undone).
 void SetTimerActiveRaw(TCNGame* game, bool value);
+
+// A playing time as "mm:ss", counting every minute: an hour and five minutes
+// and seven seconds is "65:07". The roster of the game editor and the Excel
+// export show a player's Played_Time so.
+QString PlayedTimeStr(TDateTime value);

@@ -25,19 +25,27 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libzip-dev libxml2-dev
+    libzip-dev libxml2-dev libxslt1-dev libpugixml-dev
     clang libclang-rt-14-dev
     python3-fonttools
     libgif-dev
     libpodofo-dev libqrencode-dev fonts-dejavu-core
 )
-# What only the tests use: the PDF and barcode tools that read exports back.
-if [[ $mode == test ]]; then
-    packages+=(poppler-utils zbar-tools)
-fi
+# Programs only the tests run: the real XSL-FO formatter, the PDF tools that
+# read its output back as text and render its first page, the barcode reader of
+# the PDF game sheet's QR codes, and the spreadsheet engine that opens exported
+# workbooks.
+test_packages=(
+    fop poppler-utils zbar-tools
+    libreoffice-calc-nogui
+)
 
+wanted=("${packages[@]}")
+if [[ $mode == test ]]; then
+    wanted+=("${test_packages[@]}")
+fi
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
     fi

@@ -1,7 +1,7 @@
 // Program entry.
 
 #include "platform/ui/Application.h"
-#include "ui/app/CNEntry.h"
+#include "ui/main/CNEntry.h"
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);

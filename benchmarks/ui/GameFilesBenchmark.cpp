@@ -9,8 +9,8 @@
 #include "platform/os/Folders.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
-#include "ui/FMainModern.h"
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
+#include "ui/main/FMainModern.h"
 
 #include <benchmark/benchmark.h>
 

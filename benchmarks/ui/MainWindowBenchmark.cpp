@@ -8,8 +8,8 @@
 #include "model/CNConfig.h"
 #include "platform/os/Folders.h"
 #include "platform/ui/ExtCtrls.h"
-#include "ui/FMainModern.h"
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
+#include "ui/main/FMainModern.h"
 
 #include <benchmark/benchmark.h>
 

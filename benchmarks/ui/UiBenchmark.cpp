@@ -12,7 +12,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 bool CopyFileTo(const QString& source, const QString& target, bool overwrite) {
     const QFileInfo from(source);
     if (source.isEmpty() || target.isEmpty() || !from.isFile())
@@ -25,4 +28,23 @@ bool CopyFileTo(const QString& source, const QString& target, bool overwrite) {
         return false;
     }
     return true;
+}
+
+bool CanReplaceFile(const QString& fileName) {
+    const QFileInfo info(fileName);
+    struct stat target;
+    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+    if (::lstat(path.constData(), &target) != 0)
+        return true; // nothing to replace
+    if (S_ISDIR(target.st_mode))
+        return false;
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return false;
+    struct stat dir;
+    if (::stat(folder.constData(), &dir) != 0)
+        return false;
+    const uid_t me = ::geteuid();
+    // In a sticky folder only the owners of the file or folder may remove it.
+    return !(dir.st_mode & S_ISVTX) || me == 0 || target.st_uid == me || dir.st_uid == me;
 }

@@ -8,3 +8,8 @@
 // copy fail. The target is written atomically, so a failed copy leaves an
 // existing target as it was. Returns false on any failure, never raises.
 bool CopyFileTo(const QString& source, const QString& target, bool overwrite);
+
+// Whether a new file could take the place of this one (the atomic write's
+// rename): true when nothing is there; false for a folder, or when the
+// folder's permissions (its write permission, a sticky bit) forbid it.
+bool CanReplaceFile(const QString& fileName);

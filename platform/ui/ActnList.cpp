@@ -273,6 +273,10 @@ namespace {
 
 const char* const LinkName = "cn_actionlink";
 
+class TButtonActionLink;
+// The link the button is bound through; none when unbound.
+TButtonActionLink* LinkOf(const QAbstractButton* button);
+
 // Lives on the button; copies the action's state on every change.
 class TButtonActionLink : public QObject {
 public:
@@ -282,8 +286,14 @@ public:
         connect(action, &QAction::changed, this, &TButtonActionLink::Copy);
         connect(action, &QObject::destroyed, this, &QObject::deleteLater);
         connect(button, &QAbstractButton::clicked, this, [this] {
+            // The action may bind the button elsewhere, and a modal loop it runs
+            // may free this link, before Execute returns: only the link still
+            // bound paints the button.
+            const QPointer<TButtonActionLink> self(this);
             if (FAction)
                 FAction->Execute();
+            if (!self || LinkOf(FButton) != this)
+                return;
             // A checkable button flipped itself; the action's state is the one shown.
             Copy();
         });

@@ -14,8 +14,8 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
-#include "ui/FMainModern.h"
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
+#include "ui/main/FMainModern.h"
 
 #include <QSettings>
 #include <QTimer>

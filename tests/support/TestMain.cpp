@@ -5,7 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/ui/Application.h"
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Styles.h"
-#include "ui/FMainModern.h"
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
+#include "ui/main/FMainModern.h"
 
 #include "support/StyleGuard.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,6 @@
 //
 //   samplefiles OUTPUT_ZIP
 
-#include "model/CNEventi.h"
 #include "model/MScoring.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -59,7 +58,9 @@ void FillTeam(TCNTeam* team, const char* label, const char* description, const c
     }
 }
 
-TInstantRef<TCNGame> MakeGame(bool doubleTeam, int events) {
+// A game ready to score: rosters with five on court and the rest on the bench,
+// the first quarter at its full length, nothing recorded yet.
+TInstantRef<TCNGame> MakeGame(bool doubleTeam) {
     auto game = CreateCNObject<TCNGame>();
     game->SetDoubleTeam(doubleTeam);
     game->SetSeason(QStringLiteral("2025-26"));
@@ -78,14 +79,6 @@ TInstantRef<TCNGame> MakeGame(bool doubleTeam, int events) {
     game->CreateShootTypes();
     if (!game->GetCurrentQuarter())
         game->NewQuarter();
-    static const char* const codes[] = {"OK_T1",  "KO_T1", "OK_OFF", "OK_DEF", "OK_ST",
-                                        "OK_AST", "KO_TO", "OK_BS",  "KO_PF",  "OK_FA"};
-    TCNTeam* teams[] = {game->Team(), game->Opponents()};
-    for (int i = 0; i < events; ++i) {
-        TCNTeam* team = teams[doubleTeam ? i % 2 : 0];
-        CreaEventoPlayerIncProp(team->GetPlayers((i / 2) % 5), QLatin1String(codes[i % 10]), 1,
-                                game->GetCurrentQuarter());
-    }
     game->RecalcScores();
     // A sample opens ready to score, not in the game editor.
     QString message;
@@ -93,6 +86,8 @@ TInstantRef<TCNGame> MakeGame(bool doubleTeam, int events) {
     game->CheckGameReady(message, context, true);
     if (!message.isEmpty())
         throw Exception(QStringLiteral("A sample game is not ready: ") + message);
+    if (!game->CanStartTimer())
+        throw Exception(QStringLiteral("The clock of a sample game cannot start"));
     return game;
 }
 
@@ -145,10 +140,9 @@ int main(int argc, char** argv) {
         QTemporaryDir folder;
         if (!folder.isValid())
             throw Exception(QStringLiteral("No temporary folder"));
-        MakeGame(true, 60)->SaveToFile(folder.filePath("Lions - Tigers.cngame"));
-        auto single = MakeGame(false, 30);
-        single->SaveToFile(folder.filePath("Lions.cngame"));
-        auto teams = MakeGame(true, 0);
+        MakeGame(true)->SaveToFile(folder.filePath("Lions - Tigers.cngame"));
+        MakeGame(false)->SaveToFile(folder.filePath("Lions.cngame"));
+        auto teams = MakeGame(true);
         teams->Team()->SaveToFile(folder.filePath("Lions.cnteam"));
         teams->Opponents()->SaveToFile(folder.filePath("Tigers.cnteam"));
         WriteArchive(QString::fromLocal8Bit(argv[1]), folder.path(),

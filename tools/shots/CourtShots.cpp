@@ -189,6 +189,21 @@ std::unique_ptr<QWidget> TeamDialog() {
     return dialog;
 }
 
+// A player's and a team's map at the dialog's default size, 800 x 600: the
+// whole court shows under the header.
+std::unique_ptr<QWidget> DefaultSizeDialog(bool team) {
+    auto dialog = CreateForm<TDialogShot>();
+    if (team) {
+        dialog->SetTeam(dialog->Game()->Team());
+        dialog->SetUp([&] { dialog->MostraMappaSquadra(); });
+    } else {
+        dialog->SetPlayer(dialog->Game()->Team()->GetPlayers(0));
+        dialog->SetUp([&] { dialog->MostraMappaPlayer(); });
+    }
+    dialog->resize(800, 600);
+    return dialog;
+}
+
 } // namespace
 
 std::vector<TShot> CourtShots() {
@@ -208,5 +223,9 @@ std::vector<TShot> CourtShots() {
         {QStringLiteral("court-symbols"), [] { return std::make_unique<TSymbolSheet>(); }});
     shots.push_back({QStringLiteral("court-dialog-recording"), RecordingDialog});
     shots.push_back({QStringLiteral("court-dialog-team"), TeamDialog});
+    shots.push_back(
+        {QStringLiteral("court-dialog-player-800"), [] { return DefaultSizeDialog(false); }});
+    shots.push_back(
+        {QStringLiteral("court-dialog-team-800"), [] { return DefaultSizeDialog(true); }});
     return shots;
 }

@@ -6,8 +6,8 @@
 
 #include "model/MScoring.h"
 #include "platform/ui/ExtCtrls.h"
-#include "ui/FMainModern.h"
 #include "ui/court/FTabellone.h"
+#include "ui/main/FMainModern.h"
 
 #include "controls/QVXMenus.h"
 #include "platform/ui/Menus.h"
@@ -60,6 +60,23 @@ std::unique_ptr<QWidget> GameFromFile() {
     return form;
 }
 
+// The fixture game with a sixth player of the own team sent on: the court box
+// has a scroll bar to reach his frame, and Start is greyed out.
+std::unique_ptr<QWidget> SixOnCourt() {
+    auto form = MainWindow(true, true, false);
+    auto* main = static_cast<TfmMain*>(form.get());
+    TCNGame* game = main->PartitaCorrente();
+    TCNTeam* team = game ? game->Team() : nullptr;
+    for (int i = 0; team && i < team->PlayersCount(); ++i)
+        if (team->GetPlayers(i)->StatusEnum() == sgInBench) {
+            team->GetPlayers(i)->SetStatusEnum(sgInCampo);
+            break;
+        }
+    if (auto* board = game ? qobject_cast<TfmTabellone*>(game->FrameTabellone()) : nullptr)
+        board->UpdateActions();
+    return form;
+}
+
 // The recent-games menu of a window, photographed on its own; the window goes with it.
 std::unique_ptr<QWidget> RecentGames() {
     auto form = CreateForm<TfmMain>();
@@ -82,6 +99,7 @@ std::vector<TShot> MainShots() {
         {"main-single-team", [] { return MainWindow(true, false, false); }},
         {"main-clock-running", [] { return MainWindow(true, true, true); }},
         {"main-game-from-file", GameFromFile},
+        {"main-six-on-court", SixOnCourt},
         {"main-recent-games", RecentGames},
     };
 }

@@ -6,7 +6,7 @@
 //   courtnote_shots OUTPUT_FOLDER [SHOT...]
 
 #include "Shots.h"
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
 
 #include "platform/os/Folders.h"
 #include "platform/rtl/SysUtils.h"

@@ -14,6 +14,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Layout.h"
+#include "ui/app/CNFormActions.h"
 #include "ui/app/CNFormUtils.h"
 #include "ui/court/FPlayer.h"
 #include "ui/court/FRiepilogoSquadra.h"
@@ -33,8 +34,6 @@
 
 namespace {
 
-constexpr int HelpContextPlayer = 9300;
-constexpr int HelpContextTeam = 9310;
 constexpr int ButtonMargin = 10;
 const QSize ExportClientSize(1058, 866);
 
@@ -69,16 +68,8 @@ protected:
     }
 };
 
-struct TActionRow {
-    TAction* TfmMappaTiro::*Field;
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-    const char* Image;
-};
-
 // As designed, typing slips included: these are the texts the translations key on.
-const TActionRow ActionRows[] = {
+const TFormActionRow<TfmMappaTiro> ActionRows[] = {
     {&TfmMappaTiro::ChangeColorAction, "ChangeColorAction", "Different colors",
      "Use a different color in every quarter", "palette"},
     {&TfmMappaTiro::StampaMappaAction, "StampaMappaAction", "Print", "Print the map", "printer"},
@@ -113,17 +104,7 @@ TfmMappaTiro::TfmMappaTiro(QWidget* owner) : TfmBase(owner) {
     UpdateIconColorsForStyle(Images);
     ActionList = new TActionList(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
-    for (const TActionRow& row : ActionRows) {
-        auto* action = new TAction(this);
-        action->setObjectName(QLatin1String(row.Name));
-        action->SetCaption(QLatin1String(row.Caption));
-        action->SetHint(QLatin1String(row.Hint));
-        action->SetImageName(QLatin1String(row.Image));
-        ActionList->AddAction(action);
-        // After joining the list, which has no picture list of its own to take one from.
-        action->setIcon(Images->Icon(Images->Add(QLatin1String(row.Image))));
-        this->*row.Field = action;
-    }
+    CreateFormActions(this, ActionList, ActionRows, Images);
     ChangeColorAction->OnExecute = [this](TBasicAction*) { ChangeColors(); };
     StampaMappaAction->OnExecute = [this](TBasicAction*) { PrintMap(); };
     ConfermaTiroAction->OnExecute = [this](TBasicAction*) { SetModalResult(mrOk); };
@@ -251,7 +232,7 @@ void TfmMappaTiro::SetPlayer(TCNPlayer* value) {
     if (!value)
         return;
     FFramePlayer = CreatePlayerHeader(value);
-    FHelpContext = HelpContextPlayer;
+    FHelpContext = HelpContextPlayerShotMap;
 }
 
 void TfmMappaTiro::SetTeam(TCNTeam* value) {
@@ -261,7 +242,7 @@ void TfmMappaTiro::SetTeam(TCNTeam* value) {
         return;
     FFrameSquadra = TfmRiepilogoSquadra::CreateForSquadra(value, PlayerPanel);
     FFrameSquadra->Assign(value);
-    FHelpContext = HelpContextTeam;
+    FHelpContext = HelpContextTeamShotMap;
 }
 
 TCNGame* TfmMappaTiro::ShownGame() const {

@@ -11,12 +11,14 @@
 #include "model/CNUtils.h"
 #include "model/MScoring.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/Guards.h"
 #include "platform/rtl/Variants.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Styles.h"
+#include "ui/app/CNFormActions.h"
 #include "ui/app/CNFormUtils.h"
 #include "ui/court/CounterInput.h"
 #include "ui/court/FRiserva.h"
@@ -123,19 +125,23 @@ const TCaptionPlace CaptionPlaces[] = {
     {"lbFA", "FA", 540, 76, 42},     {"lbPTS", "PTS", 540, 100, 42},
 };
 
-// The four actions: design name, hint, icon, button and its top.
-struct TActionRow {
-    const char* Name;
-    const char* Hint;
-    const char* Icon;
-    const char* Button;
-    int ButtonTop;
+// The four actions, and their buttons in the same order: name and top.
+const TFormActionRow<TfmPlayer> ActionRows[] = {
+    {&TfmPlayer::acEsce, "acEsce", nullptr, "Substitution", "arrow-right-circle"},
+    {&TfmPlayer::acMappaTiro, "acMappaTiro", nullptr, "View shooting map", "basketball-hoop"},
+    {&TfmPlayer::acEspulso, "acEspulso", nullptr, "Immediate expulsion", "alpha-e-box"},
+    {&TfmPlayer::acInfortunio, "acInfortunio", nullptr, "Injury", "hospital-box"},
 };
-const TActionRow ActionRows[] = {
-    {"acEsce", "Substitution", "arrow-right-circle", "bbEsce", 6},
-    {"acMappaTiro", "View shooting map", "basketball-hoop", "bbMostraMappaDiTiro", 36},
-    {"acEspulso", "Immediate expulsion", "alpha-e-box", "bbEspulso", 66},
-    {"acInfortunio", "Injury", "hospital-box", "bbInfortunio", 96},
+struct TActionButton {
+    TBitBtn* TfmPlayer::*Field;
+    const char* Name;
+    int Top;
+};
+const TActionButton ActionButtons[] = {
+    {&TfmPlayer::bbEsce, "bbEsce", 6},
+    {&TfmPlayer::bbMostraMappaDiTiro, "bbMostraMappaDiTiro", 36},
+    {&TfmPlayer::bbEspulso, "bbEspulso", 66},
+    {&TfmPlayer::bbInfortunio, "bbInfortunio", 96},
 };
 
 TfmPlayer::TShowPlayerMap& ShowPlayerMapHook() {
@@ -317,30 +323,15 @@ void TfmPlayer::BuildControls() {
 void TfmPlayer::BuildActions() {
     ImageList = new TIconFontImageList(this, 24);
     ImageList->setObjectName(QStringLiteral("ImageList"));
-    for (const TActionRow& row : ActionRows)
-        ImageList->Add(QLatin1String(row.Icon));
-    ImageList->Add(QStringLiteral("arrow-down-bold-circle"));
     ActionList = new TActionList(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
-    TAction** actions[] = {&acEsce, &acMappaTiro, &acEspulso, &acInfortunio};
-    TBitBtn** buttons[] = {&bbEsce, &bbMostraMappaDiTiro, &bbEspulso, &bbInfortunio};
-    for (size_t i = 0; i < std::size(ActionRows); ++i) {
-        const TActionRow& row = ActionRows[i];
-        auto* action = new TAction(this);
-        action->setObjectName(QLatin1String(row.Name));
-        action->SetHint(QLatin1String(row.Hint));
-        ActionList->AddAction(action);
-        // After joining the list, which takes the picture from its (empty) images.
-        action->SetImageName(QLatin1String(row.Icon));
-        action->setIcon(ImageList->Icon(QLatin1String(row.Icon)));
-        *actions[i] = action;
-        auto* button = new TBitBtn(this);
-        button->setObjectName(QLatin1String(row.Button));
-        button->SetBounds(638, row.ButtonTop, 30, 29);
-        button->SetTabStop(false);
-        button->setFocusPolicy(Qt::ClickFocus);
-        *buttons[i] = button;
+    // Each action with its button: the form's files list them in this order.
+    for (std::size_t i = 0; i < std::size(ActionRows); ++i) {
+        CreateFormAction(this, ActionList, ActionRows[i], ImageList);
+        const TActionButton& button = ActionButtons[i];
+        this->*button.Field = CreateActionButton(this, button.Name, {638, button.Top, 30, 29});
     }
+    ImageList->Add(QStringLiteral("arrow-down-bold-circle"));
     acEsce->OnExecute = [this](TBasicAction*) {
         if (!FPlayer)
             return;
@@ -350,10 +341,10 @@ void TfmPlayer::BuildActions() {
         ChangeStatus(sgInBench);
     };
     acEspulso->OnExecute = [this](TBasicAction*) {
-        ConfirmAndChangeStatus(CONFERMA_ESPULSIONE(), 1320, sgEspulso);
+        ConfirmAndChangeStatus(CONFERMA_ESPULSIONE(), HelpContextExpulsion, sgEspulso);
     };
     acInfortunio->OnExecute = [this](TBasicAction*) {
-        ConfirmAndChangeStatus(CONFERMA_INFORTUNIO(), 1330, sgInfortunato);
+        ConfirmAndChangeStatus(CONFERMA_INFORTUNIO(), HelpContextInjury, sgInfortunato);
     };
     acMappaTiro->OnExecute = [this](TBasicAction*) {
         if (FPlayer && ShowPlayerMapHook())
@@ -361,8 +352,8 @@ void TfmPlayer::BuildActions() {
     };
     for (TAction* action : {acEsce, acMappaTiro, acEspulso, acInfortunio})
         action->OnUpdate = [this](TBasicAction*) { UpdateActions(); };
-    for (size_t i = 0; i < std::size(ActionRows); ++i)
-        LinkAction(*buttons[i], *actions[i]);
+    for (std::size_t i = 0; i < std::size(ActionRows); ++i)
+        LinkAction(this->*ActionButtons[i].Field, this->*ActionRows[i].Field);
     UpdateActions();
 }
 
@@ -554,6 +545,13 @@ void TfmPlayer::CreaEventoIncProp(const QString& id, int increment) {
         return;
     TCNGame* game = FPlayer->GetGame();
     TCNQuarter* quarter = game ? game->GetCurrentQuarter() : nullptr;
+    // Recorded, refused or rolled back halfway: the frame and the scoreboard
+    // show what the game holds, not a value of a recording that was undone.
+    const TScopeExit repaint([player = FPlayer, game] {
+        player->RefreshCourtFrame(rmUpdateMap);
+        if (game)
+            game->RefreshScoreboard();
+    });
     if (!IsMapShotId(id) || !UsesMap()) {
         CreaEventoPlayerIncProp(FPlayer, id, increment, quarter);
     } else if (increment > 0) {
@@ -574,7 +572,6 @@ void TfmPlayer::CreaEventoIncProp(const QString& id, int increment) {
         else if (FPlayer->ShootingMap()->RemoveLastShotOfType(id))
             CreaEventoPlayerIncProp(FPlayer, id, -1, quarter);
     }
-    FPlayer->RefreshCourtFrame(rmUpdateMap);
 }
 
 void TfmPlayer::ChangeStatus(TStatusPlayer status) {

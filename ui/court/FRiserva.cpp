@@ -12,29 +12,28 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/StdCtrls.h"
+#include "ui/app/CNFormActions.h"
 #include "ui/app/CNFormUtils.h"
 #include "ui/court/FPlayer.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 
 namespace {
 
-// The actions of the row: design name, hint, icon; the status each stands for.
-struct TRowAction {
-    const char* Name;
-    const char* Hint;
-    const char* Icon;
-    TStatusPlayer Status;
+// The actions of the row, one per status of the player.
+const TFormActionRow<TfmRiserva> RowActions[] = {
+    {&TfmRiserva::acEntra, "acEntra", nullptr, "Play!", "arrow-left-circle"},
+    {&TfmRiserva::acInCampo, "acInCampo", nullptr, "View player on court", "chair-rolling"},
+    {&TfmRiserva::acFuoriFouls, "acFuoriFouls", nullptr, "View sent-off player", "basketball"},
+    {&TfmRiserva::acEspulso, "acEspulso", nullptr, "View sent-off player", "alpha-e-box"},
+    {&TfmRiserva::acInfortunio, "acInfortunio", nullptr, "View injuried player", "hospital-box"},
 };
-const TRowAction RowActions[] = {
-    {"acEntra", "Play!", "arrow-left-circle", sgInBench},
-    {"acInCampo", "View player on court", "chair-rolling", sgInCampo},
-    {"acFuoriFouls", "View sent-off player", "basketball", sgFuoriFouls},
-    {"acEspulso", "View sent-off player", "alpha-e-box", sgEspulso},
-    {"acInfortunio", "View injuried player", "hospital-box", sgInfortunato},
-};
+// The status each action of the row stands for.
+const TStatusPlayer RowStatus[] = {sgInBench, sgInCampo, sgFuoriFouls, sgEspulso, sgInfortunato};
+static_assert(std::size(RowStatus) == std::size(RowActions));
 
 TStaticText* MakeBox(QWidget* parent, const char* name, QRect bounds, const char* hint) {
     auto* box = new TStaticText(parent);
@@ -52,12 +51,8 @@ TfmRiserva::TfmRiserva(QWidget* owner) : TfrBase(owner) {
     setFont(bold);
     SetColor(clMoneyGreen);
 
-    btcmd = new TBitBtn(this);
-    btcmd->setObjectName(QStringLiteral("btcmd"));
-    btcmd->SetBounds(4, 4, 34, 28);
+    btcmd = CreateActionButton(this, "btcmd", {4, 4, 34, 28});
     btcmd->setCursor(Qt::PointingHandCursor);
-    btcmd->SetTabStop(false);
-    btcmd->setFocusPolicy(Qt::ClickFocus);
     stMaglia = MakeBox(this, "stMaglia", {40, 4, 34, 28}, "Number");
     stFouls = MakeBox(this, "stFouls", {76, 4, 22, 28}, "Personal fouls");
     stPlayer = new TQVXLabel(this);
@@ -75,22 +70,10 @@ TfmRiserva::TfmRiserva(QWidget* owner) : TfrBase(owner) {
 
     ImageList = new TIconFontImageList(this, 24);
     ImageList->setObjectName(QStringLiteral("ImageList"));
-    for (const TRowAction& row : RowActions)
-        ImageList->Add(QLatin1String(row.Icon));
-    ImageList->Add(QStringLiteral("arrow-up-circle"));
     ActionList = new TActionList(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
-    TAction** actions[] = {&acEntra, &acInCampo, &acFuoriFouls, &acEspulso, &acInfortunio};
-    for (size_t i = 0; i < std::size(RowActions); ++i) {
-        auto* action = new TAction(this);
-        action->setObjectName(QLatin1String(RowActions[i].Name));
-        action->SetHint(QLatin1String(RowActions[i].Hint));
-        ActionList->AddAction(action);
-        // After joining the list, which takes the picture from its (empty) images.
-        action->SetImageName(QLatin1String(RowActions[i].Icon));
-        action->setIcon(ImageList->Icon(QLatin1String(RowActions[i].Icon)));
-        *actions[i] = action;
-    }
+    CreateFormActions(this, ActionList, RowActions, ImageList);
+    ImageList->Add(QStringLiteral("arrow-up-circle"));
     acEntra->OnExecute = [this](TBasicAction*) {
         if (!FPlayer)
             return;
@@ -149,10 +132,9 @@ int TfmRiserva::StackNumber() const {
 }
 
 TAction* TfmRiserva::StatusAction(int status) const {
-    TAction* const actions[] = {acEntra, acInCampo, acFuoriFouls, acEspulso, acInfortunio};
     for (size_t i = 0; i < std::size(RowActions); ++i)
-        if (RowActions[i].Status == status)
-            return actions[i];
+        if (RowStatus[i] == status)
+            return this->*RowActions[i].Field;
     return acEntra;
 }
 
@@ -246,6 +228,14 @@ void TfmPlayerInactive::CloseFromFrame() {
     SetModalResult(mrCancel);
 }
 
+void TfmPlayerInactive::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    TfmBase::keyPressEvent(event);
+}
+
 void ShowPlayerInactive(TCNPlayer* player) {
     if (!player)
         return;
@@ -270,7 +260,7 @@ void ShowPlayerInactive(TCNPlayer* player) {
     dialog->SetClientWidth(frame->width());
     dialog->SetClientHeight(frame->height());
     dialog->SetCaption(dialog->Caption() + QStringLiteral(" ") + player->StatusStr());
-    dialog->setProperty("HelpContext", 1200);
+    dialog->setProperty("HelpContext", HelpContextPlayerInactive);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         dialog->move(screen->availableGeometry().center() - dialog->rect().center());
     dialog->ShowModal();

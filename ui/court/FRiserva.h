@@ -85,6 +85,10 @@ public:
 
     // The hosted frame was refreshed: a status change made here ends the dialog.
     void CloseFromFrame();
+
+protected:
+    // Esc leaves the dialog as its close box does: the dialog has no button.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // Shows the player's court frame in the inactive-player dialog, modal; the

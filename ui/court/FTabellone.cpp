@@ -17,6 +17,7 @@
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/StdCtrls.h"
+#include "ui/app/CNFormActions.h"
 #include "ui/app/CNFormUtils.h"
 #include "ui/court/CounterInput.h"
 #include "ui/court/FMappaTiro.h"
@@ -30,12 +31,6 @@
 
 namespace {
 
-// Help contexts of the scoreboard's questions.
-constexpr int HelpTimerRefine = 1210;
-constexpr int HelpEndOfGame = 1360;
-constexpr int HelpExtraTime = 1365;
-constexpr int HelpGameStatus = 1370;
-
 // The points boxes' colour: red 243, green 102, blue 56.
 constexpr TColor PointsColor = 0x3866F3;
 
@@ -43,35 +38,32 @@ constexpr TColor PointsColor = 0x3866F3;
 constexpr int IdRole = Qt::UserRole;
 constexpr int KindRole = Qt::UserRole + 1;
 
-struct TActionRow {
-    TAction* TfmTabellone::*Member;
-    const char* Name;
-    const char* Hint;
-    const char* Image;
-    bool Large; // a clock-row button: the 32-pixel list
+// The clock row's actions (32-pixel icons), then the teams' (20-pixel ones).
+const TFormActionRow<TfmTabellone> ClockActions[] = {
+    {&TfmTabellone::acStartTimer, "acStartTimer", nullptr, "Start Timer (press space bar)",
+     "timer"},
+    {&TfmTabellone::acStopTimer, "acStopTimer", nullptr, "Stop Timer (press space bar)",
+     "stop-circle"},
+    {&TfmTabellone::acTempoPrec, "acTempoPrec", nullptr, "Previous quarter",
+     "arrow-left-drop-circle"},
+    {&TfmTabellone::acTempoSucc, "acTempoSucc", nullptr, "Next quarter", "arrow-right-drop-circle"},
 };
-
-const TActionRow ActionRows[] = {
-    {&TfmTabellone::acStartTimer, "acStartTimer", "Start Timer (press space bar)", "timer", true},
-    {&TfmTabellone::acStopTimer, "acStopTimer", "Stop Timer (press space bar)", "stop-circle",
-     true},
-    {&TfmTabellone::acTempoPrec, "acTempoPrec", "Previous quarter", "arrow-left-drop-circle", true},
-    {&TfmTabellone::acTempoSucc, "acTempoSucc", "Next quarter", "arrow-right-drop-circle", true},
-    {&TfmTabellone::acAddTimeOutSquadra, "acAddTimeOutSquadra", "Add Own time out", "hand-left",
-     false},
-    {&TfmTabellone::acAddTimeOutOpponents, "acAddTimeOutOpponents", "Add Opponent time out",
-     "hand-left", false},
-    {&TfmTabellone::acAddFalloTecnicoSquadra, "acAddFalloTecnicoSquadra", "Add own technical fouls",
-     "alert-circle", false},
-    {&TfmTabellone::acAddFalloTecnicoOpponents, "acAddFalloTecnicoOpponents",
-     "Add opponent technical fouls", "alert-circle", false},
-    {&TfmTabellone::acAddTeamReb, "acAddTeamReb", "Add Team rebound", "basketball-hoop", false},
-    {&TfmTabellone::accAddOppRebound, "accAddOppRebound", "Add Opponent rebound", "basketball-hoop",
-     false},
-    {&TfmTabellone::acDelTimeOutSquadra, "acDelTimeOutSquadra", "Delete the selected event",
-     "close", false},
-    {&TfmTabellone::acDelTimeOutOpponents, "acDelTimeOutOpponents", "Delete the selected event",
-     "close", false},
+const TFormActionRow<TfmTabellone> TeamActions[] = {
+    {&TfmTabellone::acAddTimeOutSquadra, "acAddTimeOutSquadra", nullptr, "Add Own time out",
+     "hand-left"},
+    {&TfmTabellone::acAddTimeOutOpponents, "acAddTimeOutOpponents", nullptr,
+     "Add Opponent time out", "hand-left"},
+    {&TfmTabellone::acAddFalloTecnicoSquadra, "acAddFalloTecnicoSquadra", nullptr,
+     "Add own technical fouls", "alert-circle"},
+    {&TfmTabellone::acAddFalloTecnicoOpponents, "acAddFalloTecnicoOpponents", nullptr,
+     "Add opponent technical fouls", "alert-circle"},
+    {&TfmTabellone::acAddTeamReb, "acAddTeamReb", nullptr, "Add Team rebound", "basketball-hoop"},
+    {&TfmTabellone::accAddOppRebound, "accAddOppRebound", nullptr, "Add Opponent rebound",
+     "basketball-hoop"},
+    {&TfmTabellone::acDelTimeOutSquadra, "acDelTimeOutSquadra", nullptr,
+     "Delete the selected event", "close"},
+    {&TfmTabellone::acDelTimeOutOpponents, "acDelTimeOutOpponents", nullptr,
+     "Delete the selected event", "close"},
 };
 
 // The confirmation of deleting a team event, by kind.
@@ -118,14 +110,9 @@ TPanel* MakeToolBar(QWidget* parent, const char* name, TAlign align, int width) 
     return bar;
 }
 
+// The index-th button of a bar of equal buttons.
 TSpeedButton* MakeToolButton(TPanel* bar, const char* name, int index, int width, int height) {
-    auto* button = new TSpeedButton(bar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->SetFlat(true);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->SetBounds(index * width, 0, width, height);
-    button->setIconSize(QSize(height - 6, height - 6));
-    return button;
+    return CreateToolButton(bar, name, {index * width, 0, width, height}, height - 6);
 }
 
 void SetFontColor(QWidget* box, TColor color) {
@@ -267,15 +254,8 @@ void TfmTabellone::CreateActions() {
     UpdateIconColorsForStyle(ImageList32);
     ActionList = new TActionList(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
-    for (const TActionRow& row : ActionRows) {
-        auto* action = new TAction(this);
-        action->setObjectName(QString::fromLatin1(row.Name));
-        ActionList->AddAction(action);
-        action->SetHint(QString::fromLatin1(row.Hint));
-        action->SetImageName(QString::fromLatin1(row.Image));
-        this->*row.Member = action;
-        (row.Large ? ImageList32 : ImageList20)->Add(action->ImageName());
-    }
+    CreateFormActions(this, ActionList, ClockActions, ImageList32);
+    CreateFormActions(this, ActionList, TeamActions, ImageList20);
     acStartTimer->OnExecute = [this](TBasicAction*) { StartTimer(); };
     acStopTimer->OnExecute = [this](TBasicAction*) { StopTimer(); };
     acTempoPrec->OnExecute = [this](TBasicAction*) { TempoPrec(); };
@@ -376,6 +356,8 @@ void TfmTabellone::Loaded() {
     // Bound after the translation: the buttons show the actions' translated
     // hints and have no texts of their own to translate.
     BindToolButtons();
+    // The hint Start has back once the line-up is complete.
+    FStartTimerHint = acStartTimer->Hint();
 }
 
 void TfmTabellone::BindToolButtons() {
@@ -630,6 +612,9 @@ void TfmTabellone::UpdateActions() {
     const TCNQuarter* shown = TempoVisualizzato();
     const bool clockOn = game && game->Timer_active();
     acStartTimer->SetEnabled(IsCurrentShown() && game->CanStartTimer());
+    // Greyed out for want of a line-up, the start command says why.
+    const bool noLineUp = IsCurrentShown() && !clockOn && !game->PlayersSchierati();
+    acStartTimer->SetHint(noLineUp ? NO_TIMER_REFINE() : FStartTimerHint);
     acStopTimer->SetEnabled(IsCurrentShown() && clockOn);
     acTempoPrec->SetEnabled(game && shown && shown != game->GetQuarters(0) && !clockOn);
     const bool next = game && shown && shown->Timer() <= 0 && !clockOn;
@@ -695,7 +680,7 @@ void TfmTabellone::TempoSucc() {
         AskExtraTime();
     } else if (FPartita->IsDecided()) {
         const TModalResult answer =
-            ShowMessageDlg(CONFERMA_TERMINE_PARTITA(), mtWarning, mbYesNo, HelpEndOfGame);
+            ShowMessageDlg(CONFERMA_TERMINE_PARTITA(), mtWarning, mbYesNo, HelpContextEndOfGame);
         if (answer == mrYes)
             FPartita->EndQuarter();
         else if (answer == mrNo)
@@ -709,7 +694,7 @@ void TfmTabellone::TempoSucc() {
 void TfmTabellone::AskExtraTime() {
     if (!FPartita)
         return;
-    if (ShowMessageDlg(CONFERMA_TEMPO_EXTRA(), mtWarning, mbYesNo, HelpExtraTime) != mrYes)
+    if (ShowMessageDlg(CONFERMA_TEMPO_EXTRA(), mtWarning, mbYesNo, HelpContextExtraTime) != mrYes)
         return;
     int minutes = FPartita->Extratime_Duration();
     if (!OnInputInteger || !OnInputInteger(STR_TEMPO_EXTRA(), STR_DURATA_TEMPO(), minutes))
@@ -732,7 +717,7 @@ void TfmTabellone::StatusClick() {
         target = spInCorso;
         question = CONFERMA_RIATTIVAZIONE_PARTITA();
     }
-    if (ShowMessageDlg(question, mtWarning, mbYesNo, HelpGameStatus) != mrYes)
+    if (ShowMessageDlg(question, mtWarning, mbYesNo, HelpContextGameStatus) != mrYes)
         return;
     CreaEventoPartitaCambiaStatus(target, FPartita->GetCurrentQuarter());
     FPartita->RefreshScoreboard();
@@ -837,9 +822,14 @@ void TfmTabellone::BoxCount(QWidget* box, int increment) {
 void TfmTabellone::CorrectClock(int seconds) {
     // Playing time is credited only to a complete line-up: every correction
     // (click, double click, right release) is refused without one.
-    if (!FPartita->PlayersSchierati()) {
-        ShowMessageDlg(NO_TIMER_REFINE(), mtInformation, {mbOK, mbHelp}, HelpTimerRefine);
+    if (!CheckPlayersLinedUp(*FPartita))
         return;
-    }
     FPartita->AdvanceClock(seconds);
+}
+
+bool CheckPlayersLinedUp(const TCNGame& game) {
+    if (game.PlayersSchierati())
+        return true;
+    ShowMessageDlg(NO_TIMER_REFINE(), mtInformation, {mbOK, mbHelp}, HelpContextTimerRefine);
+    return false;
 }

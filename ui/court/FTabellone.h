@@ -145,6 +145,7 @@ private:
     QString FTempoVisualizzato;         // the Id of the quarter shown
     TCounterInput* FCounters = nullptr; // owned by the frame
     int FCurrentPPI = 96;
+    QString FStartTimerHint; // the start command's own hint, translated
 
     void CreateControls();
     void CreateActions();
@@ -162,6 +163,10 @@ private:
     void SetLabelClick(TStaticText* label, bool enabled);
     bool IsCurrentShown() const;
 };
+
+// True when both teams are lined up; otherwise says that the clock cannot
+// change without them (as an information with OK and Help) and answers false.
+bool CheckPlayersLinedUp(const TCNGame& game);
 
 // Whether nothing refers to an unstarted quarter: no event, team event or
 // count of its own, and no points beyond the quarter before. Only such a

@@ -59,7 +59,9 @@ bool TFrameStackBox::eventFilter(QObject* watched, QEvent* event) {
             if (child->isWidgetType())
                 Hidden(static_cast<QWidget*>(child));
         }
-        return false;
+        // The scroll area follows the content's resizes here: its ranges
+        // must cover every frame stacked, a sixth on court too.
+        return TQVXScrollBox::eventFilter(watched, event);
     }
     if (auto* frame = qobject_cast<QWidget*>(watched); frame && frame->parentWidget() == FContent) {
         if (event->type() == QEvent::ShowToParent)

@@ -1,6 +1,7 @@
 #include "ui/input/CNInputFields.h"
 
 #include "foundation/QVFields.h"
+#include "model/MScoring.h"
 #include "model/QVInstantPresentation.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -354,7 +355,7 @@ void CreateInputFields(TQVInstantExposer& exposer, TInputExposer which,
 void CalcPlayedTimeStr(TDataSet* dataSet) {
     TField* time = dataSet->FieldByName(QStringLiteral("Played_Time"));
     dataSet->FieldByName(QStringLiteral("Played_Time_str"))
-        ->SetAsStringValue(FormatDateTime(QStringLiteral("nn:ss"), time->AsDateTime()));
+        ->SetAsStringValue(PlayedTimeStr(time->AsDateTime()));
 }
 
 const TInputPanelSpec& InputPanel(TInputPanel panel) {

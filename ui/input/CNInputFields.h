@@ -50,7 +50,7 @@ inline constexpr const char* DateTimeEditMask = "!99/99/9999 99:99;1; ";
 void CreateInputFields(TQVInstantExposer& exposer, TInputExposer which,
                        const QStringList& sexValues, const QStringList& sexDescriptions);
 
-// Played_Time_str: the playing time as "mm:ss".
+// Played_Time_str: the playing time as "mm:ss", every minute counted (PlayedTimeStr).
 void CalcPlayedTimeStr(TDataSet* dataSet);
 
 // The data-entry panels and their layout lines, verbatim.

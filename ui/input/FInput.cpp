@@ -25,6 +25,7 @@
 #include "platform/ui/IconFont.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Styles.h"
+#include "ui/app/CNFormActions.h"
 #include "ui/input/CNInputFields.h"
 #include "ui/input/CNInputPictures.h"
 #include "ui/input/FMaglia.h"
@@ -52,30 +53,23 @@ constexpr int VK_F7 = 0x76;
 constexpr int VK_F10 = 0x79;
 constexpr int VK_F11 = 0x7A;
 
-struct TActionSpec {
-    TAction* TfmInput::*Member;
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-    TShortCut ShortCut;
-    const char* Icon;
-};
-
-const TActionSpec ActionSpecs[] = {
+const TFormActionRow<TfmInput> ActionSpecs[] = {
     {&TfmInput::acLoadPhoto, "acLoadPhoto", "Load", "Load the image from a Bitmap or JPeg file",
-     VK_F10, "image"},
+     "image", VK_F10},
     {&TfmInput::acAnnullaPicture, "acAnnullaPicture", "Clear",
-     "Clear the image (the file is not deleted from disk)", VK_F11, "image-off"},
-    {&TfmInput::acDataSetInsert, "acDataSetInsert", "Insert", "Insert player", VK_F5, "plus"},
-    {&TfmInput::acDataSetEdit, "acDataSetEdit", "Edit", "Edit data", VK_F6, "pencil"},
-    {&TfmInput::acDataSetDelete, "acDataSetDelete", "Delete", "Delete player", VK_F7, "delete"},
-    {&TfmInput::acDataSetPost, "acDataSetPost", "Confirm", "Confirm changes", scNone, "check"},
-    {&TfmInput::acDataSetCancel, "acDataSetCancel", "Discard", "Cancel changes", scNone, "close"},
-    {&TfmInput::acConferma, "acConferma", "Save", "Save all data", scNone, "content-save-all"},
-    {&TfmInput::acAbbandona, "acAbbandona", "Cancel", "Cancel changes", scNone, "cancel"},
-    {&TfmInput::acLoad, "acLoad", "Open", "Load from file...", scCtrl | VK_A, "folder-open"},
-    {&TfmInput::acSave, "acSave", "Save", "Save as...", scCtrl | VK_S, "content-save"},
-    {&TfmInput::acHelp, "acHelp", "Help", "Show help", VK_F1, "help-circle"},
+     "Clear the image (the file is not deleted from disk)", "image-off", VK_F11},
+    {&TfmInput::acDataSetInsert, "acDataSetInsert", "Insert", "Insert player", "plus", VK_F5},
+    {&TfmInput::acDataSetEdit, "acDataSetEdit", "Edit", "Edit data", "pencil", VK_F6},
+    {&TfmInput::acDataSetDelete, "acDataSetDelete", "Delete", "Delete player", "delete", VK_F7},
+    {&TfmInput::acDataSetPost, "acDataSetPost", "Confirm", "Confirm changes", "check", scNone},
+    {&TfmInput::acDataSetCancel, "acDataSetCancel", "Discard", "Cancel changes", "close", scNone},
+    {&TfmInput::acConferma, "acConferma", "Save", "Save all data", "content-save-all", scNone},
+    {&TfmInput::acAbbandona, "acAbbandona", "Cancel", "Cancel changes", "cancel", scNone},
+    {&TfmInput::acLoad, "acLoad", "Open", "Load from file...", "folder-open", scCtrl | VK_A,
+     HelpContextGameFiles},
+    {&TfmInput::acSave, "acSave", "Save", "Save as...", "content-save", scCtrl | VK_S,
+     HelpContextGameFiles},
+    {&TfmInput::acHelp, "acHelp", "Help", "Show help", "help-circle", VK_F1},
 };
 
 QString WithSeparator(const QString& folder) {
@@ -261,17 +255,8 @@ void TfmInput::WireExposers() {
 void TfmInput::BuildActions() {
     alInput = new TActionList(this);
     alInput->setObjectName(QStringLiteral("alInput"));
-    for (const TActionSpec& desc : ActionSpecs) {
-        auto* action = new TAction(this);
-        action->setObjectName(QLatin1String(desc.Name));
-        action->SetCaption(QLatin1String(desc.Caption));
-        action->SetHint(QLatin1String(desc.Hint));
-        action->SetShortCut(desc.ShortCut);
-        alInput->AddAction(action);
-        this->*desc.Member = action;
-    }
-    for (TAction* action : {acLoad, acSave}) // the file dialogs' help context
-        action->SetHelpContext(2000);
+    // Their icons come from the three lists of BuildIcons.
+    CreateFormActions(this, alInput, ActionSpecs);
 
     auto run = [](std::function<void()> step) { return [step](TBasicAction*) { step(); }; };
     acLoadPhoto->OnExecute = run([this] { LoadPicture(); });
@@ -310,7 +295,7 @@ void TfmInput::BuildIcons() {
         QColorToTColor(QColor::fromRgba(StrengthenIconColor(base, IconFadePercent))));
     for (TIconFontImageList* list : {ilToolBarDisabled, ilToolBarHot})
         list->SetMaskColor(ilToolBar->MaskColor());
-    for (const TActionSpec& desc : ActionSpecs) {
+    for (const TFormActionRow<TfmInput>& desc : ActionSpecs) {
         const QString name = QLatin1String(desc.Icon);
         for (TIconFontImageList* list : {ilToolBar, ilToolBarDisabled, ilToolBarHot})
             list->Add(name);
@@ -319,7 +304,7 @@ void TfmInput::BuildIcons() {
         icon.addPixmap(ilToolBarDisabled->Pixmap(ilToolBarDisabled->IndexOf(name)),
                        QIcon::Disabled);
         icon.addPixmap(ilToolBarHot->Pixmap(ilToolBarHot->IndexOf(name)), QIcon::Active);
-        (this->*desc.Member)->setIcon(icon);
+        (this->*desc.Field)->setIcon(icon);
     }
 }
 
@@ -1087,7 +1072,7 @@ void TfmInput::LoadPicture() {
     if (!ex->Active() || ex->IsEmpty())
         return;
     QString fileName = FPartitaPath + ex->FieldByName(field)->AsString();
-    if (!SelectImageFile(fileName, image, fallback, 2000, ifmCopyToFolder))
+    if (!SelectImageFile(fileName, image, fallback, HelpContextGameFiles, ifmCopyToFolder))
         return;
     const bool wasEditing = ex->State() == dsEdit || ex->State() == dsInsert;
     if (!wasEditing)

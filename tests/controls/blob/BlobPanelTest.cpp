@@ -13,7 +13,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "support/DialogsTesting.h"
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
 
 #include <gtest/gtest.h>
 

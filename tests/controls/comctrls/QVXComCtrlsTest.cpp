@@ -1,5 +1,6 @@
 #include "controls/QVXComCtrls.h"
 
+#include "support/MouseInput.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,26 +10,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-namespace {
-
-void Send(QWidget* widget, QEvent::Type type, const QPoint& at) {
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-// A left click, or a double click (press, release, double-click, release).
-void Click(QWidget* widget, const QPoint& at, bool twice = false) {
-    Send(widget, QEvent::MouseButtonPress, at);
-    Send(widget, QEvent::MouseButtonRelease, at);
-    if (twice) {
-        Send(widget, QEvent::MouseButtonDblClick, at);
-        Send(widget, QEvent::MouseButtonRelease, at);
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(QVXComCtrls, AClickOnEmptyListSpaceKeepsTheSelection) {
     TestApp();
@@ -44,7 +26,7 @@ TEST(QVXComCtrls, AClickOnEmptyListSpaceKeepsTheSelection) {
     const QPoint empty(50, 250);
     ASSERT_EQ(view.itemAt(empty), nullptr);
     Click(view.viewport(), empty);
-    Click(view.viewport(), empty, true);
+    DoubleClick(view.viewport(), empty);
     EXPECT_TRUE(second->isSelected());
     EXPECT_EQ(view.currentItem(), second);
 

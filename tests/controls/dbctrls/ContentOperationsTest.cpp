@@ -10,7 +10,7 @@
 
 #include "support/DialogsTesting.h"
 
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,8 @@
 #include "controls/QVXCheckLst.h"
 #include "controls/QVXDBCtrls.h"
 
+#include "support/MouseInput.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -403,15 +405,6 @@ QPoint CheckBoxPoint(TQVXCheckListBox& list, int row) {
     return list.style()
         ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list)
         .center();
-}
-
-void Click(QWidget* viewport, QPoint at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &press);
-    QApplication::sendEvent(viewport, &release);
 }
 
 TEST(CheckListBox, ReadOnlyKeepsTheMarksButSelects) {

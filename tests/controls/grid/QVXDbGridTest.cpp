@@ -31,7 +31,7 @@ class QVXDbGridTest : public ::testing::Test {
 protected:
     QVXDbGridTest() {
         Grid = std::make_unique<TQVXDbGrid>();
-        Grid->resize(900, 260);
+        Grid->resize(1400, 260); // every column in view whatever the fallback font
         Grid->SetDataSource(&Roster.Source);
     }
     ~QVXDbGridTest() override { Grid.reset(); }

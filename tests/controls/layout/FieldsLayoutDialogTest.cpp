@@ -6,7 +6,7 @@
 #include "controls/QVXLayoutControls.h"
 #include "platform/db/DBClient.h"
 #include "platform/rtl/SysUtils.h"
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
 
 #include "support/DialogsTesting.h"
 #include "support/TestSupport.h"

@@ -19,7 +19,7 @@
 #include "platform/db/DBClient.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Styles.h"
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
 
 #include "support/StyleGuard.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 #include "platform/ui/Styles.h"
 
 #include "support/TestSupport.h"
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
 
 #include <gtest/gtest.h>
 

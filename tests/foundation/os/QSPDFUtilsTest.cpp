@@ -2,7 +2,7 @@
 
 #include "platform/rtl/Classes.h"
 
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
 
 #include <gtest/gtest.h>
 

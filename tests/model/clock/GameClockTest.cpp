@@ -3,6 +3,9 @@
 #include "model/CNEventi.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <memory>
 
 namespace {
@@ -398,15 +401,102 @@ TEST_F(GameClockTest, TeamFoulsReboundsAndTimeOutsPerQuarter) {
     EXPECT_EQ(opponents->Tot_Fouls(), 2) << "the list of team fouls is a record of its own";
     EXPECT_EQ(second->Opponents_Fouls(), 0);
 
-    // Taking back more than the quarter holds: the own count goes negative,
-    // the opponents' keeps its last value.
+    // Taking back more than the quarter holds leaves both counts at 0.
     own->SetTot_Fouls(2);
-    EXPECT_EQ(second->Team_Fouls(), -1);
+    EXPECT_EQ(second->Team_Fouls(), 0);
     opponents->SetTot_Fouls(0);
     EXPECT_EQ(second->Opponents_Fouls(), 0);
     EXPECT_EQ(opponents->Tot_Fouls(), 0);
     opponents->SetTot_Fouls(-1);
     EXPECT_EQ(opponents->Tot_Fouls(), 0);
+}
+
+// A foul or team rebound taken back in a later quarter than it was recorded
+// in stays counted where it was, and leaves the later quarter at 0 (a fouled-
+// out player brought back, a team rebound deleted from the scoreboard's list).
+TEST_F(GameClockTest, TakingBackInALaterQuarterNeverGoesBelowZero) {
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "own team" : "opponents");
+        game = MakeGame(5, 5);
+        TCNTeam* team = own ? game->Team() : game->Opponents();
+        TCNPlayer* player = team->GetPlayers(0);
+        TCNQuarter* first = game->GetCurrentQuarter();
+        for (int i = 0; i < game->Fouls_for_expulsion(); ++i)
+            CreaEventoPlayerIncProp(player, "KO_PF", 1, first);
+        ASSERT_EQ(player->StatusEnum(), sgFuoriFouls);
+        const int reb = team->AddTeamRebNow();
+        TCNQuarter* second = game->NewQuarter();
+
+        CreaEventoPlayerIncProp(player, "KO_PF", -1, second);
+        team->RemoveTeamReb(team->GeTCNTeamRebs(reb));
+        EXPECT_EQ(player->Counter(scKO_PF), game->Fouls_for_expulsion() - 1);
+        EXPECT_EQ(own ? second->Team_Fouls() : second->Opponents_Fouls(), 0);
+        EXPECT_EQ(own ? second->Team_TeamRebs() : second->Opponents_TeamRebs(), 0);
+        EXPECT_EQ(own ? first->Team_Fouls() : first->Opponents_Fouls(),
+                  game->Fouls_for_expulsion());
+        EXPECT_EQ(own ? first->Team_TeamRebs() : first->Opponents_TeamRebs(), 1);
+
+        // A foul after that counts from 0.
+        CreaEventoPlayerIncProp(team->GetPlayers(1), "KO_PF", 1, second);
+        EXPECT_EQ(own ? second->Team_Fouls() : second->Opponents_Fouls(), 1);
+    }
+}
+
+// Quarters are found by their Id (events, the scoreboard): extra time added
+// after the end of a game, also after earlier extra times, gets a new one.
+TEST_F(GameClockTest, QuartersAddedAfterTheEndHaveIdsOfTheirOwn) {
+    struct TCase {
+        const char* Name;
+        int Regular;
+        int ExtraTimes;       // tied extra times played before the end
+        QStringList Expected; // the Ids after two quarters added and one more extra time
+    };
+    const TCase cases[] = {
+        {"FourQuarters", 4, 0, {"1T", "2T", "3T", "4T", "5T", "6T", "1S"}},
+        {"OneQuarterTwoExtraTimes", 1, 2, {"1T", "1S", "2S", "4T", "5T", "3S"}},
+        {"FourQuartersOneExtraTime", 4, 1, {"1T", "2T", "3T", "4T", "1S", "6T", "7T", "2S"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        game = MakeGame(5, 5);
+        game->SetRegular_quarter_count(c.Regular);
+        game->AdvanceClock(0);
+        for (int i = 1; i < c.Regular + c.ExtraTimes; ++i)
+            game->EndQuarter(); // tied: the next quarter or an extra time
+        game->Team()->SetPoints(2);
+        game->EndQuarter();
+        ASSERT_EQ(game->Status(), spTerminata);
+        for (int added = 0; added < 2; ++added) {
+            game->AddQuarter(3);
+            EXPECT_FALSE(game->GetCurrentQuarter()->Extratime());
+            game->Team()->SetPoints(game->Team()->Points() + 2);
+            game->EndQuarter(); // ends the game again
+            ASSERT_EQ(game->Status(), spTerminata);
+        }
+        game->Opponents()->SetPoints(game->Team()->Points());
+        game->EndQuarter(); // tied: an extra time
+        EXPECT_TRUE(game->GetCurrentQuarter()->Extratime());
+        // Events recorded now go to the new quarter, and only to it.
+        game->AdvanceClock(0);
+        QStringList ids;
+        for (int i = 0; i < game->QuartersCount(); ++i)
+            ids << game->GetQuarters(i)->Id();
+        EXPECT_EQ(ids.join(' ').toStdString(), c.Expected.join(' ').toStdString());
+        EXPECT_EQ(game->FindQuarter(LastEvent()->IdGameTime()), game->GetCurrentQuarter());
+    }
+}
+
+// A count of regular quarters raised in the editor during the game does not
+// give the next extra time the Id of an earlier one.
+TEST_F(GameClockTest, ExtraTimeIdsStayUniqueWhenTheRegularCountChanges) {
+    game->SetRegular_quarter_count(1);
+    game->AdvanceClock(0);
+    game->EndQuarter(); // 1S
+    game->SetRegular_quarter_count(2);
+    game->EndQuarter(); // by the count: 1 + (3 - 2) = "1S" again
+    EXPECT_EQ(game->GetQuarters(1)->Id(), "1S");
+    EXPECT_EQ(game->GetQuarters(2)->Id(), "2S");
+    EXPECT_EQ(game->GetQuarters(2)->GetDescription(), "2° Extra-time");
 }
 
 } // namespace

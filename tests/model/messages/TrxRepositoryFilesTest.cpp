@@ -11,6 +11,7 @@
 #include "foundation/QVMultiLanguage.h"
 #include "foundation/QVTrxClientDataSet.h"
 #include "model/CNConsts.h"
+#include "reports/QVFopReport.h"
 
 #include <gtest/gtest.h>
 
@@ -51,16 +52,21 @@ std::vector<TMessage> AllMessages() {
 #define CN_RICH_EDITOR(Key, Italian, English)                                                      \
     messages.push_back({QStringLiteral("FRichEditEditor"), QStringLiteral(#Key),                   \
                         QStringLiteral(Italian), QStringLiteral(English)});
+#define CN_FOP_REPORT(Key, Italian, English)                                                       \
+    messages.push_back({QStringLiteral("QVFopReport"), QStringLiteral(#Key),                       \
+                        QStringLiteral(Italian), QStringLiteral(English)});
     QVCOMMONMESSAGES_TABLE(CN_COMMON)
     QVLIBMESSAGES_TABLE(CN_LIB)
     CNCONSTS_TABLE(CN_CONSTS)
     FTEXTEDITOR_TABLE(CN_TEXT_EDITOR)
     FRICHEDITEDITOR_TABLE(CN_RICH_EDITOR)
+    QVFOPREPORT_TABLE(CN_FOP_REPORT)
 #undef CN_COMMON
 #undef CN_LIB
 #undef CN_CONSTS
 #undef CN_TEXT_EDITOR
 #undef CN_RICH_EDITOR
+#undef CN_FOP_REPORT
     return messages;
 }
 
@@ -224,7 +230,7 @@ TEST(TrxRepositoryFiles, ShippedFilesAreWhatTheEngineWrites) {
     WriteRepository(dir.path());
     const QString shipped = QStringLiteral(COURTNOTE_SOURCE_DIR "/resources/TrxRepository");
     const QStringList written = FilesBelow(dir.path());
-    EXPECT_EQ(written.size(), 1 + 4 * 5);
+    EXPECT_EQ(written.size(), 1 + 4 * 6);
     EXPECT_EQ(FilesBelow(shipped), written);
     for (const QString& file : written)
         EXPECT_EQ(Bytes(shipped + QLatin1Char('/') + file),

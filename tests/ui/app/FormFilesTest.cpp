@@ -11,7 +11,6 @@
 #include "model/CNConfig.h"
 #include "platform/os/Folders.h"
 #include "platform/ui/ActnList.h"
-#include "ui/FMainModern.h"
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
@@ -22,6 +21,7 @@
 #include "ui/court/FRiserva.h"
 #include "ui/court/FTabellone.h"
 #include "ui/input/FInput.h"
+#include "ui/main/FMainModern.h"
 
 #include "support/TestSupport.h"
 

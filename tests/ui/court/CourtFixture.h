@@ -9,6 +9,7 @@
 #include "model/MScoring.h"
 #include "platform/os/Folders.h"
 
+#include "support/GameBuilder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -54,13 +55,8 @@ protected:
             FGame->NewQuarter();
         FGame->Team()->SetDescription("Home");
         const char* const names[][2] = {{"4", "Rossi"}, {"9", "Bianchi"}};
-        for (const auto& name : names) {
-            TInstantRef<TCNPlayer> player = CreateCNObject<TCNPlayer>();
-            player->SetId(name[0]);
-            player->SetPlayerName("Anna");
-            player->SetPlayerSurname(name[1]);
-            FGame->Team()->AddPlayer(player.release());
-        }
+        for (const auto& name : names)
+            AddTestPlayer(FGame->Team(), name[0], "Anna", name[1]);
     }
     TCNPlayer* Player(int index) const { return FGame->Team()->GetPlayers(index); }
 

@@ -13,6 +13,8 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "support/DialogsTesting.h"
+#include "support/GameBuilder.h"
+#include "support/MouseInput.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,20 +46,6 @@ private:
     int* FAsked;
 };
 
-void SendMouse(QWidget* box, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
-    const QPointF at(box->width() / 2.0, box->height() / 2.0);
-    QMouseEvent event(type, at, box->mapToGlobal(at), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(box, &event);
-}
-void LeftClick(QWidget* box) {
-    SendMouse(box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-}
-void RightClick(QWidget* box) {
-    SendMouse(box, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
-    SendMouse(box, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
-}
-
 class PlayerFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,15 +59,9 @@ protected:
         game->SetUseShootingMap(false);
         game->Team()->SetDescription(QStringLiteral("Home"));
         game->Opponents()->SetDescription(QStringLiteral("Away"));
-        for (int i = 1; i <= 3; ++i) {
-            TInstantRef<TCNPlayer> p = CreateCNObject<TCNPlayer>();
-            p->SetId(QString::number(i));
-            p->SetPlayerName(QStringLiteral("Name%1").arg(i));
-            p->SetPlayerSurname(QStringLiteral("Surname%1").arg(i));
-            p->SetNumber(i + 3);
-            game->Team()->AddPlayer(p.get());
-            p.release();
-        }
+        for (int i = 1; i <= 3; ++i)
+            AddTestPlayer(game->Team(), QString::number(i), QStringLiteral("Name%1").arg(i),
+                          QStringLiteral("Surname%1").arg(i), i + 3);
         player = game->Team()->GetPlayers(0);
         game->SetStatusEnum(spInCorso);
         player->SetStatusEnum(sgInCampo);
@@ -141,8 +123,8 @@ TEST_F(PlayerFrameTest, ClicksRecordThroughTheAgentsUnlessReadOnly) {
     TfmPlayer* frame = MakeFrame();
     ASSERT_FALSE(frame->ReadOnly());
     EXPECT_EQ(frame->Box("OK_ST")->cursor().shape(), Qt::PointingHandCursor);
-    LeftClick(frame->Box("OK_ST"));
-    LeftClick(frame->Box("OK_T2")); // no shot map for this team: counted at once
+    Click(frame->Box("OK_ST"));
+    Click(frame->Box("OK_T2")); // no shot map for this team: counted at once
     EXPECT_EQ(player->Counter(scOK_ST), 1);
     EXPECT_EQ(player->Counter(scOK_T2), 1);
     EXPECT_EQ(asked, 0);
@@ -156,7 +138,7 @@ TEST_F(PlayerFrameTest, ClicksRecordThroughTheAgentsUnlessReadOnly) {
     player->RefreshCourtFrame({});
     EXPECT_TRUE(frame->ReadOnly());
     EXPECT_EQ(frame->Box("OK_ST")->cursor().shape(), Qt::ArrowCursor);
-    LeftClick(frame->Box("OK_ST"));
+    Click(frame->Box("OK_ST"));
     EXPECT_EQ(player->Counter(scOK_ST), 0);
     EXPECT_EQ(game->EventsCount(), 3);
 }
@@ -166,15 +148,15 @@ TEST_F(PlayerFrameTest, MapShotsGoThroughTheShotMapQuestion) {
     TfmPlayer* frame = MakeFrame(true);
 
     confirmShots = false;
-    LeftClick(frame->Box("OK_T2"));
+    Click(frame->Box("OK_T2"));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(player->Counter(scOK_T2), 0) << "cancelled: nothing recorded";
     EXPECT_EQ(game->EventsCount(), 0);
 
     confirmShots = true;
-    LeftClick(frame->Box("KO_T3"));
-    LeftClick(frame->Box("OK_T2"));
-    LeftClick(frame->Box("KO_T3"));
+    Click(frame->Box("KO_T3"));
+    Click(frame->Box("OK_T2"));
+    Click(frame->Box("KO_T3"));
     ASSERT_EQ(player->ShootingMap()->TiriCount(), 3);
     const TCNShoot* made = player->ShootingMap()->GetTiri(1);
     EXPECT_EQ(made->IdTipo(), "GENERIC");
@@ -258,7 +240,7 @@ TEST_F(PlayerFrameTest, TheMapButtonShowsThePlayersMapUnderAReadOnlyHeader) {
         EXPECT_FALSE(header->ShowButtons());
         EXPECT_FALSE(header->MappaPanel->Visible());
         EXPECT_EQ(header->Box("PlayerName")->Caption(), "Name1");
-        LeftClick(header->Box("OK_ST"));
+        Click(header->Box("OK_ST"));
         EXPECT_EQ(player->Counter(scOK_ST), 0);
     });
     ASSERT_TRUE(frame->acMappaTiro->Enabled());

@@ -11,11 +11,14 @@
 #include "ui/court/FPlayer.h"
 
 #include "support/DialogsTesting.h"
+#include "support/GameBuilder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -31,13 +34,7 @@ protected:
         SetTranslateLanguage(mlEnglish);
         game = CreateCNObject<TCNGame>();
         game->SetUseShootingMap(false);
-        TInstantRef<TCNPlayer> p = CreateCNObject<TCNPlayer>();
-        p->SetId(QStringLiteral("1"));
-        p->SetPlayerName(QStringLiteral("Ann"));
-        p->SetPlayerSurname(QStringLiteral("Bell"));
-        p->SetNumber(7);
-        game->Team()->AddPlayer(p.get());
-        player = p.release();
+        player = AddTestPlayer(game->Team(), "1", "Ann", "Bell", 7);
         game->SetStatusEnum(spInCorso);
         court = TfmPlayer::CreateForPlayer(&owner, &courtBox, player, false);
         bench = TfmRiserva::CreateForPlayer(&owner, player, &benchBox);
@@ -133,6 +130,63 @@ TEST_F(BenchRowTest, SubstitutionInTheInactiveDialogBringsTheFouledOutPlayerBack
     EXPECT_EQ(LinkedAction(bench->btcmd), bench->acEntra);
 }
 
+// The row's own button opens the dialog and is bound to "Play!" while its
+// click runs: it shows "Play!" afterwards, and a click on it then puts the
+// player on court (it does not open the dialog again).
+TEST_F(BenchRowTest, TheButtonClickedToBringAPlayerBackThenShowsPlay) {
+    const TStatusPlayer statuses[] = {sgFuoriFouls, sgEspulso, sgInfortunato};
+    for (const TStatusPlayer status : statuses) {
+        SCOPED_TRACE(status);
+        if (status == sgFuoriFouls)
+            player->SetCounter(scKO_PF, game->Fouls_for_expulsion());
+        player->SetStatusEnum(status);
+        player->UpdateFramesVisibility();
+        ASSERT_NE(LinkedAction(bench->btcmd), bench->acEntra);
+        TScriptedDialogsScope dialogs;
+        dialogs->RunForm("fmPlayerInactive", mrCancel, [&](QWidget*) { court->bbEsce->click(); });
+        bench->btcmd->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(player->StatusEnum(), sgInBench);
+        EXPECT_EQ(LinkedAction(bench->btcmd), bench->acEntra);
+        EXPECT_EQ(bench->btcmd->toolTip(), "Play!");
+        EXPECT_EQ(bench->btcmd->icon().cacheKey(), bench->acEntra->icon().cacheKey());
+        EXPECT_TRUE(bench->btcmd->isEnabled());
+
+        const int events = game->EventsCount();
+        bench->btcmd->click();
+        EXPECT_EQ(player->StatusEnum(), sgInCampo);
+        EXPECT_EQ(game->EventsCount(), events + 1);
+        EXPECT_EQ(dialogs->FormsRun().size(), 1u) << "no second dialog";
+        player->SetStatusEnum(sgInBench);
+        player->UpdateFramesVisibility();
+    }
+}
+
+// The dialog has no button: Esc leaves it, also from the frame's focused button.
+TEST_F(BenchRowTest, EscLeavesTheInactiveDialog) {
+    player->SetStatusEnum(sgInfortunato);
+    player->UpdateFramesVisibility();
+    TScriptedDialogsScope dialogs;
+    for (const bool fromTheFrame : {false, true}) {
+        SCOPED_TRACE(fromTheFrame);
+        TModalResult result = mrNone;
+        dialogs->RunForm("fmPlayerInactive", mrNone, [&](QWidget* form) {
+            auto* dialog = static_cast<TfmPlayerInactive*>(form);
+            QKeyEvent shifted(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
+            QCoreApplication::sendEvent(dialog, &shifted);
+            EXPECT_EQ(dialog->ModalResult(), mrNone);
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QWidget* target = fromTheFrame ? static_cast<QWidget*>(court->bbEsce) : dialog;
+            QCoreApplication::sendEvent(target, &esc);
+            result = dialog->ModalResult();
+        });
+        ShowPlayerInactive(player);
+        EXPECT_EQ(result, mrCancel);
+        EXPECT_EQ(player->StatusEnum(), sgInfortunato) << "Esc changes nothing";
+        EXPECT_EQ(court->parentWidget(), &courtBox);
+    }
+}
+
 TEST_F(BenchRowTest, AnErrorInTheDialogStillGivesTheFrameBackHidden) {
     player->SetStatusEnum(sgInfortunato);
     player->UpdateFramesVisibility();
@@ -163,15 +217,17 @@ TEST_F(FrameStackTest, FramesStandInJerseyOrderEqualNumbersAsShown) {
     std::vector<TCNPlayer*> players;
     std::vector<TfmPlayer*> frames;
     for (int i = 0; i < 4; ++i) {
-        TInstantRef<TCNPlayer> p = CreateCNObject<TCNPlayer>();
-        p->SetId(QString::number(10 + i));
-        p->SetNumber(numbers[i]);
-        game->Team()->AddPlayer(p.get());
-        players.push_back(p.release());
+        players.push_back(AddTestPlayer(game->Team(), QString::number(10 + i), {}, {}, numbers[i]));
         auto* frame = TfmPlayer::CreateForPlayer(&owner, &box, players.back(), false);
         frame->SetVisible(false);
         frames.push_back(frame);
     }
+    // A box two frames high: it scrolls over the frames that do not fit.
+    box.resize(frames[0]->width() + 40, 2 * frames[0]->height());
+    box.show();
+    const auto scrollRange = [&box] {
+        return box.verticalScrollBar()->maximum() + box.viewport()->height();
+    };
     // Shown in the order 7 (first), 9, 4, 7 (second).
     for (int i : {2, 0, 1, 3})
         frames[i]->SetVisible(true);
@@ -186,12 +242,14 @@ TEST_F(FrameStackTest, FramesStandInJerseyOrderEqualNumbersAsShown) {
     EXPECT_EQ(order[1]->y(), h - 2);
     EXPECT_EQ(order[3]->y(), -1 + 3 * (h - 1));
     EXPECT_EQ(box.Ranges(), QSize(frames[0]->width(), 4 * (h - 1)));
+    EXPECT_EQ(scrollRange(), 4 * (h - 1));
 
     frames[2]->SetVisible(false);
     EXPECT_EQ(box.VisibleFrames().size(), 3);
     EXPECT_EQ(frames[3]->y(), h - 2);
     EXPECT_EQ(box.Ranges().height(), 3 * (h - 1));
     EXPECT_EQ(box.Content()->size(), box.Ranges());
+    EXPECT_EQ(scrollRange(), box.Ranges().height());
 
     // Frames made straight into a box, visible, are placed by number too,
     // and a frame that changes its height moves the ones below.

@@ -8,12 +8,15 @@
 #include "model/CNConsts.h"
 #include "model/CNEventiMappa.h"
 #include "model/CNScoringLib.h"
+#include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
+#include "ui/app/FBase.h"
 #include "ui/court/FRiepilogoSquadra.h"
 
 #include "support/DialogsTesting.h"
+#include "support/MouseInput.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -65,15 +68,6 @@ QPoint TwoPointSpot(const TfmMappaTiro& dialog, double aside = 0) {
 }
 QPoint ThreePointSpot(const TfmMappaTiro& dialog) {
     return MapPoint(dialog, Std().Width / 2, Std().BasketFromEndline + 7.5);
-}
-
-void Click(QWidget* widget, QPoint at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
 }
 
 void PressKey(QWidget* widget, int key) {
@@ -401,6 +395,50 @@ TEST_F(MappaTiroViewTest, SymbolSizeFollowsThePercentage) {
         EXPECT_NEAR(dialog->MappaPanel->Symbol(0)->BoundsRect().width(), 2 * side, 1);
     });
     dialog->MostraMappaPlayer();
+}
+
+// At the dialog's default size (the smallest it takes) the court picture shows
+// whole between the header and the buttons, on monitors scaled down or up,
+// and whole in the printed image (the dialog without its buttons).
+TEST_F(MappaTiroViewTest, TheWholeCourtShowsAtTheDefaultSize) {
+    for (const double scale : {1.0, 1280.0 / 1920.0, 1.33}) {
+        const TMonitorScaleSource previous =
+            SetMonitorScaleSource([scale](QWidget*, double& dpi, double& width, double& ratio) {
+                dpi = 1.0;
+                width = ratio = scale;
+            });
+        const TScopeExit restore([&] { SetMonitorScaleSource(previous); });
+        for (const bool team : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (team ? "team" : "player") << " at " << scale);
+            const auto dialog = CreateForm<TfmMappaTiro>();
+            if (team)
+                dialog->SetTeam(FGame->Team());
+            else
+                dialog->SetPlayer(Player(0));
+            FDialogs->RunForm("fmMappaTiro", mrCancel, [&](QWidget*) {
+                dialog->show();
+                dialog->resize(800, 600);
+                QCoreApplication::processEvents();
+                for (const bool printed : {false, true}) {
+                    dialog->BottomPanel->SetVisible(!printed);
+                    AlignControls(dialog.get());
+                    const QRect picture = dialog->MappaPanel->Coords().PictureRect().translated(
+                        dialog->MappaPanel->mapTo(dialog.get(), QPoint(0, 0)));
+                    const int bottom = printed ? dialog->height() : dialog->BottomPanel->y();
+                    EXPECT_GE(picture.height(), 300) << printed;
+                    EXPECT_TRUE(QRect(0, 0, dialog->width(), bottom).contains(picture))
+                        << printed << ": picture " << picture.y() << ".." << picture.bottom()
+                        << " over " << bottom;
+                }
+                dialog->BottomPanel->SetVisible(true);
+                dialog->hide();
+            });
+            if (team)
+                dialog->MostraMappaSquadra();
+            else
+                dialog->MostraMappaPlayer();
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

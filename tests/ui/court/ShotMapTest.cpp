@@ -4,6 +4,7 @@
 #include "platform/os/Folders.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "support/GameBuilder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -180,12 +181,7 @@ protected:
         FGame = CreateCNObject<TCNGame>();
         while (FGame->QuartersCount() < 5)
             FGame->NewQuarter();
-        TInstantRef<TCNPlayer> player = CreateCNObject<TCNPlayer>();
-        player->SetId("7");
-        player->SetPlayerName("Anna");
-        player->SetPlayerSurname("Rossi");
-        FGame->Team()->AddPlayer(player.get());
-        FPlayer = player.release();
+        FPlayer = AddTestPlayer(FGame->Team(), "7", "Anna", "Rossi");
     }
 
     // A shot of the player; quarter -1: without event, -2: an event of no quarter.

@@ -18,6 +18,8 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "support/DialogsTesting.h"
+#include "support/GameBuilder.h"
+#include "support/MouseInput.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,22 +45,6 @@ void Send(QWidget* box, QEvent::Type type, Qt::MouseButton button, Qt::MouseButt
     QMouseEvent event(type, QPointF(at), box->mapToGlobal(QPointF(at)), button, buttons, modifiers);
     QApplication::sendEvent(box, &event);
 }
-void Click(QWidget* box, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    Send(box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, modifiers);
-    Send(box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, modifiers);
-}
-// A quick pair: Qt reports the second press as a double-click.
-void DoubleClick(QWidget* box) {
-    Click(box);
-    Send(box, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
-    Send(box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-}
-void RightClick(QWidget* box, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                QPoint releaseAt = {-1, -1}) {
-    Send(box, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, modifiers);
-    Send(box, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, modifiers, releaseAt);
-}
-
 QColor FontColorOf(const QWidget* box) {
     return box->palette().color(QPalette::WindowText);
 }
@@ -111,15 +97,9 @@ public:
         return made;
     }
     static void AddPlayers(TCNTeam* team, int count) {
-        for (int i = 1; i <= count; ++i) {
-            TInstantRef<TCNPlayer> player = CreateCNObject<TCNPlayer>();
-            player->SetId(team->Lable() + QString::number(i));
-            player->SetPlayerName(QStringLiteral("Name%1").arg(i));
-            player->SetPlayerSurname(QStringLiteral("Surname%1").arg(i));
-            player->SetNumber(i + 3);
-            team->AddPlayer(player.get());
-            player.release();
-        }
+        for (int i = 1; i <= count; ++i)
+            AddTestPlayer(team, team->Lable() + QString::number(i), QStringLiteral("Name%1").arg(i),
+                          QStringLiteral("Surname%1").arg(i), i + 3);
     }
 
     // A new scoreboard on game, registered as the model does it.
@@ -291,11 +271,34 @@ TEST_F(TabelloneTest, StartAndStopFollowTheShownQuarterAndTheClock) {
     EXPECT_EQ(EventsOfType("TIMER_PARTITA"), 2);
 }
 
-TEST_F(TabelloneTest, StartNeedsACompleteLineUp) {
-    Reopen(MakeGame(false, 6));
-    CreaEventoPlayerCambiaStatus(game->Team()->GetPlayers(0), sgInBench, Current());
-    board->UpdateActions();
-    EXPECT_FALSE(board->acStartTimer->Enabled());
+// Greyed out for want of a line-up (one short, or a sixth sent on), Start
+// says why in its hint; lined up again, it has its own hint back.
+TEST_F(TabelloneTest, StartNeedsACompleteLineUpAndSaysSo) {
+    Reopen(MakeGame(false, 7));
+    const QString ownHint = board->acStartTimer->Hint();
+    EXPECT_EQ(ownHint, "Start Timer (press space bar)");
+    const QString refusal = "You cannot change timer if not all of players are on court";
+    TCNPlayer* first = game->Team()->GetPlayers(0);
+    TCNPlayer* sixth = game->Team()->GetPlayers(5);
+    const struct {
+        const char* Name;
+        TCNPlayer* Player;
+        TStatusPlayer Status;
+        bool Enabled;
+    } steps[] = {
+        {"one short", first, sgInBench, false},
+        {"lined up", first, sgInCampo, true},
+        {"a sixth on court", sixth, sgInCampo, false},
+        {"lined up again", sixth, sgInBench, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        CreaEventoPlayerCambiaStatus(step.Player, step.Status, Current());
+        board->UpdateActions();
+        EXPECT_EQ(board->acStartTimer->Enabled(), step.Enabled);
+        EXPECT_EQ(board->acStartTimer->Hint(), step.Enabled ? ownHint : refusal);
+        EXPECT_EQ(board->tbStart->toolTip(), step.Enabled ? ownHint : refusal);
+    }
 }
 
 TEST_F(TabelloneTest, TeamEventsNeedARunningGameAndDeleteASelection) {
@@ -429,6 +432,38 @@ TEST_F(TabelloneTest, NextAfterTheEndOffersExtraTimeOfTheMinutesEntered) {
     ASSERT_EQ(game->QuartersCount(), 5);
     EXPECT_EQ(Current()->Durata_minuti(), 3);
     EXPECT_EQ(board->TempoVisualizzato(), Current());
+}
+
+// A game of one regular quarter that went to two extra times, ended, and got
+// a quarter more: the board shows the new quarter as the current one.
+TEST_F(TabelloneTest, AQuarterAddedAfterExtraTimesIsTheOneShownAndRun) {
+    game->SetRegular_quarter_count(1);
+    PlayQuarterOut(10, 10);
+    board->acTempoSucc->Execute(); // 1S
+    PlayQuarterOut(20, 20);
+    board->acTempoSucc->Execute(); // 2S
+    PlayQuarterOut(30, 28);
+    dialogs->PressButton(mbYes);
+    board->acTempoSucc->Execute();
+    ASSERT_EQ(game->Status(), spTerminata);
+    board->OnInputInteger = [](const QString&, const QString&, int& value) {
+        value = 3;
+        return true;
+    };
+    dialogs->PressButton(mbYes);
+    board->AskExtraTime();
+    ASSERT_EQ(game->QuartersCount(), 4);
+    EXPECT_EQ(Current()->Id(), "4T");
+    EXPECT_EQ(board->TempoVisualizzato(), Current());
+    board->UpdateActions();
+    EXPECT_TRUE(board->acStartTimer->Enabled());
+    board->acStartTimer->Execute();
+    game->AdvanceClock(-10);
+    board->acStopTimer->Execute();
+    board->UpdateActions();
+    EXPECT_FALSE(board->acTempoSucc->Enabled()) << "time left in the new quarter";
+    board->acTempoPrec->Execute();
+    EXPECT_EQ(board->TempoVisualizzato()->Id(), "2S");
 }
 
 TEST_F(TabelloneTest, ExtraTimeOfNoMinutesIsRefusedAndChangesNothing) {
@@ -650,10 +685,7 @@ TEST_F(TabelloneTest, OpponentsPointsAndFoulsCountInASingleTeamGame) {
          3, 3},
         {"right press and release", [](QWidget* w) { RightClick(w); }, -1, -1},
         {"right release off the box",
-         [](QWidget* w) {
-             RightClick(w, Qt::NoModifier, {-5, -5});
-         },
-         0, 0},
+         [](QWidget* w) { RightClick(w, MiddleOf(w), QPointF(-5, -5)); }, 0, 0},
         {"right with Shift", [](QWidget* w) { RightClick(w, Qt::ShiftModifier); }, 0, 0},
     };
     for (const auto& c : cases) {

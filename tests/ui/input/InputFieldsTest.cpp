@@ -137,6 +137,10 @@ TEST_F(InputFields, PlayerCountersHiddenExceptThreeAndPlayedTimeCalculated) {
     players.Open();
     EXPECT_EQ(players.FieldByName("Played_Time_str")->AsString(), "12:34");
     EXPECT_TRUE(players.FieldByName("Played_Time_str")->ReadOnly());
+    // Every minute counts, past the hour too.
+    game->Team()->GetPlayers(0)->SetPlayed_Time(EncodeTime(1, 5, 7, 0));
+    players.Resync();
+    EXPECT_EQ(players.FieldByName("Played_Time_str")->AsString(), "65:07");
     for (const char* code : {"OK_T1", "OK_T2", "OK_T3", "KO_T1", "KO_T2", "KO_T3", "OK_OFF",
                              "OK_DEF", "OK_AST", "OK_ST", "KO_TO", "KO_PF", "KO_TF"})
         EXPECT_FALSE(players.FieldByName(code)->Visible()) << code;

@@ -4,12 +4,15 @@
 
 #include "MainWindowFixture.h"
 
+#include "model/CNViews.h"
 #include "platform/ui/StdCtrls.h"
 #include "ui/court/CNScoringKeys.h"
 #include "ui/court/FPlayer.h"
 #include "ui/court/FRiserva.h"
 #include "ui/court/FTabellone.h"
 #include "ui/court/FrameStack.h"
+
+#include <QScrollBar>
 
 namespace {
 
@@ -218,6 +221,87 @@ TEST_F(CourtFramesTest, ScoringKeysRecordOnThePlayerUnderTheMouse) {
     MouseOver(Frame(player));
     game->SetStatusEnum(spDaSvolgere);
     EXPECT_EQ(pressTwo(Form.get()), 3);
+}
+
+// "Play!" with five on court sends a sixth on (the line-up rule then keeps
+// the clock from starting, and Start says why): his frame is reachable in the
+// court box, by scrolling it.
+TEST_F(CourtFramesTest, ASixthPlayerSentOnStaysReachableAndStartSaysWhyItIsGreyedOut) {
+    for (const bool doubleTeam : {true, false}) {
+        SCOPED_TRACE(doubleTeam ? "two teams" : "one team");
+        TCNGame* game = ShowStartedGame(doubleTeam);
+        SetClientWidth(1200);
+        TCNPlayer* sixth = game->Team()->GetPlayers(5);
+        Row(sixth)->btcmd->click();
+        ASSERT_EQ(sixth->StatusEnum(), sgInCampo);
+        QCoreApplication::processEvents();
+        TFrameStackBox* court = Form->paCampoLeft;
+        ASSERT_EQ(court->VisibleFrames().size(), 6);
+        ASSERT_TRUE(court->VisibleFrames().contains(Frame(sixth)));
+        QScrollBar* bar = court->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const QRect shown(Frame(sixth)->mapTo(court->viewport(), QPoint(0, 0)),
+                          Frame(sixth)->size());
+        EXPECT_TRUE(court->viewport()
+                        ->rect()
+                        .adjusted(0, -1, 0, 1)
+                        .contains(QRect(shown.topLeft(), QSize(1, shown.height()))))
+            << "frame at " << shown.y() << ".." << shown.bottom() << ", box of "
+            << court->viewport()->height();
+        Board()->UpdateActions();
+        EXPECT_FALSE(Board()->acStartTimer->Enabled());
+        EXPECT_EQ(Board()->tbStart->toolTip(),
+                  "You cannot change timer if not all of players are on court");
+    }
+}
+
+// The game's scoreboard seen through a view that passes each refresh on and,
+// when armed, then fails: a recording whose first counter has changed is
+// refused halfway and the agent puts the game back.
+class TFailingScoreboard : public QObject, public ICNScoreboardView {
+public:
+    explicit TFailingScoreboard(TfmTabellone* board) : QObject(board), FBoard(board) {}
+    void Assign(TCNGame* game) override {
+        FBoard->Assign(game);
+        if (Armed) {
+            Armed = false;
+            throw Exception(QStringLiteral("refused"));
+        }
+    }
+    bool Armed = false;
+
+private:
+    TfmTabellone* FBoard;
+};
+
+TEST_F(CourtFramesTest, ARecordingRefusedAfterItsFirstCounterChangedLeavesNothingStaleShown) {
+    TCNGame* game = ShowStartedGame(true);
+    TCNPlayer* player = game->Team()->GetPlayers(0);
+    TfmPlayer* frame = Frame(player);
+    TfmTabellone* board = Board();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(board, nullptr);
+    auto* failing = new TFailingScoreboard(board);
+    game->SetFrameTabellone(failing);
+    const int points = game->Team()->Points();
+    const int made = player->Counter(scOK_T2);
+    const QString shownPoints = board->stSquadraPoints->Caption();
+
+    failing->Armed = true;
+    EXPECT_THROW(frame->CreaEventoIncProp("OK_T2", 1), Exception);
+    EXPECT_FALSE(failing->Armed);
+    // The model is as before, and so is every view of it.
+    EXPECT_EQ(game->Team()->Points(), points);
+    EXPECT_EQ(player->Counter(scOK_T2), made);
+    EXPECT_EQ(board->stSquadraPoints->Caption(), shownPoints);
+    EXPECT_EQ(frame->Box("OK_T2")->Caption(), QString::number(made));
+
+    // A recording that goes through shows its point everywhere.
+    frame->CreaEventoIncProp("OK_T2", 1);
+    EXPECT_EQ(game->Team()->Points(), points + 2);
+    EXPECT_EQ(board->stSquadraPoints->Caption(), QString::number(points + 2));
+    EXPECT_EQ(frame->Box("OK_T2")->Caption(), QString::number(made + 1));
+    game->SetFrameTabellone(board);
 }
 
 } // namespace

@@ -73,16 +73,6 @@ protected:
         return qobject_cast<TfmPlayer*>(player->FrameInCampo());
     }
     static int Seconds(TDateTime time) { return int(Round(time * 86400.0)); }
-
-    static void Click(QWidget* widget, QPoint at) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &release);
-    }
-    using MainWindowTest::Click;
 };
 
 TEST_F(EndToEndTest, AGameScoredThroughTheRealWidgetsEndsWithItsBoxScoreAndReloadsEqual) {

@@ -8,6 +8,8 @@
 
 #include "MainWindowFixture.h"
 
+#include "support/GameFiles.h"
+
 #include "model/CNConsts.h"
 #include "model/CNEventi.h"
 #include "model/CNTimedThread.h"
@@ -36,33 +38,7 @@ protected:
     }
 
     QString Path(const QString& name) const { return FDir.filePath(name); }
-    static QString Copy(const QString& fileName) { return fileName + ".autosave"; }
-    static QByteArray Bytes(const QString& fileName) {
-        QFile file(fileName);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    // A game loaded from a file, outside the window.
-    static TInstantRef<TCNGame> Load(const QString& fileName) {
-        auto game = CreateCNObject<TCNGame>();
-        game->LoadFromFile(fileName);
-        return game;
-    }
-
-    // Records events on the first player of the own team.
-    static void Record(TCNGame* game, int count) {
-        for (int i = 0; i < count; ++i)
-            CreaEventoPlayerIncProp(game->Team()->GetPlayers(0), "OK_OFF", 1,
-                                    game->GetCurrentQuarter());
-    }
-
-    // An auto-save copy of the game file holding `extra` more events than the file.
-    int PlantCopy(int extra) {
-        auto game = Load(GameFile);
-        Record(game.get(), extra);
-        game->SaveToFile(Copy(GameFile));
-        return game->EventsCount();
-    }
+    int PlantCopy(int extra) { return ::PlantCopy(GameFile, extra); }
 
     // Opens the game file (no copy beside it), as the open action does.
     void OpenGame() {
@@ -80,14 +56,6 @@ protected:
         } catch (const Exception&) {
             TestApp().HandleException(std::current_exception());
         }
-    }
-
-    // Every write of the file fails as on a full disk.
-    static void FailWritesTo(const QString& fileName) {
-        SetAtomicWriteFaultForTests([fileName](const QString& target, qint64 offered) {
-            return QFileInfo(target).fileName() == QFileInfo(fileName).fileName() ? offered / 2
-                                                                                  : offered;
-        });
     }
 
     QString GameFile;

@@ -10,11 +10,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/WinXCtrls.h"
-#include "ui/FMainModern.h"
-#include "ui/app/CNStartup.h"
 #include "ui/app/FBase.h"
+#include "ui/main/CNStartup.h"
+#include "ui/main/FMainModern.h"
 
 #include "support/DialogsTesting.h"
+#include "support/GameBuilder.h"
+#include "support/MouseInput.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -89,33 +91,7 @@ protected:
     void OpenFixture() { Form->OpenCommandLineGame({FixturePath("model/fixture.cngame")}); }
 
     // A new game of one or two teams, ready for its tip-off: five on court each.
-    TInstantRef<TCNGame> NewGame(bool doubleTeam) {
-        auto game = CreateCNObject<TCNGame>();
-        game->SetDoubleTeam(doubleTeam);
-        game->Team()->SetDescription("Lions");
-        game->Team()->SetLable("LIO");
-        game->Opponents()->SetDescription("Tigers");
-        game->Opponents()->SetLable("TIG");
-        for (TCNTeam* team : {game->Team(), game->Opponents()}) {
-            if (team == game->Opponents() && !doubleTeam)
-                break;
-            for (int i = 0; i < 7; ++i) {
-                auto player = CreateCNObject<TCNPlayer>();
-                player->SetPlayerSurname(QString("Player %1").arg(i + 4));
-                player->SetNumber(i + 4);
-                player->SetStatusEnum(i < 5 ? sgInCampo : sgInBench);
-                team->AddPlayer(player.get());
-                player.release();
-            }
-        }
-        if (game->EventTypeCount() == 0) {
-            game->CreateEventTypes();
-            game->CreateShootTypes();
-        }
-        if (!game->GetCurrentQuarter())
-            game->NewQuarter();
-        return game;
-    }
+    static TInstantRef<TCNGame> NewGame(bool doubleTeam) { return BuildGame(doubleTeam); }
 
     // A key press as the platform delivers it: to the focused control, or to
     // the window itself when nothing has the focus.
@@ -128,12 +104,6 @@ protected:
         return event.isAccepted();
     }
 
-    // The mouse over a widget, its left and right clicks, and a double click.
-    static void MouseMove(QWidget* widget) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), widget->mapToGlobal(QPointF(4, 4)),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &move);
-    }
     // The mouse over the middle of a widget, as the platform delivers it: to
     // the control under it, whose parents see it passed on.
     static void MouseOver(QWidget* widget) {
@@ -146,26 +116,6 @@ protected:
                          Qt::NoModifier);
         QApplication::sendEvent(target, &move);
     }
-    static void Mouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button,
-                      Qt::MouseButtons held) {
-        const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &event);
-    }
-    static void Click(QWidget* widget) {
-        Mouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-        Mouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-    }
-    static void RightClick(QWidget* widget) {
-        Mouse(widget, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
-        Mouse(widget, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
-    }
-    static void DoubleClick(QWidget* widget) {
-        Click(widget);
-        Mouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
-        Mouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-    }
-
     TScriptedDialogs& Dialogs() { return **FDialogs; }
     const QStringList& Errors() const { return FErrors; }
 

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QImage>
 
+#include <functional>
+
 namespace {
 
 constexpr quint32 ScanSpace = 65;
@@ -78,15 +80,40 @@ TEST_F(MainWindowTest, SpaceStartsAnUnstartedGameAtTheFirstTickAndStopsItAgain) 
     EXPECT_EQ(game->GetCurrentQuarter()->Timer(), stopped);
 }
 
-TEST_F(MainWindowTest, SpaceLeavesTheClockOffWhenItCannotStart) {
-    auto game = NewGame(true);
-    // Six on court: the team is not lined up.
-    game->Team()->GetPlayers(5)->SetStatusEnum(sgInCampo);
-    Form->SetPartita(std::move(game), QString());
-    const int events = Form->PartitaCorrente()->EventsCount();
-    EXPECT_TRUE(Press(Form.get(), Qt::Key_Space, ScanSpace));
-    EXPECT_FALSE(Form->PartitaCorrente()->Timer_active());
-    EXPECT_EQ(Form->PartitaCorrente()->EventsCount(), events);
+// Space leaves the clock off when it cannot start; without a line-up it
+// says so, as a click on the scoreboard's clock does.
+TEST_F(MainWindowTest, SpaceLeavesTheClockOffWhenItCannotStartAndSaysWhyWithoutALineUp) {
+    const struct {
+        const char* Name;
+        std::function<void(TCNGame*)> Prepare;
+        bool Told;
+    } cases[] = {
+        {"six on court", [](TCNGame* g) { g->Team()->GetPlayers(5)->SetStatusEnum(sgInCampo); },
+         true},
+        {"four on court", [](TCNGame* g) { g->Team()->GetPlayers(0)->SetStatusEnum(sgInBench); },
+         true},
+        {"the game ended", [](TCNGame* g) { g->SetStatusEnum(spTerminata); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto game = NewGame(true);
+        c.Prepare(game.get());
+        Form->SetPartita(std::move(game), QString());
+        const int events = Form->PartitaCorrente()->EventsCount();
+        const std::size_t asked = Dialogs().Messages().size();
+        if (c.Told)
+            Dialogs().PressButton(mbOK);
+        EXPECT_TRUE(Press(Form.get(), Qt::Key_Space, ScanSpace));
+        EXPECT_FALSE(Form->PartitaCorrente()->Timer_active());
+        EXPECT_EQ(Form->PartitaCorrente()->EventsCount(), events);
+        ASSERT_EQ(Dialogs().Messages().size() - asked, c.Told ? 1u : 0u);
+        if (c.Told) {
+            const TMessageDialogRequest& told = Dialogs().Messages().back();
+            EXPECT_EQ(told.Text, "You cannot change timer if not all of players are on court");
+            EXPECT_EQ(told.DlgType, mtInformation);
+            EXPECT_EQ(told.HelpContext, 1210);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, KeysAreDiscardedWhileTheSettingsPaneIsOpenAndIgnoredInADialogOverTheWindow) {

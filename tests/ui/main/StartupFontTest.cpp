@@ -5,7 +5,7 @@
 
 #include "model/CNConsts.h"
 #include "platform/rtl/SysUtils.h"
-#include "ui/app/CNEntry.h"
+#include "ui/main/CNEntry.h"
 
 namespace {
 

@@ -128,6 +128,50 @@ TEST(Actions, ButtonsAndMenuItemsFollowTheAction) {
     EXPECT_EQ(list.ActionCount(), 0);
 }
 
+// A bench row's status button: its action binds the button to another
+// action during the click, sometimes inside a modal loop that frees the old
+// link. The button shows the new action afterwards.
+TEST(Actions, AButtonReboundDuringItsOwnClickKeepsTheNewBinding) {
+    TestApp();
+    for (const bool modalLoop : {false, true}) {
+        SCOPED_TRACE(modalLoop ? "inside a modal loop" : "directly");
+        TForm form;
+        TActionList list(&form);
+        auto* view = new TAction(&form);
+        auto* play = new TAction(&form);
+        list.AddAction(view);
+        list.AddAction(play);
+        view->SetCaption("View");
+        view->SetHint("View sent-off player");
+        view->setIcon(QIcon(QPixmap(8, 8)));
+        play->SetCaption("Play!");
+        play->SetHint("Play!");
+        play->SetEnabled(false);
+        auto* button = new TButton(&form);
+        button->SetAction(view);
+        view->OnExecute = [&](TBasicAction*) {
+            button->SetAction(play);
+            if (modalLoop) {
+                // As a modal dialog's loop does: deferred deletions run in it.
+                QEventLoop loop;
+                QTimer::singleShot(0, &loop, &QEventLoop::quit);
+                loop.exec();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        };
+        button->click();
+        EXPECT_EQ(LinkedAction(button), play);
+        EXPECT_EQ(button->text(), "Play!");
+        EXPECT_EQ(button->toolTip(), "Play!");
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_TRUE(button->icon().isNull());
+        // It follows the new action from now on, and not the old one.
+        play->SetCaption("Enter");
+        view->SetCaption("Old");
+        EXPECT_EQ(button->text(), "Enter");
+    }
+}
+
 TEST(Actions, CheckingAndSharedHandlers) {
     TestApp();
     TActionList list;

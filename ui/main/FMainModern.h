@@ -6,12 +6,16 @@
 // the scoring keys; a one-second timer runs the game clock; two more close the
 // side panes once the mouse is back on the court.
 //
-// The window owns the open game. It creates the frames of the game with
-// itself as owner and registers them on the model objects, which free them
-// from then on; nothing finds a frame by name (names come from team labels
-// and need not be unique), only through the model's references.
+// The window shows the open game, which its document (TCNGameDocument) owns
+// with its file: the designed routines of the game files are short calls
+// into it, and the window follows what it announces. It creates the frames
+// of the game with itself as owner and registers them on the model objects,
+// which free them from then on; nothing finds a frame by name (names come
+// from team labels and need not be unique), only through the model's
+// references.
 
 #include "model/MScoring.h"
+#include "ui/app/CNGameDocument.h"
 #include "ui/app/FBase.h"
 
 #include <QPoint>
@@ -21,6 +25,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QKeyEvent;
 class TAction;
@@ -85,8 +90,10 @@ public:
     TTimer* MenuTimer;
     TTimer* SettingsTimer;
 
+    // The open game and its file.
+    TCNGameDocument* Document() const { return FDocument.get(); }
     // The open game (none when no game is open).
-    TCNGame* PartitaCorrente() const { return Partita.get(); }
+    TCNGame* PartitaCorrente() const { return Partita(); }
     // Takes the game as the open one, with its file (TCNConfig's NomeFile);
     // the old one and its frames go. Shown by MostraPartita.
     void SetPartita(TInstantRef<TCNGame> game, const QString& fileName);
@@ -155,12 +162,7 @@ public:
     bool PreviewKey(QKeyEvent* event);
 
     // -----------------------------------------------------------------------
-    // Game files and auto-save
-    //
-    // The window keeps the open game's file (NomeFile) and, while auto-save
-    // is on, a copy of the changed game beside it (AutoSaveFileName), offered
-    // back when the file is next opened. Every write is atomic: a failed save
-    // leaves the old file as it was and the game changed.
+    // Game files and auto-save, as the document does them.
 
     TActionList* ActionList = nullptr;
     TAction* acNuovaPartita = nullptr;
@@ -214,19 +216,10 @@ public:
     void StartSaveThread();
     void StopSaveThread();
     TCNTimedThread* SaveThread() const;
+    using TAutoSavePause = TCNGameDocument::TAutoSavePause;
     // Holds the auto-save ticks for its lifetime (while a dialog works on the
     // game); does nothing without a thread.
-    class TAutoSavePause {
-    public:
-        explicit TAutoSavePause(TCNTimedThread* thread);
-        ~TAutoSavePause();
-        TAutoSavePause(const TAutoSavePause&) = delete;
-        TAutoSavePause& operator=(const TAutoSavePause&) = delete;
-
-    private:
-        QPointer<TCNTimedThread> FThread;
-    };
-    [[nodiscard]] TAutoSavePause PauseAutoSave() { return TAutoSavePause(SaveThread()); }
+    [[nodiscard]] TAutoSavePause PauseAutoSave() { return FDocument->PauseAutoSave(); }
 
     // The game editor while it is open, else none.
     TfmInput* InputForm() const { return fmInput; }
@@ -248,7 +241,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TInstantRef<TCNGame> Partita;
+    std::unique_ptr<TCNGameDocument> FDocument;
+    TCNGame* Partita() const { return FDocument ? FDocument->Partita() : nullptr; }
     TCNTeam* FSquadraLeft = nullptr;
     TCNTeam* FSquadraRight = nullptr;
     QPointer<QWidget> FActivePlayer;
@@ -272,20 +266,16 @@ private:
     void StopClockAfterFailure();
 
     // Game files and auto-save.
-    QPointer<TCNTimedThread> FSaveThread;
-    bool FAutoSaveInProgress = false;
-    // An auto-save failure was reported; the next success re-arms the report.
-    bool FAutoSaveFailureReported = false;
     TfmInput* fmInput = nullptr;
     bool FFirstTime = true;
 
     void BuildFileActions();
+    // The window follows its document: the court shows the game opened and
+    // is emptied when the game goes.
+    void FollowDocument();
+    void GameClosed();
     void StopClock();
     void ApriPartitaExecute();
     void SalvaComeExecute();
     void ShowRecentGames();
-    // Reads a game file: XML, else binary; the error of the file's own form
-    // names the file.
-    static void LoadGameFile(TCNGame* game, const QString& fileName);
-    static void DeleteAutoSaveCopy(const QString& fileName);
 };

@@ -1,4 +1,4 @@
-#include "ui/app/CNEntry.h"
+#include "ui/main/CNEntry.h"
 
 #include "foundation/QVXMessage.h"
 #include "model/CNConsts.h"
@@ -6,10 +6,10 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ExtCtrls.h"
-#include "ui/FMainModern.h"
-#include "ui/app/CNStartup.h"
 #include "ui/app/FSplash.h"
 #include "ui/app/MultiLanguageDefine.h"
+#include "ui/main/CNStartup.h"
+#include "ui/main/FMainModern.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "ui/FMainModern.h"
+#include "ui/main/FMainModern.h"
 
 #include "controls/FQVSelectOption.h"
 #include "controls/QVXMenus.h"
@@ -9,6 +9,7 @@
 #include "model/CNFakeConnector.h"
 #include "model/CNTimedThread.h"
 #include "model/CNUtils.h"
+#include "platform/gui/Hourglass.h"
 #include "platform/os/Folders.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WinXCtrls.h"
+#include "ui/app/CNFormActions.h"
 #include "ui/app/FProgress.h"
 #include "ui/court/CNCourtLayout.h"
 #include "ui/court/CNScoringKeys.h"
@@ -40,6 +42,8 @@
 #include <QScrollBar>
 #include <QThread>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -47,15 +51,6 @@ namespace {
 constexpr int DefaultTabelloneWidth = 350;
 constexpr int DefaultTabelloneHeight = 220;
 constexpr int CaptionHeight = 24;
-
-// The hourglass while the court is built, back to normal on every way out.
-class TCursorGuard {
-public:
-    TCursorGuard() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
-    TCursorGuard(const TCursorGuard&) = delete;
-    TCursorGuard& operator=(const TCursorGuard&) = delete;
-};
 
 // Hides the boxes while frames are made in them; shown again on every way out.
 class THiddenWhileBuilding {
@@ -122,13 +117,9 @@ TFrameStackBox* MakeScrollBox(QWidget* parent, const char* name, TStackRange ran
 
 TSpeedButton* MakeToolButton(QWidget* parent, const char* name, const char* icon,
                              TIconFontImageList* icons) {
-    auto* button = new TSpeedButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetFlat(true);
-    button->SetBounds(0, 0, 38, 38);
+    TSpeedButton* button = CreateToolButton(parent, name, {0, 0, 38, 38}, 24);
     button->SetAlign(alLeft);
     button->setIcon(icons->Icon(icons->Add(QLatin1String(icon))));
-    button->setIconSize(QSize(24, 24));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -154,20 +145,17 @@ void FreeFrame(QObject* frame) {
     frame->deleteLater();
 }
 
-// Whether a file starts as an XML text (after a byte-order mark and blanks).
-bool LooksLikeXml(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray head = file.read(64);
-    if (head.startsWith("\xEF\xBB\xBF"))
-        head.remove(0, 3);
-    return head.trimmed().startsWith('<');
+// Hands an error to the application's handler (the program's error box).
+void ReportToHandler(std::exception_ptr error) {
+    if (TApplication* app = TApplication::Instance())
+        app->HandleException(error);
+    else
+        std::rethrow_exception(error);
 }
 
 } // namespace
 
-TfmMain::TfmMain(QWidget* owner) : TfmBase(owner) {
+TfmMain::TfmMain(QWidget* owner) : TfmBase(owner), FDocument(std::make_unique<TCNGameDocument>()) {
     SetCaption(QStringLiteral("Courtnote"));
     SetClientWidth(1200);
     SetClientHeight(760);
@@ -190,6 +178,7 @@ TfmMain::TfmMain(QWidget* owner) : TfmBase(owner) {
             form->FirstActionUpdate();
     });
     BuildFileActions();
+    FollowDocument();
     UpdateRecentFiles();
     StartSaveThread();
 
@@ -212,7 +201,9 @@ TfmMain::~TfmMain() {
     ClearActiveFrames();
     // The frames of the game go with the window; the game must not call them afterwards.
     FreeGameFrames();
-    Partita.reset();
+    // The game goes unannounced: the window that would follow is going too.
+    FDocument->disconnect(this);
+    FDocument.reset();
 }
 
 void TfmMain::BuildComponents() {
@@ -349,26 +340,22 @@ void TfmMain::BuildComponents() {
 // The open game
 
 QString TfmMain::NomeFile() const {
-    TCNConfig* config = GetCNConfig();
-    return config ? config->NomeFile : QString();
+    return FDocument->NomeFile();
 }
 
 void TfmMain::SetNomeFile(const QString& value) {
-    if (TCNConfig* config = GetCNConfig())
-        config->NomeFile = value;
+    FDocument->SetNomeFile(value);
 }
 
 void TfmMain::SetPartita(TInstantRef<TCNGame> game, const QString& fileName) {
-    ClearPartita();
-    Partita = std::move(game);
-    SetNomeFile(fileName);
+    FDocument->SetPartita(std::move(game), fileName);
 }
 
 void TfmMain::FreeGameFrames() {
     ClearActiveFrames();
-    if (!Partita)
+    if (!Partita())
         return;
-    for (TCNTeam* team : {Partita->Team(), Partita->Opponents()}) {
+    for (TCNTeam* team : {Partita()->Team(), Partita()->Opponents()}) {
         if (!team)
             continue;
         for (int i = 0; i < team->PlayersCount(); ++i) {
@@ -377,14 +364,14 @@ void TfmMain::FreeGameFrames() {
             FreeFrame(player->FrameInBench());
         }
     }
-    FreeFrame(Partita->FrameTabellone());
+    FreeFrame(Partita()->FrameTabellone());
 }
 
 void TfmMain::ClearPartita() {
-    DeleteAutoSaveCopy(NomeFile());
-    FreeGameFrames();
-    SetNomeFile(QString());
-    Partita.reset();
+    FDocument->ClearPartita();
+}
+
+void TfmMain::GameClosed() {
     FSquadraLeft = nullptr;
     FSquadraRight = nullptr;
     for (TLabel* caption : {stGiocInCampoLeft, stGiocInCampoRight, stBenchLeft, stBenchRight})
@@ -394,34 +381,53 @@ void TfmMain::ClearPartita() {
     ArrangeLayout();
 }
 
+void TfmMain::FollowDocument() {
+    TCNGameDocument* document = FDocument.get();
+    document->EditGame = [this](TCNGame* partita, const QString& fileName) {
+        return EditPartita(partita, fileName);
+    };
+    document->SetMaxRecentGames(pmRecent->MaxHistoryfiles());
+    QObject::connect(document, &TCNGameDocument::GameOpened, this,
+                     [this] { MostraPartita(Partita()->Team(), Partita()->Opponents()); });
+    QObject::connect(document, &TCNGameDocument::GameClosing, this, [this] { FreeGameFrames(); });
+    QObject::connect(document, &TCNGameDocument::GameClosed, this, [this] { GameClosed(); });
+    QObject::connect(document, &TCNGameDocument::RecentGamesChanged, this,
+                     [this] { UpdateRecentFiles(); });
+    QObject::connect(document, &TCNGameDocument::AutoSaveFailed, this, [](const QString& text) {
+        ReportToHandler(std::make_exception_ptr(Exception(text)));
+    });
+}
+
 void TfmMain::OpenCommandLineGame(const QStringList& arguments) {
     if (arguments.isEmpty())
         return;
     const QString fileName = arguments.first();
     if (QFileInfo(fileName).suffix().compare(QLatin1String("cngame"), Qt::CaseInsensitive) != 0)
         return;
-    // Not added to the recent games, and the working folder stays.
+    // Not added to the recent games, and the working folder stays; shown
+    // when the document announces it.
     CaricaPartita(QFileInfo(fileName).absoluteFilePath());
-    MostraPartita(Partita->Team(), Partita->Opponents());
 }
 
 // ---------------------------------------------------------------------------
 // Layout
 
 int TfmMain::TabelloneWidth() const {
-    return Partita && Partita->FrameTabellone() ? FTabelloneSize.width() : DefaultTabelloneWidth;
+    return Partita() && Partita()->FrameTabellone() ? FTabelloneSize.width()
+                                                    : DefaultTabelloneWidth;
 }
 
 int TfmMain::TabelloneHeight() const {
-    return Partita && Partita->FrameTabellone() ? FTabelloneSize.height() : DefaultTabelloneHeight;
+    return Partita() && Partita()->FrameTabellone() ? FTabelloneSize.height()
+                                                    : DefaultTabelloneHeight;
 }
 
 void TfmMain::ArrangeLayout() {
-    auto* board = Partita ? qobject_cast<QWidget*>(Partita->FrameTabellone()) : nullptr;
+    auto* board = Partita() ? qobject_cast<QWidget*>(Partita()->FrameTabellone()) : nullptr;
     TCourtLayoutInput in;
     in.ClientWidth = paClient->width();
-    in.HasGame = Partita.get() != nullptr;
-    in.DoubleTeam = Partita && Partita->DoubleTeam();
+    in.HasGame = Partita() != nullptr;
+    in.DoubleTeam = Partita() && Partita()->DoubleTeam();
     in.HasScoreboard = board != nullptr;
     in.ScoreboardWidth = TabelloneWidth();
     in.ScoreboardHeight = TabelloneHeight();
@@ -479,7 +485,7 @@ void TfmMain::ArrangeCourtPanels() {
         image->lower();
     };
     place(imBackgroundLeft, paLeft);
-    if (!Partita || Partita->DoubleTeam())
+    if (!Partita() || Partita()->DoubleTeam())
         place(imBackgroundRight, paRight);
 }
 
@@ -524,7 +530,7 @@ void TfmMain::UpdateDoubleTeamCaptions() {
 void TfmMain::UpdateSingleTeamCaptions() {
     LoadBackground(imBackgroundLeft, FSquadraLeft, QStringLiteral("court.bmp"));
     imBackgroundRight->SetPicture(QPixmap());
-    if (Partita && FSquadraLeft) {
+    if (Partita() && FSquadraLeft) {
         const QString name = FSquadraLeft->Description().toUpper();
         stGiocInCampoLeft->SetCaption(Format(GIOCATORI_IN_CAMPO(), {name}));
         stGiocInCampoRight->SetCaption(Format(GIOCATORI_IN_PANCHINA(), {name}));
@@ -561,10 +567,12 @@ bool TfmMain::PreviewKey(QKeyEvent* event) {
         return false;
     case TKeyCommand::ToggleClock:
     case TKeyCommand::Repeat:
-        if (!Partita)
+        if (!Partita())
             return false;
-        if (decision.Command == TKeyCommand::ToggleClock)
-            Partita->SetTimer_active(!Partita->Timer_active());
+        // Starting without a line-up is refused with the reason, as the clock's click is.
+        if (decision.Command == TKeyCommand::ToggleClock &&
+            (Partita()->Timer_active() || CheckPlayersLinedUp(*Partita())))
+            Partita()->SetTimer_active(!Partita()->Timer_active());
         return true;
     case TKeyCommand::Record:
         break;
@@ -597,7 +605,7 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
             ArrangeLayout();
         else if (watched == paLeft)
             ArrangeCourtPanels();
-        else if (watched == paRight && Partita && !Partita->DoubleTeam())
+        else if (watched == paRight && Partita() && !Partita()->DoubleTeam())
             paRight->update();
         break;
     default:
@@ -610,10 +618,10 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
 // Clock and pane timers
 
 void TfmMain::TimerTimer() {
-    if (!Partita || !Partita->Timer_active())
+    if (!Partita() || !Partita()->Timer_active())
         return;
     try {
-        Partita->AdvanceClock(-1);
+        Partita()->AdvanceClock(-1);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         // Every further tick would fail again, with a box every second.
@@ -627,16 +635,16 @@ void TfmMain::TimerTimer() {
 
 void TfmMain::StopClockAfterFailure() {
     try {
-        Partita->SetTimer_active(false);
+        Partita()->SetTimer_active(false);
     } catch (...) {
         // The stop could not be recorded: the clock stops all the same.
     }
-    if (Partita->Timer_active())
-        SetTimerActiveRaw(Partita.get(), false);
+    if (Partita()->Timer_active())
+        SetTimerActiveRaw(Partita(), false);
 }
 
 void TfmMain::PaneEntered() {
-    if (!Partita)
+    if (!Partita())
         return;
     if (SVMenu->Opened())
         MenuTimer->SetEnabled(true);
@@ -705,31 +713,31 @@ TCourtBoxMetrics TfmMain::CourtMetrics(TFrameStackBox* courtBox) const {
     court.CaptionWidth = CaptionOf(courtBox)->width();
     court.SplitterHeight = Splitter->height();
     court.BottomPanelHeight = paBottom->height();
-    court.DoubleTeam = Partita && Partita->DoubleTeam();
+    court.DoubleTeam = Partita() && Partita()->DoubleTeam();
     court.WindowScale = double(CurrentPPI()) / 96.0;
     return court;
 }
 
 void TfmMain::MostraPartita(TCNTeam* leftTeam, TCNTeam* rightTeam) {
-    const TCursorGuard cursor;
+    const THourglass cursor;
     const THiddenWhileBuilding hidden({paCampoLeft, paCampoRight, sbBenchLeft, sbBenchRight});
     FSquadraLeft = leftTeam;
     ResetScrollRanges();
-    if (Partita && Partita->DoubleTeam()) {
+    if (Partita() && Partita()->DoubleTeam()) {
         FSquadraRight = rightTeam;
         UpdateDoubleTeamCaptions();
     } else {
         FSquadraRight = nullptr;
         UpdateSingleTeamCaptions();
     }
-    if (!Partita) {
+    if (!Partita()) {
         ArrangeLayout();
         return;
     }
     // Every frame of the game goes, not only those made again: a game turned
     // from two teams to one would keep the opponents' frames in the right column.
     FreeGameFrames();
-    TfmTabellone* board = TfmTabellone::CreateForPartita(this, Partita.get());
+    TfmTabellone* board = TfmTabellone::CreateForPartita(this, Partita());
     board->OnMouseActivity = [this](TfmTabellone* sender) { SetActiveTabellone(sender); };
     board->OnCloseMenuPane = [this] { TryToCloseMenu(); };
     board->OnShowTeamMap = [](QWidget*, TCNTeam* team) {
@@ -742,12 +750,12 @@ void TfmMain::MostraPartita(TCNTeam* leftTeam, TCNTeam* rightTeam) {
     // Its size as made: once it fills its place, its own size would feed the
     // layout back and grow it a little at each pass.
     FTabelloneSize = board->size();
-    Partita->SetFrameTabellone(board);
+    Partita()->SetFrameTabellone(board);
     ArrangeLayout();
     RefreshTabellone();
     board->repaint();
     SetActivePlayer(nullptr);
-    if (Partita->DoubleTeam()) {
+    if (Partita()->DoubleTeam()) {
         CreatePlayerFrames(FSquadraLeft, paCampoLeft, sbBenchLeft);
         CreatePlayerFrames(FSquadraRight, paCampoRight, sbBenchRight);
     } else {
@@ -795,12 +803,12 @@ void TfmMain::CreatePlayerFrames(TCNTeam* team, TFrameStackBox* courtBox,
 }
 
 void TfmMain::RefreshTabellone() {
-    if (!Partita)
+    if (!Partita())
         return;
-    auto* board = qobject_cast<TfmTabellone*>(Partita->FrameTabellone());
+    auto* board = qobject_cast<TfmTabellone*>(Partita()->FrameTabellone());
     if (board)
         board->UpdateGUI();
-    Partita->RefreshScoreboard();
+    Partita()->RefreshScoreboard();
     if (board)
         board->UpdateColors();
 }
@@ -882,47 +890,28 @@ void TfmMain::ClearActiveFrames() {
 
 namespace {
 
-// One action of the File and Game menus: its design name, caption, hint and
-// short cut.
-struct TFileActionInfo {
-    TAction* TfmMain::*Field;
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-    TShortCut ShortCut;
-    bool GameMenu;
+// The actions of the File and Game menus.
+const TFormActionRow<TfmMain> FileActions[] = {
+    {&TfmMain::acNuovaPartita, "acNuovaPartita", "New...", "New game", nullptr, scCtrl + 'N'},
+    {&TfmMain::acApriPartita, "acApriPartita", "Open...", "Open saved game...", nullptr,
+     scCtrl + 'O', HelpContextGameFiles},
+    {&TfmMain::acSalva, "acSalva", "Save", "Save game", nullptr, scCtrl + 'S'},
+    {&TfmMain::acSalvaCome, "acSalvaCome", "Save as...", "Save as...", nullptr, scNone,
+     HelpContextGameFiles},
+    {&TfmMain::acChiudi, "acChiudi", "Close", "Close game", nullptr},
+    {&TfmMain::acUscita, "acUscita", "Quit", "Quit", nullptr, scAlt + 115 /* F4 */},
 };
-
-const TFileActionInfo FileActions[] = {
-    {&TfmMain::acNuovaPartita, "acNuovaPartita", "New...", "New game", scCtrl + 'N', false},
-    {&TfmMain::acApriPartita, "acApriPartita", "Open...", "Open saved game...", scCtrl + 'O',
-     false},
-    {&TfmMain::acSalva, "acSalva", "Save", "Save game", scCtrl + 'S', false},
-    {&TfmMain::acSalvaCome, "acSalvaCome", "Save as...", "Save as...", scNone, false},
-    {&TfmMain::acChiudi, "acChiudi", "Close", "Close game", scNone, false},
-    {&TfmMain::acUscita, "acUscita", "Quit", "Quit", scAlt + 115 /* F4 */, false},
-    {&TfmMain::acEditPartita, "acEditPartita", "Edit...", "Edit game...", scCtrl + 'E', true},
-    {&TfmMain::acReset, "acReset", "Reset", "Reset game", scNone, true},
+const TFormActionRow<TfmMain> GameActions[] = {
+    {&TfmMain::acEditPartita, "acEditPartita", "Edit...", "Edit game...", nullptr, scCtrl + 'E'},
+    {&TfmMain::acReset, "acReset", "Reset", "Reset game", nullptr},
     {&TfmMain::actnInversioneCampo, "actnInversioneCampo", "Switch teams",
-     "Switch view of teams on the court", scNone, true},
+     "Switch view of teams on the court", nullptr},
 };
 
 constexpr int RecentGameImageIndex = 29;
-constexpr int HelpContextFiles = 2000;
-constexpr int CsidlPersonal = 5; // the user's documents folder
-constexpr int HelpContextRecovery = 2010;
-constexpr int HelpContextReset = 1085;
 
 bool HasExtension(const QString& fileName, const char* extension) {
     return QFileInfo(fileName).suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
-}
-
-// Hands an error to the application's handler (the program's error box).
-void ReportToHandler(std::exception_ptr error) {
-    if (TApplication* app = TApplication::Instance())
-        app->HandleException(error);
-    else
-        std::rethrow_exception(error);
 }
 
 } // namespace
@@ -938,30 +927,28 @@ void TfmMain::BuildFileActions() {
     miGame = new TMenuItem(MainMenu);
     miGame->setObjectName(QStringLiteral("miGame"));
     miGame->SetCaption(QStringLiteral("&Game"));
-    for (const TFileActionInfo& info : FileActions) {
-        auto* action = new TAction(this);
-        action->setObjectName(QLatin1String(info.Name));
-        action->SetCaption(QLatin1String(info.Caption));
-        action->SetHint(QLatin1String(info.Hint));
-        action->SetShortCut(info.ShortCut);
-        action->SetCategory(info.GameMenu ? QStringLiteral("Game") : QStringLiteral("File"));
-        ActionList->AddAction(action);
-        this->*info.Field = action;
-        // Unnamed: the item follows its action's (translated) texts.
-        auto* item = new TMenuItem(MainMenu);
-        item->SetAction(action);
-        (info.GameMenu ? miGame : miFile)->Add(item);
-        // The short cuts work while the window has the focus, the menu closed.
-        addAction(action);
-        if (info.Field == &TfmMain::acChiudi) {
-            miRecentGames = new TMenuItem(MainMenu);
-            miRecentGames->setObjectName(QStringLiteral("miRecentGames"));
-            miRecentGames->OnClick = [this](TMenuItem*) { ShowRecentGames(); };
-            miFile->Insert(miFile->IndexOf(item), miRecentGames);
+    CreateFormActions(this, ActionList, FileActions);
+    CreateFormActions(this, ActionList, GameActions);
+    const auto addItems = [this](const auto& rows, TMenuItem* menu, const QString& category) {
+        for (const TFormActionRow<TfmMain>& row : rows) {
+            TAction* action = this->*row.Field;
+            action->SetCategory(category);
+            // Unnamed: the item follows its action's (translated) texts.
+            auto* item = new TMenuItem(MainMenu);
+            item->SetAction(action);
+            menu->Add(item);
         }
-    }
-    acApriPartita->SetHelpContext(HelpContextFiles);
-    acSalvaCome->SetHelpContext(HelpContextFiles);
+    };
+    addItems(FileActions, miFile, QStringLiteral("File"));
+    addItems(GameActions, miGame, QStringLiteral("Game"));
+    miRecentGames = new TMenuItem(MainMenu);
+    miRecentGames->setObjectName(QStringLiteral("miRecentGames"));
+    miRecentGames->OnClick = [this](TMenuItem*) { ShowRecentGames(); };
+    // Before Close.
+    const auto* closeRow =
+        std::find_if(std::begin(FileActions), std::end(FileActions),
+                     [](const auto& row) { return row.Field == &TfmMain::acChiudi; });
+    miFile->Insert(int(closeRow - std::begin(FileActions)), miRecentGames);
     MainMenu->Add(miFile);
     MainMenu->Add(miGame);
     MainMenu->setNativeMenuBar(false);
@@ -980,36 +967,27 @@ void TfmMain::BuildFileActions() {
         NuovaPartita();
     };
     acApriPartita->OnExecute = [this](TBasicAction*) { ApriPartitaExecute(); };
-    acSalva->OnExecute = [this](TBasicAction*) {
-        if (Partita)
-            SavePartita(Partita.get(), NomeFile());
-    };
+    acSalva->OnExecute = [this](TBasicAction*) { FDocument->Salva(); };
     acSalvaCome->OnExecute = [this](TBasicAction*) { SalvaComeExecute(); };
     acChiudi->OnExecute = [this](TBasicAction*) { ChiudiPartita(); };
     acUscita->OnExecute = [this](TBasicAction*) { close(); };
     acEditPartita->OnExecute = [this](TBasicAction*) {
-        if (!Partita)
+        if (!Partita())
             return;
-        EditPartita(Partita.get(), NomeFile());
-        MostraPartita(Partita->Team(), Partita->Opponents());
+        EditPartita(Partita(), NomeFile());
+        MostraPartita(Partita()->Team(), Partita()->Opponents());
     };
     acReset->OnExecute = [this](TBasicAction*) {
-        if (!Partita)
-            return;
-        if (ShowMessageDlg(CONFERMA_AZZERAMENTO(), mtWarning,
-                           TMsgDlgButtons{mbYes, mbNo, mbCancel, mbHelp},
-                           HelpContextReset) != mrYes)
-            return;
-        Partita->ResetGame();
-        MostraPartita(FSquadraLeft, FSquadraRight);
+        if (FDocument->ResetPartita())
+            MostraPartita(FSquadraLeft, FSquadraRight);
     };
     actnInversioneCampo->OnExecute = [this](TBasicAction*) {
-        if (!Partita)
+        if (!Partita())
             return;
-        if (FSquadraLeft == Partita->Team())
-            MostraPartita(Partita->Opponents(), Partita->Team());
+        if (FSquadraLeft == Partita()->Team())
+            MostraPartita(Partita()->Opponents(), Partita()->Team());
         else
-            MostraPartita(Partita->Team(), Partita->Opponents());
+            MostraPartita(Partita()->Team(), Partita()->Opponents());
     };
 
     pmRecent = new TQVXPopupMenu(this);
@@ -1025,81 +1003,27 @@ void TfmMain::BuildFileActions() {
 }
 
 QString TfmMain::AutoSaveFileName(const QString& fileName) {
-    return fileName + QStringLiteral(".autosave");
-}
-
-void TfmMain::DeleteAutoSaveCopy(const QString& fileName) {
-    // Without a file there is no copy: ".autosave" alone would name a file
-    // of the current folder that is none of ours.
-    if (fileName.isEmpty())
-        return;
-    const QString copy = AutoSaveFileName(fileName);
-    if (QFileInfo::exists(copy))
-        QFile::remove(copy);
+    return TCNGameDocument::AutoSaveFileName(fileName);
 }
 
 QString TfmMain::WorkingFolder() {
-    const QString stored = GetCNRegistry()->DefaultWorkingPath();
-    if (!stored.isEmpty() && QFileInfo(stored).isDir())
-        return stored;
-    const QString courtnote = ExpandPathMacros(this, QStringLiteral("{UserDocs}\\Courtnote\\"));
-    if (!courtnote.isEmpty() && QFileInfo(courtnote).isDir())
-        return courtnote;
-    return SpecialFolder(CsidlPersonal);
+    return FDocument->WorkingFolder();
 }
 
 QString TfmMain::SamplesFolder() {
-    const QString documents = SpecialFolder(CsidlPersonal);
-    return documents.isEmpty() ? QString() : documents + QStringLiteral("/Courtnote/Samples");
+    return TCNGameDocument::SamplesFolder();
 }
 
 void TfmMain::StopClock() {
-    if (Partita && Partita->Timer_active())
-        Partita->SetTimer_active(false);
+    FDocument->StopClock();
 }
 
 // ---------------------------------------------------------------------------
 // New, open, load
 
 void TfmMain::NuovaPartita() {
-    ChiudiPartita();
     const QFont windowFont = font();
-    const int choice = SelectOption(OPZIONI_PARTITA(), &windowFont, TITOLO_OPZIONI_PARTITA(), 0, 0);
-    if (choice < 0)
-        return;
-    Partita = CreateCNObject<TCNGame>();
-    try {
-        Partita->SetDoubleTeam(choice == 1);
-        Partita->Team()->SetNumber_Color(0xFFFFFF);
-        Partita->Opponents()->SetNumber_Color(0xFFFFFF);
-
-        TFileDialogRequest request;
-        request.Kind = TFileDialogKind::Save;
-        request.Title = NUOVA_PARTITA();
-        request.Filter = DIALOG_FILTER();
-        request.DefaultExt = QStringLiteral("cngame");
-        request.InitialDir = WorkingFolder();
-        request.OverwritePrompt = true;
-        const std::optional<QString> fileName = Dialogs().FileDialog(request);
-        if (!fileName) {
-            ClearPartita();
-            return;
-        }
-        SetNomeFile(*fileName);
-        SavePartita(Partita.get(), NomeFile());
-        GetCNRegistry()->SetDefaultWorkingPath(QFileInfo(*fileName).absolutePath() +
-                                               QLatin1Char('/'));
-        if (EditPartita(Partita.get(), NomeFile())) {
-            SavePartita(Partita.get(), NomeFile());
-            MostraPartita(Partita->Team(), Partita->Opponents());
-        } else {
-            // The file written above stays; no game is open.
-            ClearPartita();
-        }
-    } catch (...) {
-        ClearPartita();
-        throw;
-    }
+    FDocument->NuovaPartita(&windowFont);
 }
 
 void TfmMain::ApriPartitaExecute() {
@@ -1121,13 +1045,7 @@ void TfmMain::ApriPartitaExecute() {
 }
 
 void TfmMain::ApriPartita(const QString& fileName) {
-    ChiudiPartita();
-    CaricaPartita(fileName);
-    TCNRegistry* registry = GetCNRegistry();
-    registry->SetDefaultWorkingPath(QFileInfo(fileName).absolutePath() + QLatin1Char('/'));
-    registry->AddHistoryFile(fileName, pmRecent->MaxHistoryfiles());
-    UpdateRecentFiles();
-    MostraPartita(Partita->Team(), Partita->Opponents());
+    FDocument->ApriPartita(fileName);
 }
 
 void TfmMain::ApriSquadra(const QString& fileName) {
@@ -1135,159 +1053,39 @@ void TfmMain::ApriSquadra(const QString& fileName) {
     EditSquadra(fileName);
 }
 
-void TfmMain::LoadGameFile(TCNGame* game, const QString& fileName) {
-    try {
-        try {
-            game->LoadFromFile(fileName);
-        } catch (const Exception& xmlError) {
-            // Not XML: an older binary game file. When that fails too, the
-            // error of the form the file has is the one that explains.
-            try {
-                game->LoadFromBinaryFile(fileName);
-            } catch (const Exception&) {
-                if (LooksLikeXml(fileName))
-                    throw Exception(xmlError.Message());
-                throw;
-            }
-        }
-        game->CreateEventTypes();
-        game->CreateShootTypes();
-    } catch (const Exception& e) {
-        // The file named, whatever the reader said.
-        if (e.Message().contains(QFileInfo(fileName).fileName()))
-            throw;
-        throw Exception(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + e.Message());
-    }
-}
-
 void TfmMain::CaricaPartita(const QString& fileName) {
-    const TCursorGuard cursor;
-    if (Partita)
-        ClearPartita();
-    try {
-        Partita = CreateCNObject<TCNGame>();
-        const QString copy = AutoSaveFileName(fileName);
-        if (QFileInfo::exists(copy) && ShowMessageDlg(RECUPERO_PARTITA_SALVATA_AUTO(), mtWarning,
-                                                      mbYesNo, HelpContextRecovery) == mrYes) {
-            LoadGameFile(Partita.get(), copy);
-            if (Partita->Timer_active()) {
-                try {
-                    Partita->SetTimer_active(false);
-                } catch (const Exception&) {
-                    SetTimerActiveRaw(Partita.get(), false);
-                }
-            }
-            // The copy stays until the next tick replaces it or the game is
-            // closed: a second crash before then still finds what was rescued.
-            Partita->SetIsChanged(true);
-        } else {
-            LoadGameFile(Partita.get(), fileName);
-            Partita->Unchanged();
-        }
-    } catch (...) {
-        ClearPartita();
-        throw;
-    }
-    SetNomeFile(fileName);
-    QString message;
-    TContext context = cxGame;
-    Partita->CheckGameReady(message, context, true);
-    if (!message.isEmpty())
-        acEditPartita->Execute();
+    FDocument->CaricaPartita(fileName);
 }
 
 // ---------------------------------------------------------------------------
 // Save and close
 
 void TfmMain::SavePartita(TCNGame* partita, const QString& fileName) {
-    partita->Team()->RecalcTotals();
-    partita->Opponents()->RecalcTotals();
-    partita->SaveToFile(fileName);
-    if (!fileName.isEmpty() && fileName == NomeFile()) {
-        partita->Unchanged();
-        // The file now holds more than its copy: a crash must not offer the older game.
-        DeleteAutoSaveCopy(fileName);
-    }
+    FDocument->SavePartita(partita, fileName);
 }
 
 void TfmMain::SalvaComeExecute() {
-    if (!Partita)
-        return;
-    StopClock();
-    TFileDialogRequest request;
-    request.Kind = TFileDialogKind::Save;
-    request.Filter = DIALOG_FILTER();
-    request.DefaultExt = QStringLiteral("cngame");
-    request.InitialDir =
-        NomeFile().isEmpty() ? WorkingFolder() : QFileInfo(NomeFile()).absolutePath();
-    request.FileName = QFileInfo(NomeFile()).fileName();
-    request.OverwritePrompt = true;
-    const std::optional<QString> fileName = Dialogs().FileDialog(request);
-    if (!fileName)
-        return;
-    const TAutoSavePause pause = PauseAutoSave();
-    const QString oldName = NomeFile();
-    const QString oldId = Partita->Id();
-    // The new file carries the new Id; the game keeps its name and Id until
-    // that file is written.
-    Partita->SetId(QFileInfo(*fileName).fileName());
-    try {
-        SavePartita(Partita.get(), *fileName);
-    } catch (...) {
-        Partita->SetId(oldId);
-        Partita->SetIsChanged(true);
-        throw;
-    }
-    SetNomeFile(*fileName);
-    Partita->Unchanged();
-    if (oldName != *fileName)
-        DeleteAutoSaveCopy(oldName);
-    DeleteAutoSaveCopy(*fileName);
+    FDocument->SalvaCome();
 }
 
 bool TfmMain::QuerySavePartita() {
-    if (!Partita || !Partita->IsChanged())
-        return true;
-    StopClock();
-    switch (ShowMessageDlg(CONFERMA_SALVATAGGIO(), mtWarning, mbYesNoCancel, 0)) {
-    case mrYes:
-        SavePartita(Partita.get(), NomeFile());
-        return true;
-    case mrNo:
-        return true;
-    default:
-        return false;
-    }
+    return FDocument->QuerySavePartita();
 }
 
 void TfmMain::ChiudiPartita() {
-    if (!Partita)
-        return;
-    if (!QuerySavePartita())
-        Abort();
-    ClearPartita();
+    FDocument->ChiudiPartita();
 }
 
 bool TfmMain::CloseQuery() {
     if (!TfmBase::CloseQuery())
         return false;
-    StopSaveThread();
-    bool closes = false;
     try {
-        closes = QuerySavePartita();
+        return FDocument->CloseQuery();
     } catch (...) {
         // The save failed: the game stays open, changed, and protected.
-        StartSaveThread();
         ReportToHandler(std::current_exception());
         return false;
     }
-    if (!closes) {
-        // Kept open: auto-save goes on, or the game would be unprotected until the next start.
-        StartSaveThread();
-        return false;
-    }
-    ClearPartita();
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1301,6 +1099,8 @@ bool TfmMain::EditPartita(TCNGame* partita, const QString& fileName) {
     auto dialog = CreateForm<TfmInput>(PageSet(GamePageSet));
     fmInput = dialog.get();
     const TScopeExit forget([this] { fmInput = nullptr; });
+    // The tick saves the editor's changes while the game has none.
+    const auto editing = FDocument->Editing(clone.get());
     if (!fileName.isEmpty())
         dialog->SetPartitaPath(QFileInfo(fileName).absolutePath());
     dialog->SetPartita(clone.get());
@@ -1322,6 +1122,7 @@ bool TfmMain::EditSquadra(const QString& fileName) {
     auto dialog = CreateForm<TfmInput>(PageSet(TeamFilePageSet));
     fmInput = dialog.get();
     const TScopeExit forget([this] { fmInput = nullptr; });
+    const auto editing = FDocument->Editing(game.get());
     dialog->SetTeamFile(fileName);
     dialog->SetPartitaPath(QFileInfo(fileName).absolutePath());
     dialog->SetPartita(game.get());
@@ -1332,7 +1133,7 @@ bool TfmMain::EditSquadra(const QString& fileName) {
 // Recent games
 
 void TfmMain::UpdateRecentFiles() {
-    pmRecent->SetHistoryfiles(GetCNRegistry()->HistoryFiles().ToQStringList());
+    pmRecent->SetHistoryfiles(FDocument->RecentGames());
 }
 
 void TfmMain::ShowRecentGames() {
@@ -1370,77 +1171,18 @@ void TfmMain::FirstActionUpdate() {
 // ---------------------------------------------------------------------------
 // Auto-save
 
-TfmMain::TAutoSavePause::TAutoSavePause(TCNTimedThread* thread) : FThread(thread) {
-    if (FThread)
-        FThread->Suspend();
-}
-
-TfmMain::TAutoSavePause::~TAutoSavePause() {
-    if (FThread)
-        FThread->Resume();
-}
-
 TCNTimedThread* TfmMain::SaveThread() const {
-    return FSaveThread.data();
+    return FDocument->SaveThread();
 }
 
 void TfmMain::StartSaveThread() {
-    if (FSaveThread || GetCNConfig()->AttivaSalvaAuto() == 0)
-        return;
-    // It frees itself when it ends; OnTerminate forgets it.
-    auto* thread = new TCNTimedThread(GetCNConfig()->IntervalloSalvaAuto());
-    thread->setObjectName(QStringLiteral("FSaveThread"));
-    thread->OnTimer = [this](TCNTimedThread*) { SaveThreadTimer(); };
-    thread->OnTerminate = [this](TCNTimedThread* sender) {
-        if (FSaveThread == sender)
-            FSaveThread = nullptr;
-    };
-    FSaveThread = thread;
-    thread->Resume();
+    FDocument->StartSaveThread();
 }
 
 void TfmMain::StopSaveThread() {
-    if (!FSaveThread)
-        return;
-    FSaveThread->OnTimer = nullptr;
-    FSaveThread->Terminate();
-    while (FSaveThread) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (FSaveThread)
-            QThread::msleep(2);
-    }
+    FDocument->StopSaveThread();
 }
 
 void TfmMain::SaveThreadTimer() {
-    if (FAutoSaveInProgress)
-        return;
-    FAutoSaveInProgress = true;
-    const TScopeExit done([this] { FAutoSaveInProgress = false; });
-    const QString fileName = NomeFile();
-    if (fileName.isEmpty())
-        return;
-    TCNGame* game = nullptr;
-    if (Partita && Partita->IsChanged())
-        game = Partita.get();
-    else if (fmInput && fmInput->Partita() && fmInput->Partita()->IsChanged())
-        game = fmInput->Partita();
-    if (!game)
-        return;
-    // The copy never stands for the file: the game stays changed on every way out.
-    const TScopeExit stillChanged([game] { game->SetIsChanged(true); });
-    const QString copy = AutoSaveFileName(fileName);
-    try {
-        SavePartita(game, copy);
-        FAutoSaveFailureReported = false;
-    } catch (const Exception& e) {
-        // Once, not at every tick; the ticks go on trying.
-        if (FAutoSaveFailureReported)
-            return;
-        FAutoSaveFailureReported = true;
-        const QString text =
-            e.Message().contains(QFileInfo(copy).fileName())
-                ? e.Message()
-                : QDir::toNativeSeparators(copy) + QStringLiteral(": ") + e.Message();
-        ReportToHandler(std::make_exception_ptr(Exception(text)));
-    }
+    FDocument->SaveThreadTimer();
 }

@@ -2,17 +2,17 @@
 // the order of what it creates, the error handler it installs, and the one
 // handler that shows an error of the start and ends.
 
-#include "StartupFixture.h"
+#include "ui/app/StartupFixture.h"
 
 #include "controls/QVXExtCtrls.h"
 #include "model/CNConsts.h"
 #include "platform/comp/Components.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "ui/FMainModern.h"
-#include "ui/app/CNEntry.h"
 #include "ui/app/FSplash.h"
 #include "ui/app/MultiLanguageDefine.h"
+#include "ui/main/CNEntry.h"
+#include "ui/main/FMainModern.h"
 
 #include <QApplication>
 #include <QMouseEvent>

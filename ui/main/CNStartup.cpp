@@ -1,4 +1,4 @@
-#include "ui/app/CNStartup.h"
+#include "ui/main/CNStartup.h"
 
 #include "controls/DQVXActionResourcesVCL.h"
 #include "controls/FQVSelectOption.h"
@@ -27,6 +27,8 @@
 #include "platform/ui/IconFont.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/Styles.h"
+#include "reports/QVFopReport.h"
+#include "reports/QVXXslUtils.h"
 #include "ui/app/FAboutCNScoring.h"
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
@@ -91,6 +93,15 @@ const TProcessWide ProcessWide[] = {
          RegisterPdfViewer({}, true);
          InitializeQVDbBlob();
          InitializeCNScoringLib();
+     }},
+    {"XSL renderer and XSL-FO component (fresh ones; the latter's PDF viewer after the blob "
+     "panel's)",
+     "reports/QVXXslUtils + reports/QVFopReport",
+     [] {
+         FinalizeQVXXslUtils();
+         InitializeQVXXslUtils();
+         FinalizeQVFopReport();
+         InitializeQVFopReport();
      }},
     {"blob panel: viewer registries, and the folder of shown contents (removed)",
      "controls/QVDbBlob",
@@ -162,6 +173,8 @@ void StartControls() {
     // Before the model's start: the blob panel's show-PDF routine is the one used.
     InitializeQVDbBlob();
     InstallContentEditors();
+    InitializeQVXXslUtils();
+    InitializeQVFopReport();
 }
 
 void StartModel() {

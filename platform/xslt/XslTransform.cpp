@@ -1,0 +1,341 @@
+#include "platform/xslt/XslTransform.h"
+
+#include <libexslt/exslt.h>
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+#include <libxslt/documents.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xslt.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <climits>
+#include <cstdarg>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Entities are substituted (internal ones, within libxml2's limits: no huge
+// mode); the declared encoding is ignored, as every text arrives as UTF-8; no
+// network. No DTD is loaded: XML_PARSE_DTDLOAD is left out.
+constexpr int ParseOptions =
+    XML_PARSE_NOENT | XML_PARSE_NOCDATA | XML_PARSE_NONET | XML_PARSE_IGNORE_ENC;
+
+// What one transformation collects from the libraries' callbacks.
+struct TCall {
+    QString Folder;       // canonical folder files may be read from; empty: none
+    QStringList Messages; // the libraries' messages, one per line, in order
+    QString Pending;      // a message not yet ended by its line break
+    QString FirstError;   // the first parse error of the text being parsed
+    int FirstErrorLine = 0;
+    QString Refusal; // what the security rules refused, when anything
+    int RefusalLine = 0;
+
+    void Refuse(const QString& what, int line = 0) {
+        if (Refusal.isEmpty()) {
+            Refusal = what;
+            RefusalLine = line;
+        }
+        Messages.append(what);
+    }
+    QString Text() const {
+        QStringList lines = Messages;
+        if (!Pending.trimmed().isEmpty())
+            lines.append(Pending.trimmed());
+        return lines.join(QLatin1Char('\n'));
+    }
+};
+
+thread_local TCall* CurrentCall = nullptr;
+
+void CollectGeneric(void* /*context*/, const char* format, ...) {
+    if (!CurrentCall)
+        return;
+    va_list args;
+    va_start(args, format);
+    const QString piece = QString::vasprintf(format, args);
+    va_end(args);
+    CurrentCall->Pending += piece;
+    qsizetype end;
+    while ((end = CurrentCall->Pending.indexOf(QLatin1Char('\n'))) >= 0) {
+        const QString line = CurrentCall->Pending.left(end).trimmed();
+        CurrentCall->Pending.remove(0, end + 1);
+        if (!line.isEmpty())
+            CurrentCall->Messages.append(line);
+    }
+}
+
+void CollectStructured(void* /*context*/, xmlErrorPtr error) {
+    if (!CurrentCall || !error || error->level < XML_ERR_ERROR)
+        return;
+    const QString message = QString::fromUtf8(error->message ? error->message : "").trimmed();
+    if (CurrentCall->FirstError.isEmpty()) {
+        CurrentCall->FirstError = message;
+        CurrentCall->FirstErrorLine = error->line;
+    }
+    CurrentCall->Messages.append(
+        error->line > 0 ? QStringLiteral("line %1: %2").arg(error->line).arg(message) : message);
+}
+
+// The local file a URI names, empty for any other scheme.
+QString LocalFile(const char* uri) {
+    if (!uri)
+        return {};
+    const QString text = QString::fromUtf8(uri);
+    const QUrl url(text);
+    if (url.scheme() == QLatin1String("file"))
+        return url.toLocalFile();
+    if (!url.scheme().isEmpty() && url.scheme().size() > 1) // "C:" stays a path
+        return {};
+    if (QFileInfo::exists(text))
+        return text;
+    return QUrl::fromPercentEncoding(text.toUtf8());
+}
+
+// True when file exists inside the call's folder (links followed).
+bool InsideCallFolder(const QString& file) {
+    if (!CurrentCall || CurrentCall->Folder.isEmpty() || file.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    return !canonical.isEmpty() && canonical.startsWith(CurrentCall->Folder + QLatin1Char('/'));
+}
+
+int CheckRead(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char* value) {
+    if (InsideCallFolder(QString::fromUtf8(value ? value : "")))
+        return 1;
+    if (CurrentCall)
+        CurrentCall->Refuse(
+            QStringLiteral("Reading \"%1\" refused").arg(QString::fromUtf8(value ? value : "")));
+    return 0;
+}
+
+int RefuseWrite(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char* value) {
+    if (CurrentCall)
+        CurrentCall->Refuse(
+            QStringLiteral("Writing \"%1\" refused").arg(QString::fromUtf8(value ? value : "")));
+    return 0;
+}
+
+int RefuseNetwork(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char* value) {
+    if (CurrentCall)
+        CurrentCall->Refuse(QStringLiteral("Network access to \"%1\" refused")
+                                .arg(QString::fromUtf8(value ? value : "")));
+    return 0;
+}
+
+// No external entity and no DTD, from anywhere.
+xmlParserInputPtr RefuseEntity(const char* url, const char* id, xmlParserCtxtPtr context) {
+    if (CurrentCall) {
+        const char* name = url ? url : (id ? id : "");
+        const int line = context && context->input ? context->input->line : 0;
+        CurrentCall->Refuse(
+            QStringLiteral("External entity \"%1\" refused").arg(QString::fromUtf8(name)), line);
+    }
+    return nullptr;
+}
+
+struct TParserContextDeleter {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+using TParserContext = std::unique_ptr<xmlParserCtxt, TParserContextDeleter>;
+struct TDocDeleter {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using TDoc = std::unique_ptr<xmlDoc, TDocDeleter>;
+struct TStylesheetDeleter {
+    void operator()(xsltStylesheet* style) const { xsltFreeStylesheet(style); }
+};
+using TStylesheet = std::unique_ptr<xsltStylesheet, TStylesheetDeleter>;
+struct TTransformContextDeleter {
+    void operator()(xsltTransformContext* context) const { xsltFreeTransformContext(context); }
+};
+using TTransformContext = std::unique_ptr<xsltTransformContext, TTransformContextDeleter>;
+struct TSecurityPrefsDeleter {
+    void operator()(xsltSecurityPrefs* prefs) const { xsltFreeSecurityPrefs(prefs); }
+};
+using TSecurityPrefs = std::unique_ptr<xsltSecurityPrefs, TSecurityPrefsDeleter>;
+struct TXmlCharDeleter {
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+
+// Parses bytes as UTF-8 into a document; null when they are not well-formed.
+// dict, when given, is shared with the document (libxslt compares names by it).
+TDoc ParseBytes(const QByteArray& bytes, const QByteArray& url, xmlDictPtr dict) {
+    if (bytes.size() > INT_MAX)
+        return nullptr;
+    TParserContext context(xmlNewParserCtxt());
+    if (!context)
+        return nullptr;
+    if (dict) {
+        xmlDictFree(context->dict);
+        context->dict = dict;
+        xmlDictReference(dict);
+    }
+    TDoc doc(xmlCtxtReadMemory(context.get(), bytes.constData(), int(bytes.size()),
+                               url.isEmpty() ? nullptr : url.constData(), "UTF-8", ParseOptions));
+    if (!context->wellFormed || (CurrentCall && !CurrentCall->Refusal.isEmpty()))
+        doc.reset();
+    return doc;
+}
+
+// libxslt's loader of imports, includes and document(): files inside the
+// stylesheet's folder only, parsed as the main texts are.
+xmlDocPtr LoadDocument(const xmlChar* uri, xmlDictPtr dict, int /*options*/, void* /*context*/,
+                       xsltLoadType /*type*/) {
+    const QString file = LocalFile(reinterpret_cast<const char*>(uri));
+    if (!InsideCallFolder(file)) {
+        if (CurrentCall)
+            CurrentCall->Refuse(QStringLiteral("Reading \"%1\" refused")
+                                    .arg(QString::fromUtf8(reinterpret_cast<const char*>(uri))));
+        return nullptr;
+    }
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return nullptr;
+    return ParseBytes(input.readAll(), QByteArray(reinterpret_cast<const char*>(uri)), dict)
+        .release();
+}
+
+// Installs the call's handlers, loaders and security rules, and puts the
+// libraries' own back on every way out.
+class TCallScope {
+public:
+    explicit TCallScope(TCall& call)
+        : FPreviousCall(CurrentCall), FGenericError(xmlGenericError),
+          FGenericContext(xmlGenericErrorContext), FStructuredError(xmlStructuredError),
+          FStructuredContext(xmlStructuredErrorContext), FXsltError(xsltGenericError),
+          FXsltContext(xsltGenericErrorContext), FEntityLoader(xmlGetExternalEntityLoader()),
+          FDocLoader(xsltDocDefaultLoader), FDefaultPrefs(xsltGetDefaultSecurityPrefs()),
+          FPrefs(xsltNewSecurityPrefs()) {
+        CurrentCall = &call;
+        xmlSetGenericErrorFunc(nullptr, CollectGeneric);
+        xmlSetStructuredErrorFunc(nullptr, CollectStructured);
+        xsltSetGenericErrorFunc(nullptr, CollectGeneric);
+        xmlSetExternalEntityLoader(RefuseEntity);
+        xsltSetLoaderFunc(LoadDocument);
+        if (FPrefs) {
+            xsltSetSecurityPrefs(FPrefs.get(), XSLT_SECPREF_READ_FILE, CheckRead);
+            xsltSetSecurityPrefs(FPrefs.get(), XSLT_SECPREF_WRITE_FILE, RefuseWrite);
+            xsltSetSecurityPrefs(FPrefs.get(), XSLT_SECPREF_CREATE_DIRECTORY, RefuseWrite);
+            xsltSetSecurityPrefs(FPrefs.get(), XSLT_SECPREF_READ_NETWORK, RefuseNetwork);
+            xsltSetSecurityPrefs(FPrefs.get(), XSLT_SECPREF_WRITE_NETWORK, RefuseNetwork);
+        }
+        // Imports and includes are checked against the default rules.
+        xsltSetDefaultSecurityPrefs(FPrefs.get());
+    }
+    ~TCallScope() {
+        xsltSetDefaultSecurityPrefs(FDefaultPrefs);
+        xsltSetLoaderFunc(FDocLoader);
+        xmlSetExternalEntityLoader(FEntityLoader);
+        xsltSetGenericErrorFunc(FXsltContext, FXsltError);
+        xmlSetStructuredErrorFunc(FStructuredContext, FStructuredError);
+        xmlSetGenericErrorFunc(FGenericContext, FGenericError);
+        CurrentCall = FPreviousCall;
+    }
+    TCallScope(const TCallScope&) = delete;
+    TCallScope& operator=(const TCallScope&) = delete;
+
+    xsltSecurityPrefsPtr Prefs() const { return FPrefs.get(); }
+
+private:
+    TCall* FPreviousCall;
+    xmlGenericErrorFunc FGenericError;
+    void* FGenericContext;
+    xmlStructuredErrorFunc FStructuredError;
+    void* FStructuredContext;
+    xmlGenericErrorFunc FXsltError;
+    void* FXsltContext;
+    xmlExternalEntityLoader FEntityLoader;
+    xsltDocLoaderFunc FDocLoader;
+    xsltSecurityPrefsPtr FDefaultPrefs;
+    TSecurityPrefs FPrefs;
+};
+
+void InitializeLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        exsltRegisterAll();
+    });
+}
+
+TDoc ParseText(TCall& call, const QString& text, const QByteArray& url, const QString& what) {
+    call.FirstError.clear();
+    call.FirstErrorLine = 0;
+    TDoc doc = ParseBytes(text.toUtf8(), url, nullptr);
+    if (doc)
+        return doc;
+    QString message = call.Refusal.isEmpty() ? call.FirstError : call.Refusal;
+    const int line = call.Refusal.isEmpty() ? call.FirstErrorLine : call.RefusalLine;
+    if (message.isEmpty())
+        message = QStringLiteral("not well-formed");
+    throw EXslError(line > 0 ? QStringLiteral("%1, line %2: %3").arg(what).arg(line).arg(message)
+                             : QStringLiteral("%1: %2").arg(what, message));
+}
+
+QString Failure(const TCall& call, const QString& fallback) {
+    if (!call.Refusal.isEmpty())
+        return call.Refusal;
+    const QString text = call.Text();
+    return text.isEmpty() ? fallback : text;
+}
+
+} // namespace
+
+QString TransformXml(const QString& xml, const QString& xsl, const QString& stylesheetFile) {
+    InitializeLibraries();
+    TCall call;
+    QByteArray baseUrl;
+    if (!stylesheetFile.isEmpty()) {
+        const QFileInfo info(stylesheetFile);
+        call.Folder = info.absoluteDir().canonicalPath();
+        baseUrl = QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded();
+    }
+    TCallScope scope(call);
+    if (!scope.Prefs())
+        throw EXslError(QStringLiteral("Cannot set up the XSL security rules"));
+
+    TDoc data = ParseText(call, xml, {}, QStringLiteral("XML document"));
+    TDoc styleDoc = ParseText(call, xsl, baseUrl, QStringLiteral("XSL stylesheet"));
+    // On success the stylesheet owns its document; on failure it is still ours.
+    TStylesheet style(xsltParseStylesheetDoc(styleDoc.get()));
+    if (!style || style->errors > 0 || !call.Refusal.isEmpty()) {
+        if (!style)
+            styleDoc.reset();
+        else
+            styleDoc.release();
+        throw EXslError(QStringLiteral("XSL stylesheet: %1")
+                            .arg(Failure(call, QStringLiteral("not a valid stylesheet"))));
+    }
+    styleDoc.release();
+
+    // Whatever encoding the stylesheet declares for its output, the result is
+    // UTF-8, and says so in its declaration or meta element.
+    xmlFree(const_cast<xmlChar*>(style->encoding));
+    style->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));
+
+    TTransformContext context(xsltNewTransformContext(style.get(), data.get()));
+    if (!context)
+        throw EXslError(QStringLiteral("Cannot start the transformation"));
+    xsltSetCtxtSecurityPrefs(scope.Prefs(), context.get());
+    TDoc result(
+        xsltApplyStylesheetUser(style.get(), data.get(), nullptr, nullptr, nullptr, context.get()));
+    if (!result || context->state != XSLT_STATE_OK || !call.Refusal.isEmpty())
+        throw EXslError(Failure(call, QStringLiteral("The transformation stopped")));
+
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    if (xsltSaveResultToString(&bytes, &size, result.get(), style.get()) != 0)
+        throw EXslError(QStringLiteral("Cannot write the transformation's result"));
+    const std::unique_ptr<xmlChar, TXmlCharDeleter> owned(bytes);
+    return bytes ? QString::fromUtf8(reinterpret_cast<const char*>(bytes), size) : QString();
+}

@@ -1,0 +1,310 @@
+#include "XlsxTestWorkbook.h"
+
+#include "platform/xlsx/XlsxTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QString Name = QStringLiteral("Box.xlsx");
+
+// A string cell of shared string n.
+QString S(const char* ref, int n, int style = 0) {
+    return QStringLiteral("<c r=\"%1\" t=\"s\"%2><v>%3</v></c>")
+        .arg(QLatin1String(ref), style ? QStringLiteral(" s=\"%1\"").arg(style) : QString())
+        .arg(n);
+}
+QString F(const char* ref, const char* formula, const char* cached = "0") {
+    return QStringLiteral("<c r=\"%1\"><f>%2</f><v>%3</v></c>")
+        .arg(QLatin1String(ref), QLatin1String(formula), QLatin1String(cached));
+}
+
+TXlsxTable Table(const QString& name, QStringList fields,
+                 std::vector<std::vector<TXlsxValue>> records) {
+    return {name, std::move(fields), std::move(records)};
+}
+
+std::vector<TXlsxTable> BoxTables(int players) {
+    std::vector<std::vector<TXlsxValue>> rows;
+    for (int i = 1; i <= players; ++i)
+        rows.push_back({QStringLiteral("P%1").arg(i), qint64(i)});
+    return {
+        Table("Partita", {"Season", "Team.Description"}, {{QString("2025-26"), QString("Lions")}}),
+        Table("Team", {"Points"}, {{qint64(42)}}),
+        Table("TeamDetail", {"PlayerSurname", "Total_Points"}, rows)};
+}
+
+// A box score: a header, a band of players with a formula of its own, a
+// totals row summing the band, a merged note, a print area, a conditional
+// format on the band and a second sheet pointing at the totals.
+TTestWorkbook BoxTemplate() {
+    TTestWorkbook wb;
+    wb.Strings = {"{{Partita.Season}}",
+                  "{{TeamDetail.PlayerSurname}}",
+                  "{{TeamDetail.Total_Points}}",
+                  "Total",
+                  "Pts: {{Team.Points}}",
+                  "{{Partita.Team.Description}}",
+                  "Note"};
+    TTestSheet box;
+    box.Name = "Box";
+    box.Dimension = "A1:C6";
+    box.Data = "<sheetData>"
+               "<row r=\"1\">" +
+               S("A1", 0, 1) + S("B1", 5) +
+               "</row>"
+               "<row r=\"2\">" +
+               S("A2", 4) +
+               "</row>"
+               "<row r=\"3\" ht=\"20\" customHeight=\"1\">" +
+               S("A3", 1, 2) + S("B3", 2, 3) + F("C3", "B3*2") +
+               "</row>"
+               "<row r=\"4\">" +
+               S("A4", 3) + F("B4", "SUM(B3:B3)") +
+               "</row>"
+               "<row r=\"6\">" +
+               S("A6", 6) +
+               "</row>"
+               "</sheetData>"
+               "<mergeCells count=\"1\"><mergeCell ref=\"A6:C6\"/></mergeCells>"
+               "<conditionalFormatting sqref=\"B3\"><cfRule type=\"cellIs\" dxfId=\"0\" "
+               "priority=\"1\" operator=\"greaterThan\"><formula>$B$4</formula></cfRule>"
+               "</conditionalFormatting>";
+    TTestSheet other;
+    other.Name = "Other";
+    other.Data = "<sheetData><row r=\"1\">" + F("A1", "Box!B4") + F("B1", "SUM(Box!B3:B3)") +
+                 F("C1", "Box!A1") + "</row></sheetData>";
+    wb.Sheets = {box, other};
+    wb.DefinedNames = "<definedName name=\"Band_TeamDetail\">Box!$3:$3</definedName>"
+                      "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">"
+                      "Box!$A$1:$C$6</definedName>";
+    return wb;
+}
+
+TEST(XlsxTemplate, HeaderTagsTakeTheFirstRecordTypedOrAsText) {
+    TFilledWorkbook out(FillXlsxTemplate(BoxTemplate().Bytes(), Name, BoxTables(2)));
+    const TTestCell season = out.Cell(0, "A1");
+    EXPECT_EQ(season.Type, "s");
+    EXPECT_EQ(season.Text, "2025-26");
+    EXPECT_EQ(season.Style, "1");
+    EXPECT_EQ(out.Cell(0, "B1").Text, "Lions"); // the table ends at the first dot
+    EXPECT_EQ(out.Cell(0, "A2").Text, "Pts: 42");
+}
+
+TEST(XlsxTemplate, ABandOfTwelveRecordsMovesEverythingBelowIt) {
+    TFilledWorkbook out(FillXlsxTemplate(BoxTemplate().Bytes(), Name, BoxTables(12)));
+    QList<int> rows = {1, 2};
+    for (int r = 3; r <= 14; ++r)
+        rows << r;
+    rows << 15 << 17;
+    EXPECT_EQ(out.RowNumbers(0), rows);
+    for (int i = 1; i <= 12; ++i) {
+        const QString r = QString::number(i + 2);
+        const TTestCell name = out.Cell(0, "A" + r);
+        EXPECT_EQ(name.Text, QStringLiteral("P%1").arg(i));
+        EXPECT_EQ(name.Style, "2");
+        const TTestCell points = out.Cell(0, "B" + r);
+        EXPECT_EQ(points.Type, "");
+        EXPECT_EQ(points.Value, QString::number(i));
+        EXPECT_EQ(points.Style, "3");
+        EXPECT_EQ(out.Cell(0, "C" + r).Formula, "B" + r + "*2"); // follows its copy
+    }
+    // Band rows keep their height.
+    for (pugi::xml_node row : out.SheetRoot(0).child("sheetData").children("row"))
+        if (row.attribute("r").as_int() >= 3 && row.attribute("r").as_int() <= 14) {
+            EXPECT_STREQ(row.attribute("ht").value(), "20");
+        }
+    const TTestCell total = out.Cell(0, "B15");
+    EXPECT_EQ(total.Formula, "SUM(B3:B14)");
+    EXPECT_EQ(total.Value, ""); // no cached value: the workbook recalculates
+    EXPECT_EQ(out.Cell(0, "A17").Text, "Note");
+    EXPECT_STREQ(out.SheetRoot(0).child("mergeCells").child("mergeCell").attribute("ref").value(),
+                 "A17:C17");
+    EXPECT_STREQ(out.SheetRoot(0).child("dimension").attribute("ref").value(), "A1:C17");
+    const pugi::xml_node cf = out.SheetRoot(0).child("conditionalFormatting");
+    EXPECT_STREQ(cf.attribute("sqref").value(), "B3:B14");
+    EXPECT_STREQ(cf.child("cfRule").child("formula").text().get(), "$B$15");
+    EXPECT_EQ(out.DefinedName("_xlnm.Print_Area"), "Box!$A$1:$C$17");
+    EXPECT_EQ(out.DefinedName("Band_TeamDetail"), "Box!$3:$14");
+    // The other sheet follows.
+    EXPECT_EQ(out.Cell(1, "A1").Formula, "Box!B15");
+    EXPECT_EQ(out.Cell(1, "B1").Formula, "SUM(Box!B3:B14)");
+    EXPECT_EQ(out.Cell(1, "C1").Formula, "Box!A1");
+    // The calculation chain goes, with its type and relationship; a full
+    // recalculation is asked for.
+    EXPECT_FALSE(out.HasPart("xl/calcChain.xml"));
+    EXPECT_FALSE(out.Part("[Content_Types].xml").contains("calcChain"));
+    EXPECT_FALSE(out.Part("xl/_rels/workbook.xml.rels").contains("calcChain"));
+    EXPECT_TRUE(out.Part("xl/workbook.xml").contains("fullCalcOnLoad=\"1\""));
+    // Touched parts keep their declaration and namespaces.
+    EXPECT_TRUE(out.Part("xl/worksheets/sheet1.xml").startsWith("<?xml version=\"1.0\""));
+    EXPECT_TRUE(out.Part("xl/worksheets/sheet1.xml").contains("xmlns:r="));
+}
+
+TEST(XlsxTemplate, ABandWithoutRecordsStaysOnceEmptied) {
+    TFilledWorkbook out(FillXlsxTemplate(BoxTemplate().Bytes(), Name, BoxTables(0)));
+    EXPECT_EQ(out.RowNumbers(0), QList<int>({1, 2, 3, 4, 6}));
+    const TTestCell name = out.Cell(0, "A3");
+    EXPECT_TRUE(name.Exists);
+    EXPECT_EQ(name.Type, "");
+    EXPECT_EQ(name.Value, "");
+    EXPECT_EQ(name.Style, "2");
+    EXPECT_EQ(out.Cell(0, "B4").Formula, "SUM(B3:B3)");
+    EXPECT_EQ(out.DefinedName("_xlnm.Print_Area"), "Box!$A$1:$C$6");
+    EXPECT_EQ(out.Cell(1, "A1").Formula, "Box!B4");
+}
+
+TEST(XlsxTemplate, ValuesAreTypedAndTextsSafe) {
+    struct TCase {
+        const char* Field;
+        TXlsxValue Value;
+        const char* Type;
+        const char* Shown; // <v>, or the shared string for texts
+    } cases[] = {
+        {"Int", qint64(-42), "", "-42"},
+        {"Float", 0.1, "", "0.1"},
+        {"Tiny", 1e-7, "", "1e-07"},
+        {"Precise", 1.0 / 3, "", "0.3333333333333333"},
+        {"Yes", true, "b", "1"},
+        {"No", false, "b", "0"},
+        {"Date", TXlsxDateTime{45352}, "", "45352"}, // 2024-03-01
+        {"When", TXlsxDateTime{45352.75}, "", "45352.75"},
+        {"Markup", QString("<&>\"'"), "s", "<&>\"'"},
+        {"Control",
+         QString("a\x01"
+                 "b\tc"),
+         "s", "a_x0001_b\tc"},
+        {"Formula", QString("=1+1"), "s", "=1+1"},
+        {"Escape", QString("_x0041_"), "s", "_x005F_x0041_"},
+        {"Null", std::monostate{}, "", ""},
+    };
+    TTestWorkbook wb;
+    QString row;
+    TXlsxTable values{"Values", {}, {{}}};
+    int col = 0;
+    for (const TCase& c : cases) {
+        wb.Strings << QStringLiteral("{{Values.%1}}").arg(c.Field);
+        const QByteArray ref = QString(QChar('A' + col) + QStringLiteral("1")).toLatin1();
+        row += S(ref.constData(), col, 7);
+        values.Fields << c.Field;
+        values.Records[0].push_back(c.Value);
+        ++col;
+    }
+    wb.Strings << "{{Values.Int}} / {{Values.Yes}} / {{Values.When}} / {{Values.Null}}.";
+    wb.Sheets.push_back({});
+    wb.Sheets[0].Name = "Values";
+    wb.Sheets[0].Data = "<sheetData><row r=\"1\">" + row + "</row><row r=\"2\">" + S("A2", col) +
+                        "</row></sheetData>";
+    TFilledWorkbook out(FillXlsxTemplate(wb.Bytes(), Name, {values}));
+    col = 0;
+    for (const TCase& c : cases) {
+        const TTestCell cell = out.Cell(0, QString(QChar('A' + col++)) + "1");
+        EXPECT_EQ(cell.Type, c.Type) << c.Field;
+        EXPECT_EQ(cell.Type == "s" ? cell.Text : cell.Value, c.Shown) << c.Field;
+        EXPECT_EQ(cell.Formula, "") << c.Field;
+        EXPECT_EQ(cell.Style, "7") << c.Field; // the template's format stays
+    }
+    EXPECT_EQ(out.Cell(0, "A2").Text, "-42 / TRUE / 2024-03-01 18:00:00 / .");
+}
+
+TEST(XlsxTemplate, BadTagsAndBandsAreRefusedNamingThem) {
+    struct TCase {
+        QString Tag;
+        QString DefinedNames;
+        QString Rels;
+        QString Expected;
+    } cases[] = {
+        {"{{Nope.X}}", "", "", "sheet \"Box\" cell A1: unknown table \"Nope\""},
+        {"{{Team.Nope}}", "", "", "table \"Team\" has no field \"Nope\""},
+        {"{{TeamPoints}}", "", "", "tag \"{{TeamPoints}}\" is not {{Table.Field}}"},
+        {"x", "<definedName name=\"Band_Nope\">Box!$2:$2</definedName>", "",
+         "band \"Band_Nope\": unknown table \"Nope\""},
+        {"x", "<definedName name=\"Band_Team\">Box!$A$2:$C$2</definedName>", "",
+         "must cover whole rows of one worksheet"},
+        {"x",
+         "<definedName name=\"Band_Team\">Box!$2:$3</definedName>"
+         "<definedName name=\"Band_TeamDetail\">Box!$3:$3</definedName>",
+         "", "overlaps band \"Band_Team\""},
+        {"x", "<definedName name=\"Band_Team\">Box!$2:$2</definedName>",
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+         "2006/relationships/table\" Target=\"../tables/table1.xml\"/>",
+         "holds a band and the table \"xl/tables/table1.xml\""},
+    };
+    for (const TCase& c : cases) {
+        TTestWorkbook wb;
+        wb.Strings = {c.Tag};
+        wb.Sheets.push_back({});
+        wb.Sheets[0].Name = "Box";
+        wb.Sheets[0].Data = "<sheetData><row r=\"1\">" + S("A1", 0) + "</row></sheetData>";
+        wb.Sheets[0].Rels = c.Rels;
+        wb.DefinedNames = c.DefinedNames;
+        try {
+            FillXlsxTemplate(wb.Bytes(), Name, BoxTables(1));
+            ADD_FAILURE() << c.Expected.toStdString();
+        } catch (const EXlsxError& e) {
+            EXPECT_TRUE(e.Message().startsWith("Template \"Box.xlsx\": "))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(c.Expected)) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(XlsxTemplate, SharedFormulasAcrossABandBecomeFormulasOfTheirOwn) {
+    TTestWorkbook wb;
+    wb.Strings = {"{{TeamDetail.Total_Points}}"};
+    wb.Sheets.push_back({});
+    wb.Sheets[0].Name = "Box";
+    wb.Sheets[0].Data = "<sheetData>"
+                        "<row r=\"1\"><c r=\"C1\"><f t=\"shared\" ref=\"C1:C3\" si=\"0\">A1*2</f>"
+                        "<v>0</v></c></row>"
+                        "<row r=\"2\">" +
+                        S("A2", 0) +
+                        "<c r=\"C2\"><f t=\"shared\" si=\"0\"/><v>0</v></c></row>"
+                        "<row r=\"3\"><c r=\"C3\"><f t=\"shared\" si=\"0\"/><v>0</v></c></row>"
+                        "</sheetData>";
+    wb.DefinedNames = "<definedName name=\"Band_TeamDetail\">Box!$2:$2</definedName>";
+    TFilledWorkbook out(FillXlsxTemplate(wb.Bytes(), Name, BoxTables(3)));
+    EXPECT_EQ(out.Cell(0, "C1").Formula, "A1*2");
+    EXPECT_EQ(out.Cell(0, "C2").Formula, "A2*2");
+    EXPECT_EQ(out.Cell(0, "C3").Formula, "A3*2");
+    EXPECT_EQ(out.Cell(0, "C4").Formula, "A4*2");
+    EXPECT_EQ(out.Cell(0, "C5").Formula, "A5*2");
+    EXPECT_EQ(out.Cell(0, "A4").Value, "3");
+    EXPECT_FALSE(out.Part("xl/worksheets/sheet1.xml").contains("shared"));
+}
+
+TEST(XlsxTemplate, UntouchedPartsAreCopiedByteForByte) {
+    TTestWorkbook wb = BoxTemplate();
+    const QByteArray styles = "<?xml version=\"1.0\"?>\r\n<styleSheet>  <x/>\t</styleSheet>";
+    wb.ExtraParts.push_back({"xl/styles.xml", styles});
+    wb.Strings << " "; // a text of one blank, in a part the engine rewrites
+    const QByteArray filled = FillXlsxTemplate(wb.Bytes(), Name, BoxTables(3));
+    const TXlsxPackage out = ReadXlsxPackage(filled, Name);
+    EXPECT_EQ(out.Find("xl/styles.xml")->Data, styles);
+    const QByteArray strings = out.Find("xl/sharedStrings.xml")->Data;
+    EXPECT_TRUE(
+        strings.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
+    EXPECT_TRUE(strings.contains("<si><t> </t></si>"));
+    EXPECT_TRUE(strings.contains("<si><t>P3</t></si>"));
+}
+
+TEST(XlsxTemplate, ADamagedTemplateIsRefusedNamingIt) {
+    const QByteArray bytes = BoxTemplate().Bytes();
+    for (const QByteArray& damaged :
+         {bytes.left(bytes.size() / 2), QByteArray("not a workbook"), QByteArray()}) {
+        try {
+            FillXlsxTemplate(damaged, Name, BoxTables(1));
+            ADD_FAILURE();
+        } catch (const EXlsxError& e) {
+            EXPECT_TRUE(e.Message().contains("\"Box.xlsx\"")) << e.Message().toStdString();
+        }
+    }
+}
+
+} // namespace

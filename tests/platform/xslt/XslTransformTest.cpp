@@ -1,0 +1,258 @@
+// The XSLT adapter: parse and transformation errors reach the caller with the
+// libraries' own messages, the libraries' error handlers are put back, and a
+// stylesheet from outside can neither write, read beyond its folder, reach
+// the network nor expand entities without bound.
+
+#include "platform/xslt/XslTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+#include <libxslt/xsltutils.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString CopyA = QStringLiteral(R"XSL(<xsl:stylesheet version="1.0"
+    xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="xml" omit-xml-declaration="yes"/>
+  <xsl:template match="/"><out><xsl:value-of select="/a"/></out></xsl:template>
+</xsl:stylesheet>)XSL");
+
+void WriteFile(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    file.write(bytes);
+}
+
+QString ErrorOf(const QString& xml, const QString& xsl, const QString& file = {}) {
+    try {
+        const QString result = TransformXml(xml, xsl, file);
+        return QStringLiteral("no error; result: ") + result;
+    } catch (const EXslError& e) {
+        return e.Message();
+    }
+}
+
+} // namespace
+
+TEST(XslTransform, TransformsAndKeepsTextAsUtf8WhateverIsDeclared) {
+    // Both texts declare Latin-1 and arrive as Unicode text; the output asks
+    // for Latin-1 too. Everything stays the same characters, and the result
+    // says UTF-8.
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>S\u00EC \u00D1 \u20AC</a>");
+    const QString xsl = QStringLiteral(R"XSL(<?xml version="1.0" encoding="ISO-8859-1"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="xml" encoding="ISO-8859-1"/>
+  <xsl:template match="/"><out t="&#233;"><xsl:value-of select="/a"/></out></xsl:template>
+</xsl:stylesheet>)XSL");
+    EXPECT_EQ(TransformXml(xml, xsl),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<out t=\"\u00E9\">S\u00EC \u00D1 \u20AC</out>\n"));
+}
+
+TEST(XslTransform, ExsltFunctionsAreAvailable) {
+    const QString xsl = QStringLiteral(R"XSL(<xsl:stylesheet version="1.0"
+    xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:str="http://exslt.org/strings"
+    xmlns:math="http://exslt.org/math" extension-element-prefixes="str math">
+  <xsl:output method="text"/>
+  <xsl:template match="/"><xsl:value-of select="str:padding(3, '-')"/>
+    <xsl:value-of select="math:max(/a/n)"/></xsl:template>
+</xsl:stylesheet>)XSL");
+    EXPECT_EQ(TransformXml(QStringLiteral("<a><n>2</n><n>7</n></a>"), xsl), QStringLiteral("---7"));
+}
+
+TEST(XslTransform, ErrorsNameTheTextTheLineAndTheMessage) {
+    struct TCase {
+        const char* Name;
+        QString Xml;
+        QString Xsl;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {"malformed data", QStringLiteral("<a>\n<b>\n</a>"), CopyA,
+         QStringLiteral("XML document, line 3: Opening and ending tag mismatch: b line 2 and a")},
+        {"empty data", QString(), CopyA, QStringLiteral("XML document, line 1: Document is empty")},
+        {"malformed stylesheet", QStringLiteral("<a/>"),
+         QStringLiteral("<xsl:stylesheet version=\"1.0\"\n"
+                        "  xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+                        "<xsl:template match=\"/\">\n</xsl:stylesheet>"),
+         QStringLiteral("XSL stylesheet, line 4: Opening and ending tag mismatch: template line "
+                        "3 and stylesheet")},
+        {"not a stylesheet", QStringLiteral("<a/>"), QStringLiteral("<html/>"),
+         QStringLiteral("document is not a stylesheet")},
+        {"stopped by the stylesheet", QStringLiteral("<a/>"),
+         QStringLiteral(R"XSL(<xsl:stylesheet version="1.0"
+    xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/"><xsl:message terminate="yes">No team here</xsl:message></xsl:template>
+</xsl:stylesheet>)XSL"),
+         QStringLiteral("No team here")},
+    };
+    for (const TCase& c : cases)
+        EXPECT_TRUE(ErrorOf(c.Xml, c.Xsl).contains(c.Expected))
+            << c.Name << ": " << ErrorOf(c.Xml, c.Xsl).toStdString();
+}
+
+TEST(XslTransform, PutsTheLibrariesErrorHandlersBack) {
+    const xmlGenericErrorFunc generic = xmlGenericError;
+    void* const genericContext = xmlGenericErrorContext;
+    const xmlStructuredErrorFunc structured = xmlStructuredError;
+    const xmlGenericErrorFunc xslt = xsltGenericError;
+    const xmlExternalEntityLoader loader = xmlGetExternalEntityLoader();
+    EXPECT_THROW(TransformXml(QStringLiteral("<a>"), CopyA), EXslError);
+    EXPECT_EQ(TransformXml(QStringLiteral("<a>x</a>"), CopyA), QStringLiteral("<out>x</out>\n"));
+    EXPECT_EQ(xmlGenericError, generic);
+    EXPECT_EQ(xmlGenericErrorContext, genericContext);
+    EXPECT_EQ(xmlStructuredError, structured);
+    EXPECT_EQ(xsltGenericError, xslt);
+    EXPECT_EQ(xmlGetExternalEntityLoader(), loader);
+}
+
+// Each stylesheet or data text tries one thing a template must not do. None
+// succeeds: the call raises, no file is written, and the guarded file's
+// content appears in no result or message.
+TEST(XslTransform, RefusesWritingReadingOutsideItsFolderTheNetworkAndEntities) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("my templates")));
+    const QString folder = root + QStringLiteral("/my templates");
+    const QString secret = root + QStringLiteral("/secret.xml");
+    WriteFile(secret, "<s>TOP-SECRET</s>");
+    const QString secretUrl = QStringLiteral("file://") + secret;
+    const QString written = folder + QStringLiteral("/written.txt");
+    const QString stylesheetFile = folder + QStringLiteral("/report.xsl");
+    // A link inside the folder to the file outside it.
+    ASSERT_TRUE(QFile::link(secret, folder + QStringLiteral("/link.xml")));
+
+    const auto stylesheet = [](const QString& body, const QString& extra = {}) {
+        return QStringLiteral("<xsl:stylesheet version=\"1.0\" "
+                              "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+                              "xmlns:exsl=\"http://exslt.org/common\" "
+                              "extension-element-prefixes=\"exsl\" %1>"
+                              "<xsl:template match=\"/\">%2</xsl:template></xsl:stylesheet>")
+            .arg(extra, body);
+    };
+    struct TCase {
+        const char* Name;
+        QString Xml;
+        QString Xsl;
+        QString File; // where the stylesheet stands; empty: a text only
+    };
+    const TCase cases[] = {
+        {"exsl:document writes a file", QStringLiteral("<a/>"),
+         stylesheet(QStringLiteral("<exsl:document href=\"%1\" method=\"text\">x</exsl:document>")
+                        .arg(written)),
+         stylesheetFile},
+        {"xsl:document writes a file", QStringLiteral("<a/>"),
+         QStringLiteral("<xsl:stylesheet version=\"1.1\" "
+                        "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                        "<xsl:template match=\"/\"><xsl:document href=\"%1\">x</xsl:document>"
+                        "</xsl:template></xsl:stylesheet>")
+             .arg(written),
+         stylesheetFile},
+        {"document() outside the folder", QStringLiteral("<a/>"),
+         stylesheet(QStringLiteral("<xsl:copy-of select=\"document('../secret.xml')\"/>")),
+         stylesheetFile},
+        {"document() by a file URL", QStringLiteral("<a/>"),
+         stylesheet(QStringLiteral("<xsl:copy-of select=\"document('%1')\"/>").arg(secretUrl)),
+         stylesheetFile},
+        {"document() through a link leaving the folder", QStringLiteral("<a/>"),
+         stylesheet(QStringLiteral("<xsl:copy-of select=\"document('link.xml')\"/>")),
+         stylesheetFile},
+        {"document() from a stylesheet given as text", QStringLiteral("<a/>"),
+         stylesheet(QStringLiteral("<xsl:copy-of select=\"document('%1')\"/>").arg(secret)),
+         QString()},
+        {"document() on the network", QStringLiteral("<a/>"),
+         stylesheet(
+             QStringLiteral("<xsl:copy-of select=\"document('http://127.0.0.1:9/secret.xml')\"/>")),
+         stylesheetFile},
+        {"import from outside the folder", QStringLiteral("<a/>"),
+         QStringLiteral("<xsl:stylesheet version=\"1.0\" "
+                        "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                        "<xsl:import href=\"%1\"/></xsl:stylesheet>")
+             .arg(secret),
+         stylesheetFile},
+        {"external entity in the data",
+         QStringLiteral("<!DOCTYPE a [<!ENTITY s SYSTEM \"%1\">]><a>&s;</a>").arg(secretUrl), CopyA,
+         stylesheetFile},
+        {"external entity in the stylesheet", QStringLiteral("<a/>"),
+         QStringLiteral("<!DOCTYPE xsl:stylesheet [<!ENTITY s SYSTEM \"%1\">]>").arg(secret) +
+             stylesheet(QStringLiteral("&s;")),
+         stylesheetFile},
+        {"billion laughs",
+         QStringLiteral("<!DOCTYPE a [<!ENTITY l0 \"ha\">"
+                        "<!ENTITY l1 \"&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;\">"
+                        "<!ENTITY l2 \"&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;\">"
+                        "<!ENTITY l3 \"&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;\">"
+                        "<!ENTITY l4 \"&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;\">"
+                        "<!ENTITY l5 \"&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;\">"
+                        "<!ENTITY l6 \"&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;\">"
+                        "<!ENTITY l7 \"&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;\">"
+                        "<!ENTITY l8 \"&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;\">"
+                        "<!ENTITY l9 \"&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;\">]>"
+                        "<a>&l9;</a>"),
+         CopyA, QString()},
+    };
+    for (const TCase& c : cases) {
+        if (!c.File.isEmpty())
+            WriteFile(c.File, c.Xsl.toUtf8());
+        QString outcome;
+        bool raised = false;
+        try {
+            outcome = TransformXml(c.Xml, c.Xsl, c.File);
+        } catch (const EXslError& e) {
+            raised = true;
+            outcome = e.Message();
+        }
+        EXPECT_TRUE(raised) << c.Name << ": " << outcome.toStdString();
+        EXPECT_FALSE(outcome.contains(QStringLiteral("TOP-SECRET"))) << c.Name;
+        EXPECT_FALSE(QFile::exists(written)) << c.Name;
+    }
+}
+
+TEST(XslTransform, ExpandsInternalEntitiesButLoadsNoExternalDtd) {
+    EXPECT_EQ(TransformXml(QStringLiteral("<!DOCTYPE a [<!ENTITY team \"Velmar &amp; Co\">]>"
+                                          "<a>&team; - &team;</a>"),
+                           CopyA),
+              QStringLiteral("<out>Velmar &amp; Co - Velmar &amp; Co</out>\n"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dtd = dir.path() + QStringLiteral("/names.dtd");
+    WriteFile(dtd, "<!ENTITY s \"LOADED\">");
+    const QString xml = QStringLiteral("<!DOCTYPE a SYSTEM \"%1\"><a>[&s;]</a>").arg(dtd);
+    EXPECT_EQ(TransformXml(xml, CopyA, dir.path() + QStringLiteral("/report.xsl")),
+              QStringLiteral("<out>[]</out>\n"));
+}
+
+TEST(XslTransform, ReadsIncludesImportsAndDocumentsBesideTheStylesheet) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("my templates/parts")));
+    const QString folder = dir.path() + QStringLiteral("/my templates");
+    WriteFile(folder + QStringLiteral("/parts/names.xml"), "<n>Bianchi</n>");
+    WriteFile(folder + QStringLiteral("/parts/common.xsl"),
+              R"XSL(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template name="name"><xsl:value-of select="document('names.xml')/n"/></xsl:template>
+</xsl:stylesheet>)XSL");
+    WriteFile(folder + QStringLiteral("/base.xsl"),
+              R"XSL(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="a">[<xsl:value-of select="."/>]</xsl:template>
+</xsl:stylesheet>)XSL");
+    const QString xsl = QStringLiteral(
+        R"XSL(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:import href="base.xsl"/>
+  <xsl:include href="parts/common.xsl"/>
+  <xsl:output method="text"/>
+  <xsl:template match="/"><xsl:apply-templates/>-<xsl:call-template name="name"/></xsl:template>
+</xsl:stylesheet>)XSL");
+    const QString file = folder + QStringLiteral("/report.xsl");
+    WriteFile(file, xsl.toUtf8());
+    EXPECT_EQ(TransformXml(QStringLiteral("<a>12</a>"), xsl, file), QStringLiteral("[12]-Bianchi"));
+}

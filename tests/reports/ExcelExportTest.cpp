@@ -1,0 +1,205 @@
+#include "ExportFixture.h"
+
+#include "foundation/QVFields.h"
+#include "model/QVInstantPresentation.h"
+#include "platform/rtl/AtomicFile.h"
+#include "reports/DExportFlexCel.h"
+
+#include "support/RecordingFlexCelReport.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using ExcelExport = ExportTest;
+
+TEST_F(ExcelExport, HandsTheSevenTablesInOrderAndNamesTheOutputAfterTemplateAndGame) {
+    TRecordingFlexCelReports reports;
+    ExportGameToExcel(Game.get(), GameFile(), 1); // "Box", double team
+    ASSERT_EQ(reports.Runs.size(), 1u);
+    EXPECT_EQ(reports.Runs[0].TemplateFile, Root("Templates/Other/Box.xlsx"));
+    EXPECT_EQ(reports.Runs[0].OutputFile, Root("games/Box_final.xlsx"));
+    ASSERT_EQ(reports.Tables.size(), 7u);
+    for (int t = 0; t < ExportTableCount; ++t) {
+        const auto& table = reports.Tables[size_t(t)];
+        EXPECT_EQ(table.Name, ExportTableName(TExportTable(t)));
+        // Every field of the list, hidden ones too, in its order.
+        QStringList names;
+        for (const TExportFieldSpec& spec : ExportFields(TExportTable(t)))
+            names << spec.Name;
+        EXPECT_EQ(table.Data.Fields, names) << table.Name.toStdString();
+    }
+    EXPECT_EQ(reports.Tables[0].Name, "Partita");
+    EXPECT_EQ(reports.Tables[6].Name, "Quarters");
+    EXPECT_EQ(reports.Table("TeamDetail")->Data.Records.size(),
+              size_t(Game->Team()->PlayersCount()));
+    EXPECT_EQ(reports.Table("Quarters")->Data.Records.size(), size_t(Game->QuartersCount()));
+    EXPECT_EQ(reports.Value("Partita", 0, "Team.Description"),
+              TXlsxValue(Game->Team()->Description()));
+    EXPECT_EQ(reports.Value("Scoring", 0, "OK_T2"),
+              TXlsxValue(qint64(Game->Scoring_Rules()->Weight(scOK_T2))));
+    // The fake wrote nothing, so nothing was there to open.
+    EXPECT_TRUE(Opened.isEmpty());
+}
+
+TEST_F(ExcelExport, FieldsCarryTheirLabelsFormatsAndVisibility) {
+    TdmExportFlexCel module;
+    struct {
+        TExportTable Table;
+        const char* Field;
+        const char* Label;
+        bool Visible;
+        bool Required;
+    } cases[] = {
+        {etPartita, "Turn", "Turn/Day", true, true},
+        {etPartita, "Team.Description", "Team.Description", true, false},
+        {etTeam, "Lable", "Team Label", true, true},
+        {etTeamDetail, "OK_T2", "FGM", false, false},
+        {etTeamDetail, "Description", "Description", false, true},
+        {etTeamDetail, "OK_BS", "BS", true, false},
+        {etTeamDetail, "Played_Time_str", "Minutes", true, false},
+        {etScoring, "KO_TF", "Technical faul", true, false},
+        {etQuarters, "Timer", "Timer", true, false},
+    };
+    for (const auto& c : cases) {
+        const TField* field = module.Exposer(c.Table)->FieldByName(c.Field);
+        ASSERT_NE(field, nullptr) << c.Field;
+        EXPECT_EQ(field->DisplayLabel(), c.Label) << c.Field;
+        EXPECT_EQ(field->Visible(), c.Visible) << c.Field;
+        EXPECT_EQ(field->Required(), c.Required) << c.Field;
+    }
+    EXPECT_EQ(
+        qobject_cast<TNumericField*>(module.exPlayers->FieldByName("PERC_T1"))->DisplayFormat(),
+        "#,##0.00");
+    EXPECT_EQ(
+        qobject_cast<TDateTimeField*>(module.exPartita->FieldByName("Date_Time"))->DisplayFormat(),
+        "dd/mm/yyyy hh:nn");
+    EXPECT_EQ(module.exPlayers->FieldByName("StatusStr")->Size(), 255);
+    EXPECT_TRUE(module.exPlayers->FieldByName("Played_Time_str")->Calculated());
+}
+
+TEST_F(ExcelExport, PlayedTimeCountsEveryMinute) {
+    const struct {
+        TDateTime Time;
+        const char* Shown;
+    } cases[] = {
+        {0, "00:00"},
+        {EncodeTime(0, 5, 7, 0), "05:07"},
+        {EncodeTime(1, 5, 7, 0), "65:07"},
+        {EncodeTime(0, 59, 59, 999), "59:59"},
+    };
+    for (int i = 0; i < 4; ++i)
+        Game->Team()->GetPlayers(i)->SetPlayed_Time(cases[i].Time);
+    TRecordingFlexCelReports reports;
+    ExportGameToExcel(Game.get(), GameFile(), 0);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(reports.Value("TeamDetail", i, "Played_Time_str"),
+                  TXlsxValue(QString(cases[i].Shown)));
+        EXPECT_EQ(PlayedTimeStr(cases[i].Time), cases[i].Shown);
+    }
+}
+
+TEST_F(ExcelExport, TeamTotalsAreRecomputedBeforeTheExport) {
+    // A player's time changed without the team's totals following.
+    for (TCNTeam* team : {Game->Team(), Game->Opponents()}) {
+        TCNPlayer* player = team->GetPlayers(0);
+        const TDateTime before = team->Played_Time();
+        player->SetPlayed_Time(player->Played_Time() + EncodeTime(0, 10, 0, 0));
+        ASSERT_EQ(team->Played_Time(), before);
+    }
+    TRecordingFlexCelReports reports;
+    ExportGameToExcel(Game.get(), GameFile(), 0);
+    for (TCNTeam* team : {Game->Team(), Game->Opponents()}) {
+        TDateTime sum = 0;
+        for (int i = 0; i < team->PlayersCount(); ++i)
+            sum += team->GetPlayers(i)->Played_Time();
+        EXPECT_NEAR(team->Played_Time(), sum, 1e-9);
+    }
+    ASSERT_FALSE(reports.Tables.empty());
+}
+
+TEST_F(ExcelExport, ASingleTeamGameStillGivesTheOpponentsTables) {
+    Game->SetDoubleTeam(false);
+    TRecordingFlexCelReports reports;
+    ExportGameToExcel(Game.get(), GameFile(), 1);
+    ASSERT_EQ(reports.Runs.size(), 1u);
+    EXPECT_EQ(reports.Runs[0].TemplateFile, Root("Templates/Excel/Box.xlsx"));
+    EXPECT_EQ(reports.Value("Opponents", 0, "Description"),
+              TXlsxValue(Game->Opponents()->Description()));
+    EXPECT_EQ(reports.Table("OpponentsDetail")->Data.Records.size(),
+              size_t(Game->Opponents()->PlayersCount()));
+}
+
+TEST_F(ExcelExport, AnOutputThatCannotBeReplacedStopsBeforeAnythingIsBound) {
+    const QString output = Root("games/Box_final.xlsx");
+    ASSERT_TRUE(QDir().mkpath(output)); // a folder at its name
+    Game->Team()->SetPoints(999);
+    TRecordingFlexCelReports reports;
+    try {
+        ExportGameToExcel(Game.get(), GameFile(), 1);
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Cannot delete file \"" + output +
+                                   "\". Probably it is opened and used by another application");
+    }
+    EXPECT_TRUE(reports.Tables.empty());
+    EXPECT_TRUE(reports.Runs.empty());
+    EXPECT_EQ(Game->Team()->Points(), 999); // not even the totals were touched
+    EXPECT_TRUE(QFileInfo(output).isDir());
+}
+
+TEST_F(ExcelExport, TheWorkbookReplacesTheOldOneAndIsOpened) {
+    const QString output = Root("games/Box_final.xlsx");
+    QFile old(output);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an old workbook");
+    old.close();
+    ExportGameToExcel(Game.get(), GameFile(), 1);
+    const QByteArray bytes = ReadAll(output);
+    EXPECT_TRUE(bytes.startsWith("PK"));
+    EXPECT_EQ(Opened, QStringList({output}));
+}
+
+TEST_F(ExcelExport, AnyFailureLeavesTheOldWorkbookAndNoTemporaryFile) {
+    const QString output = Root("games/Box_final.xlsx");
+    const QByteArray good = ReadAll(Root("Templates/Other/Box.xlsx"));
+    const struct {
+        const char* Name;
+        QByteArray Template;
+        bool FullDisk;
+        const char* Error;
+    } cases[] = {
+        {"truncated template", good.left(good.size() / 2), false, "Box.xlsx\" cannot be read"},
+        {"missing template", QByteArray(), false, "Cannot open file"},
+        {"full disk", good, true, "Cannot write file"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(Root("Templates/Other/Box.xlsx"));
+        if (!c.Template.isNull()) {
+            QFile t(Root("Templates/Other/Box.xlsx"));
+            ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+            t.write(c.Template);
+        }
+        QFile old(output);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old workbook");
+        old.close();
+        if (c.FullDisk)
+            SetAtomicWriteFaultForTests([](const QString&, qint64 offered) { return offered / 2; });
+        try {
+            ExportGameToExcel(Game.get(), GameFile(), 1);
+            ADD_FAILURE() << c.Name;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(c.Error))
+                << c.Name << ": " << e.Message().toStdString();
+        }
+        SetAtomicWriteFaultForTests({});
+        EXPECT_EQ(ReadAll(output), "the old workbook") << c.Name;
+        EXPECT_EQ(QDir(Root("games")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"Box_final.xlsx"}))
+            << c.Name;
+        EXPECT_TRUE(Opened.isEmpty()) << c.Name;
+    }
+}
+
+} // namespace

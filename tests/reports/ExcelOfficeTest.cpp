@@ -1,0 +1,124 @@
+// The shipped Excel templates filled with the fixture game and opened by a
+// real spreadsheet engine (LibreOffice Calc, headless): what it shows after
+// recalculating is what a user would see.
+
+#include "ExportFixture.h"
+
+#include "reports/DExportFlexCel.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+using ExcelInOffice = ExportTest;
+
+// The workbook's first sheet as CSV rows, converted by soffice with its own
+// profile and a pinned locale.
+QList<QStringList> ConvertToCsv(const QString& workbook, const QString& folder) {
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty()) {
+        ADD_FAILURE() << "soffice is not installed (libreoffice-calc-nogui)";
+        return {};
+    }
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("LANG", "C.UTF-8");
+    env.insert("HOME", folder);
+    process.setProcessEnvironment(env);
+    process.start(soffice,
+                  {"--headless", "--norestore",
+                   "-env:UserInstallation=" + QUrl::fromLocalFile(folder + "/profile").toString(),
+                   "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", folder,
+                   workbook});
+    if (!process.waitForFinished(240000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "soffice failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    QFile csv(folder + "/" + QFileInfo(workbook).completeBaseName() + ".csv");
+    if (!csv.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no CSV from soffice";
+        return {};
+    }
+    QList<QStringList> rows;
+    for (const QByteArray& line : csv.readAll().split('\n')) {
+        // The templates hold no commas or quotes inside cells.
+        rows << QString::fromUtf8(line).remove('"').remove('\r').split(',');
+    }
+    return rows;
+}
+
+int FindRow(const QList<QStringList>& rows, const QString& first, int from = 0) {
+    for (int i = from; i < rows.size(); ++i)
+        if (!rows[i].isEmpty() && rows[i][0] == first)
+            return i;
+    return -1;
+}
+
+// The box score of a team: a player's row and the totals row.
+void CheckBox(const QList<QStringList>& rows, int header, TCNTeam* team) {
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(rows[header].value(0), team->Description());
+    for (int i = 0; i < team->PlayersCount(); ++i) {
+        TCNPlayer* p = team->GetPlayers(i);
+        const QStringList& row = rows.value(header + 2 + i);
+        EXPECT_EQ(row.value(0), QString::number(p->Number()));
+        EXPECT_EQ(row.value(1), p->PlayerSurname());
+        EXPECT_EQ(row.value(3), PlayedTimeStr(p->Played_Time()));
+        EXPECT_EQ(row.value(4), QString::number(p->Total_Points()))
+            << p->PlayerSurname().toStdString();
+    }
+    const QStringList& totals = rows.value(header + 2 + team->PlayersCount());
+    EXPECT_EQ(totals.value(0), "Totals");
+    EXPECT_EQ(totals.value(4), QString::number(team->Points())); // summed by the engine
+}
+
+void CheckQuarters(const QList<QStringList>& rows, TCNGame* game) {
+    const int header = FindRow(rows, "Quarters");
+    ASSERT_GE(header, 0);
+    int own = 0, opp = 0;
+    for (int q = 0; q < game->QuartersCount(); ++q) {
+        const TCNQuarter* quarter = game->GetQuarters(q);
+        const QStringList& row = rows.value(header + 2 + q);
+        EXPECT_EQ(row.value(0), QString::number(quarter->Number()));
+        EXPECT_EQ(row.value(2), QString::number(quarter->Team_Partial_Points()));
+        EXPECT_EQ(row.value(3), QString::number(quarter->Opponents_Partial_Points()));
+        own += quarter->Team_Partial_Points();
+        opp += quarter->Opponents_Partial_Points();
+    }
+    const QStringList& totals = rows.value(header + 2 + game->QuartersCount());
+    EXPECT_EQ(totals.value(0), "Totals");
+    EXPECT_EQ(totals.value(2), QString::number(own));
+    EXPECT_EQ(totals.value(3), QString::number(opp));
+}
+
+TEST_F(ExcelInOffice, BothShippedTemplatesShowTheGameAsRecorded) {
+    for (bool doubleTeam : {true, false}) {
+        SCOPED_TRACE(doubleTeam ? "double team" : "single team");
+        Game->SetDoubleTeam(doubleTeam);
+        ExportGameToExcel(Game.get(), GameFile(), 0);
+        const QString workbook = Root(doubleTeam ? "games/GameStatsDoubleTeam_final.xlsx"
+                                                 : "games/GameStats_final.xlsx");
+        ASSERT_TRUE(QFile::exists(workbook));
+        QTemporaryDir folder;
+        const QList<QStringList> rows = ConvertToCsv(workbook, folder.path());
+        ASSERT_FALSE(rows.isEmpty());
+        const QString title = rows[0].value(0);
+        EXPECT_TRUE(title.startsWith(Game->Team()->Description() + " " +
+                                     QString::number(Game->Team()->Points())))
+            << title.toStdString();
+        EXPECT_TRUE(title.endsWith(Game->Opponents()->Description())) << title.toStdString();
+        EXPECT_EQ(rows.value(1).value(2), Game->Season());
+        const int own = FindRow(rows, Game->Team()->Description(), 2);
+        CheckBox(rows, own, Game->Team());
+        if (doubleTeam)
+            CheckBox(rows, FindRow(rows, Game->Opponents()->Description(), own + 1),
+                     Game->Opponents());
+        else
+            EXPECT_EQ(FindRow(rows, Game->Opponents()->Description(), own + 1), -1);
+        CheckQuarters(rows, Game.get());
+    }
+}
+
+} // namespace

@@ -1,0 +1,445 @@
+// The XSL-FO component on a recording formatter: its properties, the
+// formatter's program and argument vector, the checks before the run with the
+// old output, the results after it, and showing and printing.
+
+#include "reports/QVFopReport.h"
+
+#include "foundation/QSPDFUtils.h"
+#include "platform/os/ShellOpen.h"
+#include "support/FopRunnerTesting.h"
+#include "ui/main/CNStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace QVFopReportMessages;
+
+namespace {
+
+bool WaitCursorShown() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+void Touch(const QString& fileName, const QByteArray& content = "old") {
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+}
+
+// A component with a recording formatter in a temporary folder that holds the
+// formatter's "batch", an XML data file and a stylesheet.
+class FopReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("fop")));
+        Batch = Dir.filePath(QStringLiteral("fop/fop"));
+        Touch(Batch, "#!/bin/sh\n");
+        Xml = Dir.filePath(QStringLiteral("game.xml"));
+        Xsl = Dir.filePath(QStringLiteral("report.xsl"));
+        Touch(Xml);
+        Touch(Xsl);
+        Fop.SetRunner(Runner);
+        Fop.SetFOPPath(Dir.filePath(QStringLiteral("fop")));
+    }
+    void TearDown() override { EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); }
+
+    QString MessageOf(const std::function<void()>& call, QString* className = nullptr) {
+        try {
+            call();
+        } catch (const Exception& e) {
+            if (className)
+                *className = QString::fromLatin1(e.ClassName());
+            return e.Message();
+        }
+        return QStringLiteral("(nothing raised)");
+    }
+
+    QTemporaryDir Dir;
+    QString Batch, Xml, Xsl;
+    std::shared_ptr<TRecordingFopRunner> Runner = std::make_shared<TRecordingFopRunner>();
+    TQVFopReport Fop;
+};
+
+} // namespace
+
+TEST(FopReport, DefaultsAndSetters) {
+    TQVFopReport fop;
+    EXPECT_EQ(fop.FOPPath(), QString());
+    EXPECT_EQ(fop.FOPBatch(), QStringLiteral("fop"));
+    EXPECT_EQ(fop.FOPOutputType(), otPdf);
+    EXPECT_TRUE(fop.ShowProgress());
+    EXPECT_FALSE(fop.DebugMode());
+    EXPECT_EQ(fop.NumCopies(), 1);
+    EXPECT_EQ(fop.Duplex(), fdNone);
+    EXPECT_EQ(fop.DeviceType, dtFOPPreview);
+
+    const struct {
+        QString Value;
+        QString Kept;
+    } paths[] = {
+        {QString(), QString()},
+        {QStringLiteral("/usr/bin"), QStringLiteral("/usr/bin/")},
+        {QStringLiteral("/usr/bin/"), QStringLiteral("/usr/bin/")},
+        {QStringLiteral("C:\\FOP"), QStringLiteral("C:/FOP/")},
+    };
+    for (const auto& p : paths) {
+        fop.SetFOPPath(p.Value);
+        EXPECT_EQ(fop.FOPPath(), p.Kept) << p.Value.toStdString();
+    }
+
+    // The two input modes exclude each other.
+    fop.SetXMLDataFile(QStringLiteral("g.xml"));
+    fop.SetXSLReportFile(QStringLiteral("r.xsl"));
+    fop.SetXSL_FOFile(QStringLiteral("g.fo"));
+    EXPECT_EQ(fop.XMLDataFile(), QString());
+    EXPECT_EQ(fop.XSLReportFile(), QString());
+    fop.SetXSLReportFile(QStringLiteral("r.xsl"));
+    EXPECT_EQ(fop.XSL_FOFile(), QString());
+    fop.SetXSL_FOFile(QStringLiteral("g.fo"));
+    fop.SetXMLDataFile(QStringLiteral("g.xml"));
+    EXPECT_EQ(fop.XSL_FOFile(), QString());
+
+    // The output's extension chooses the type when it is one of the five.
+    const struct {
+        const char* Output;
+        TFopOutputType Type;
+    } outputs[] = {{"a.RTF", otRtf}, {"a.doc", otRtf}, {"a.Ps", otPs},    {"a", otPs},
+                   {"a.txt", otTxt}, {"a.pcl", otPcl}, {"b.v2/a", otPcl}, {"a.pdf", otPdf}};
+    for (const auto& o : outputs) {
+        fop.SetOutputFile(QString::fromLatin1(o.Output));
+        EXPECT_EQ(fop.FOPOutputType(), o.Type) << o.Output;
+    }
+}
+
+TEST(FopReport, OutputNaming) {
+    const struct {
+        const char* Name;
+        const char* Output;
+        const char* Fo;
+        const char* XmlData;
+        TFopOutputType Type;
+        const char* Expected;
+    } cases[] = {
+        {"output file", "out/x.pdf", "g.fo", nullptr, otTxt, "out/x.pdf"},
+        {"from the FO file", nullptr, "/d/g.fo", nullptr, otPdf, "/d/g.pdf"},
+        {"from the data file", nullptr, nullptr, "/d/game 1.xml", otPdf, "/d/game 1.pdf"},
+        {"as RTF", nullptr, nullptr, "/d/game.xml", otRtf, "/d/game.rtf"},
+        {"a dot in the folder only", nullptr, nullptr, "/d.v1/game", otPs, "/d.v1/game.ps"},
+        {"nothing", nullptr, nullptr, nullptr, otPdf, ""},
+    };
+    for (const auto& c : cases) {
+        TQVFopReport fop;
+        if (c.Fo)
+            fop.SetXSL_FOFile(QString::fromUtf8(c.Fo));
+        if (c.XmlData)
+            fop.SetXMLDataFile(QString::fromUtf8(c.XmlData));
+        if (c.Output)
+            fop.SetOutputFile(QString::fromUtf8(c.Output));
+        fop.SetFOPOutputType(c.Type);
+        EXPECT_EQ(fop.GetOutputFileName(), QString::fromUtf8(c.Expected)) << c.Name;
+    }
+}
+
+// Names with blanks, quotes and "$(...)" reach the formatter as one argument
+// each; no argument is empty; the one-line command is only for display.
+TEST_F(FopReportTest, EveryNameIsOneArgumentInEveryMode) {
+    const QString tricky = Dir.filePath(QStringLiteral("it's \"my\" $(touch pwned) game"));
+    ASSERT_TRUE(QDir().mkpath(tricky));
+    const QString xml = tricky + QStringLiteral("/data; rm -rf ~.xml");
+    const QString xsl = tricky + QStringLiteral("/style `id`.xsl");
+    const QString fo = tricky + QStringLiteral("/box score.fo");
+    const QString out = tricky + QStringLiteral("/out $HOME.pdf");
+    Touch(xml);
+    Touch(xsl);
+    Touch(fo);
+
+    const struct {
+        const char* Name;
+        bool FoMode;
+        bool Debug;
+        bool ShowCommand;
+        QStringList Arguments;
+        bool ShowOutput;
+    } cases[] = {
+        {"data and stylesheet",
+         false,
+         false,
+         false,
+         {"-xsl", xsl, "-xml", xml, "-pdf", out},
+         false},
+        {"data and stylesheet, debug",
+         false,
+         true,
+         false,
+         {"-d", "-xsl", xsl, "-xml", xml, "-pdf", out},
+         true},
+        {"FO file", true, false, true, {fo, "-pdf", out}, true},
+        {"FO file, debug", true, true, false, {"-d", fo, "-pdf", out}, true},
+    };
+    for (const auto& c : cases) {
+        Runner->Runs.clear();
+        if (c.FoMode) {
+            Fop.SetXSL_FOFile(fo);
+        } else {
+            Fop.SetXMLDataFile(xml);
+            Fop.SetXSLReportFile(xsl);
+        }
+        Fop.SetOutputFile(out);
+        Fop.SetDebugMode(c.Debug);
+        Fop.SetShowCommand(c.ShowCommand);
+        Fop.Build();
+        ASSERT_EQ(Runner->Runs.size(), 1u) << c.Name;
+        const TFopRun& run = Runner->Runs.front();
+        EXPECT_EQ(run.Program, Batch) << c.Name;
+        EXPECT_EQ(run.Arguments, c.Arguments) << c.Name;
+        EXPECT_EQ(run.WorkingFolder, Fop.FOPPath()) << c.Name;
+        EXPECT_EQ(run.ShowOutput, c.ShowOutput) << c.Name;
+    }
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
+    // The designed line, shown to a person: two blanks where the debug switch is missing.
+    EXPECT_EQ(Runner->Runs.front().DisplayCommand,
+              QStringLiteral("\"%1\" -d \"%2\" -pdf \"%3\"").arg(Batch, fo, out));
+    Fop.SetDebugMode(false);
+    Fop.Build();
+    EXPECT_EQ(Runner->Runs.back().DisplayCommand,
+              QStringLiteral("\"%1\"  \"%2\" -pdf \"%3\"").arg(Batch, fo, out));
+}
+
+// Each check stops before the formatter runs; the old output is deleted only
+// once the formatter, its command and the output's name are known.
+TEST_F(FopReportTest, ChecksBeforeTheRunInTheirOrder) {
+    const QString out = Dir.filePath(QStringLiteral("out.pdf"));
+    const QString blocked = Dir.filePath(QStringLiteral("blocked.pdf"));
+    const struct {
+        const char* Name;
+        std::function<void(TQVFopReport&)> Setup;
+        QString Message;
+        const char* ClassName;
+        bool OldOutputDeleted;
+    } cases[] = {
+        {"no formatter folder", [](TQVFopReport& f) { f.SetFOPPath({}); }, NO_FOP_PATH(),
+         "EFopEngineError", false},
+        {"no formatter command", [](TQVFopReport& f) { f.SetFOPBatch({}); }, NO_FOP_BATCH(),
+         "EFopEngineError", false},
+        {"formatter missing", [](TQVFopReport& f) { f.SetFOPBatch(QStringLiteral("FOP.BAT")); },
+         Format(BATCH_NOT_FOUND(), {Dir.filePath(QStringLiteral("fop/FOP.BAT"))}),
+         "EFopEngineError", false},
+        {"no input and no output",
+         [](TQVFopReport& f) {
+             f.SetOutputFile({});
+             f.SetXMLDataFile({});
+         },
+         NO_FILE_FO_XML(), "EFopEngineError", false},
+        {"data without stylesheet", [](TQVFopReport& f) { f.SetXSLReportFile({}); },
+         NO_FILE_FO_XML_XSL(), "EFopEngineError", true},
+        {"old output locked",
+         [&](TQVFopReport& f) {
+             // A folder with a file in it cannot be removed as a file.
+             QDir().mkpath(blocked);
+             Touch(blocked + QStringLiteral("/inside"));
+             f.SetOutputFile(blocked);
+         },
+         Format(ERR_PDF_BLOCCATO(), {blocked}), "EInOutError", false},
+    };
+    for (const auto& c : cases) {
+        TQVFopReport fop;
+        fop.SetRunner(Runner);
+        fop.SetFOPPath(Fop.FOPPath());
+        fop.SetXMLDataFile(Xml);
+        fop.SetOutputFile(out);
+        Touch(out);
+        c.Setup(fop);
+        QString className;
+        EXPECT_EQ(MessageOf([&] { fop.Build(); }, &className), c.Message) << c.Name;
+        EXPECT_EQ(className, QString::fromLatin1(c.ClassName)) << c.Name;
+        EXPECT_EQ(QFile::exists(out), !c.OldOutputDeleted) << c.Name;
+        EXPECT_TRUE(Runner->Runs.empty()) << c.Name;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.Name;
+    }
+}
+
+TEST_F(FopReportTest, TheExitCodeAndTheOutputDecideTheResult) {
+    Fop.SetXMLDataFile(Xml);
+    Fop.SetXSLReportFile(Xsl);
+    const QString out = Dir.filePath(QStringLiteral("game.pdf"));
+    QString className;
+
+    // A failed run, even one that wrote the output.
+    Runner->ExitCode = 1;
+    EXPECT_EQ(MessageOf([&] { Fop.Build(); }, &className), ERR_FOP());
+    EXPECT_EQ(className, QStringLiteral("Exception"));
+    EXPECT_TRUE(QFile::exists(Xml));
+
+    // A formatter that did not start: the runner's code for it is not 0 either.
+    Runner->ExitCode = -1;
+    EXPECT_EQ(MessageOf([&] { Fop.Build(); }), ERR_FOP());
+
+    // Success without an output.
+    Runner->ExitCode = 0;
+    Runner->WriteOutput = false;
+    EXPECT_EQ(MessageOf([&] { Fop.Build(); }, &className), Format(FILE_PDF_NON_GENERATO(), {out}));
+    EXPECT_EQ(className, QStringLiteral("EFopEngineError"));
+
+    // Success: the data file stays unless it is to be deleted.
+    Runner->WriteOutput = true;
+    Fop.Build();
+    EXPECT_TRUE(QFile::exists(out));
+    EXPECT_TRUE(QFile::exists(Xml));
+    Fop.SetDeleteXMLAfterCreate(true);
+    Runner->ExitCode = 1;
+    EXPECT_EQ(MessageOf([&] { Fop.Build(); }), ERR_FOP());
+    EXPECT_TRUE(QFile::exists(Xml));
+    Runner->ExitCode = 0;
+    Fop.Build();
+    EXPECT_FALSE(QFile::exists(Xml));
+}
+
+TEST_F(FopReportTest, EventsShowingAndPrintingInOrderWithTheHourglass) {
+    QStringList seen;
+    const auto record = [&seen](const char* name) {
+        return [&seen, name](TQVFopReport*) {
+            seen << QString::fromLatin1(name) + (WaitCursorShown() ? "*" : "");
+        };
+    };
+    QFile::remove(Xml);
+    Fop.BeforeGenerateXML = record("BeforeGenerateXML");
+    // The caller writes the data here.
+    Fop.OnGenerateXML = [&](TQVFopReport* sender) {
+        EXPECT_EQ(sender, &Fop);
+        Touch(Xml);
+        seen << QStringLiteral("OnGenerateXML");
+    };
+    Fop.BeforeCreatePDF = record("BeforeCreatePDF");
+    Fop.AfterCreatePDF = record("AfterCreatePDF");
+    Fop.BeforePreview = record("BeforePreview");
+    Fop.AfterPreview = record("AfterPreview");
+    Fop.BeforePrint = record("BeforePrint");
+    Fop.AfterPrint = record("AfterPrint");
+    Runner->OnRun = [&](const TFopRun&) { seen << (WaitCursorShown() ? "run*" : "run"); };
+    Fop.OnShowDocument = [&](const QString& file, bool deleteAfter) {
+        seen << QStringLiteral("show %1 %2").arg(QFileInfo(file).fileName()).arg(deleteAfter);
+    };
+    Fop.OnPrintDocument = [&](const QString& file, bool deleteAfter) {
+        seen << QStringLiteral("print %1 %2").arg(QFileInfo(file).fileName()).arg(deleteAfter);
+    };
+    Fop.SetXMLDataFile(Xml);
+    Fop.SetXSLReportFile(Xsl);
+    Fop.SetDeletePDFAfterShow(true);
+
+    Fop.Preview();
+    EXPECT_EQ(seen,
+              QStringList({"BeforeGenerateXML*", "OnGenerateXML", "BeforeCreatePDF*", "run*",
+                           "AfterCreatePDF*", "BeforePreview", "show game.pdf 1", "AfterPreview"}));
+    seen.clear();
+    Fop.DeviceType = dtFOPPrinter;
+    Fop.PrintToDevice();
+    EXPECT_EQ(seen,
+              QStringList({"BeforeGenerateXML*", "OnGenerateXML", "BeforeCreatePDF*", "run*",
+                           "AfterCreatePDF*", "BeforePrint*", "print game.pdf 0", "AfterPrint*"}));
+    seen.clear();
+    Fop.SetShowProgress(false);
+    Fop.Build();
+    EXPECT_EQ(seen, QStringList({"BeforeGenerateXML", "OnGenerateXML", "BeforeCreatePDF", "run",
+                                 "AfterCreatePDF"}));
+    seen.clear();
+    Fop.ShowOutput();
+    EXPECT_EQ(seen, QStringList({"show game.pdf 1"}));
+}
+
+TEST_F(FopReportTest, PrintingWithoutAHandlerUsesTheConverterOrRefuses) {
+    Fop.SetXSL_FOFile(Dir.filePath(QStringLiteral("box.fo")));
+    Fop.SetPrinterName(QStringLiteral("Office"));
+    Fop.SetNumCopies(3);
+    const QString out = Dir.filePath(QStringLiteral("box.pdf"));
+    QString className;
+    EXPECT_EQ(MessageOf([&] { Fop.Print(); }, &className), PRINT_NOT_AVAILABLE());
+    EXPECT_EQ(className, QStringLiteral("EFopEngineError"));
+    EXPECT_TRUE(QFile::exists(out)); // made before printing was found impossible
+
+    QStringList converted;
+    SetPdfConverter([&](const QString& source, const QString& target, int a, int b, int c) {
+        converted << source << target << QString::number(a) << QString::number(b)
+                  << QString::number(c);
+    });
+    Fop.Print();
+    SetPdfConverter({});
+    EXPECT_EQ(converted, QStringList({out, "Office", "3", "0", "0"}));
+}
+
+TEST(FopReportShowHook, OpensWithTheDesktopUnlessAViewerCameFirst) {
+    QStringList shown;
+    // A viewer registered earlier stays.
+    RegisterPdfViewer([&](const QString& file) { shown << QStringLiteral("earlier ") + file; },
+                      true);
+    InitializeQVFopReport();
+    ShowPdfFile(QStringLiteral("/tmp/a.pdf"));
+    EXPECT_EQ(shown, QStringList({"earlier /tmp/a.pdf"}));
+
+    // Alone, the component's hook hands the file to the desktop.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("box score.pdf"));
+    Touch(pdf, "%PDF-1.4\n");
+    RegisterPdfViewer({}, true);
+    QList<QUrl> opened;
+    const TShellOpener previous = SetShellOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    InitializeQVFopReport();
+    ShowPdfFile(pdf);
+    SetShellOpener(previous);
+    ResetCourtnoteForTests();
+    EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(pdf)}));
+    ASSERT_NE(QVFopReport(), nullptr);
+}
+
+// The real runner with a user's script in place of fop: started without a
+// shell, in the formatter's folder, every name one argument.
+TEST(FopReportRealRunner, StartsTheFormattersScriptWithItsArgumentsIntact) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("my fop"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString script = folder + QStringLiteral("/fop.sh");
+    // Writes its folder and arguments, one a line, then the output (the last argument).
+    Touch(script, "#!/bin/sh\n"
+                  "pwd > \"$0.log\"\n"
+                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.log\"; last=$a; done\n"
+                  "printf '%%PDF-1.4\\n' > \"$last\"\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString fo = dir.filePath(QStringLiteral("box $(touch pwned) \"1\".fo"));
+    Touch(fo);
+
+    TQVFopReport fop;
+    fop.SetFOPPath(folder);
+    fop.SetFOPBatch(QStringLiteral("fop.sh"));
+    fop.SetXSL_FOFile(fo);
+    fop.Build();
+
+    const QString output = dir.filePath(QStringLiteral("box $(touch pwned) \"1\".pdf"));
+    EXPECT_TRUE(QFile::exists(output));
+    QFile log(script + QStringLiteral(".log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              QStringList({folder, fo, "-pdf", output}));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/pwned")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+
+    // A script that cannot be started is the formatter's failure.
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
+    try {
+        fop.Build();
+        ADD_FAILURE() << "a script without the right to run started";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), ERR_FOP());
+    }
+}

@@ -1,0 +1,479 @@
+// The open game as a document, without any window: opening with recovery of
+// the auto-save copy, saving (atomic, with the copy's rules), Save as,
+// closing, new games, the auto-save tick and what the document announces.
+
+#include "controls/FQVSelectOption.h"
+#include "model/CNConfig.h"
+#include "model/CNConsts.h"
+#include "platform/os/Folders.h"
+#include "platform/rtl/Guards.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Application.h"
+#include "ui/app/CNGameDocument.h"
+
+#include "support/DialogsTesting.h"
+#include "support/GameFiles.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The document on the staged program tree (its settings file), the user's
+// settings in a temporary folder, the fixture game copied there and scripted
+// dialogs. The auto-save thread runs only when a test starts it.
+class GameDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        ASSERT_TRUE(FUser.isValid());
+        ASSERT_TRUE(FDir.isValid());
+        SetProgramFolder(StagePath("bin"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FUser.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FUser.path());
+        FreeCNSettings();
+        FDialogs.emplace();
+        GameFile = Path("game.cngame");
+        ASSERT_TRUE(QFile::copy(FixturePath("model/fixture.cngame"), GameFile));
+        QFile::setPermissions(GameFile, QFile::ReadOwner | QFile::WriteOwner);
+        Document = std::make_unique<TCNGameDocument>();
+        QObject::connect(Document.get(), &TCNGameDocument::AutoSaveFailed,
+                         [this](const QString& text) { Failures << text; });
+    }
+    void TearDown() override {
+        Document.reset();
+        SetAtomicWriteFaultForTests({});
+        FDialogs.reset();
+        FreeCNSettings();
+        SetProgramFolder(QString());
+    }
+
+    QString Path(const QString& name) const { return FDir.filePath(name); }
+    TScriptedDialogs& Dialogs() { return **FDialogs; }
+
+    // Opens the game file (no copy beside it).
+    void OpenGame() {
+        Document->ApriPartita(GameFile);
+        ASSERT_NE(Document->Partita(), nullptr);
+        ASSERT_FALSE(Document->Partita()->IsChanged());
+    }
+
+    QString GameFile;
+    std::unique_ptr<TCNGameDocument> Document;
+    QStringList Failures;
+
+private:
+    QTemporaryDir FUser;
+    QTemporaryDir FDir;
+    std::optional<TScriptedDialogsScope> FDialogs;
+};
+
+TEST_F(GameDocumentTest, RecoveryNoLoadsTheFileAndKeepsTheCopyYesLoadsTheCopy) {
+    const int fileEvents = Load(GameFile)->EventsCount();
+    const int copyEvents = PlantCopy(GameFile, 3);
+    const QByteArray copyBytes = Bytes(Copy(GameFile));
+
+    Dialogs().PressButton(mbNo);
+    Document->ApriPartita(GameFile);
+    ASSERT_EQ(Dialogs().Messages().size(), 1u);
+    const TMessageDialogRequest& asked = Dialogs().Messages()[0];
+    EXPECT_EQ(asked.Text, RECUPERO_PARTITA_SALVATA_AUTO());
+    EXPECT_EQ(asked.DlgType, mtWarning);
+    EXPECT_EQ(asked.Buttons, mbYesNo);
+    EXPECT_EQ(asked.HelpContext, 2010);
+    ASSERT_NE(Document->Partita(), nullptr);
+    EXPECT_EQ(Document->Partita()->EventsCount(), fileEvents);
+    EXPECT_FALSE(Document->Partita()->IsChanged());
+    EXPECT_EQ(Bytes(Copy(GameFile)), copyBytes);
+
+    // Closed unchanged: the copy goes with it, so it is planted again.
+    Document->ClearPartita();
+    PlantCopy(GameFile, 3);
+    {
+        // The copy saved while the clock ran.
+        auto game = Load(Copy(GameFile));
+        SetTimerActiveRaw(game.get(), true);
+        game->SaveToFile(Copy(GameFile));
+    }
+    Dialogs().PressButton(mbYes);
+    Document->ApriPartita(GameFile);
+    TCNGame* game = Document->Partita();
+    ASSERT_NE(game, nullptr);
+    // The copy's events, and the clock's stop.
+    EXPECT_EQ(game->EventsCount(), copyEvents + 1);
+    EXPECT_FALSE(game->Timer_active());
+    EXPECT_TRUE(game->IsChanged());
+    EXPECT_EQ(Document->NomeFile(), GameFile);
+    // Kept until the next tick replaces it: a second crash still finds it.
+    EXPECT_TRUE(QFileInfo::exists(Copy(GameFile)));
+    Document->SaveThreadTimer();
+    EXPECT_EQ(Load(Copy(GameFile))->EventsCount(), game->EventsCount());
+}
+
+// A game saved while its clock ran opens with the clock stopped; nothing else
+// of it changes and no event is added.
+TEST_F(GameDocumentTest, AGameSavedWithItsClockRunningOpensWithItStopped) {
+    int events = 0;
+    {
+        auto game = Load(GameFile);
+        SetTimerActiveRaw(game.get(), true);
+        game->SaveToFile(GameFile);
+        events = game->EventsCount();
+    }
+    const QByteArray saved = Bytes(GameFile);
+    OpenGame();
+    TCNGame* game = Document->Partita();
+    EXPECT_FALSE(game->Timer_active());
+    EXPECT_EQ(game->EventsCount(), events);
+    EXPECT_EQ(Bytes(GameFile), saved);
+}
+
+TEST_F(GameDocumentTest, AFileThatIsNotXmlIsReadAsBinaryAndOneThatIsNeitherLeavesNoGame) {
+    auto game = Load(GameFile);
+    const QString binary = Path("binary.cngame");
+    game->SaveToBinaryFile(binary);
+    Document->ApriPartita(binary);
+    ASSERT_NE(Document->Partita(), nullptr);
+    EXPECT_EQ(Document->Partita()->EventsCount(), game->EventsCount());
+
+    // Neither form: no game, an error naming the file; a ".autosave" of the
+    // current folder (no copy of ours) stays.
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Path("")));
+    const TScopeExit back([current] { QDir::setCurrent(current); });
+    QFile stray(Path(".autosave"));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    const QString broken = Path("broken.cngame");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("neither XML nor a binary stream");
+    file.close();
+    try {
+        Document->ApriPartita(broken);
+        ADD_FAILURE() << "a broken file opened";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("broken.cngame")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Document->Partita(), nullptr);
+    EXPECT_EQ(Document->NomeFile(), "");
+    EXPECT_TRUE(QFileInfo::exists(Path(".autosave")));
+    // Nor does closing without a file touch it.
+    Document->ClearPartita();
+    EXPECT_TRUE(QFileInfo::exists(Path(".autosave")));
+}
+
+TEST_F(GameDocumentTest, SaveMarksTheGameUnchangedAndDeletesItsStaleCopy) {
+    OpenGame();
+    TCNGame* game = Document->Partita();
+    Record(game, 2);
+    Document->SaveThreadTimer();
+    ASSERT_TRUE(QFileInfo::exists(Copy(GameFile)));
+    Document->Salva();
+    EXPECT_FALSE(game->IsChanged());
+    EXPECT_FALSE(QFileInfo::exists(Copy(GameFile)));
+    EXPECT_EQ(Load(GameFile)->EventsCount(), game->EventsCount());
+}
+
+TEST_F(GameDocumentTest, SaveAsWritesTheNewFileThenMovesNameIdAndCopy) {
+    OpenGame();
+    TCNGame* game = Document->Partita();
+    Document->StartSaveThread();
+    ASSERT_NE(Document->SaveThread(), nullptr);
+    const QStringList history = Document->RecentGames();
+    const QString oldId = game->Id();
+
+    // Cancelled: nothing changes.
+    Dialogs().CancelFile();
+    Document->SalvaCome();
+    EXPECT_EQ(Document->NomeFile(), GameFile);
+    EXPECT_FALSE(Document->SaveThread()->Suspended());
+
+    // Failing: the old name, Id and copy stay, the game changed, auto-save on.
+    Record(game, 1);
+    Document->SaveThreadTimer();
+    ASSERT_TRUE(QFileInfo::exists(Copy(GameFile)));
+    const QString failing = Path("failing.cngame");
+    FailWritesTo(failing);
+    Dialogs().ChooseFile(failing);
+    EXPECT_THROW(Document->SalvaCome(), Exception);
+    EXPECT_FALSE(QFileInfo::exists(failing));
+    EXPECT_EQ(Document->NomeFile(), GameFile);
+    EXPECT_EQ(game->Id(), oldId);
+    EXPECT_TRUE(game->IsChanged());
+    EXPECT_TRUE(QFileInfo::exists(Copy(GameFile)));
+    EXPECT_FALSE(Document->SaveThread()->Suspended());
+    SetAtomicWriteFaultForTests({});
+
+    // Done: the new file first, then the name, the Id and the old copy.
+    const QString renamed = Path("Final.cngame");
+    Dialogs().ChooseFile(renamed);
+    Document->SalvaCome();
+    const TFileDialogRequest& request = Dialogs().FileDialogs().back();
+    EXPECT_EQ(request.Kind, TFileDialogKind::Save);
+    EXPECT_TRUE(request.OverwritePrompt);
+    EXPECT_EQ(request.DefaultExt, "cngame");
+    EXPECT_EQ(Document->NomeFile(), renamed);
+    EXPECT_EQ(game->Id(), "FINAL.CNGAME");
+    EXPECT_EQ(Load(renamed)->Id(), "FINAL.CNGAME");
+    EXPECT_FALSE(game->IsChanged());
+    EXPECT_FALSE(QFileInfo::exists(Copy(GameFile)));
+    EXPECT_EQ(Document->RecentGames(), history);
+    EXPECT_FALSE(Document->SaveThread()->Suspended());
+}
+
+TEST_F(GameDocumentTest, AFullDiskLeavesTheFileIntactTheGameChangedAndTheCloseAsking) {
+    OpenGame();
+    TCNGame* game = Document->Partita();
+    Document->StartSaveThread();
+    Record(game, 2);
+    const QByteArray before = Bytes(GameFile);
+    FailWritesTo(GameFile);
+    EXPECT_THROW(Document->Salva(), Exception);
+    EXPECT_EQ(Bytes(GameFile), before);
+    EXPECT_TRUE(game->IsChanged());
+
+    // The close asks; a Yes that fails again keeps game and auto-save.
+    Dialogs().PressButton(mbYes);
+    EXPECT_THROW(Document->CloseQuery(), Exception);
+    EXPECT_EQ(Dialogs().Messages().back().Text, CONFERMA_SALVATAGGIO());
+    EXPECT_EQ(Document->Partita(), game);
+    EXPECT_TRUE(game->IsChanged());
+    EXPECT_EQ(Bytes(GameFile), before);
+    EXPECT_NE(Document->SaveThread(), nullptr);
+
+    // The disk has room again: Yes saves and the game goes.
+    SetAtomicWriteFaultForTests({});
+    const int events = game->EventsCount();
+    Dialogs().PressButton(mbYes);
+    EXPECT_TRUE(Document->CloseQuery());
+    EXPECT_EQ(Document->Partita(), nullptr);
+    EXPECT_EQ(Load(GameFile)->EventsCount(), events);
+    EXPECT_NE(Bytes(GameFile), before);
+}
+
+TEST_F(GameDocumentTest, AnUnchangedGameClosesSilentlyAndDeletesItsCopy) {
+    OpenGame();
+    QFile copy(Copy(GameFile));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.close();
+    EXPECT_TRUE(Document->CloseQuery());
+    EXPECT_TRUE(Dialogs().Messages().empty());
+    EXPECT_EQ(Document->Partita(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(Copy(GameFile)));
+}
+
+TEST_F(GameDocumentTest, ACancelledCloseKeepsTheGameAndAutoSaveTicksAgain) {
+    OpenGame();
+    TCNGame* game = Document->Partita();
+    Record(game, 1);
+    Document->StartSaveThread();
+    Dialogs().PressButton(mbCancel);
+    EXPECT_FALSE(Document->CloseQuery());
+    EXPECT_EQ(Document->Partita(), game);
+    ASSERT_NE(Document->SaveThread(), nullptr);
+    // A real tick of the new thread writes the copy.
+    const int seconds = GetCNConfig()->IntervalloSalvaAuto();
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(Copy(GameFile)) && waited.elapsed() < (seconds + 3) * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(QFileInfo::exists(Copy(GameFile)));
+    EXPECT_TRUE(game->IsChanged());
+
+    // Closing the game: a cancel ends the calling action silently, the game kept.
+    Dialogs().PressButton(mbCancel);
+    EXPECT_THROW(Document->ChiudiPartita(), EAbort);
+    EXPECT_EQ(Document->Partita(), game);
+}
+
+TEST_F(GameDocumentTest, ANewGameGoesThroughTypeFileAndEditor) {
+    const QString created = Path("new.cngame");
+    auto chooseDouble = [](QWidget* widget) {
+        auto* form = qobject_cast<TfmSelectOption*>(widget);
+        ASSERT_NE(form, nullptr);
+        form->gb->SetItemIndex(1);
+    };
+    bool editorAnswer = false;
+    int edits = 0;
+    Document->EditGame = [&](TCNGame* game, const QString& fileName) {
+        ++edits;
+        EXPECT_EQ(fileName, created);
+        game->Team()->SetDescription("Lions");
+        return editorAnswer;
+    };
+    int opened = 0;
+    QObject::connect(Document.get(), &TCNGameDocument::GameOpened, [&] { ++opened; });
+
+    // Cancelled in the editor: its file stays, no game.
+    Dialogs().RunForm("fmSelectOption", mrOk, chooseDouble);
+    Dialogs().ChooseFile(created);
+    Document->NuovaPartita(nullptr);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(QFileInfo::exists(created));
+    EXPECT_EQ(Document->Partita(), nullptr);
+    EXPECT_EQ(Document->NomeFile(), "");
+    EXPECT_EQ(opened, 0);
+    const TFileDialogRequest& request = Dialogs().FileDialogs().back();
+    EXPECT_EQ(request.Title, NUOVA_PARTITA());
+    EXPECT_EQ(request.Filter, DIALOG_FILTER());
+    EXPECT_TRUE(request.OverwritePrompt);
+
+    // The type cancelled: nothing at all; the file cancelled: no game.
+    Dialogs().RunForm("fmSelectOption", mrCancel);
+    Document->NuovaPartita(nullptr);
+    Dialogs().RunForm("fmSelectOption", mrOk);
+    Dialogs().CancelFile();
+    Document->NuovaPartita(nullptr);
+    EXPECT_EQ(Document->Partita(), nullptr);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(edits, 1);
+
+    // Confirmed: a double-team game with white numbers, saved and announced.
+    editorAnswer = true;
+    Dialogs().RunForm("fmSelectOption", mrOk, chooseDouble);
+    Dialogs().ChooseFile(created);
+    Document->NuovaPartita(nullptr);
+    TCNGame* game = Document->Partita();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(game->DoubleTeam());
+    EXPECT_EQ(game->Team()->Number_Color(), 0xFFFFFF);
+    EXPECT_FALSE(game->IsChanged());
+    EXPECT_EQ(Document->NomeFile(), created);
+    EXPECT_EQ(Load(created)->Team()->Description(), "Lions");
+    EXPECT_EQ(GetCNRegistry()->DefaultWorkingPath(), Path("") + "/");
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(GameDocumentTest, TheAutoSaveTick) {
+    struct TCase {
+        const char* Name;
+        bool Named;
+        bool Changed;
+        bool Written;
+    };
+    const TCase cases[] = {
+        {"changed and named", true, true, true},
+        {"unchanged", true, false, false},
+        {"changed, no file", false, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(Copy(GameFile));
+        auto game = Load(GameFile);
+        if (c.Changed)
+            Record(game.get(), 1);
+        else
+            game->Unchanged();
+        Document->SetPartita(std::move(game), c.Named ? GameFile : QString());
+        Document->SaveThreadTimer();
+        EXPECT_EQ(QFileInfo::exists(Copy(GameFile)), c.Written);
+        EXPECT_EQ(Document->Partita()->IsChanged(), c.Changed);
+        EXPECT_FALSE(QFileInfo::exists(".autosave"));
+        Document->SetPartita({}, QString());
+    }
+    EXPECT_TRUE(Failures.isEmpty());
+}
+
+TEST_F(GameDocumentTest, TheTickSavesTheGameBeingEditedWhileTheOpenOneIsUnchanged) {
+    OpenGame();
+    auto edited = Load(GameFile);
+    edited->Team()->SetCoach("Edited coach");
+    {
+        const auto editing = Document->Editing(edited.get());
+        Document->SaveThreadTimer();
+        EXPECT_TRUE(edited->IsChanged());
+    }
+    EXPECT_EQ(Load(Copy(GameFile))->Team()->Coach(), "Edited coach");
+    // Out of the editor, its game is nobody's to save.
+    QFile::remove(Copy(GameFile));
+    Document->SaveThreadTimer();
+    EXPECT_FALSE(QFileInfo::exists(Copy(GameFile)));
+}
+
+TEST_F(GameDocumentTest, ATickWithinATickDoesNothing) {
+    OpenGame();
+    Record(Document->Partita(), 1);
+    int writes = 0;
+    SetAtomicWriteFaultForTests([&](const QString&, qint64 offered) {
+        ++writes;
+        // A tick arriving while this one writes.
+        Document->SaveThreadTimer();
+        return offered;
+    });
+    Document->SaveThreadTimer();
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(QFileInfo::exists(Copy(GameFile)));
+}
+
+TEST_F(GameDocumentTest, FailingTicksReportOnceUntilOneSucceeds) {
+    OpenGame();
+    TCNGame* game = Document->Partita();
+    Record(game, 1);
+    FailWritesTo(Copy(GameFile));
+    for (int i = 0; i < 3; ++i)
+        Document->SaveThreadTimer();
+    ASSERT_EQ(Failures.size(), 1);
+    // Which copy, and why.
+    EXPECT_TRUE(Failures[0].contains("game.cngame.autosave")) << Failures[0].toStdString();
+    EXPECT_TRUE(Failures[0].contains("No space left on device")) << Failures[0].toStdString();
+    EXPECT_TRUE(game->IsChanged());
+    EXPECT_TRUE(Dialogs().Messages().empty());
+
+    SetAtomicWriteFaultForTests({});
+    Document->SaveThreadTimer();
+    EXPECT_TRUE(QFileInfo::exists(Copy(GameFile)));
+    EXPECT_EQ(Failures.size(), 1);
+    // A success re-arms the report.
+    FailWritesTo(Copy(GameFile));
+    Document->SaveThreadTimer();
+    Document->SaveThreadTimer();
+    EXPECT_EQ(Failures.size(), 2);
+    EXPECT_TRUE(game->IsChanged());
+}
+
+// What the document announces, in order, along a game's life.
+TEST_F(GameDocumentTest, OpenSaveAndCloseAreAnnouncedInOrder) {
+    QStringList heard;
+    const auto listen = [&](auto signal, const QString& name) {
+        QObject::connect(Document.get(), signal, [&heard, name] { heard << name; });
+    };
+    listen(&TCNGameDocument::GameOpened, "opened");
+    listen(&TCNGameDocument::GameClosing, "closing");
+    listen(&TCNGameDocument::GameClosed, "closed");
+    listen(&TCNGameDocument::RecentGamesChanged, "recent");
+    QObject::connect(Document.get(), &TCNGameDocument::FileNameChanged,
+                     [&](const QString& name) { heard << "file " + QFileInfo(name).fileName(); });
+    QObject::connect(Document.get(), &TCNGameDocument::ModifiedChanged,
+                     [&](bool modified) { heard << (modified ? "modified" : "saved"); });
+    // While the game is closing, it is still there for what shows it.
+    QObject::connect(Document.get(), &TCNGameDocument::GameClosing,
+                     [&] { EXPECT_NE(Document->Partita(), nullptr); });
+
+    OpenGame();
+    EXPECT_EQ(heard, QStringList({"file game.cngame", "opened", "recent"}));
+    EXPECT_EQ(Document->RecentGames().value(0), GameFile);
+
+    heard.clear();
+    Record(Document->Partita(), 1);
+    Document->SaveThreadTimer();
+    Document->Salva();
+    EXPECT_EQ(heard, QStringList({"modified", "saved"}));
+
+    heard.clear();
+    Document->ChiudiPartita();
+    EXPECT_EQ(heard, QStringList({"closing", "file ", "closed"}));
+    EXPECT_EQ(Document->Partita(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,442 @@
+#include "ui/app/CNGameDocument.h"
+
+#include "controls/FQVSelectOption.h"
+#include "foundation/QVWin32.h"
+#include "foundation/QVXMessage.h"
+#include "model/CNConfig.h"
+#include "model/CNConsts.h"
+#include "model/CNFakeConnector.h"
+#include "model/CNTimedThread.h"
+#include "model/CNUtils.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Hourglass.h"
+#include "platform/os/Folders.h"
+#include "platform/rtl/Guards.h"
+#include "platform/rtl/SysUtils.h"
+#include "ui/app/CNFormActions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <optional>
+
+namespace {
+
+constexpr int CsidlPersonal = 5; // the user's documents folder
+
+// Whether a file starts as an XML text (after a byte-order mark and blanks).
+bool LooksLikeXml(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray head = file.read(64);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    return head.trimmed().startsWith('<');
+}
+
+} // namespace
+
+TCNGameDocument::TCNGameDocument(QObject* parent) : QObject(parent) {}
+
+TCNGameDocument::~TCNGameDocument() {
+    StopSaveThread();
+    FPartita.reset();
+}
+
+// ---------------------------------------------------------------------------
+// The open game
+
+QString TCNGameDocument::NomeFile() const {
+    TCNConfig* config = GetCNConfig();
+    return config ? config->NomeFile : QString();
+}
+
+void TCNGameDocument::SetNomeFile(const QString& value) {
+    TCNConfig* config = GetCNConfig();
+    if (!config || config->NomeFile == value)
+        return;
+    config->NomeFile = value;
+    emit FileNameChanged(value);
+}
+
+bool TCNGameDocument::IsModified() const {
+    return FPartita && FPartita->IsChanged();
+}
+
+void TCNGameDocument::AnnounceModified() {
+    const bool modified = IsModified();
+    if (modified == FModifiedAnnounced)
+        return;
+    FModifiedAnnounced = modified;
+    emit ModifiedChanged(modified);
+}
+
+void TCNGameDocument::SetPartita(TInstantRef<TCNGame> game, const QString& fileName) {
+    ClearPartita();
+    FPartita = std::move(game);
+    SetNomeFile(fileName);
+    AnnounceModified();
+}
+
+void TCNGameDocument::ClearPartita() {
+    DeleteAutoSaveCopy(NomeFile());
+    // What shows the game lets go of it before it goes.
+    emit GameClosing();
+    SetNomeFile(QString());
+    FPartita.reset();
+    emit GameClosed();
+    AnnounceModified();
+}
+
+QString TCNGameDocument::AutoSaveFileName(const QString& fileName) {
+    return fileName + QStringLiteral(".autosave");
+}
+
+void TCNGameDocument::DeleteAutoSaveCopy(const QString& fileName) {
+    // Without a file there is no copy: ".autosave" alone would name a file
+    // of the current folder that is none of ours.
+    if (fileName.isEmpty())
+        return;
+    const QString copy = AutoSaveFileName(fileName);
+    if (QFileInfo::exists(copy))
+        QFile::remove(copy);
+}
+
+QString TCNGameDocument::WorkingFolder() const {
+    const QString stored = GetCNRegistry()->DefaultWorkingPath();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        return stored;
+    const QString courtnote = ExpandPathMacros(nullptr, QStringLiteral("{UserDocs}\\Courtnote\\"));
+    if (!courtnote.isEmpty() && QFileInfo(courtnote).isDir())
+        return courtnote;
+    return SpecialFolder(CsidlPersonal);
+}
+
+QString TCNGameDocument::SamplesFolder() {
+    const QString documents = SpecialFolder(CsidlPersonal);
+    return documents.isEmpty() ? QString() : documents + QStringLiteral("/Courtnote/Samples");
+}
+
+void TCNGameDocument::StopClock() {
+    if (FPartita && FPartita->Timer_active())
+        FPartita->SetTimer_active(false);
+}
+
+// ---------------------------------------------------------------------------
+// New, open, load
+
+void TCNGameDocument::NuovaPartita(const QFont* font) {
+    ChiudiPartita();
+    const int choice = SelectOption(OPZIONI_PARTITA(), font, TITOLO_OPZIONI_PARTITA(), 0, 0);
+    if (choice < 0)
+        return;
+    FPartita = CreateCNObject<TCNGame>();
+    try {
+        FPartita->SetDoubleTeam(choice == 1);
+        FPartita->Team()->SetNumber_Color(0xFFFFFF);
+        FPartita->Opponents()->SetNumber_Color(0xFFFFFF);
+
+        TFileDialogRequest request;
+        request.Kind = TFileDialogKind::Save;
+        request.Title = NUOVA_PARTITA();
+        request.Filter = DIALOG_FILTER();
+        request.DefaultExt = QStringLiteral("cngame");
+        request.InitialDir = WorkingFolder();
+        request.OverwritePrompt = true;
+        const std::optional<QString> fileName = Dialogs().FileDialog(request);
+        if (!fileName) {
+            ClearPartita();
+            return;
+        }
+        SetNomeFile(*fileName);
+        SavePartita(FPartita.get(), NomeFile());
+        GetCNRegistry()->SetDefaultWorkingPath(QFileInfo(*fileName).absolutePath() +
+                                               QLatin1Char('/'));
+        if (!EditGame || EditGame(FPartita.get(), NomeFile())) {
+            SavePartita(FPartita.get(), NomeFile());
+            emit GameOpened();
+        } else {
+            // The file written above stays; no game is open.
+            ClearPartita();
+        }
+    } catch (...) {
+        ClearPartita();
+        throw;
+    }
+}
+
+void TCNGameDocument::ApriPartita(const QString& fileName) {
+    ChiudiPartita();
+    CaricaPartita(fileName);
+    TCNRegistry* registry = GetCNRegistry();
+    registry->SetDefaultWorkingPath(QFileInfo(fileName).absolutePath() + QLatin1Char('/'));
+    registry->AddHistoryFile(fileName, FMaxRecentGames);
+    emit RecentGamesChanged();
+}
+
+void TCNGameDocument::LoadGameFile(TCNGame* game, const QString& fileName) {
+    try {
+        try {
+            game->LoadFromFile(fileName);
+        } catch (const Exception& xmlError) {
+            // Not XML: an older binary game file. When that fails too, the
+            // error of the form the file has is the one that explains.
+            try {
+                game->LoadFromBinaryFile(fileName);
+            } catch (const Exception&) {
+                if (LooksLikeXml(fileName))
+                    throw Exception(xmlError.Message());
+                throw;
+            }
+        }
+        game->CreateEventTypes();
+        game->CreateShootTypes();
+    } catch (const Exception& e) {
+        // The file named, whatever the reader said.
+        if (e.Message().contains(QFileInfo(fileName).fileName()))
+            throw;
+        throw Exception(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + e.Message());
+    }
+}
+
+void TCNGameDocument::CaricaPartita(const QString& fileName) {
+    const THourglass cursor;
+    if (FPartita)
+        ClearPartita();
+    try {
+        FPartita = CreateCNObject<TCNGame>();
+        const QString copy = AutoSaveFileName(fileName);
+        if (QFileInfo::exists(copy) && ShowMessageDlg(RECUPERO_PARTITA_SALVATA_AUTO(), mtWarning,
+                                                      mbYesNo, HelpContextRecovery) == mrYes) {
+            LoadGameFile(FPartita.get(), copy);
+            if (FPartita->Timer_active()) {
+                try {
+                    FPartita->SetTimer_active(false);
+                } catch (const Exception&) {
+                    SetTimerActiveRaw(FPartita.get(), false);
+                }
+            }
+            // The copy stays until the next tick replaces it or the game is
+            // closed: a second crash before then still finds what was rescued.
+            FPartita->SetIsChanged(true);
+        } else {
+            LoadGameFile(FPartita.get(), fileName);
+            // Saved with its clock running, the game opens with it stopped: no
+            // second went by while it was closed. Only the state is cleared,
+            // the file's events stay as they were.
+            SetTimerActiveRaw(FPartita.get(), false);
+            FPartita->Unchanged();
+        }
+    } catch (...) {
+        ClearPartita();
+        throw;
+    }
+    SetNomeFile(fileName);
+    AnnounceModified();
+    QString message;
+    TContext context = cxGame;
+    FPartita->CheckGameReady(message, context, true);
+    // The user completes the game before it is shown.
+    if (!message.isEmpty() && EditGame)
+        EditGame(FPartita.get(), NomeFile());
+    emit GameOpened();
+}
+
+// ---------------------------------------------------------------------------
+// Save and close
+
+void TCNGameDocument::SavePartita(TCNGame* partita, const QString& fileName) {
+    partita->Team()->RecalcTotals();
+    partita->Opponents()->RecalcTotals();
+    partita->SaveToFile(fileName);
+    if (!fileName.isEmpty() && fileName == NomeFile()) {
+        partita->Unchanged();
+        // The file now holds more than its copy: a crash must not offer the older game.
+        DeleteAutoSaveCopy(fileName);
+        AnnounceModified();
+    }
+}
+
+void TCNGameDocument::Salva() {
+    if (FPartita)
+        SavePartita(FPartita.get(), NomeFile());
+}
+
+void TCNGameDocument::SalvaCome() {
+    if (!FPartita)
+        return;
+    StopClock();
+    TFileDialogRequest request;
+    request.Kind = TFileDialogKind::Save;
+    request.Filter = DIALOG_FILTER();
+    request.DefaultExt = QStringLiteral("cngame");
+    request.InitialDir =
+        NomeFile().isEmpty() ? WorkingFolder() : QFileInfo(NomeFile()).absolutePath();
+    request.FileName = QFileInfo(NomeFile()).fileName();
+    request.OverwritePrompt = true;
+    const std::optional<QString> fileName = Dialogs().FileDialog(request);
+    if (!fileName)
+        return;
+    const TAutoSavePause pause = PauseAutoSave();
+    const QString oldName = NomeFile();
+    const QString oldId = FPartita->Id();
+    // The new file carries the new Id; the game keeps its name and Id until
+    // that file is written.
+    FPartita->SetId(QFileInfo(*fileName).fileName());
+    try {
+        SavePartita(FPartita.get(), *fileName);
+    } catch (...) {
+        FPartita->SetId(oldId);
+        FPartita->SetIsChanged(true);
+        throw;
+    }
+    SetNomeFile(*fileName);
+    FPartita->Unchanged();
+    if (oldName != *fileName)
+        DeleteAutoSaveCopy(oldName);
+    DeleteAutoSaveCopy(*fileName);
+    AnnounceModified();
+}
+
+bool TCNGameDocument::QuerySavePartita() {
+    if (!FPartita || !FPartita->IsChanged())
+        return true;
+    StopClock();
+    switch (ShowMessageDlg(CONFERMA_SALVATAGGIO(), mtWarning, mbYesNoCancel, 0)) {
+    case mrYes:
+        SavePartita(FPartita.get(), NomeFile());
+        return true;
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TCNGameDocument::ChiudiPartita() {
+    if (!FPartita)
+        return;
+    if (!QuerySavePartita())
+        Abort();
+    ClearPartita();
+}
+
+bool TCNGameDocument::CloseQuery() {
+    StopSaveThread();
+    // Kept open (a cancel, or a save that failed): auto-save goes on, or the
+    // game would be unprotected until the next start.
+    TScopeExit restart([this] { StartSaveThread(); });
+    if (!QuerySavePartita())
+        return false;
+    restart.Dismiss();
+    ClearPartita();
+    return true;
+}
+
+bool TCNGameDocument::ResetPartita() {
+    if (!FPartita)
+        return false;
+    if (ShowMessageDlg(CONFERMA_AZZERAMENTO(), mtWarning,
+                       TMsgDlgButtons{mbYes, mbNo, mbCancel, mbHelp}, HelpContextReset) != mrYes)
+        return false;
+    FPartita->ResetGame();
+    AnnounceModified();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Recent games
+
+QStringList TCNGameDocument::RecentGames() const {
+    return GetCNRegistry()->HistoryFiles().ToQStringList();
+}
+
+// ---------------------------------------------------------------------------
+// Auto-save
+
+TCNGameDocument::TAutoSavePause::TAutoSavePause(TCNTimedThread* thread) : FThread(thread) {
+    if (FThread)
+        FThread->Suspend();
+}
+
+TCNGameDocument::TAutoSavePause::~TAutoSavePause() {
+    if (FThread)
+        FThread->Resume();
+}
+
+TCNGameDocument::TEditingScope::TEditingScope(TCNGameDocument* document, TCNGame* game)
+    : FDocument(document), FPrevious(document->FEditedGame) {
+    FDocument->FEditedGame = game;
+}
+
+TCNGameDocument::TEditingScope::~TEditingScope() {
+    FDocument->FEditedGame = FPrevious;
+}
+
+void TCNGameDocument::StartSaveThread() {
+    if (FSaveThread || GetCNConfig()->AttivaSalvaAuto() == 0)
+        return;
+    // It frees itself when it ends; OnTerminate forgets it.
+    auto* thread = new TCNTimedThread(GetCNConfig()->IntervalloSalvaAuto());
+    thread->setObjectName(QStringLiteral("FSaveThread"));
+    thread->OnTimer = [this](TCNTimedThread*) { SaveThreadTimer(); };
+    thread->OnTerminate = [this](TCNTimedThread* sender) {
+        if (FSaveThread == sender)
+            FSaveThread = nullptr;
+    };
+    FSaveThread = thread;
+    thread->Resume();
+}
+
+void TCNGameDocument::StopSaveThread() {
+    if (!FSaveThread)
+        return;
+    FSaveThread->OnTimer = nullptr;
+    FSaveThread->Terminate();
+    while (FSaveThread) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (FSaveThread)
+            QThread::msleep(2);
+    }
+}
+
+void TCNGameDocument::SaveThreadTimer() {
+    if (FAutoSaveInProgress)
+        return;
+    FAutoSaveInProgress = true;
+    const TScopeExit done([this] {
+        FAutoSaveInProgress = false;
+        AnnounceModified();
+    });
+    const QString fileName = NomeFile();
+    if (fileName.isEmpty())
+        return;
+    TCNGame* game = nullptr;
+    if (FPartita && FPartita->IsChanged())
+        game = FPartita.get();
+    else if (FEditedGame && FEditedGame->IsChanged())
+        game = FEditedGame;
+    if (!game)
+        return;
+    // The copy never stands for the file: the game stays changed on every way out.
+    const TScopeExit stillChanged([game] { game->SetIsChanged(true); });
+    const QString copy = AutoSaveFileName(fileName);
+    try {
+        SavePartita(game, copy);
+        FAutoSaveFailureReported = false;
+    } catch (const Exception& e) {
+        // Once, not at every tick; the ticks go on trying.
+        if (FAutoSaveFailureReported)
+            return;
+        FAutoSaveFailureReported = true;
+        const QString text =
+            e.Message().contains(QFileInfo(copy).fileName())
+                ? e.Message()
+                : QDir::toNativeSeparators(copy) + QStringLiteral(": ") + e.Message();
+        emit AutoSaveFailed(text);
+    }
+}
