@@ -5,6 +5,7 @@
 #include "reports/LayoutTree.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -45,9 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (Depth(tree) > MaxLayoutDepth)
         abort();
-    QString text;
+    // A byte order mark first: the reader drops one there, so a name that
+    // itself starts with U+FEFF keeps it.
+    QString text = QString(QChar(0xFEFF));
     Write(tree, 0, text);
-    if (!Same(ParseLayout(text.toUtf8(), QStringLiteral("again.layout")), tree))
+    const TLayoutNode again = ParseLayout(text.toUtf8(), QStringLiteral("again.layout"));
+    if (!Same(again, tree)) {
+        QString back;
+        Write(again, 0, back);
+        fprintf(stderr, "first:\n%s\nagain:\n%s\n", qPrintable(text), qPrintable(back));
         abort();
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "reports/LayoutTree.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -26,10 +27,11 @@ const TLayoutNode* TLayoutNode::Find(const QString& name) const {
 }
 
 TLayoutNode ParseLayout(const QByteArray& bytes, const QString& fileName) {
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    const QString text = QString::fromUtf8(data);
+    // One byte order mark is dropped; the decoder must not drop a second one.
+    const QByteArrayView data =
+        bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder(data);
     TLayoutNode root;
     // The open levels, the root first: their indentation, their node and the
     // indentation of their children (-1 until the first child). A node is only

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+
 namespace {
 
 // A tree as one line: name=value, children in brackets.
@@ -36,6 +38,12 @@ const ParseCase ParseCases[] = {
     {"blank, comment and CRLF lines skipped", "# head\r\n\r\nA: 1\r\n   \r\n  # note\r\n  B: 2\r\n",
      "A=1[B=2]", 0},
     {"byte order mark", "\xEF\xBB\xBFTitle: x\n", "Title=x", 0},
+    {"only the first byte order mark is dropped",
+     "\xEF\xBB\xBF\xEF\xBB\xBF"
+     "A: x\n",
+     "\xEF\xBB\xBF"
+     "A=x",
+     0},
     {"outer quotes removed, inner kept, colon in value",
      "A: \"quoted: yes\"\nB: 'single'\nC: it's \"x\"\nD: \"\n",
      "A=quoted: yes;B=single;C=it's \"x\";D=\"", 0},
@@ -55,7 +63,8 @@ TEST_P(LayoutParse, GivesTheTreeOrNamesTheLine) {
     const ParseCase& c = GetParam();
     if (c.Tree) {
         EXPECT_EQ(Dump(ParseLayout(QByteArray(c.Text), QStringLiteral("g.layout"))),
-                  QString::fromUtf8(c.Tree));
+                  QStringDecoder(QStringDecoder::Utf8,
+                                 QStringDecoder::Flag::ConvertInitialBom)(QByteArrayView(c.Tree)));
         return;
     }
     try {

@@ -9,6 +9,7 @@
 #include "model/MScoring.h"
 #include "platform/os/Folders.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/rtl/AtomicFile.h"
 #include "support/DateFormatGuard.h"
 #include "support/TestSupport.h"
 
@@ -200,36 +201,55 @@ TEST_F(MergePDFPodofoTest, PicturesJpegAndPngAreDrawnInTheirBoxes) {
     EXPECT_GT(page.pixelColor(80, 70).green(), 200); // below the box: the sheet's white
 }
 
-TEST_F(MergePDFPodofoTest, ABadBaseOrAnUnwritableOutputKeepsTheOldOutput) {
+TEST_F(MergePDFPodofoTest, AFailedMergeKeepsTheOldOutput) {
     Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n");
+    Write(QStringLiteral("pic.layout"), "Items:\n  Text:\n    Expression: X\n"
+                                        "  Image:\n    FileName: broken.png\n");
     Write(QStringLiteral("out.pdf"), "old");
     Write(QStringLiteral("notapdf.pdf"), "hello");
-    QDir(folder.path()).mkdir(QStringLiteral("ro"));
+    Write(QStringLiteral("broken.png"), "\x89PNG\r\n\x1A\nnot really");
     struct {
         QString Base;
-        QString Output;
+        QString Layout;
+        bool DiskFull;
         QString Message;
     } const cases[] = {
-        {Path("missing.pdf"), Path("out.pdf"),
+        {Path("missing.pdf"), Path("g.layout"), false,
          "Error on file \"" + Path("missing.pdf") + "\": File not found"},
-        {Path("notapdf.pdf"), Path("out.pdf"),
+        {Path("notapdf.pdf"), Path("g.layout"), false,
          "Error on file \"" + Path("notapdf.pdf") + "\": Invalid file structure, file is damaged"},
-        {SheetPath(false), Path("no/such/folder/out.pdf"),
-         "Error on file \"" + Path("no/such/folder/out.pdf") + "\": Could not open output file"},
+        // Drawn already when the picture fails: nothing of it reaches the disk.
+        {SheetPath(false), Path("pic.layout"), false,
+         "Error on file \"" + Path("broken.png") + "\": Invalid file structure, file is damaged"},
+        {SheetPath(false), Path("g.layout"), true,
+         "Error on file \"" + Path("out.pdf") + "\": Could not open output file"},
     };
     for (const auto& c : cases) {
+        if (c.DiskFull)
+            SetAtomicWriteFaultForTests([](const QString&, qint64 offered) { return offered / 2; });
         TMergePDFEngine engine;
         try {
-            engine.MergePDF(c.Output, Path("g.layout"), c.Base, nullptr, folder.path() + "/");
+            engine.MergePDF(Path("out.pdf"), c.Layout, c.Base, nullptr, folder.path() + "/");
             ADD_FAILURE() << c.Message.toStdString();
         } catch (const EMergePDFError& e) {
             EXPECT_EQ(e.Message(), c.Message);
         }
+        SetAtomicWriteFaultForTests({});
         QFile old(Path("out.pdf"));
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), "old");
+        EXPECT_EQ(old.readAll(), "old") << c.Message.toStdString();
     }
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3); // nothing left behind
+    // Nothing left behind beside the files written here.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 5);
+    try {
+        TMergePDFEngine engine;
+        engine.MergePDF(Path("no/such/folder/out.pdf"), Path("g.layout"), SheetPath(false), nullptr,
+                        folder.path() + "/");
+        ADD_FAILURE();
+    } catch (const EMergePDFError& e) {
+        EXPECT_EQ(e.Message(), "Error on file \"" + Path("no/such/folder/out.pdf") +
+                                   "\": Could not open output file");
+    }
 }
 
 } // namespace
