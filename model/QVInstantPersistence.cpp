@@ -804,6 +804,16 @@ void TQVInstantObject::GetExpandedCaption(QString& templ) const {
         const QSet<QString>& wanted;
         QHash<QString, QString>& values;
         bool Done() const { return values.size() >= wanted.size(); }
+        // Whether a path still wanted lies below the one given: the walk goes
+        // into parts, references and containers only then, not through every
+        // event of a game for one team's name.
+        bool Leads(const QString& path) const {
+            for (const QString& w : wanted)
+                if (w.size() > path.size() && w.startsWith(path) &&
+                    (w[path.size()] == u'.' || w[path.size()] == u'[') && !values.contains(w))
+                    return true;
+            return false;
+        }
         QString PathOf(const QString& name, const QString& prefix,
                        const TInstantContainer* container, int itemNo) const {
             if (!container)
@@ -825,6 +835,8 @@ void TQVInstantObject::GetExpandedCaption(QString& templ) const {
                 if (!a)
                     continue;
                 const QString path = PathOf(a->Name(), prefix, container, itemNo);
+                if (dynamic_cast<TInstantComplex*>(a) && !Leads(path))
+                    continue;
                 if (auto* list = dynamic_cast<TInstantContainer*>(a)) {
                     for (int i = 0; i < list->Count() && !Done(); ++i)
                         if (auto* item = dynamic_cast<TQVInstantObject*>(list->Items(i)))

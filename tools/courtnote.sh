@@ -30,14 +30,16 @@ packages=(
     python3-fonttools
     libgif-dev
     fonts-noto-core
+    libpodofo-dev libqrencode-dev fonts-dejavu-core
 )
 # What only the test command uses: the real XSL-FO formatter, the PDF tools
-# that read documents back as text and render their pages, the spreadsheet
-# engine that opens exported workbooks, the browser and the HTML checker that
-# render and check exported pages, and the virtual X display and input tool of
-# the real-input runs (tests/e2e).
+# that read documents back as text and render their pages, the barcode reader
+# of the PDF game sheet's QR codes, the spreadsheet engine that opens exported
+# workbooks, the browser and the HTML checker that render and check exported
+# pages, and the virtual X display and input tool of the real-input runs
+# (tests/e2e).
 test_packages=(
-    fop poppler-utils
+    fop poppler-utils zbar-tools
     libreoffice-calc-nogui
     chromium tidy
     xvfb xauth xdotool

@@ -17,6 +17,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "reports/DExportFlexCel.h"
+#include "reports/DebenuQuickPDF.h"
 #include "reports/QVXXslUtils.h"
 #include "ui/app/FProgress.h"
 #include "ui/court/FMappaTiro.h"
@@ -27,7 +28,7 @@
 namespace {
 
 TExportEngines& Engines() {
-    static TExportEngines engines{ExportGameToExcel, {}, {}, {}};
+    static TExportEngines engines{ExportGameToExcel, ExportGameToPDF, {}, CheckPDFEngineAvailable};
     return engines;
 }
 

@@ -25,10 +25,10 @@ using TGameExport =
 
 struct TExportEngines {
     TGameExport Excel;      // ExportGameToExcel by default
-    TGameExport Pdf;        // the PDF merge engine; empty: not built in
+    TGameExport Pdf;        // ExportGameToPDF by default
     TGameExport OpenOffice; // the office prints; empty: not built in
-    // Raises when the PDF engine cannot be used on this machine; empty: usable
-    // as soon as Pdf is set.
+    // Raises when the PDF engine cannot be used on this machine
+    // (CheckPDFEngineAvailable by default); empty: usable as soon as Pdf is set.
     std::function<void()> CheckPdf;
 };
 

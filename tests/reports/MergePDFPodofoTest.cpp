@@ -1,0 +1,356 @@
+// The PDF export through PoDoFo on the shipped game sheet, read back with the
+// PDF and barcode tools of poppler-utils and zbar-tools. The merged page is
+// left as PNG in <build>/tests/reports/pdf-merge/ for a person to look at.
+
+#include "reports/DebenuQuickPDF.h"
+
+#include "foundation/QVMultiLanguage.h"
+#include "model/CNConfig.h"
+#include "model/MScoring.h"
+#include "platform/os/Folders.h"
+#include "platform/os/ShellOpen.h"
+#include "platform/rtl/AtomicFile.h"
+#include "support/DateFormatGuard.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <ctime>
+
+namespace {
+
+// The standard output of a tool; the test fails when it does not run cleanly.
+QString RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    const bool finished = p.waitForFinished(60000);
+    EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        << program.toStdString() << " " << args.join(' ').toStdString() << ": "
+        << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Where the rendered pages stay after the run.
+QString RenderFolder() {
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/pdf-merge");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Renders page 1 to <render folder>/name.png and gives the PNG's name.
+QString Render(const QString& pdf, const QString& name, int dpi = 110) {
+    const QString stem = RenderFolder() + QLatin1Char('/') + name;
+    RunTool(QStringLiteral("pdftoppm"),
+            {"-r", QString::number(dpi), "-png", "-singlefile", pdf, stem});
+    return stem + QStringLiteral(".png");
+}
+
+class MergePDFPodofoTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    QByteArray savedTZ = qgetenv("TZ");
+    TShellOpener savedOpener;
+    QStringList opened;
+
+    void SetUp() override {
+        TestApp();
+        SetTranslateLanguage(mlEnglish);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.filePath("user"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.filePath("user"));
+        SetProgramFolder(StagePath(QStringLiteral("bin")));
+        FreeCNSettings();
+        qputenv("TZ", "Europe/Rome");
+        tzset();
+        SetClock([] { return EncodeDateTime(2024, 3, 1, 14, 5, 9, 0); });
+        savedOpener = SetShellOpener([this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetShellOpener(savedOpener);
+        SetClock({});
+        FreeCNSettings();
+        SetProgramFolder(QString());
+        if (savedTZ.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedTZ);
+        tzset();
+    }
+
+    QString Path(const QString& name) const { return folder.filePath(name); }
+    void Write(const QString& name, const QByteArray& bytes) const {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // The fixture game in the temporary folder, with names WinAnsi cannot write.
+    TInstantRef<TCNGame> FixtureGame(const QString& fileName) {
+        EXPECT_TRUE(QFile::copy(FixturePath("model/fixture.cngame"), fileName));
+        TInstantRef<TCNGame> game = CreateCNObject<TCNGame>();
+        game->LoadFromFile(fileName);
+        game->Team()->GetPlayers(0)->SetPlayerSurname(QStringLiteral("Dončić"));
+        game->Opponents()->GetPlayers(0)->SetPlayerSurname(QStringLiteral("Łukaszewski"));
+        return game;
+    }
+    QString SheetPath(bool doubleTeam) const {
+        return StagePath(doubleTeam ? QStringLiteral("Templates/PDF/GameSheetDoubleTeam.pdf")
+                                    : QStringLiteral("Templates/PDF/GameSheet.pdf"));
+    }
+};
+
+TEST_F(MergePDFPodofoTest, TheShippedSheetMergedWithTheFixtureGame) {
+    TDateFormatGuard italian;
+    const QString gameFile = Path("Final.cngame");
+    TInstantRef<TCNGame> game = FixtureGame(gameFile);
+    ExportGameToPDF(game.get(), gameFile, 0);
+
+    const QString output = Path("GameSheet_Final.pdf");
+    EXPECT_EQ(opened, QStringList{output});
+    const QString text = RunTool(QStringLiteral("pdftotext"), {"-layout", output, "-"});
+    for (const QString& expected :
+         {game->Team()->Description(), game->Opponents()->Description(), game->Team()->Coach(),
+          game->Competition(), QStringLiteral("Dončić"), QStringLiteral("Łukaszewski"),
+          QString::number(game->Team()->Points()), QString::number(game->Opponents()->Points()),
+          QStringLiteral("Score by quarter")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {"-rawdates", output});
+    EXPECT_TRUE(info.contains(QRegularExpression("CreationDate: +D:20240301140509\\+01'00'")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains("Title:           Game sheet: " + game->Description()))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains("Author:          " + game->Team()->Description()));
+    EXPECT_TRUE(info.contains(QStringLiteral("Creator:         Courtnote")));
+
+    // Standard fonts stay unembedded; the names outside WinAnsi come in an embedded subset.
+    const QString fonts = RunTool(QStringLiteral("pdffonts"), {output});
+    EXPECT_TRUE(fonts.contains(QRegularExpression("\\n[A-Z]{6}\\+DejaVuSans .* yes +yes ")))
+        << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QRegularExpression("\\nHelvetica +Type 1 +WinAnsi +no +no")))
+        << fonts.toStdString();
+
+    const QString png = Render(output, QStringLiteral("GameSheet_Final"));
+    const QString codes = RunTool(QStringLiteral("zbarimg"), {"--raw", "-q", png});
+    EXPECT_EQ(codes.trimmed(), game->Team()->Description() + " " +
+                                   QString::number(game->Team()->Points()) + " - " +
+                                   QString::number(game->Opponents()->Points()) + " " +
+                                   game->Opponents()->Description() + ", " + game->DateTimeStr());
+}
+
+TEST_F(MergePDFPodofoTest, QRCodesDecodeAtEveryQuarterTurn) {
+    Write(QStringLiteral("qr.layout"), "Items:\n"
+                                       "  QRCode:\n    Expression: zero Ł\n    Left: 60\n"
+                                       "    Top: 300\n    Size: 90\n"
+                                       "  QRCode:\n    Expression: ninety\n    Left: 250\n"
+                                       "    Top: 300\n    Size: 90\n    Rotation: 90\n"
+                                       "  QRCode:\n    Expression: half turn\n    Left: 60\n"
+                                       "    Top: 500\n    Size: 90\n    Rotation: 180\n"
+                                       "  QRCode:\n    Expression: two-seventy\n    Left: 250\n"
+                                       "    Top: 500\n    Size: 90\n    Rotation: -90\n");
+    // On a blank page: the sheet's rules through a code are no test of the code.
+    {
+        QPdfWriter blank(Path("blank.pdf"));
+        QPainter painter(&blank);
+    }
+    TMergePDFEngine engine;
+    engine.MergePDF(Path("qr.pdf"), Path("qr.layout"), Path("blank.pdf"), nullptr,
+                    folder.path() + "/");
+    const QString png = Render(Path("qr.pdf"), QStringLiteral("QRCodes"), 150);
+    QStringList codes = RunTool(QStringLiteral("zbarimg"), {"--raw", "-q", png})
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    codes.sort();
+    EXPECT_EQ(codes, QStringList({"half turn", "ninety", "two-seventy", "zero Ł"}));
+}
+
+TEST_F(MergePDFPodofoTest, PicturesJpegAndPngAreDrawnInTheirBoxes) {
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(Path("logo.png")));
+    ASSERT_TRUE(picture.save(Path("photo.jpg")));
+    Write(QStringLiteral("pics.layout"),
+          "Items:\n  Image:\n    FileName: logo.png\n    Left: 40\n    Top: 20\n"
+          "    Width: 80\n    Height: 40\n"
+          "  Image:\n    FileName: photo.jpg\n    Left: 200\n    Top: 20\n"
+          "    Width: 40\n    Height: 20\n");
+    TMergePDFEngine engine;
+    engine.MergePDF(Path("pics.pdf"), Path("pics.layout"), SheetPath(false), nullptr,
+                    folder.path() + "/");
+    const QStringList list = RunTool(QStringLiteral("pdfimages"), {"-list", Path("pics.pdf")})
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(list.size(), 4) << list.join('\n').toStdString(); // two title lines
+    EXPECT_TRUE(list[2].contains(QRegularExpression("image +40 +20 +rgb")));
+    EXPECT_TRUE(list[3].contains(QRegularExpression("image +40 +20 +rgb +3 +8 +jpeg")));
+    // The PNG's box: 80 x 40 points from (40, 20) down, red at its centre.
+    const QImage page(Render(Path("pics.pdf"), QStringLiteral("Pictures"), 72));
+    EXPECT_EQ(page.pixelColor(80, 40).red(), 255);
+    EXPECT_LT(page.pixelColor(80, 40).green(), 40);
+    EXPECT_GT(page.pixelColor(80, 70).green(), 200); // below the box: the sheet's white
+}
+
+TEST_F(MergePDFPodofoTest, AFailedMergeKeepsTheOldOutput) {
+    Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n");
+    Write(QStringLiteral("pic.layout"), "Items:\n  Text:\n    Expression: X\n"
+                                        "  Image:\n    FileName: broken.png\n");
+    Write(QStringLiteral("out.pdf"), "old");
+    Write(QStringLiteral("notapdf.pdf"), "hello");
+    Write(QStringLiteral("broken.png"), "\x89PNG\r\n\x1A\nnot really");
+    struct {
+        QString Base;
+        QString Layout;
+        bool DiskFull;
+        QString Message;
+    } const cases[] = {
+        {Path("missing.pdf"), Path("g.layout"), false,
+         "Error on file \"" + Path("missing.pdf") + "\": File not found"},
+        {Path("notapdf.pdf"), Path("g.layout"), false,
+         "Error on file \"" + Path("notapdf.pdf") + "\": Invalid file structure, file is damaged"},
+        // Drawn already when the picture fails: nothing of it reaches the disk.
+        {SheetPath(false), Path("pic.layout"), false,
+         "Error on file \"" + Path("broken.png") + "\": Invalid file structure, file is damaged"},
+        {SheetPath(false), Path("g.layout"), true,
+         "Error on file \"" + Path("out.pdf") + "\": Could not open output file"},
+    };
+    for (const auto& c : cases) {
+        if (c.DiskFull)
+            SetAtomicWriteFaultForTests([](const QString&, qint64 offered) { return offered / 2; });
+        TMergePDFEngine engine;
+        try {
+            engine.MergePDF(Path("out.pdf"), c.Layout, c.Base, nullptr, folder.path() + "/");
+            ADD_FAILURE() << c.Message.toStdString();
+        } catch (const EMergePDFError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+        SetAtomicWriteFaultForTests({});
+        QFile old(Path("out.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old") << c.Message.toStdString();
+    }
+    // Nothing left behind beside the files written here.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 5);
+    try {
+        TMergePDFEngine engine;
+        engine.MergePDF(Path("no/such/folder/out.pdf"), Path("g.layout"), SheetPath(false), nullptr,
+                        folder.path() + "/");
+        ADD_FAILURE();
+    } catch (const EMergePDFError& e) {
+        EXPECT_EQ(e.Message(), "Error on file \"" + Path("no/such/folder/out.pdf") +
+                                   "\": Could not open output file");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The words of page 1 with their boxes (points from the top left), by pdftotext -bbox.
+struct TWord {
+    QString Text;
+    double XMin, YMin, XMax, YMax;
+};
+QList<TWord> Words(const QString& pdf) {
+    const QString html = RunTool(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
+    static const QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+                                         "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+    QList<TWord> words;
+    for (const QRegularExpressionMatch& m : word.globalMatch(html))
+        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                         m.captured(3).toDouble(), m.captured(4).toDouble()});
+    return words;
+}
+
+TEST_F(MergePDFPodofoTest, TextLinesAlignOnXAndBoxesWrapWithinTheirWidth) {
+    {
+        QPdfWriter blank(Path("blank.pdf"));
+        QPainter painter(&blank);
+    }
+    Write(QStringLiteral("t.layout"),
+          "DefaultFont: Helvetica\n  Size: 10\n"
+          "Items:\n"
+          "  Text:\n    Expression: leftword\n    Left: 300\n    Top: 100\n"
+          "  Text:\n    Expression: centreword\n    Left: 300\n    Top: 130\n    Align: Center\n"
+          "  Text:\n    Expression: rightword\n    Left: 300\n    Top: 160\n    Align: Right\n"
+          "  Text:\n    Expression: Dončić\n    Left: 300\n    Top: 190\n    Align: Right\n"
+          "  TextBox:\n    Expression: alpha beta gamma delta epsilon zeta eta theta iota kappa\n"
+          "    Left: 100\n    Top: 300\n    Width: 120\n    Height: 100\n    VertAlign: Top\n"
+          "    Align: Justified\n"
+          "  TextBox:\n    Expression: bottomline\n    Left: 300\n    Top: 300\n    Width: 120\n"
+          "    Height: 100\n    VertAlign: Bottom\n    Align: Right\n");
+    TMergePDFEngine engine;
+    engine.MergePDF(Path("t.pdf"), Path("t.layout"), Path("blank.pdf"), nullptr,
+                    folder.path() + "/");
+    Render(Path("t.pdf"), QStringLiteral("TextAlignment"));
+    QHash<QString, TWord> at;
+    for (const TWord& w : Words(Path("t.pdf")))
+        at.insert(w.Text, w);
+    ASSERT_TRUE(at.contains("leftword") && at.contains("centreword") && at.contains("rightword") &&
+                at.contains("Dončić"))
+        << at.keys().join(' ').toStdString();
+    EXPECT_NEAR(at["leftword"].XMin, 300, 1);
+    EXPECT_NEAR((at["centreword"].XMin + at["centreword"].XMax) / 2, 300, 1);
+    EXPECT_NEAR(at["rightword"].XMax, 300, 1);
+    EXPECT_NEAR(at["Dončić"].XMax, 300, 1);
+    EXPECT_NEAR(at["leftword"].YMax, 100, 3); // the baseline, descenders aside
+
+    // Justified: every line but the last spans the box; no word leaves it.
+    const QStringList greek = {"alpha", "beta", "gamma", "delta", "epsilon",
+                               "zeta",  "eta",  "theta", "iota",  "kappa"};
+    double lastLineTop = 0;
+    for (const QString& g : greek) {
+        ASSERT_TRUE(at.contains(g)) << g.toStdString();
+        EXPECT_GE(at[g].XMin, 99.5) << g.toStdString();
+        EXPECT_LE(at[g].XMax, 220.5) << g.toStdString();
+        EXPECT_GE(at[g].YMin, 299.5) << g.toStdString();
+        lastLineTop = qMax(lastLineTop, at[g].YMin);
+    }
+    EXPECT_NEAR(at["alpha"].YMin, 300, 3);
+    EXPECT_GT(lastLineTop, at["alpha"].YMin + 20); // wrapped onto three lines at least
+    // The first line ends at the box's right edge.
+    double firstLineRight = 0;
+    for (const QString& g : greek)
+        if (qAbs(at[g].YMin - at["alpha"].YMin) < 1)
+            firstLineRight = qMax(firstLineRight, at[g].XMax);
+    EXPECT_NEAR(firstLineRight, 220, 1);
+    // Bottom and right: the word sits in the box's lower right corner.
+    EXPECT_NEAR(at["bottomline"].XMax, 420, 1);
+    EXPECT_NEAR(at["bottomline"].YMax, 400, 3);
+}
+
+TEST_F(MergePDFPodofoTest, BoxesWithoutWrappingAreClippedToTheBox) {
+    {
+        QPdfWriter blank(Path("blank.pdf"));
+        QPainter painter(&blank);
+    }
+    Write(QStringLiteral("c.layout"),
+          "Items:\n  TextBox:\n    Expression: WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\n"
+          "    Left: 100\n    Top: 100\n    Width: 50\n    Height: 30\n    VertAlign: TopNoWrap\n"
+          "    Font: HelveticaBold\n      Size: 20\n");
+    TMergePDFEngine engine;
+    engine.MergePDF(Path("c.pdf"), Path("c.layout"), Path("blank.pdf"), nullptr,
+                    folder.path() + "/");
+    const QImage page(Render(Path("c.pdf"), QStringLiteral("NoWrapClip"), 72));
+    const auto inkIn = [&](int x0, int x1) {
+        int ink = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 100; y < 130; ++y)
+                ink += page.pixelColor(x, y).lightness() < 128;
+        return ink;
+    };
+    EXPECT_GT(inkIn(100, 150), 100); // the text inside the box
+    EXPECT_EQ(inkIn(152, 400), 0);   // and nothing of it beyond
+}
+
+} // namespace
