@@ -55,6 +55,31 @@ int TProcessHandle::WaitForExit() {
     return FProcess->exitCode();
 }
 
+bool TProcessHandle::WaitForExit(int timeoutMs) {
+    if (!FProcess || FProcess->state() == QProcess::NotRunning)
+        return true;
+    return FProcess->waitForFinished(timeoutMs);
+}
+
+bool TProcessHandle::IsRunning() const {
+    return FProcess && FProcess->state() != QProcess::NotRunning;
+}
+
+int TProcessHandle::ExitCode() const {
+    if (!FProcess)
+        return ProcessNotStarted;
+    if (FProcess->exitStatus() == QProcess::CrashExit)
+        return ProcessCrashed;
+    return FProcess->exitCode();
+}
+
+void TProcessHandle::Kill() {
+    if (!IsRunning())
+        return;
+    FProcess->kill();
+    FProcess->waitForFinished(-1);
+}
+
 std::unique_ptr<TProcessHandle> StartProcess(const TProcessStart& start) {
     if (start.Program.isEmpty())
         return nullptr;

@@ -29,6 +29,13 @@ public:
     qint64 ProcessId() const;
     // Waits without a time limit; the exit code, or ProcessCrashed.
     int WaitForExit();
+    // Waits at most timeoutMs; true when the program has ended (ExitCode then says how).
+    bool WaitForExit(int timeoutMs);
+    bool IsRunning() const;
+    // The exit code of an ended program, or ProcessCrashed.
+    int ExitCode() const;
+    // Ends the program by its id (SIGKILL) and waits for its end.
+    void Kill();
 
 private:
     std::unique_ptr<QProcess> FProcess;
