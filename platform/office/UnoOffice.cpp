@@ -66,7 +66,7 @@
 #include <cppuhelper/exc_hlp.hxx>
 #include <rtl/bootstrap.hxx>
 
-#include <unistd.h>
+#include <algorithm>
 
 namespace css = com::sun::star;
 using css::uno::Any;
@@ -344,8 +344,7 @@ public:
             Sequence<css::beans::PropertyValue> args(1);
             args.getArray()[0].Name = "URL";
             args.getArray()[0].Value <<= ToOU(url);
-            Reference<css::graphic::XGraphic> graphic = provider->queryGraphic(args);
-            FProps->setPropertyValue("Graphic", Any(graphic));
+            FProps->setPropertyValue("Graphic", Any(provider->queryGraphic(args)));
         });
     }
 
@@ -666,6 +665,7 @@ void TUnoOfficeSuite::Connect() {
                            QUrl::fromLocalFile(FOptions.ProfileFolder).toString(QUrl::FullyEncoded),
                        "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
     start.Output = TProcessOutput::Discard;
+    start.EndWithParent = true;
 
     // Whatever fails from here ends the office that was started.
     TScopeExit stopOnFailure([this] { Shutdown(); });
@@ -733,9 +733,16 @@ template <typename F> auto WithRestart(TUnoOfficeSuite& suite, F&& call) -> decl
 std::unique_ptr<IOfficeDocument>
 TUnoOfficeSuite::LoadComponentFromURL(const QString& url, const QString& targetFrame,
                                       int searchFlags, const TOfficeProperties& args) {
+    // The office serves only the program and shows nothing: its documents
+    // open hidden unless asked otherwise (Calc in a shown frame of a
+    // headless office crashes on its first idle).
+    TOfficeProperties loadArgs = args;
+    if (std::none_of(args.begin(), args.end(),
+                     [](const TOfficeProperty& p) { return p.Name == "Hidden"; }))
+        loadArgs.push_back({"Hidden", true});
     return WithRestart(*this, [&]() -> std::unique_ptr<IOfficeDocument> {
         Reference<css::lang::XComponent> component = FState->Desktop->loadComponentFromURL(
-            ToOU(url), ToOU(targetFrame), searchFlags, ToArgs(args));
+            ToOU(url), ToOU(targetFrame), searchFlags, ToArgs(loadArgs));
         if (!component.is())
             return nullptr;
         return std::make_unique<TUnoDocument>(component, FState->Context);

@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 void Prepare(QProcess& process, const TProcessStart& start) {
@@ -19,6 +22,8 @@ void Prepare(QProcess& process, const TProcessStart& start) {
     } else {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
     }
+    if (start.EndWithParent)
+        process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 } // namespace

@@ -46,6 +46,9 @@ struct TProcessStart {
     QStringList Arguments; // passed one by one, untouched
     QString WorkingFolder; // empty: the current folder
     TProcessOutput Output = TProcessOutput::Forward;
+    // The program is killed when the starting process dies, crash included
+    // (a helper server that must not outlive the program).
+    bool EndWithParent = false;
 };
 
 // Starts the program; null when it could not be started.
