@@ -29,6 +29,7 @@ packages=(
     clang libclang-rt-14-dev
     python3-fonttools
     libgif-dev
+    libreoffice-dev libreoffice-dev-common ure libreoffice-writer-nogui libreoffice-calc-nogui
 )
 # Programs only the tests run: the real XSL-FO formatter, and the PDF tools
 # that read its output back as text and render its first page.
