@@ -1052,3 +1052,7 @@ TCellRangeType TOOoCalc::GetCellTypeByIndex(int index) {
     const QString content = OfficeCall([&] { return document.NamedRangeContent(name); });
     return content.contains(':') ? crTableRange : crSingleCell;
 }
+
+// The meta-objects of the components live in this object file, so that only
+// programs that use the components link the office runtime.
+#include "moc_OOoComponents.cpp"

@@ -284,6 +284,16 @@ TEST_F(OfficeFixture, SameFileNameKeepsTheDocumentOpenAnotherClosesIt) {
     EXPECT_TRUE(Suite->CallNames().contains("Dispose"));
 }
 
+TEST_F(OfficeFixture, AComponentClosesItsDocumentWhenItGoes) {
+    AddDocument("a.ott", "swriter");
+    {
+        TOOoWriter writer;
+        Open(writer, "a.ott");
+        EXPECT_FALSE(Suite->LastDocument->Disposed);
+    }
+    EXPECT_TRUE(Suite->LastDocument->Disposed);
+}
+
 TEST_F(OfficeFixture, StoreErrorsRaise) {
     struct Case {
         const char* type;
