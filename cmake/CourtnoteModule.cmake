@@ -131,3 +131,9 @@ function(courtnote_tests name)
             LABELS unit TIMEOUT 300)
     endforeach()
 endfunction()
+
+# $<LINK_LIBRARY:AS_NEEDED,...>: shared libraries a program gets only when it
+# uses them (set here, at the top, as every linking folder reads it).
+set(CMAKE_LINK_LIBRARY_USING_AS_NEEDED "LINKER:--push-state,--as-needed" "<LINK_ITEM>"
+    "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_AS_NEEDED_SUPPORTED TRUE)

@@ -31,16 +31,15 @@ packages=(
     libgif-dev
     fonts-noto-core
     libpodofo-dev libqrencode-dev fonts-dejavu-core
+    libreoffice-dev libreoffice-dev-common ure libreoffice-writer-nogui libreoffice-calc-nogui
 )
 # What only the test command uses: the real XSL-FO formatter, the PDF tools
 # that read documents back as text and render their pages, the barcode reader
-# of the PDF game sheet's QR codes, the spreadsheet engine that opens exported
-# workbooks, the browser and the HTML checker that render and check exported
-# pages, and the virtual X display and input tool of the real-input runs
-# (tests/e2e).
+# of the PDF game sheet's QR codes, the browser and the HTML checker that
+# render and check exported pages, and the virtual X display and input tool of
+# the real-input runs (tests/e2e).
 test_packages=(
     fop poppler-utils zbar-tools
-    libreoffice-calc-nogui
     chromium tidy
     xvfb xauth xdotool
 )

@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 void Prepare(QProcess& process, const TProcessStart& start) {
@@ -19,6 +22,8 @@ void Prepare(QProcess& process, const TProcessStart& start) {
     } else {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
     }
+    if (start.EndWithParent)
+        process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 } // namespace
@@ -53,6 +58,31 @@ int TProcessHandle::WaitForExit() {
     if (FProcess->exitStatus() == QProcess::CrashExit)
         return ProcessCrashed;
     return FProcess->exitCode();
+}
+
+bool TProcessHandle::WaitForExit(int timeoutMs) {
+    if (!FProcess || FProcess->state() == QProcess::NotRunning)
+        return true;
+    return FProcess->waitForFinished(timeoutMs);
+}
+
+bool TProcessHandle::IsRunning() const {
+    return FProcess && FProcess->state() != QProcess::NotRunning;
+}
+
+int TProcessHandle::ExitCode() const {
+    if (!FProcess)
+        return ProcessNotStarted;
+    if (FProcess->exitStatus() == QProcess::CrashExit)
+        return ProcessCrashed;
+    return FProcess->exitCode();
+}
+
+void TProcessHandle::Kill() {
+    if (!IsRunning())
+        return;
+    FProcess->kill();
+    FProcess->waitForFinished(-1);
 }
 
 std::unique_ptr<TProcessHandle> StartProcess(const TProcessStart& start) {

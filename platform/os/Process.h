@@ -29,6 +29,13 @@ public:
     qint64 ProcessId() const;
     // Waits without a time limit; the exit code, or ProcessCrashed.
     int WaitForExit();
+    // Waits at most timeoutMs; true when the program has ended (ExitCode then says how).
+    bool WaitForExit(int timeoutMs);
+    bool IsRunning() const;
+    // The exit code of an ended program, or ProcessCrashed.
+    int ExitCode() const;
+    // Ends the program by its id (SIGKILL) and waits for its end.
+    void Kill();
 
 private:
     std::unique_ptr<QProcess> FProcess;
@@ -39,6 +46,9 @@ struct TProcessStart {
     QStringList Arguments; // passed one by one, untouched
     QString WorkingFolder; // empty: the current folder
     TProcessOutput Output = TProcessOutput::Forward;
+    // The program is killed when the starting process dies, crash included
+    // (a helper server that must not outlive the program).
+    bool EndWithParent = false;
 };
 
 // Starts the program; null when it could not be started.

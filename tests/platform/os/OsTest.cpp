@@ -187,6 +187,24 @@ TEST(OsProcess, ExitCodesCrashesAndMissingPrograms) {
             << c.start.Program.toStdString() << " " << c.start.Arguments.join(' ').toStdString();
 }
 
+TEST(OsProcess, BoundedWaitThenKill) {
+    std::unique_ptr<TProcessHandle> handle = StartProcess(Start("/bin/sleep", {"30"}));
+    ASSERT_TRUE(handle);
+    EXPECT_TRUE(handle->IsRunning());
+    EXPECT_FALSE(handle->WaitForExit(50));
+    handle->Kill();
+    EXPECT_FALSE(handle->IsRunning());
+    EXPECT_EQ(handle->ExitCode(), ProcessCrashed);
+    EXPECT_TRUE(handle->WaitForExit(0));
+
+    handle = StartProcess(Start("/bin/sh", {"-c", "exit 81"}));
+    ASSERT_TRUE(handle);
+    EXPECT_TRUE(handle->WaitForExit(10000));
+    EXPECT_EQ(handle->ExitCode(), 81);
+    handle->Kill(); // ended already: nothing to do
+    EXPECT_EQ(handle->ExitCode(), 81);
+}
+
 TEST(OsProcess, WorkingFolderAndHandles) {
     QTemporaryDir dir;
     TProcessStart start = Start("/bin/sh", {"-c", "pwd > where.txt; exit 3"}, dir.path());

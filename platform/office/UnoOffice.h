@@ -1,0 +1,54 @@
+#pragma once
+
+// The office suite through LibreOffice's UNO C++ API. The suite runs as a
+// program of its own, started here (no shell) without a window, with a
+// private profile, so that an office the user has open is neither joined nor
+// locked, and listening on a pipe of a unique name, no network port. The
+// connection is retried until a time limit; an office that died is started
+// again once. Shutdown (and the destructor) asks the office to end, waits a
+// bounded time and then ends its process by id.
+
+#include "platform/office/OfficeSuite.h"
+
+#include <memory>
+
+struct TUnoOfficeOptions {
+    // The office program; empty: soffice.bin of the installed office.
+    QString Program;
+    // The private profile; empty: "office-profile" in the user's cache folder.
+    QString ProfileFolder;
+    // How long starting and connecting may take.
+    int ConnectTimeoutMs = 60000;
+    // How long the office may take to end before its process is killed.
+    int ShutdownTimeoutMs = 10000;
+};
+
+class TUnoOfficeSuite : public IOfficeSuite {
+public:
+    explicit TUnoOfficeSuite(TUnoOfficeOptions options = {});
+    ~TUnoOfficeSuite() override;
+    TUnoOfficeSuite(const TUnoOfficeSuite&) = delete;
+    TUnoOfficeSuite& operator=(const TUnoOfficeSuite&) = delete;
+
+    void Connect() override;
+    bool IsConnected() const override;
+    std::unique_ptr<IOfficeDocument> LoadComponentFromURL(const QString& url,
+                                                          const QString& targetFrame,
+                                                          int searchFlags,
+                                                          const TOfficeProperties& args) override;
+    QString SubstitutePathVariable(const QString& variable) override;
+
+    // Ends the office: terminate, a bounded wait, then its process killed.
+    void Shutdown();
+    // The office's process id while it runs, else 0.
+    qint64 ProcessId() const;
+
+    struct TState;
+
+private:
+    TUnoOfficeOptions FOptions;
+    std::shared_ptr<TState> FState;
+};
+
+// The installed office's program folder (where its libraries and soffice.bin are).
+QString UnoOfficeProgramFolder();

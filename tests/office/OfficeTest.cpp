@@ -1,0 +1,325 @@
+// The office components with the real LibreOffice. One office serves every
+// case: the environment starts it through the program's own connection, with
+// a profile in a temporary folder, and ends it after the last case, failing
+// when its process is still there. Documents the cases need and the suite's
+// interface cannot make (a named range, a picture) are written as flat ODF.
+// The first page of the filled Writer document is rendered into the build
+// folder (office-writer-page1.png) for a look.
+
+#include "platform/office/UnoOffice.h"
+#include "platform/os/ZipArchive.h"
+#include "reports/OOoComponents.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+TUnoOfficeSuite* GOffice = nullptr;
+
+bool ProcessExists(qint64 pid) {
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
+
+class OfficeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(FProfile.isValid());
+        TUnoOfficeOptions options;
+        options.ProfileFolder = FProfile.path();
+        options.ConnectTimeoutMs = 90000;
+        auto suite = std::make_unique<TUnoOfficeSuite>(options);
+        GOffice = suite.get();
+        FPrevious = SetOOoSuite(std::move(suite));
+        ConnectOpenOffice();
+        ASSERT_TRUE(OOoIsConnected());
+    }
+    void TearDown() override {
+        const qint64 pid = GOffice->ProcessId();
+        EXPECT_GT(pid, 0);
+        OOoDisconnect();
+        EXPECT_FALSE(ProcessExists(pid)) << "the office " << pid << " is still running";
+        EXPECT_EQ(GOffice->ProcessId(), 0);
+        SetOOoSuite(std::move(FPrevious));
+        GOffice = nullptr;
+    }
+
+private:
+    QTemporaryDir FProfile;
+    std::unique_ptr<IOfficeSuite> FPrevious;
+};
+
+const auto* const GEnvironment = ::testing::AddGlobalTestEnvironment(new OfficeEnvironment);
+
+QString RunTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("(%1 failed: %2)")
+            .arg(program, QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void WriteText(const QString& fileName, const QString& text) {
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+QString ReadText(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+const char* const FlatOdfHeader =
+    R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:xlink="http://www.w3.org/1999/xlink"
+ office:version="1.2" office:mimetype="%1">
+)";
+
+class OfficeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Folder.isValid()); }
+    QString Path(const QString& name) const { return Folder.filePath(name); }
+    QTemporaryDir Folder;
+};
+
+TEST_F(OfficeTest, WriterTemplateIsFilledAndStoredAsOdtPdfAndDocx) {
+    // The template: two user fields in the text and a table of a title row
+    // and one row to fill.
+    {
+        TOOoWriter maker;
+        maker.setObjectName("Maker");
+        maker.CreateNewDocument();
+        maker.InsertText("Team: ");
+        std::unique_ptr<IOfficeTextField> team = maker.InsertUserField("Team", "?");
+        ASSERT_NE(team, nullptr);
+        maker.InsertField(*team);
+        maker.InsertLineBreak();
+        maker.InsertText("Points: ");
+        std::unique_ptr<IOfficeTextField> points = maker.InsertUserField("Points", 0);
+        maker.InsertField(*points);
+        std::unique_ptr<IOfficeTextTable> table = maker.InsertTextTable("Players", 2, 3);
+        const QStringList titles = {"Name", "Pts", "Note"};
+        for (int col = 1; col <= 3; ++col)
+            maker.WriteTextToCell(*maker.GetCellByRowCol(*table, 1, col), titles[col - 1]);
+        maker.MediaDescriptor()->FilterName = "writer8_template";
+        maker.SaveAsDocument(Path("Game.ott"), true, true);
+        maker.CloseDocument();
+    }
+    ASSERT_TRUE(QFile::exists(Path("Game.ott")));
+
+    TOOoWriter writer;
+    writer.setObjectName("Writer");
+    writer.SetFileName(Path("Game.ott"));
+    writer.LoadDocument();
+    Variant value;
+    ASSERT_TRUE(writer.GetUserFieldValue("team", value));
+    EXPECT_EQ(value.AsString(), "?");
+    ASSERT_EQ(writer.GetTableCount(), 1);
+    EXPECT_EQ(writer.GetTableNameByIndex(0), "Players");
+
+    writer.OnSetUserFields = [](IOfficeFieldMaster&, const QString& name, Variant& v) {
+        if (name == "Team")
+            v = QString("Velmar Basket");
+        if (name == "Points")
+            v = 87;
+    };
+    writer.SetUserFieldsValues();
+    const QStringList names = {"Rossi", "Bianchi", "Verdi"};
+    writer.OnSetCellText = [&](IOfficeTextCell&, const QString&, int row, int col, QString& text) {
+        if (col == 1)
+            text = names.at(row - 1);
+        if (col == 2)
+            text = QString::number(10 * row);
+        if (col == 3 && row == 1)
+            text = "first\r\nline two";
+    };
+    writer.SetTableContent("Players", 2, 3);
+    std::unique_ptr<IOfficeTextTable> table = writer.Document()->TextTableByName("Players");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->RowCount(), 4);
+    EXPECT_EQ(writer.GetCellByRowCol(*table, 2, 3)->Text(), "first\nline two");
+    EXPECT_EQ(writer.GetCellByRowCol(*table, 4, 1)->Text(), "Verdi");
+    ASSERT_TRUE(writer.GetUserFieldValue("Points", value));
+    EXPECT_EQ(value.AsString(), "87");
+
+    writer.SaveAsDocument(Path("Game.odt"), true, false);
+    writer.ExportToPDF(Path("Game.pdf"), pqPrintQuality);
+    writer.ExportToMSOffice(Path("Game.docx"));
+    writer.CloseDocument();
+
+    // The .odt opens for editing with the values in it.
+    TOOoWriter reopened;
+    reopened.SetFileName(Path("Game.odt"));
+    reopened.MediaDescriptor()->AsTemplate = true;
+    reopened.LoadDocument();
+    ASSERT_TRUE(reopened.GetUserFieldValue("Team", value));
+    EXPECT_EQ(value.AsString(), "Velmar Basket");
+    reopened.CloseDocument();
+
+    const QString text = RunTool("pdftotext", {"-layout", Path("Game.pdf"), "-"});
+    for (const char* expected :
+         {"Team: Velmar Basket", "Points: 87", "Rossi", "Bianchi", "Verdi", "30", "line two"})
+        EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
+    const QString png = QStringLiteral(COURTNOTE_TEST_OUTPUT_DIR "/office-writer-page1");
+    QFile::remove(png + ".png");
+    RunTool("pdftoppm",
+            {"-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile", Path("Game.pdf"), png});
+    EXPECT_TRUE(QFile::exists(png + ".png"));
+
+    ExtractZipArchive(Path("Game.docx"), Path("docx"));
+    const QString document = ReadText(Path("docx/word/document.xml"));
+    EXPECT_TRUE(document.contains("Velmar Basket")) << document.left(400).toStdString();
+    EXPECT_TRUE(document.contains("Bianchi"));
+}
+
+TEST_F(OfficeTest, CalcNamedRangeGrowsByInsertedRows) {
+    // Sheet1: a title row with comments (none on C2), one data row and a
+    // closing row, named TeamDetailRows; a cell further down.
+    WriteText(Path("Stats.fods"),
+              QString(FlatOdfHeader).arg("application/vnd.oasis.opendocument.spreadsheet") + R"(
+<office:body><office:spreadsheet>
+<table:table table:name="Sheet1">
+ <table:table-column table:number-columns-repeated="4"/>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>Coach</text:p></table:table-cell></table:table-row>
+ <table:table-row>
+  <table:table-cell/>
+  <table:table-cell office:value-type="string"><office:annotation><text:p>Name</text:p></office:annotation><text:p>Player</text:p></table:table-cell>
+  <table:table-cell office:value-type="string"><text:p>Avg</text:p></table:table-cell>
+  <table:table-cell office:value-type="string"><office:annotation><text:p>Points</text:p></office:annotation><text:p>Pts</text:p></table:table-cell>
+ </table:table-row>
+ <table:table-row><table:table-cell table:number-columns-repeated="4"/></table:table-row>
+ <table:table-row><table:table-cell/><table:table-cell office:value-type="string"><text:p>Total</text:p></table:table-cell></table:table-row>
+ <table:table-row><table:table-cell/></table:table-row>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>below</text:p></table:table-cell></table:table-row>
+</table:table>
+<table:named-expressions>
+ <table:named-range table:name="TeamDetailRows" table:base-cell-address="$Sheet1.$B$2" table:cell-range-address="$Sheet1.$B$2:.$D$4"/>
+</table:named-expressions>
+</office:spreadsheet></office:body></office:document>
+)");
+    TOOoCalc calc;
+    calc.setObjectName("Calc");
+    calc.SetFileName(Path("Stats.fods"));
+    calc.LoadDocument();
+    ASSERT_EQ(calc.GetNamedCellsCount(), 1);
+    EXPECT_EQ(calc.GetCellTypeByIndex(0), crTableRange);
+
+    QStringList seen;
+    calc.PerformTableCellAction(
+        [&](IOfficeSheetCell&, const QString& title, int row, int col, Variant& value) {
+            seen << QString("%1 %2,%3").arg(title).arg(row).arg(col);
+            if (col == 1)
+                value = QString("Player %1").arg(row);
+            if (col == 2)
+                value = 2.5 * row;
+            if (col == 3)
+                value = QString("=C%1*2").arg(row + 2);
+        },
+        "TeamDetailRows", 1, 4);
+    EXPECT_EQ(calc.Document()->NamedRangeContent("TeamDetailRows"), "$Sheet1.$B$2:$D$7");
+    ASSERT_EQ(seen.size(), 12);
+    EXPECT_EQ(seen.mid(0, 3), QStringList({"Name 1,1", " 1,2", "Points 1,3"}));
+    EXPECT_EQ(seen.last(), "Points 4,3");
+    EXPECT_EQ(calc.GetSetCellContent("B3", Variant()), Variant("Player 1"));
+    EXPECT_EQ(calc.GetSetCellContent("C4", Variant()), Variant("5"));
+    EXPECT_EQ(calc.GetSetCellContent("D6", Variant()), Variant("=C6*2"));
+    EXPECT_EQ(calc.GetSetCellContent("B7", Variant()), Variant("Total"));
+    EXPECT_EQ(calc.GetSetCellContent("A9", Variant()), Variant("below"));
+    EXPECT_TRUE(calc.GetSetCellContent("NoSuchName", 1).IsEmpty());
+}
+
+TEST_F(OfficeTest, PictureIsSwappedAndReadBack) {
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(Path("red logo.png")));
+    QImage blue(40, 40, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(Path("blue #2.png")));
+    WriteText(Path("Logo.fodt"),
+              QString(FlatOdfHeader).arg("application/vnd.oasis.opendocument.text") + R"(
+<office:body><office:text><text:p>Logo:
+<draw:frame draw:name="Logo" text:anchor-type="as-char" svg:width="1cm" svg:height="1cm">
+<draw:image xlink:href=")" +
+                  OOoFileNameToURL(Path("red logo.png")) +
+                  R"(" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/>
+</draw:frame></text:p></office:text></office:body></office:document>
+)");
+    TOOoWriter writer;
+    writer.setObjectName("Writer");
+    writer.SetFileName(Path("Logo.fodt"));
+    writer.LoadDocument();
+
+    QStringList seen;
+    writer.OnGetGraphicObjects = [&](IOfficeGraphic& graphic, const QString&, QString& fileName) {
+        seen << graphic.Name() + "=" + fileName;
+    };
+    writer.OnSetGraphicObjects = [&](IOfficeGraphic&, const QString&, QString& fileName) {
+        fileName = Path("blue #2.png");
+    };
+    writer.GetGraphicObjectsValues();
+    EXPECT_EQ(seen, QStringList({"Logo=" + Path("red logo.png")}));
+    writer.SetGraphicObjectsValues();
+    // The new picture is embedded: the office keeps no origin for it, so
+    // its name reads back empty, and the page shows it.
+    seen.clear();
+    writer.GetGraphicObjectsValues();
+    EXPECT_EQ(seen, QStringList({"Logo="}));
+
+    writer.ExportToPDF(Path("Logo.pdf"), pqScreenQuality);
+    const QString png = Path("logo");
+    RunTool("pdftoppm", {"-png", "-r", "50", "-singlefile", Path("Logo.pdf"), png});
+    QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    bool blueSeen = false, redSeen = false;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            blueSeen = blueSeen || page.pixelColor(x, y) == QColor(Qt::blue);
+            redSeen = redSeen || page.pixelColor(x, y) == QColor(Qt::red);
+        }
+    EXPECT_TRUE(blueSeen);
+    EXPECT_FALSE(redSeen);
+}
+
+TEST_F(OfficeTest, StoreIntoAFolderThatIsAFileRaises) {
+    WriteText(Path("blocker"), "not a folder");
+    TOOoWriter writer;
+    writer.CreateNewDocument();
+    writer.InsertText("x");
+    EXPECT_THROW(writer.SaveAsDocument(Path("blocker/out.odt"), true, false), EOpenOfficeException);
+    EXPECT_THROW(writer.ExportToPDF(Path("blocker/out.pdf"), pqPrintQuality), EOpenOfficeException);
+    EXPECT_FALSE(QFile::exists(Path("blocker/out.odt")));
+    EXPECT_TRUE(writer.Active());
+}
+
+// Last: the office is killed and the next call starts it again.
+TEST_F(OfficeTest, AnOfficeThatDiedIsStartedAgain) {
+    const qint64 pid = GOffice->ProcessId();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    TOOoWriter writer;
+    writer.CreateNewDocument();
+    EXPECT_TRUE(writer.Active());
+    EXPECT_FALSE(ProcessExists(pid));
+    EXPECT_NE(GOffice->ProcessId(), 0);
+    EXPECT_NE(GOffice->ProcessId(), pid);
+}
+
+} // namespace
