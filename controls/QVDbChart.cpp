@@ -80,7 +80,8 @@ void TQVDbChartSeries::ReadPoints() {
         for (const QString& name : ValueFields) {
             const TField* field = dataSet->FindField(name);
             if (field)
-                points.push_back({double(points.size()), NumberOf(field), field->DisplayLabel()});
+                points.push_back(
+                    {double(points.size()), NumberOf(field) * ValueScale, field->DisplayLabel()});
         }
         FPoints = std::move(points);
         return;
@@ -100,7 +101,7 @@ void TQVDbChartSeries::ReadPoints() {
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
         TPoint point;
         point.X = x ? NumberOf(x) : double(points.size());
-        point.Y = NumberOf(value);
+        point.Y = NumberOf(value) * ValueScale;
         point.Label = label ? label->DisplayText() : QString();
         points.push_back(point);
     }
@@ -250,12 +251,16 @@ void TQVDbChart::Rebuild() {
             line->attachAxis(xAxis);
             line->attachAxis(yAxis);
         }
-        // At most ten texts along the time axis, taken from the first series.
-        const auto& points = lines.front()->Points();
-        const size_t step = std::max<size_t>(1, points.size() / 10);
-        for (size_t i = 0; i < points.size(); i += step)
-            if (!points[i].Label.isEmpty() && !xAxis->categoriesLabels().contains(points[i].Label))
-                xAxis->append(points[i].Label, points[i].X);
+        // A text along the X axis where the first series' text changes (the
+        // start of each quarter of a game), each text once.
+        const TQVDbChartSeries* first = lines.front();
+        QString previous;
+        for (const TQVDbChartSeries::TPoint& point : first->Points()) {
+            const QString text = first->XAxisText ? first->XAxisText(point.Label) : point.Label;
+            if (!text.isEmpty() && text != previous && !xAxis->categoriesLabels().contains(text))
+                xAxis->append(text, point.X);
+            previous = text;
+        }
         if (any && maxX > minX)
             xAxis->setRange(minX, maxX);
         ApplyValueRange(yAxis, ValueAxisMin, ValueAxisMax);
@@ -263,6 +268,58 @@ void TQVDbChart::Rebuild() {
 
     c->legend()->setVisible(LegendVisible);
     c->legend()->setAlignment(LegendAlignment);
+}
+
+QString ChartHoverText(const std::vector<TChartHoverSeries>& series, double x) {
+    const TQVDbChartSeries::TPoint* latest = nullptr;
+    QStringList lines;
+    for (const TChartHoverSeries& one : series) {
+        if (!one.Points)
+            continue;
+        const auto& points = *one.Points;
+        // The points run in ascending X: the last one left of the cursor.
+        const auto after = std::find_if(points.begin(), points.end(),
+                                        [x](const auto& point) { return point.X >= x; });
+        if (after == points.begin())
+            continue;
+        const TQVDbChartSeries::TPoint& point = *std::prev(after);
+        if (!latest || point.X > latest->X)
+            latest = &point;
+        lines << QStringLiteral("%1: %2").arg(one.Title).arg(point.Y, 3, 'f', 0);
+    }
+    if (!latest)
+        return {};
+    lines.prepend(latest->Label);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QPoint ChartHoverPlace(QPoint cursor, QSize labelSize, QSize chartSize) {
+    QPoint place = cursor + QPoint(10, 10);
+    if (place.x() + labelSize.width() > chartSize.width())
+        place.setX(cursor.x() - labelSize.width() - 15);
+    if (place.y() + labelSize.height() > chartSize.height())
+        place.setY(cursor.y() - labelSize.height() - 15);
+    return place;
+}
+
+QString TQVDbChart::HoverText(QPoint pos) const {
+    const QPointF scene = mapToScene(pos);
+    const QPointF inChart = chart()->mapFromScene(scene);
+    if (!chart()->plotArea().contains(inChart))
+        return {};
+    std::vector<TChartHoverSeries> lines;
+    QAbstractSeries* first = nullptr;
+    for (const TQVDbChartSeries* series : FSeries)
+        if (series->Active && series->Kind() == skLine)
+            lines.push_back({series->Title, &series->Points()});
+    for (QAbstractSeries* shown : chart()->series())
+        if (shown->type() == QAbstractSeries::SeriesTypeLine) {
+            first = shown;
+            break;
+        }
+    if (lines.empty() || !first)
+        return {};
+    return ChartHoverText(lines, chart()->mapToValue(inChart, first).x());
 }
 
 void TQVDbChart::ShowPrintPreview() {

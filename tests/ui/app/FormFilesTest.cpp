@@ -11,6 +11,8 @@
 #include "model/CNConfig.h"
 #include "platform/os/Folders.h"
 #include "platform/ui/ActnList.h"
+#include "ui/analysis/FAnalisi.h"
+#include "ui/analysis/FCronologiaPartita.h"
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
@@ -62,6 +64,8 @@ const std::function<TTranslated()> TranslatedForms[] = {
     MakeTranslated<TfmRiserva>,
     MakeTranslated<TfmPlayerInactive>,
     MakeTranslated<TfmTabellone>,
+    MakeTranslated<TfmCronologiaPartita>,
+    MakeTranslated<TfmAnalisi>,
     // The main window loads its fonts from the program tree.
     [] {
         SetProgramFolder(StagePath("bin"));
@@ -173,6 +177,8 @@ TEST(TrxFormFiles, ShippedFormFilesAreWhatTheEngineWrites) {
     EXPECT_TRUE(written.contains("ESP/Forms/fmRiserva.xml"));
     EXPECT_TRUE(written.contains("FRA/Forms/fmPlayerInactive.xml"));
     EXPECT_TRUE(written.contains("DEU/Forms/fmInput.xml"));
+    EXPECT_TRUE(written.contains("ESP/Forms/fmCronologiaPartita.xml"));
+    EXPECT_TRUE(written.contains("PTG/Forms/fmAnalisi.xml"));
     EXPECT_EQ(FormFilesBelow(Shipped), written);
     for (const QString& file : written)
         EXPECT_EQ(Bytes(Shipped + file), Bytes(dir.filePath(file))) << file.toStdString();
