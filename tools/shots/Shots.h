@@ -89,3 +89,7 @@ std::vector<TShot> MainShots();
 // The game editor over the fixture game: every page, a player being inserted,
 // the team-file mode, and the jersey preview.
 std::vector<TShot> InputShots();
+
+// The events history over the fixture game (all events, the second quarter's
+// positive events, the game-flow hover) and both pages of the analysis charts.
+std::vector<TShot> AnalysisShots();

@@ -44,6 +44,7 @@ std::vector<TShot> AllShots() {
         GridShots,
         MainShots,
         InputShots,
+        AnalysisShots,
         // clang-format on
     };
     std::vector<TShot> shots;
