@@ -222,17 +222,7 @@ void TQVDbChart::Rebuild() {
     if (!stacked.empty())
         addBars(new QHorizontalStackedBarSeries, stacked);
 
-    // Lines without a point get no axes: axes without a range stay drawn on
-    // the chart after they are removed.
-    const bool anyPoint = std::any_of(lines.begin(), lines.end(),
-                                      [](const auto* series) { return !series->Points().empty(); });
-    if (!lines.empty() && !anyPoint)
-        for (const TQVDbChartSeries* series : lines) {
-            auto* line = new QLineSeries;
-            line->setName(series->Title);
-            c->addSeries(line);
-        }
-    if (anyPoint) {
+    if (!lines.empty()) {
         auto* xAxis = new QCategoryAxis;
         xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         xAxis->setTitleText(BottomAxisTitle);

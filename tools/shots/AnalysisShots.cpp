@@ -56,6 +56,9 @@ std::unique_ptr<QWidget> Chronology(int quarter, TChronologyKind kind, bool hove
     form->lbQuarters->SetItemIndex(quarter);
     form->rgFiltro->SetItemIndex(kind);
     form->ApplyFilter();
+    // The chart's replaced axes go at the next pass of the event loop, which
+    // the shots program does not run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     if (hover) {
         const QRectF plot = form->dcPoints->chart()->plotArea();

@@ -308,22 +308,3 @@ TEST_F(ChronologyForm, HoverLabelHidesOutsideTheAxes) {
 }
 
 } // namespace
-namespace {
-
-// A quarter without events draws its lines without axes: axes without a range
-// stayed drawn over the next quarter's chart.
-TEST_F(ChronologyForm, QuarterWithoutEventsLeavesNoAxesBehind) {
-    Add("OK_T2", "OWN", "1", first, 10, 1);
-    Add("OK_T3", "OWN", "1", first, 500, 1);
-    Open();
-    EXPECT_EQ(form->dcPoints->chart()->axes().size(), 2);
-    form->lbQuarters->SetItemIndex(1);
-    form->ApplyFilter();
-    EXPECT_TRUE(form->dcPoints->chart()->axes().isEmpty());
-    EXPECT_EQ(form->dcPoints->chart()->series().size(), 2);
-    form->lbQuarters->SetItemIndex(0);
-    form->ApplyFilter();
-    EXPECT_EQ(form->dcPoints->chart()->axes().size(), 2);
-}
-
-} // namespace
