@@ -106,7 +106,11 @@ TfmCronologiaPartita::TfmCronologiaPartita(QWidget* owner) : TfmBase(owner) {
     dsEvents = new TDataSource(this);
     dsEvents->setObjectName(QStringLiteral("dsEvents"));
     dsEvents->SetDataSet(cdsEvents);
-    cdsEvents->AfterScroll = [this](TDataSet* dataSet) { EventScrolled(dataSet); };
+    // Not while the table is filled or filtered: once, when that is done.
+    cdsEvents->AfterScroll = [this](TDataSet* dataSet) {
+        if (!dataSet->ControlsDisabled())
+            EventScrolled(dataSet);
+    };
 
     auto* root = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
@@ -321,10 +325,6 @@ void TfmCronologiaPartita::FirstActionUpdate() {
     if (FFirstAction || !FPartita)
         return;
     FFirstAction = true;
-    {
-        const THourglass hourglass;
-        LoadEventsTable(*cdsEvents, *FPartita);
-    }
     TQVDbChartSeries* own = dcPoints->Series(0);
     own->Title = FPartita->Team()->GetDescription();
     own->Color = TColor(FPartita->Team()->Jersey_Color());
@@ -332,8 +332,15 @@ void TfmCronologiaPartita::FirstActionUpdate() {
     opponents->Active = FPartita->DoubleTeam();
     opponents->Title = FPartita->Opponents()->GetDescription();
     opponents->Color = TColor(FPartita->Opponents()->Jersey_Color());
-    dcPoints->RefreshData();
-    ApplyFilter();
+    {
+        // Loaded and filtered before the grid, the panel and the chart read
+        // the table once.
+        const THourglass hourglass;
+        const TDisableControlsGuard quiet(*cdsEvents);
+        LoadEventsTable(*cdsEvents, *FPartita);
+        ApplyFilter();
+    }
+    EventScrolled(cdsEvents);
 }
 
 void TfmCronologiaPartita::ApplyFilter() {
@@ -351,7 +358,8 @@ void TfmCronologiaPartita::ApplyFilter() {
         cdsEvents->SetFiltered(true);
         cdsEvents->First();
     }
-    EventScrolled(cdsEvents);
+    if (!cdsEvents->ControlsDisabled())
+        EventScrolled(cdsEvents);
 }
 
 void TfmCronologiaPartita::EventScrolled(TDataSet* dataSet) {
