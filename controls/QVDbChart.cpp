@@ -32,20 +32,27 @@
 
 class TQVDbChartSeries::TLink : public TDataLink {
 public:
-    explicit TLink(TQVDbChart* chart) : FChart(chart) {}
+    TLink(TQVDbChart* chart, const TQVDbChartSeries* series) : FChart(chart), FSeries(series) {}
 
 protected:
-    void ActiveChanged() override { FChart->SeriesDataChanged(); }
-    void DataSetChanged() override { FChart->SeriesDataChanged(); }
-    void LayoutChanged() override { FChart->SeriesDataChanged(); }
-    void RecordChanged(TField*) override { FChart->SeriesDataChanged(); }
+    // A series just bound (or its data set opened) is read whatever the others do.
+    void ActiveChanged() override { FChart->SeriesDataChanged(nullptr); }
+    void DataSetChanged() override { FChart->SeriesDataChanged(FSeries); }
+    void LayoutChanged() override { FChart->SeriesDataChanged(FSeries); }
+    void RecordChanged(TField*) override { FChart->SeriesDataChanged(FSeries); }
+    // Only the bars of the current record change with a move to another.
+    void DataSetScrolled(int) override {
+        if (FSeries->Kind() == skStackedFieldBars)
+            FChart->SeriesDataChanged(FSeries, true);
+    }
 
 private:
     TQVDbChart* FChart;
+    const TQVDbChartSeries* FSeries;
 };
 
 TQVDbChartSeries::TQVDbChartSeries(TQVDbChart* chart, TQVDbChartSeriesKind kind)
-    : QObject(chart), FChart(chart), FKind(kind), FLink(std::make_unique<TLink>(chart)) {}
+    : QObject(chart), FChart(chart), FKind(kind), FLink(std::make_unique<TLink>(chart, this)) {}
 
 TQVDbChartSeries::~TQVDbChartSeries() {
     FLink->SetDataSource(nullptr);
@@ -139,9 +146,19 @@ void TQVDbChart::SetTitle(const QString& value) {
     chart()->setTitle(value);
 }
 
-void TQVDbChart::SeriesDataChanged() {
-    if (FAutoRefresh && !FRefreshing)
-        RefreshData();
+void TQVDbChart::SeriesDataChanged(const TQVDbChartSeries* series, bool scrolled) {
+    if (!FAutoRefresh || FRefreshing)
+        return;
+    // Series on one data source hear each change once each: the first that
+    // reacts redraws.
+    for (const TQVDbChartSeries* earlier : FSeries) {
+        if (!series || earlier == series)
+            break;
+        if (earlier->DataSource() && earlier->DataSource() == series->DataSource() &&
+            (!scrolled || earlier->Kind() == skStackedFieldBars))
+            return;
+    }
+    RefreshData();
 }
 
 void TQVDbChart::RefreshData() {

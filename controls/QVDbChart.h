@@ -116,8 +116,11 @@ public:
     void SetAutoRefresh(bool value) { FAutoRefresh = value; }
     // Reads every series and draws the chart again.
     void RefreshData();
-    // Called by the series' links.
-    void SeriesDataChanged();
+    // Called by the series' links: one redraw per change of a data set, however
+    // many series it feeds.
+    // A move to another record (scrolled) redraws only stacked field bars; no
+    // series: always.
+    void SeriesDataChanged(const TQVDbChartSeries* series, bool scrolled = false);
 
     // Shows the chart's print preview modally.
     void ShowPrintPreview();

@@ -92,7 +92,8 @@ TfmAnalisi::TfmAnalisi(QWidget* owner) : TfmBase(owner) {
     exPlayers->SetFieldOptions(foObjects | foThorough);
     exPlayers->SetMasterSource(dsSquadra);
     exPlayers->OnCalcFields = CalcPlayedTimeStr;
-    exPlayers->AfterScroll = [this](TDataSet*) { UpdatePlayerChart(); };
+    // The chart follows the move itself; the title names the new player.
+    exPlayers->AfterScroll = [this](TDataSet*) { UpdatePlayerTitle(); };
 
     auto* root = new QVBoxLayout(this);
     pcAnalisi = new TPageControl(this);
@@ -265,11 +266,15 @@ void TfmAnalisi::UpdatePlayerChart() {
     const int chosen = rgTipoPlayer->ItemIndex();
     SerieMade->Active = chosen == 0 || chosen == 1;
     SerieMissed->Active = chosen == 0 || chosen == 2;
+    UpdatePlayerTitle();
+    DbChartPlayers->RefreshData();
+}
+
+void TfmAnalisi::UpdatePlayerTitle() {
     const QString player = exPlayers->Active() && !exPlayers->IsEmpty()
                                ? exPlayers->FieldByName(QStringLiteral("Description"))->AsString()
                                : QString();
     DbChartPlayers->SetTitle(TitlePrefix() + QStringLiteral(" - ") + player);
-    DbChartPlayers->RefreshData();
 }
 
 TQVDbChart* TfmAnalisi::PrintedChart() const {

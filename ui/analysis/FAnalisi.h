@@ -79,4 +79,5 @@ private:
     QWidget* BuildTeamPage();
     QWidget* BuildPlayersPage();
     QString TitlePrefix() const;
+    void UpdatePlayerTitle();
 };
