@@ -195,7 +195,13 @@ QWidget* TfmCronologiaPartita::BuildLeft() {
         legendRows->addLayout(row);
     }
     choices->addWidget(legend);
-    top->addLayout(choices);
+    // Narrow enough for the grid's four columns beside it.
+    auto* choicesPanel = new QWidget(left);
+    choicesPanel->setObjectName(QStringLiteral("pnlChoices"));
+    choicesPanel->setFixedWidth(195);
+    choices->setContentsMargins(0, 0, 0, 0);
+    choicesPanel->setLayout(choices);
+    top->addWidget(choicesPanel);
 
     dgEvents = new TQVXDbGrid(left);
     dgEvents->setObjectName(QStringLiteral("dgEvents"));
