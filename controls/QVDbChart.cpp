@@ -241,7 +241,6 @@ void TQVDbChart::Rebuild() {
 
     if (!lines.empty()) {
         auto* xAxis = new QCategoryAxis;
-        xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         xAxis->setTitleText(BottomAxisTitle);
         auto* yAxis = new QValueAxis;
         yAxis->setTitleText(LeftAxisTitle);
@@ -268,15 +267,25 @@ void TQVDbChart::Rebuild() {
             line->attachAxis(xAxis);
             line->attachAxis(yAxis);
         }
-        // A text along the X axis where the first series' text changes (the
-        // start of each quarter of a game), each text once.
+        // A text along the X axis from where the first series' text changes
+        // (the start of each quarter of a game) to the next change, centred
+        // under that stretch; each text once.
         const TQVDbChartSeries* first = lines.front();
-        QString previous;
+        std::vector<std::pair<QString, double>> starts;
         for (const TQVDbChartSeries::TPoint& point : first->Points()) {
             const QString text = first->XAxisText ? first->XAxisText(point.Label) : point.Label;
-            if (!text.isEmpty() && text != previous && !xAxis->categoriesLabels().contains(text))
-                xAxis->append(text, point.X);
-            previous = text;
+            if (!text.isEmpty() && (starts.empty() || text != starts.back().first) &&
+                std::none_of(starts.begin(), starts.end(),
+                             [&text](const auto& start) { return start.first == text; }))
+                starts.emplace_back(text, point.X);
+        }
+        xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        if (!starts.empty())
+            xAxis->setStartValue(starts.front().second);
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const double end = i + 1 < starts.size() ? starts[i + 1].second : maxX;
+            if (end > starts[i].second)
+                xAxis->append(starts[i].first, end);
         }
         if (any && maxX > minX)
             xAxis->setRange(minX, maxX);

@@ -12,6 +12,7 @@
 #include "ui/analysis/CNChronology.h"
 #include "ui/analysis/FCronologiaPartita.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QDir>
 #include <QImage>
@@ -250,6 +251,12 @@ TEST_F(ChronologyForm, QuarterChoiceRedrawsTheFlowAtWholeGameTotals) {
     EXPECT_EQ(own[1].Y, 3);
     EXPECT_EQ(opponents[1].Y, 5);
     EXPECT_TRUE(form->dcPoints->Series(1)->Active);
+    // The time axis names the quarter shown.
+    QStringList texts;
+    for (QAbstractAxis* axis : form->dcPoints->chart()->axes(Qt::Horizontal))
+        if (auto* categories = qobject_cast<QCategoryAxis*>(axis))
+            texts << categories->categoriesLabels();
+    EXPECT_EQ(texts, QStringList{second->GetDescription()});
 }
 
 TEST_F(ChronologyForm, SingleTeamGameDrawsOnlyTheOwnLine) {
