@@ -32,20 +32,27 @@
 
 class TQVDbChartSeries::TLink : public TDataLink {
 public:
-    explicit TLink(TQVDbChart* chart) : FChart(chart) {}
+    TLink(TQVDbChart* chart, const TQVDbChartSeries* series) : FChart(chart), FSeries(series) {}
 
 protected:
-    void ActiveChanged() override { FChart->SeriesDataChanged(); }
-    void DataSetChanged() override { FChart->SeriesDataChanged(); }
-    void LayoutChanged() override { FChart->SeriesDataChanged(); }
-    void RecordChanged(TField*) override { FChart->SeriesDataChanged(); }
+    // A series just bound (or its data set opened) is read whatever the others do.
+    void ActiveChanged() override { FChart->SeriesDataChanged(nullptr); }
+    void DataSetChanged() override { FChart->SeriesDataChanged(FSeries); }
+    void LayoutChanged() override { FChart->SeriesDataChanged(FSeries); }
+    void RecordChanged(TField*) override { FChart->SeriesDataChanged(FSeries); }
+    // Only the bars of the current record change with a move to another.
+    void DataSetScrolled(int) override {
+        if (FSeries->Kind() == skStackedFieldBars)
+            FChart->SeriesDataChanged(FSeries, true);
+    }
 
 private:
     TQVDbChart* FChart;
+    const TQVDbChartSeries* FSeries;
 };
 
 TQVDbChartSeries::TQVDbChartSeries(TQVDbChart* chart, TQVDbChartSeriesKind kind)
-    : QObject(chart), FChart(chart), FKind(kind), FLink(std::make_unique<TLink>(chart)) {}
+    : QObject(chart), FChart(chart), FKind(kind), FLink(std::make_unique<TLink>(chart, this)) {}
 
 TQVDbChartSeries::~TQVDbChartSeries() {
     FLink->SetDataSource(nullptr);
@@ -80,7 +87,8 @@ void TQVDbChartSeries::ReadPoints() {
         for (const QString& name : ValueFields) {
             const TField* field = dataSet->FindField(name);
             if (field)
-                points.push_back({double(points.size()), NumberOf(field), field->DisplayLabel()});
+                points.push_back(
+                    {double(points.size()), NumberOf(field) * ValueScale, field->DisplayLabel()});
         }
         FPoints = std::move(points);
         return;
@@ -100,7 +108,7 @@ void TQVDbChartSeries::ReadPoints() {
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
         TPoint point;
         point.X = x ? NumberOf(x) : double(points.size());
-        point.Y = NumberOf(value);
+        point.Y = NumberOf(value) * ValueScale;
         point.Label = label ? label->DisplayText() : QString();
         points.push_back(point);
     }
@@ -138,9 +146,19 @@ void TQVDbChart::SetTitle(const QString& value) {
     chart()->setTitle(value);
 }
 
-void TQVDbChart::SeriesDataChanged() {
-    if (FAutoRefresh && !FRefreshing)
-        RefreshData();
+void TQVDbChart::SeriesDataChanged(const TQVDbChartSeries* series, bool scrolled) {
+    if (!FAutoRefresh || FRefreshing)
+        return;
+    // Series on one data source hear each change once each: the first that
+    // reacts redraws.
+    for (const TQVDbChartSeries* earlier : FSeries) {
+        if (!series || earlier == series)
+            break;
+        if (earlier->DataSource() && earlier->DataSource() == series->DataSource() &&
+            (!scrolled || earlier->Kind() == skStackedFieldBars))
+            return;
+    }
+    RefreshData();
 }
 
 void TQVDbChart::RefreshData() {
@@ -223,7 +241,6 @@ void TQVDbChart::Rebuild() {
 
     if (!lines.empty()) {
         auto* xAxis = new QCategoryAxis;
-        xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         xAxis->setTitleText(BottomAxisTitle);
         auto* yAxis = new QValueAxis;
         yAxis->setTitleText(LeftAxisTitle);
@@ -250,12 +267,26 @@ void TQVDbChart::Rebuild() {
             line->attachAxis(xAxis);
             line->attachAxis(yAxis);
         }
-        // At most ten texts along the time axis, taken from the first series.
-        const auto& points = lines.front()->Points();
-        const size_t step = std::max<size_t>(1, points.size() / 10);
-        for (size_t i = 0; i < points.size(); i += step)
-            if (!points[i].Label.isEmpty() && !xAxis->categoriesLabels().contains(points[i].Label))
-                xAxis->append(points[i].Label, points[i].X);
+        // A text along the X axis from where the first series' text changes
+        // (the start of each quarter of a game) to the next change, centred
+        // under that stretch; each text once.
+        const TQVDbChartSeries* first = lines.front();
+        std::vector<std::pair<QString, double>> starts;
+        for (const TQVDbChartSeries::TPoint& point : first->Points()) {
+            const QString text = first->XAxisText ? first->XAxisText(point.Label) : point.Label;
+            if (!text.isEmpty() && (starts.empty() || text != starts.back().first) &&
+                std::none_of(starts.begin(), starts.end(),
+                             [&text](const auto& start) { return start.first == text; }))
+                starts.emplace_back(text, point.X);
+        }
+        xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        if (!starts.empty())
+            xAxis->setStartValue(starts.front().second);
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const double end = i + 1 < starts.size() ? starts[i + 1].second : maxX;
+            if (end > starts[i].second)
+                xAxis->append(starts[i].first, end);
+        }
         if (any && maxX > minX)
             xAxis->setRange(minX, maxX);
         ApplyValueRange(yAxis, ValueAxisMin, ValueAxisMax);
@@ -263,6 +294,58 @@ void TQVDbChart::Rebuild() {
 
     c->legend()->setVisible(LegendVisible);
     c->legend()->setAlignment(LegendAlignment);
+}
+
+QString ChartHoverText(const std::vector<TChartHoverSeries>& series, double x) {
+    const TQVDbChartSeries::TPoint* latest = nullptr;
+    QStringList lines;
+    for (const TChartHoverSeries& one : series) {
+        if (!one.Points)
+            continue;
+        const auto& points = *one.Points;
+        // The points run in ascending X: the last one left of the cursor.
+        const auto after = std::find_if(points.begin(), points.end(),
+                                        [x](const auto& point) { return point.X >= x; });
+        if (after == points.begin())
+            continue;
+        const TQVDbChartSeries::TPoint& point = *std::prev(after);
+        if (!latest || point.X > latest->X)
+            latest = &point;
+        lines << QStringLiteral("%1: %2").arg(one.Title).arg(point.Y, 3, 'f', 0);
+    }
+    if (!latest)
+        return {};
+    lines.prepend(latest->Label);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QPoint ChartHoverPlace(QPoint cursor, QSize labelSize, QSize chartSize) {
+    QPoint place = cursor + QPoint(10, 10);
+    if (place.x() + labelSize.width() > chartSize.width())
+        place.setX(cursor.x() - labelSize.width() - 15);
+    if (place.y() + labelSize.height() > chartSize.height())
+        place.setY(cursor.y() - labelSize.height() - 15);
+    return place;
+}
+
+QString TQVDbChart::HoverText(QPoint pos) const {
+    const QPointF scene = mapToScene(pos);
+    const QPointF inChart = chart()->mapFromScene(scene);
+    if (!chart()->plotArea().contains(inChart))
+        return {};
+    std::vector<TChartHoverSeries> lines;
+    QAbstractSeries* first = nullptr;
+    for (const TQVDbChartSeries* series : FSeries)
+        if (series->Active && series->Kind() == skLine)
+            lines.push_back({series->Title, &series->Points()});
+    for (QAbstractSeries* shown : chart()->series())
+        if (shown->type() == QAbstractSeries::SeriesTypeLine) {
+            first = shown;
+            break;
+        }
+    if (lines.empty() || !first)
+        return {};
+    return ChartHoverText(lines, chart()->mapToValue(inChart, first).x());
 }
 
 void TQVDbChart::ShowPrintPreview() {

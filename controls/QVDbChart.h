@@ -17,6 +17,7 @@
 #include <QPageLayout>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,15 +54,20 @@ public:
     void SetDataSource(TDataSource* value);
 
     QString Title;
-    TColor Color = clNone;   // clNone: the chart's own colour
-    bool Active = true;      // an inactive series is not drawn
-    bool ShowMarks = false;  // values written beside the bars
-    int PenWidth = 2;        // lines
-    QString LabelsField;     // bars: the category of each record
-    QString XField;          // lines: the X value (a date-time field counts its days)
-    QString XLabelsField;    // lines: the text of an X value (hover, print)
+    TColor Color = clNone;  // clNone: the chart's own colour
+    bool Active = true;     // an inactive series is not drawn
+    bool ShowMarks = false; // values written beside the bars
+    int PenWidth = 2;       // lines
+    QString LabelsField;    // bars: the category of each record
+    QString XField;         // lines: the X value (a date-time field counts its days)
+    QString XLabelsField;   // lines: the text of an X value (hover, print)
+    // Lines: the X axis text of a label, shown where that text changes (none
+    // set: the label itself; an empty text: none).
+    std::function<QString(const QString& label)> XAxisText;
     QString ValueField;      // bars and lines: the value
     QStringList ValueFields; // stacked field bars: one bar per field
+    // The values are multiplied by it (1440: a date-time's days in minutes).
+    double ValueScale = 1;
 
     // The points read at the last refresh: X (the index for bars), Y, and the label.
     struct TPoint {
@@ -110,11 +116,18 @@ public:
     void SetAutoRefresh(bool value) { FAutoRefresh = value; }
     // Reads every series and draws the chart again.
     void RefreshData();
-    // Called by the series' links.
-    void SeriesDataChanged();
+    // Called by the series' links: one redraw per change of a data set, however
+    // many series it feeds.
+    // A move to another record (scrolled) redraws only stacked field bars; no
+    // series: always.
+    void SeriesDataChanged(const TQVDbChartSeries* series, bool scrolled = false);
 
     // Shows the chart's print preview modally.
     void ShowPrintPreview();
+
+    // The hover text of the active line series for a position of the view;
+    // empty outside the area of the axes or without lines.
+    QString HoverText(QPoint pos) const;
 
 private:
     std::vector<TQVDbChartSeries*> FSeries;
@@ -123,6 +136,20 @@ private:
 
     void Rebuild();
 };
+
+// What the mouse shows over a line chart: for each series the last point left
+// of the cursor's X (a series with none adds nothing); the first line is the X
+// label of the latest such point, then one line per series, "title: value".
+// Empty when no series has such a point.
+struct TChartHoverSeries {
+    QString Title;
+    const std::vector<TQVDbChartSeries::TPoint>* Points = nullptr;
+};
+QString ChartHoverText(const std::vector<TChartHoverSeries>& series, double x);
+// Where a label of labelSize goes for a cursor at cursor: 10 pixels right of
+// and below it, or, where that leaves the chart, width + 15 pixels to the left
+// or height + 15 pixels above.
+QPoint ChartHoverPlace(QPoint cursor, QSize labelSize, QSize chartSize);
 
 // How the chart is laid on the printed page.
 struct TChartPrintSettings {

@@ -98,3 +98,6 @@ std::vector<TShot> InputShots();
 // with their pictures and style sheet; the pages' file names. Not a widget:
 // tools/screenshots.sh renders them with a browser.
 QStringList WriteHtmlPages(const QDir& folder);
+// The events history over the fixture game (all events, the second quarter's
+// positive events, the game-flow hover) and both pages of the analysis charts.
+std::vector<TShot> AnalysisShots();

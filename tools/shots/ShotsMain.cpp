@@ -48,6 +48,7 @@ std::vector<TShot> AllShots() {
         GridShots,
         MainShots,
         InputShots,
+        AnalysisShots,
         // clang-format on
     };
     std::vector<TShot> shots;

@@ -35,6 +35,8 @@ constexpr int HelpContextGameFiles = 2000;
 constexpr int HelpContextRecovery = 2010;
 constexpr int HelpContextPlayerShotMap = 9300;
 constexpr int HelpContextTeamShotMap = 9310;
+constexpr int HelpContextChronology = 9400;
+constexpr int HelpContextAnalysis = 9500;
 
 // One action of a form. Texts are the design's (the translations key on
 // them); a null text or icon is none.

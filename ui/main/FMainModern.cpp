@@ -22,6 +22,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WinXCtrls.h"
+#include "ui/analysis/FAnalisi.h"
+#include "ui/analysis/FCronologiaPartita.h"
 #include "ui/app/CNFormActions.h"
 #include "ui/app/FProgress.h"
 #include "ui/court/CNCourtLayout.h"
@@ -917,6 +919,8 @@ const TFormActionRow<TfmMain> GameActions[] = {
     {&TfmMain::acReset, "acReset", "Reset", "Reset game", nullptr},
     {&TfmMain::actnInversioneCampo, "actnInversioneCampo", "Switch teams",
      "Switch view of teams on the court", nullptr},
+    {&TfmMain::acCronologia, "acCronologia", "Events history", "Show game events history", nullptr},
+    {&TfmMain::acAnalisi, "acAnalisi", "Game analysis", "Game analysis with graphs", nullptr},
 };
 // The Report menu's exports; the last two are reached by no menu entry.
 const TFormActionRow<TfmMain> ReportActions[] = {
@@ -1010,6 +1014,12 @@ void TfmMain::BuildFileActions() {
         if (FDocument->ResetPartita())
             MostraPartita(FSquadraLeft, FSquadraRight);
     };
+    acCronologia->OnExecute = [this](TBasicAction*) { MostraCronologia(); };
+    acAnalisi->OnExecute = [this](TBasicAction*) { MostraAnalisi(); };
+    for (TAction* action : {acCronologia, acAnalisi})
+        action->OnUpdate = [this, action](TBasicAction*) {
+            action->SetEnabled(Partita() && !Partita()->Timer_active());
+        };
     actnInversioneCampo->OnExecute = [this](TBasicAction*) {
         if (!Partita())
             return;
@@ -1156,6 +1166,52 @@ bool TfmMain::EditSquadra(const QString& fileName) {
     dialog->SetPartitaPath(QFileInfo(fileName).absolutePath());
     dialog->SetPartita(game.get());
     return dialog->ShowModal() == mrOk;
+}
+
+void TfmMain::MostraCronologia() {
+    // The history reads the events: none while the clock records more.
+    if (!Partita() || Partita()->Timer_active())
+        return;
+    const auto pause = PauseAutoSave();
+    auto dialog = CreateForm<TfmCronologiaPartita>();
+    if (!NomeFile().isEmpty())
+        dialog->PartitaPath = QFileInfo(NomeFile()).absolutePath() + QLatin1Char('/');
+    dialog->SetPartita(Partita());
+    dialog->setWindowState(Qt::WindowMaximized);
+    dialog->ShowModal();
+}
+
+void TfmMain::MostraAnalisi() {
+    if (!Partita() || Partita()->Timer_active())
+        return;
+    const auto pause = PauseAutoSave();
+    TCNTeam* team = SelectTeam();
+    if (!team)
+        return;
+    auto dialog = CreateForm<TfmAnalisi>();
+    dialog->SetPartita(Partita());
+    dialog->SetTeam(team);
+    dialog->setWindowState(Qt::WindowMaximized);
+    dialog->ShowModal();
+}
+
+TCNTeam* TfmMain::SelectTeam() {
+    TCNGame* game = Partita();
+    if (!game)
+        return nullptr;
+    if (!game->DoubleTeam())
+        return game->Team();
+    const QFont windowFont = font();
+    switch (SelectOption(game->Team()->GetDescription() + QLatin1Char('\n') +
+                             game->Opponents()->GetDescription(),
+                         &windowFont, TITOLO_SCELTA_SQUADRA(), 0, 0)) {
+    case 0:
+        return game->Team();
+    case 1:
+        return game->Opponents();
+    default:
+        return nullptr;
+    }
 }
 
 // ---------------------------------------------------------------------------

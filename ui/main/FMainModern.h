@@ -174,6 +174,8 @@ public:
     TAction* acEditPartita = nullptr;
     TAction* acReset = nullptr;
     TAction* actnInversioneCampo = nullptr;
+    TAction* acCronologia = nullptr;
+    TAction* acAnalisi = nullptr;
     TAction* acUscita = nullptr;
     TMainMenu* MainMenu = nullptr;
     TMenuItem* miFile = nullptr;
@@ -214,6 +216,12 @@ public:
     bool EditPartita(TCNGame* partita, const QString& fileName);
     // The game editor on a team file (it saves the team itself).
     bool EditSquadra(const QString& fileName);
+    // The events history of the open game, modal, the auto-save paused meanwhile.
+    void MostraCronologia();
+    // The charts of a team of the open game, chosen by SelectTeam.
+    void MostraAnalisi();
+    // In a double-team game the team the user chooses (nil: none); else the own team.
+    TCNTeam* SelectTeam();
     void UpdateRecentFiles();
 
     // The folder the file dialogs start in.

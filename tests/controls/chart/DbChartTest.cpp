@@ -132,6 +132,29 @@ TEST_F(TDbChartTest, StackedFieldBarsShowTheCurrentRecord) {
     EXPECT_EQ(Values(stacked->barSets()[1]), QList<qreal>({5}));
 }
 
+// A chart draws once per change of its data set, however many series it
+// feeds, and a move to another record redraws only the current record's bars.
+TEST_F(TDbChartTest, MovesRedrawOnlyTheCurrentRecordsBars) {
+    for (const char* field : {"Score", "OK_T2"}) {
+        TQVDbChartSeries* series = Chart->AddSeries(skHorizontalBar, field);
+        series->LabelsField = "Description";
+        series->ValueField = field;
+        series->SetDataSource(&Source);
+    }
+    auto* bars = OnlySeries<QHorizontalBarSeries>();
+    ASSERT_NE(bars, nullptr);
+    Players.Next();
+    EXPECT_EQ(OnlySeries<QHorizontalBarSeries>(), bars);
+
+    Players.Edit();
+    Players.FieldByName("Score")->SetAsIntegerValue(30);
+    Players.Post();
+    bars = OnlySeries<QHorizontalBarSeries>();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 2);
+    EXPECT_EQ(Values(bars->barSets()[0]), QList<qreal>({12, 30, -3}));
+}
+
 TEST_F(TDbChartTest, LinesTakeXAndYFromFields) {
     TQVDbChartSeries* flow = Chart->AddSeries(skLine, "Home");
     flow->XField = "OK_T2";

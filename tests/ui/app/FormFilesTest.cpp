@@ -14,6 +14,8 @@
 #include "platform/os/Folders.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/DBGrids.h"
+#include "ui/analysis/FAnalisi.h"
+#include "ui/analysis/FCronologiaPartita.h"
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
@@ -65,6 +67,8 @@ const std::function<TTranslated()> TranslatedForms[] = {
     MakeTranslated<TfmRiserva>,
     MakeTranslated<TfmPlayerInactive>,
     MakeTranslated<TfmTabellone>,
+    MakeTranslated<TfmCronologiaPartita>,
+    MakeTranslated<TfmAnalisi>,
     // The main window loads its fonts from the program tree.
     [] {
         SetProgramFolder(StagePath("bin"));
@@ -176,6 +180,8 @@ TEST(TrxFormFiles, ShippedFormFilesAreWhatTheEngineWrites) {
     EXPECT_TRUE(written.contains("ESP/Forms/fmRiserva.xml"));
     EXPECT_TRUE(written.contains("FRA/Forms/fmPlayerInactive.xml"));
     EXPECT_TRUE(written.contains("DEU/Forms/fmInput.xml"));
+    EXPECT_TRUE(written.contains("ESP/Forms/fmCronologiaPartita.xml"));
+    EXPECT_TRUE(written.contains("PTG/Forms/fmAnalisi.xml"));
     EXPECT_EQ(FormFilesBelow(Shipped), written);
     for (const QString& file : written)
         EXPECT_EQ(Bytes(Shipped + file), Bytes(dir.filePath(file))) << file.toStdString();

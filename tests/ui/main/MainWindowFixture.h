@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSettings>
@@ -88,7 +89,17 @@ protected:
     }
 
     // The fixture game (two teams, a started game) opened as from the command line.
-    void OpenFixture() { Form->OpenCommandLineGame({FixturePath("model/fixture.cngame")}); }
+    // A copy of the fixture game: the program holds the file it opens, and
+    // other test processes open the fixture at the same time.
+    void OpenFixture() {
+        const QString copy = FGames.filePath("fixture.cngame");
+        if (!QFileInfo::exists(copy)) {
+            ASSERT_TRUE(QFile::copy(FixturePath("model/fixture.cngame"), copy));
+            QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        Form->OpenCommandLineGame({copy});
+    }
+    QTemporaryDir FGames;
 
     // A new game of one or two teams, ready for its tip-off: five on court each.
     static TInstantRef<TCNGame> NewGame(bool doubleTeam) { return BuildGame(doubleTeam); }

@@ -1,0 +1,129 @@
+// The analysis charts: titles per item and team, the series each item shows,
+// minutes from the playing time, the player axis and the chart Print shows.
+
+#include "../../model/scoring/ModelTestSupport.h"
+
+#include "controls/QVDbChart.h"
+#include "model/CNTypes.h"
+#include "model/QVInstantPresentation.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "support/DialogsTesting.h"
+#include "support/TestSupport.h"
+#include "ui/analysis/FAnalisi.h"
+
+namespace {
+
+class Analysis : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        TestApp();
+        game = MakeGame(2, 2);
+        game->SetDoubleTeam(true);
+        game->SetDescription("Final");
+        TCNPlayer* first = game->Team()->GetPlayers(0);
+        first->SetScore(7);
+        first->SetPlayed_Time(EncodeTime(0, 12, 30, 0));
+        first->SetCounter(scOK_T2, 3);
+        first->SetCounter(scKO_T2, 2);
+        first->SetCounter(scOK_T1, 1);
+        game->Opponents()->GetPlayers(0)->SetCounter(scKO_T3, 9);
+    }
+    void Open(TCNTeam* team) {
+        form = CreateForm<TfmAnalisi>();
+        form->SetPartita(game.get());
+        form->SetTeam(team);
+        form->resize(1000, 600);
+        form->show();
+    }
+    TInstantRef<TCNGame> game;
+    std::unique_ptr<TfmAnalisi> form;
+};
+
+TEST_F(Analysis, EachItemShowsItsSeriesAndTitle) {
+    Open(game->Team());
+    EXPECT_EQ(form->windowTitle(), "Final - Home");
+    const TCNPlayer* first = game->Team()->GetPlayers(0);
+    const struct {
+        int Item;
+        TQVDbChartSeries* TfmAnalisi::*Shown;
+        QString Title;
+        double FirstValue;
+    } cases[] = {
+        {0, &TfmAnalisi::SerieScore, "Final - Home - Score", double(first->Score())},
+        {1, &TfmAnalisi::SeriePoints, "Final - Home - Made shots", 7},
+        {2, &TfmAnalisi::SerieTempoGiocato, "Final - Home - Minutes played", 12.5},
+    };
+    for (const auto& c : cases) {
+        form->rgTipo->SetItemIndex(c.Item);
+        form->UpdateTeamChart();
+        EXPECT_EQ(form->DBChart->Title(), c.Title);
+        for (TQVDbChartSeries* series :
+             {form->SerieScore, form->SeriePoints, form->SerieTempoGiocato})
+            EXPECT_EQ(series->Active, series == form.get()->*c.Shown) << c.Item;
+        const auto& points = (form.get()->*c.Shown)->Points();
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_NEAR(points[0].Y, c.FirstValue, 1e-6) << c.Item;
+    }
+    EXPECT_EQ(form->SerieTempoGiocato->Color, clYellow);
+}
+
+TEST_F(Analysis, PlayerChartStacksMadeAndMissedShotsUpToTheTeamsMostAttempts) {
+    Open(game->Team());
+    EXPECT_EQ(form->DbChartPlayers->ValueAxisMax, 5); // 3 made + 2 missed two-pointers
+    EXPECT_EQ(form->DbChartPlayers->Title(),
+              "Final - Home - " + game->Team()->GetPlayers(0)->GetDescription());
+    const struct {
+        int Item;
+        bool Made, Missed;
+    } cases[] = {{0, true, true}, {1, true, false}, {2, false, true}};
+    for (const auto& c : cases) {
+        form->rgTipoPlayer->SetItemIndex(c.Item);
+        form->UpdatePlayerChart();
+        EXPECT_EQ(form->SerieMade->Active, c.Made);
+        EXPECT_EQ(form->SerieMissed->Active, c.Missed);
+    }
+    std::vector<double> made;
+    for (const auto& point : form->SerieMade->Points())
+        made.push_back(point.Y);
+    EXPECT_EQ(made, (std::vector<double>{1, 3, 0}));
+    // Another player: his (empty) bars, the axis kept.
+    form->rgTipoPlayer->SetItemIndex(0);
+    form->UpdatePlayerChart();
+    form->exPlayers->Next();
+    for (const auto& point : form->SerieMade->Points())
+        EXPECT_EQ(point.Y, 0);
+    EXPECT_EQ(form->DbChartPlayers->Title(),
+              "Final - Home - " + game->Team()->GetPlayers(1)->GetDescription());
+    EXPECT_EQ(form->DbChartPlayers->ValueAxisMax, 5);
+}
+
+TEST_F(Analysis, OpponentsTitleBothChartsAndAnAxisWithoutShotsRunsToOne) {
+    for (int i = 0; i < game->Opponents()->PlayersCount(); ++i)
+        game->Opponents()->GetPlayers(i)->SetCounter(scKO_T3, 0);
+    Open(game->Opponents());
+    EXPECT_TRUE(form->DBChart->Title().startsWith("Final - Away - "));
+    EXPECT_TRUE(form->DbChartPlayers->Title().startsWith("Final - Away - "));
+    EXPECT_EQ(form->DbChartPlayers->ValueAxisMax, 1);
+
+    auto empty = CreateCNObject<TCNTeam>();
+    empty->SetDescription("Nobody");
+    form.reset();
+    Open(empty.get());
+    EXPECT_EQ(form->DbChartPlayers->ValueAxisMax, 1);
+    EXPECT_EQ(form->DbChartPlayers->Title(), "Final - Nobody - ");
+}
+
+TEST_F(Analysis, PrintPreviewsTheShownPagesChart) {
+    Open(game->Team());
+    EXPECT_EQ(form->PrintedChart(), form->DBChart);
+    form->pcAnalisi->SetActivePage(form->tsPlayers);
+    EXPECT_EQ(form->PrintedChart(), form->DbChartPlayers);
+    TScriptedDialogsScope dialogs;
+    dialogs->RunForm(QString(), mrCancel);
+    form->acPrint->Execute();
+    EXPECT_TRUE(dialogs->AllAnswered());
+}
+
+} // namespace

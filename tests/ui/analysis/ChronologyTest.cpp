@@ -1,0 +1,317 @@
+// The events history: the events table and its running score, the filter, the
+// place of events on the time axis, the hover text of the game flow, and the
+// dialog's selection, pictures and chart.
+
+#include "../../model/scoring/ModelTestSupport.h"
+
+#include "controls/QVDbChart.h"
+#include "platform/db/DBClient.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "support/TestSupport.h"
+#include "ui/analysis/CNChronology.h"
+#include "ui/analysis/FCronologiaPartita.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString FixtureFile = QStringLiteral(COURTNOTE_FIXTURES_DIR "/model/fixture.cngame");
+
+class Chronology : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        game = MakeGame(3, 3);
+        game->SetDoubleTeam(true);
+        game->Team()->SetId("OWN");
+        game->Opponents()->SetId("OPP");
+        game->SetRegular_quarter_count(4);
+        game->SetRegular_Quarter_Duration(10);
+        game->SetDate_Time(EncodeDateTime(2026, 3, 7, 18, 0, 0, 0));
+        game->CreateEventTypes();
+        while (game->QuartersCount() < 2)
+            game->NewQuarter();
+        first = game->GetQuarters(0);
+        second = game->GetQuarters(1);
+    }
+
+    // An event as a game file holds it; increment < -1: none given.
+    TCNEvent* Add(const QString& type, const QString& team, const QString& player,
+                  const TCNQuarter* quarter, int eventTime, int increment = -2,
+                  const QString& quarterId = QString()) {
+        TInstantRef<TCNEvent> event = CreateCNObject<TCNEvent>();
+        event->SetIdTipo(type);
+        event->SetIdTeamPlayer(team);
+        event->SetIdPlayer(player);
+        event->SetIdGameTime(quarter ? quarter->Id() : quarterId);
+        event->SetEventTime(eventTime);
+        if (increment >= -1)
+            TCNEvent::AddIntProperty(event.get(), "Incremento", increment);
+        game->AddEvent(event.get());
+        return event.release();
+    }
+
+    std::vector<std::pair<int, int>> Totals(TDataSet& table) {
+        std::vector<std::pair<int, int>> totals;
+        for (table.First(); !table.Eof(); table.Next())
+            totals.emplace_back(table.FieldByName("TeamTotalPoints")->AsInteger(),
+                                table.FieldByName("OpponentsTotalPoints")->AsInteger());
+        return totals;
+    }
+
+    TInstantRef<TCNGame> game;
+    TCNQuarter* first = nullptr;
+    TCNQuarter* second = nullptr;
+};
+
+TEST_F(Chronology, EventsLieOnTheGamesTimeAxis) {
+    const auto quarter = [](int number, bool extra) {
+        TInstantRef<TCNQuarter> q = CreateCNObject<TCNQuarter>();
+        q->SetNumber(number);
+        q->SetExtratime(extra);
+        return q;
+    };
+    game->SetExtratime_Duration(5);
+    const struct {
+        int Number;
+        bool Extra;
+        int EventTime;
+        qint64 Seconds;
+    } cases[] = {
+        {1, false, 0, 0},   {3, false, 100, 1300}, {4, false, 600, 2400},
+        {5, true, 0, 2400}, {6, true, 0, 2700},    {6, true, 30, 2730},
+    };
+    for (const auto& c : cases) {
+        const auto q = quarter(c.Number, c.Extra);
+        EXPECT_EQ(ChronologySeconds(*game, q.get(), c.EventTime), c.Seconds)
+            << c.Number << " " << c.EventTime;
+        EXPECT_NEAR(ChronologyDateTime(*game, q.get(), c.EventTime),
+                    game->Date_Time() + c.Seconds / 86400.0, 1e-9);
+    }
+    // A quarter the game lacks: only the time into it counts.
+    EXPECT_EQ(ChronologySeconds(*game, nullptr, 42), 42);
+}
+
+TEST_F(Chronology, FilterKeepsAQuartersEventsOfTheChosenKind) {
+    EXPECT_EQ(ChronologyFilter("2T", ckPositive), "IdGameTime = '2T'and Category = 1");
+    EXPECT_EQ(ChronologyFilter("2T", ckNegative), "IdGameTime = '2T'and Category = 2");
+    EXPECT_EQ(ChronologyFilter("2T", ckImportant),
+              "IdGameTime = '2T'and ((Category = 1) or (Category = 2))");
+    EXPECT_EQ(ChronologyFilter("2T", ckAll), "IdGameTime = '2T'");
+
+    Add("OK_T2", "OWN", "1", first, 10, 1);          // positive
+    Add("KO_T2", "OPP", "1", second, 20, 1);         // negative
+    Add("OK_T3", "OWN", "2", second, 30, 1);         // positive
+    Add("STATUS_GIOCATORE", "OWN", "2", second, 40); // generic
+    TClientDataSet table;
+    LoadEventsTable(table, *game);
+    const struct {
+        TChronologyKind Kind;
+        std::vector<QString> Types;
+    } cases[] = {
+        {ckPositive, {"OK_T3"}},
+        {ckNegative, {"KO_T2"}},
+        {ckAll, {"KO_T2", "OK_T3", "STATUS_GIOCATORE"}},
+    };
+    for (const auto& c : cases) {
+        table.SetFilter(ChronologyFilter(second->Id(), c.Kind));
+        table.SetFiltered(true);
+        std::vector<QString> types;
+        for (table.First(); !table.Eof(); table.Next())
+            types.push_back(table.FieldByName("IdTipo")->AsString());
+        EXPECT_EQ(types, c.Types) << int(c.Kind);
+    }
+}
+
+TEST_F(Chronology, RunningScoreComesFromTheEventsWithUndoAndForeignQuarters) {
+    Add("OK_T1", "OWN", "1", first, 5, 1);
+    Add("OK_T3", "OPP", "2", first, 10, 1);
+    Add("OK_T2", "OWN", "1", second, 15, 1);
+    Add("OK_T2", "OWN", "1", second, 16, -1); // the undo of the one before
+    Add("KO_T2", "OPP", "1", second, 20, 1);
+    Add("OK_T2", "XYZ", "1", second, 25, 1);        // a team not in the game
+    Add("OK_T2", "OPP", "3", nullptr, 30, 1, "9T"); // a quarter not in the game
+    const int quarters = game->QuartersCount();
+    TClientDataSet table;
+    LoadEventsTable(table, *game);
+    ASSERT_EQ(table.Fields().Count(), 25);
+    EXPECT_EQ(table.Fields()[24]->FieldName(), "DateTimeCalc");
+    EXPECT_EQ(Totals(table), (std::vector<std::pair<int, int>>{
+                                 {1, 0}, {1, 3}, {3, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 5}}));
+    table.Last();
+    // The foreign quarter's event: no quarter text, its time only.
+    EXPECT_EQ(table.FieldByName("TempoAsString")->AsString(), "00:30");
+    EXPECT_NEAR(table.FieldByName("DateTimeCalc")->AsDateTime(), game->Date_Time() + 30 / 86400.0,
+                1e-9);
+    EXPECT_EQ(table.FieldByName("PropName")->AsString(), "Incremento");
+    EXPECT_EQ(table.FieldByName("Category")->AsInteger(), 1);
+    EXPECT_EQ(table.FieldByName("TipoEventoAsString")->DisplayLabel(), "Event type");
+    // Nothing of the game changed.
+    EXPECT_EQ(game->EventsCount(), 7);
+    EXPECT_EQ(game->QuartersCount(), quarters);
+}
+
+TEST_F(Chronology, FixtureGameEndsAtTheTeamsPointsWithOrWithoutTheMap) {
+    for (bool map : {true, false}) {
+        auto fixture = CreateCNObject<TCNGame>();
+        fixture->LoadFromFile(FixtureFile);
+        fixture->SetUseShootingMap(map);
+        fixture->SetUseShootingMap_Opponents(map);
+        fixture->RecalcScores();
+        ASSERT_GT(fixture->Team()->Points() + fixture->Opponents()->Points(), 0);
+        TClientDataSet table;
+        LoadEventsTable(table, *fixture);
+        table.Last();
+        EXPECT_EQ(table.FieldByName("TeamTotalPoints")->AsInteger(), fixture->Team()->Points())
+            << map;
+        EXPECT_EQ(table.FieldByName("OpponentsTotalPoints")->AsInteger(),
+                  fixture->Opponents()->Points())
+            << map;
+    }
+}
+
+TEST(ChronologyHover, ShowsTheLastPointLeftOfTheCursorPerSeries) {
+    const std::vector<TQVDbChartSeries::TPoint> own = {{10, 2, "1T 00:10"}, {20, 4, "1T 00:20"}};
+    const std::vector<TQVDbChartSeries::TPoint> opponents = {{15, 3, "1T 00:15"}};
+    const std::vector<TChartHoverSeries> series = {{"Home", &own}, {"Away", &opponents}};
+    const struct {
+        double X;
+        QString Text;
+    } cases[] = {
+        {5, ""},                                // left of every first point
+        {12, "1T 00:10\nHome:   2"},            // left of the second series' first
+        {17, "1T 00:15\nHome:   2\nAway:   3"}, // the label of the latest point
+        {20, "1T 00:15\nHome:   2\nAway:   3"}, // strictly left of the cursor
+        {99, "1T 00:20\nHome:   4\nAway:   3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChartHoverText(series, c.X), c.Text) << c.X;
+}
+
+TEST(ChronologyHover, LabelFlipsAtTheChartsEdges) {
+    const QSize chart(200, 100), label(50, 20);
+    EXPECT_EQ(ChartHoverPlace({10, 10}, label, chart), QPoint(20, 20));
+    EXPECT_EQ(ChartHoverPlace({180, 10}, label, chart), QPoint(115, 20));
+    EXPECT_EQ(ChartHoverPlace({10, 90}, label, chart), QPoint(20, 55));
+    EXPECT_EQ(ChartHoverPlace({180, 90}, label, chart), QPoint(115, 55));
+}
+
+class ChronologyForm : public Chronology {
+protected:
+    void SetUp() override {
+        Chronology::SetUp();
+        TestApp();
+        ASSERT_TRUE(root.isValid());
+        folder = root.path() + "/Game/";
+        QDir().mkpath(folder);
+    }
+    void Open() {
+        form = CreateForm<TfmCronologiaPartita>();
+        form->PartitaPath = folder;
+        form->SetPartita(game.get());
+        form->resize(1415, 768);
+        form->show();
+        ASSERT_TRUE(form->FirstAction());
+    }
+    static void WritePicture(const QString& fileName, QColor color) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(color);
+        ASSERT_TRUE(image.save(fileName, "PNG"));
+    }
+    QTemporaryDir root;
+    QString folder;
+    std::unique_ptr<TfmCronologiaPartita> form;
+};
+
+TEST_F(ChronologyForm, QuarterChoiceRedrawsTheFlowAtWholeGameTotals) {
+    Add("OK_T2", "OWN", "1", first, 10, 1);
+    Add("OK_T3", "OPP", "1", first, 20, 1);
+    Add("OK_T1", "OWN", "2", second, 30, 1);
+    Add("OK_T2", "OPP", "2", second, 40, 1);
+    Open();
+    EXPECT_EQ(form->cdsEvents->Filter(), ChronologyFilter(first->Id(), ckImportant));
+    EXPECT_EQ(form->dcPoints->Series(0)->Title, "Home");
+    ASSERT_EQ(form->dcPoints->Series(0)->Points().size(), 2u);
+
+    form->lbQuarters->SetItemIndex(1);
+    form->rgFiltro->SetItemIndex(ckPositive);
+    form->ApplyFilter();
+    EXPECT_EQ(form->cdsEvents->Filter(),
+              QString("IdGameTime = '%1'and Category = 1").arg(second->Id()));
+    const auto& own = form->dcPoints->Series(0)->Points();
+    const auto& opponents = form->dcPoints->Series(1)->Points();
+    ASSERT_EQ(own.size(), 2u);
+    EXPECT_EQ(own[0].Y, 3); // 2 of the first quarter + 1
+    EXPECT_EQ(own[1].Y, 3);
+    EXPECT_EQ(opponents[1].Y, 5);
+    EXPECT_TRUE(form->dcPoints->Series(1)->Active);
+    // The time axis names the quarter shown.
+    QStringList texts;
+    for (QAbstractAxis* axis : form->dcPoints->chart()->axes(Qt::Horizontal))
+        if (auto* categories = qobject_cast<QCategoryAxis*>(axis))
+            texts << categories->categoriesLabels();
+    EXPECT_EQ(texts, QStringList{second->GetDescription()});
+}
+
+TEST_F(ChronologyForm, SingleTeamGameDrawsOnlyTheOwnLine) {
+    game->SetDoubleTeam(false);
+    Add("OK_T2", "OWN", "1", first, 10, 1);
+    Open();
+    EXPECT_TRUE(form->dcPoints->Series(0)->Active);
+    EXPECT_FALSE(form->dcPoints->Series(1)->Active);
+}
+
+TEST_F(ChronologyForm, SelectedEventShowsItsPlayerAndTeamOnlyWhenInTheGame) {
+    WritePicture(folder + "photo.png", Qt::green);
+    WritePicture(root.path() + "/outside.png", Qt::red);
+    game->Team()->FindPlayer("1")->SetPicture("photo.png");
+    game->Team()->SetLogo("../outside.png");
+    Add("OK_T2", "OWN", "1", first, 10, 1);
+    Add("OK_T2", "OWN", "9", first, 20, 1); // a player not in the roster
+    Add("OK_T2", "XYZ", "1", first, 30, 1); // a team not in the game
+    Open();
+    form->cdsEvents->First();
+    EXPECT_EQ(form->SelectedPlayer(), game->Team()->FindPlayer("1"));
+    EXPECT_FALSE(form->imPlayer->isHidden());
+    EXPECT_EQ(form->imPlayer->Picture().toImage().pixelColor(0, 0), QColor(Qt::green));
+    // The logo's name leads out of the game's folder: the placeholder, never that file.
+    EXPECT_FALSE(form->imLogo->isHidden());
+    const QPixmap logo = form->imLogo->Picture();
+    EXPECT_TRUE(logo.isNull() || logo.toImage().pixelColor(0, 0) != QColor(Qt::red));
+
+    form->cdsEvents->Next();
+    EXPECT_EQ(form->SelectedTeam(), game->Team());
+    EXPECT_EQ(form->SelectedPlayer(), nullptr);
+    EXPECT_TRUE(form->imPlayer->isHidden());
+    EXPECT_FALSE(form->imLogo->isHidden());
+
+    form->cdsEvents->Next();
+    EXPECT_EQ(form->SelectedTeam(), nullptr);
+    EXPECT_TRUE(form->imPlayer->isHidden());
+    EXPECT_TRUE(form->imLogo->isHidden());
+}
+
+TEST_F(ChronologyForm, HoverLabelHidesOutsideTheAxes) {
+    Add("OK_T2", "OWN", "1", first, 10, 1);
+    Add("OK_T2", "OWN", "1", first, 500, 1);
+    Open();
+    form->rgFiltro->SetItemIndex(ckAll);
+    form->ApplyFilter();
+    const QRectF plot = form->dcPoints->chart()->plotArea();
+    const QPoint inside = form->dcPoints->mapFromScene(
+        form->dcPoints->chart()->mapToScene(QPointF(plot.right() - 2, plot.center().y())));
+    form->ShowPointsAt(inside);
+    EXPECT_TRUE(form->PointsLabel()->isVisible());
+    EXPECT_TRUE(form->PointsLabel()->text().contains("Home:   2"))
+        << form->PointsLabel()->text().toStdString();
+    form->ShowPointsAt(QPoint(1, 1));
+    EXPECT_FALSE(form->PointsLabel()->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+// Screenshots of the events history and the analysis charts over the fixture
+// game: all events, a quarter's positive events and the game-flow hover; the
+// team and the player page.
+
+#include "Shots.h"
+
+#include "controls/QVDbChart.h"
+#include "model/MScoring.h"
+#include "model/QVInstantPresentation.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "ui/analysis/CNChronology.h"
+#include "ui/analysis/FAnalisi.h"
+#include "ui/analysis/FCronologiaPartita.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QLabel>
+
+namespace {
+
+TInstantRef<TCNGame> FixtureGame() {
+    auto game = CreateCNObject<TCNGame>();
+    game->LoadFromFile(QStringLiteral(COURTNOTE_FIXTURES_DIR "/model/fixture.cngame"));
+    return game;
+}
+
+// The dialogs with the game they show; the game goes after them.
+class TChronologyShot : public TfmCronologiaPartita {
+public:
+    TChronologyShot() : game(FixtureGame()) {
+        PartitaPath = QStringLiteral(COURTNOTE_FIXTURES_DIR "/model/");
+        SetPartita(game.get());
+        resize(1415, 768);
+    }
+    TInstantRef<TCNGame> game;
+};
+
+class TAnalysisShot : public TfmAnalisi {
+public:
+    TAnalysisShot() : game(FixtureGame()) {
+        SetPartita(game.get());
+        SetTeam(game->Team());
+        resize(1200, 700);
+    }
+    ~TAnalysisShot() override { SetTeam(nullptr); }
+    TInstantRef<TCNGame> game;
+};
+
+std::unique_ptr<QWidget> Chronology(int quarter, TChronologyKind kind, bool hover) {
+    auto form = std::make_unique<TChronologyShot>();
+    form->AfterConstruction();
+    form->show();
+    QApplication::processEvents();
+    form->lbQuarters->SetItemIndex(quarter);
+    form->rgFiltro->SetItemIndex(kind);
+    form->ApplyFilter();
+    // The chart's replaced axes go at the next pass of the event loop, which
+    // the shots program does not run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    if (hover) {
+        const QRectF plot = form->dcPoints->chart()->plotArea();
+        form->ShowPointsAt(form->dcPoints->mapFromScene(form->dcPoints->chart()->mapToScene(
+            QPointF(plot.left() + plot.width() * 0.6, plot.center().y()))));
+    }
+    return form;
+}
+
+std::unique_ptr<QWidget> Analysis(bool players) {
+    auto form = std::make_unique<TAnalysisShot>();
+    form->AfterConstruction();
+    form->show();
+    QApplication::processEvents();
+    if (players) {
+        form->pcAnalisi->SetActivePage(form->tsPlayers);
+        form->exPlayers->Next();
+    }
+    return form;
+}
+
+} // namespace
+
+std::vector<TShot> AnalysisShots() {
+    return {
+        {QStringLiteral("chronology-all-events"), [] { return Chronology(0, ckAll, false); }},
+        {QStringLiteral("chronology-2t-positive"), [] { return Chronology(1, ckPositive, false); }},
+        {QStringLiteral("chronology-hover"), [] { return Chronology(0, ckAll, true); }},
+        {QStringLiteral("analysis-team"), [] { return Analysis(false); }},
+        {QStringLiteral("analysis-players"), [] { return Analysis(true); }},
+    };
+}

@@ -1,0 +1,427 @@
+#include "ui/analysis/FCronologiaPartita.h"
+
+#include "controls/QVDbChart.h"
+#include "controls/QVXButtons.h"
+#include "controls/QVXDBCtrls.h"
+#include "controls/QVXDbImageLink.h"
+#include "controls/QVXExtCtrls.h"
+#include "controls/QVXLayoutControls.h"
+#include "foundation/QVGraphicUtils.h"
+#include "model/CNConfig.h"
+#include "model/CNScoringLib.h"
+#include "model/CNUtils.h"
+#include "model/MScoring.h"
+#include "platform/db/DBClient.h"
+#include "platform/gui/Hourglass.h"
+#include "platform/gui/Themes.h"
+#include "platform/os/ShellOpen.h"
+#include "platform/rtl/Guards.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/IconFont.h"
+#include "platform/ui/StdCtrls.h"
+#include "ui/analysis/CNChronology.h"
+#include "ui/app/CNFormActions.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const TFormActionRow<TfmCronologiaPartita> ActionRows[] = {
+    {&TfmCronologiaPartita::acClose, "acClose", "Close (Esc)", "Close", "close-octagon"},
+    {&TfmCronologiaPartita::acPrint, "acPrint", "Print", "Print data", "printer"},
+    {&TfmCronologiaPartita::acHelp, "acHelp", "Help", "Help about events history", "help-circle",
+     scNone, HelpContextChronology},
+};
+
+// The layout of the selected event's panel.
+const char* const EventLayout[] = {
+    "TempoAsString|30|+0|12|-1|\"EditCaption\"|LeftMiddle|20",
+    "TimerAsString|8|-1|+12|-1|\"EditCaption\"|LeftMiddle|20",
+    "IdTeamPlayer|50|+0|12|-1|\"EditCaption\"|LeftMiddle|20",
+    "PlayerAsString|50|+0|12|-1|\"EditCaption\"|LeftMiddle|20",
+    "TipoEventoAsString|50|+0|12|-1|\"EditCaption\"|LeftMiddle|20",
+};
+
+struct TGridColumn {
+    const char* Field;
+    int Width;
+};
+const TGridColumn GridColumns[] = {{"IdTeamPlayer", 87},
+                                   {"PlayerAsString", 250},
+                                   {"TipoEventoAsString", 250},
+                                   {"TimerAsString", 80}};
+
+// The colour role of a category: 1 positive, 2 negative, else generic.
+TColorAttribute CategoryRole(int category) {
+    return category == 1 ? caOK : category == 2 ? caKO : caNeutral;
+}
+
+TColor RoleColor(TColorAttribute role) {
+    return GetCNConfig()->GetColorByAttribute(role);
+}
+
+TQVXTitle* Title(QWidget* parent, const char* name, const char* caption) {
+    auto* title = new TQVXTitle(parent);
+    title->setObjectName(QLatin1String(name));
+    title->SetCaption(QLatin1String(caption));
+    title->setFixedHeight(24);
+    return title;
+}
+
+// The quarter text of a Time text: the clock after the last space goes.
+QString QuarterText(const QString& tempo) {
+    const qsizetype space = tempo.lastIndexOf(QLatin1Char(' '));
+    return space > 0 ? tempo.left(space) : QString();
+}
+
+} // namespace
+
+TfmCronologiaPartita::TfmCronologiaPartita(QWidget* owner) : TfmBase(owner) {
+    SetCaption(QStringLiteral("Events history"));
+    setWindowFlags(Qt::Window | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    SetClientWidth(1415);
+    SetClientHeight(768);
+    setMinimumSize(800, 600);
+
+    Images = new TIconFontImageList(this, 24);
+    Images->setObjectName(QStringLiteral("Images"));
+    ActionList = new TActionList(this);
+    ActionList->setObjectName(QStringLiteral("ActionList"));
+    CreateFormActions(this, ActionList, ActionRows, Images);
+    acClose->OnExecute = [this](TBasicAction*) { SetModalResult(mrCancel); };
+    acHelp->OnExecute = [this](TBasicAction*) { ShowHelpContext(HelpContextChronology); };
+    // Printing the history has no design yet.
+    acPrint->SetEnabled(false);
+
+    cdsEvents = new TClientDataSet(this);
+    cdsEvents->setObjectName(QStringLiteral("cdsEvents"));
+    DefineEventsTable(*cdsEvents);
+    dsEvents = new TDataSource(this);
+    dsEvents->setObjectName(QStringLiteral("dsEvents"));
+    dsEvents->SetDataSet(cdsEvents);
+    // Not while the table is filled or filtered: once, when that is done.
+    cdsEvents->AfterScroll = [this](TDataSet* dataSet) {
+        if (!dataSet->ControlsDisabled())
+            EventScrolled(dataSet);
+    };
+
+    auto* root = new QVBoxLayout(this);
+    auto* body = new QHBoxLayout;
+    body->addWidget(BuildLeft());
+    BuildChart();
+    body->addWidget(dcPoints, 1);
+    root->addLayout(body, 1);
+
+    auto* buttons = new QHBoxLayout;
+    const auto addButton = [this, buttons](const char* name, TAction* action) {
+        auto* button = new TQVXBitBtn(this);
+        button->setObjectName(QLatin1String(name));
+        button->setMinimumSize(140, 39);
+        button->setIconSize(QSize(24, 24));
+        button->SetAction(action);
+        buttons->addWidget(button);
+        return button;
+    };
+    buttons->addStretch();
+    btClose = addButton("btClose", acClose);
+    btClose->SetCancel(true);
+    btPrint = addButton("btPrint", acPrint);
+    btHelp = addButton("btHelp", acHelp);
+    root->addLayout(buttons);
+
+    ReadState(QStringLiteral("fmCronologiaPartita"));
+}
+
+TfmCronologiaPartita::~TfmCronologiaPartita() {
+    // The grid, the panel and the chart let go of the table before it goes.
+    dsEvents->SetDataSet(nullptr);
+    cdsEvents->AfterScroll = nullptr;
+}
+
+QWidget* TfmCronologiaPartita::BuildLeft() {
+    auto* left = new QWidget(this);
+    left->setObjectName(QStringLiteral("pnlLeft"));
+    left->setFixedWidth(900);
+    auto* column = new QVBoxLayout(left);
+    column->setContentsMargins(0, 0, 0, 0);
+    FTitles << Title(left, "ttDetail", "EVENTS DETAIL");
+    column->addWidget(FTitles.back());
+
+    auto* top = new QHBoxLayout;
+    auto* choices = new QVBoxLayout;
+    rgFiltro = new TRadioGroup(left);
+    rgFiltro->setObjectName(QStringLiteral("rgFiltro"));
+    rgFiltro->SetCaption(QStringLiteral("View events"));
+    rgFiltro->SetItems({QStringLiteral("Only important events"),
+                        QStringLiteral("Only positive events"),
+                        QStringLiteral("Only negative events"), QStringLiteral("All events")});
+    rgFiltro->SetItemIndex(0);
+    rgFiltro->setMinimumHeight(130);
+    rgFiltro->OnClick = [this](TRadioGroup*) { ApplyFilter(); };
+    choices->addWidget(rgFiltro);
+    FTitles << Title(left, "ttTime", "Time");
+    choices->addWidget(FTitles.back());
+    lbQuarters = new TListBox(left);
+    lbQuarters->setObjectName(QStringLiteral("lbQuarters"));
+    connect(lbQuarters, &QListWidget::itemClicked, this, [this] { ApplyFilter(); });
+    choices->addWidget(lbQuarters, 1);
+
+    auto* legend = new TGroupBox(left);
+    legend->setObjectName(QStringLiteral("gbLegend"));
+    legend->SetCaption(QStringLiteral("LEGEND"));
+    auto* legendRows = new QVBoxLayout(legend);
+    const std::pair<const char*, const char*> legendRowsText[] = {{"shPositive", "Positive events"},
+                                                                  {"shNegative", "Negative events"},
+                                                                  {"shGeneric", "Generic events"}};
+    for (const auto& [name, caption] : legendRowsText) {
+        auto* row = new QHBoxLayout;
+        auto* square = new QWidget(legend);
+        square->setObjectName(QLatin1String(name));
+        square->setFixedSize(20, 20);
+        square->setAutoFillBackground(true);
+        FLegend << square;
+        row->addWidget(square);
+        auto* label = new TLabel(legend);
+        label->setObjectName(QLatin1String(name) + QStringLiteral("Label"));
+        label->SetCaption(QLatin1String(caption));
+        row->addWidget(label, 1);
+        legendRows->addLayout(row);
+    }
+    choices->addWidget(legend);
+    // Narrow enough for the grid's four columns beside it.
+    auto* choicesPanel = new QWidget(left);
+    choicesPanel->setObjectName(QStringLiteral("pnlChoices"));
+    choicesPanel->setFixedWidth(195);
+    choices->setContentsMargins(0, 0, 0, 0);
+    choicesPanel->setLayout(choices);
+    top->addWidget(choicesPanel);
+
+    dgEvents = new TQVXDbGrid(left);
+    dgEvents->setObjectName(QStringLiteral("dgEvents"));
+    dgEvents->setToolTip(QStringLiteral("List of the selected quarter's events"));
+    dgEvents->SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect);
+    dgEvents->SetReadOnly(true);
+    dgEvents->Columns().SetState(csCustomized);
+    for (const TGridColumn& spec : GridColumns) {
+        TColumn* col = dgEvents->Columns().Add();
+        col->SetFieldName(QLatin1String(spec.Field));
+        col->SetWidth(spec.Width);
+    }
+    dgEvents->SetDataSource(dsEvents);
+    dgEvents->SetDefaultDrawing(false);
+    dgEvents->OnDrawColumnCell = [](TDBGrid* grid, const QRect& rect, int dataCol, TColumn* col,
+                                    TGridDrawState state) {
+        if (!(state & (gdSelected | gdFocused))) {
+            TDataSet* events = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
+            const int category = events && events->Active()
+                                     ? events->FieldByName(QStringLiteral("Category"))->AsInteger()
+                                     : 0;
+            TCanvas* canvas = grid->Canvas();
+            const TColor back = RoleColor(CategoryRole(category));
+            canvas->Brush.Color = back;
+            canvas->FontColor = GetContrastColor(back, true);
+            canvas->Font.setBold(true);
+        }
+        grid->DefaultDrawColumnCell(rect, dataCol, col, state);
+    };
+    QFont gridFont = dgEvents->font();
+    gridFont.setBold(true);
+    dgEvents->setFont(gridFont);
+    top->addWidget(dgEvents, 1);
+    column->addLayout(top, 1);
+
+    FTitles << Title(left, "ttEvents", "EVENTS");
+    column->addWidget(FTitles.back());
+    auto* bottom = new QHBoxLayout;
+    imPlayer = new TImage(left);
+    imPlayer->setObjectName(QStringLiteral("imPlayer"));
+    imPlayer->setToolTip(QStringLiteral("Player who made the action"));
+    imPlayer->setFixedSize(150, 180);
+    imPlayer->setScaledContents(true);
+    bottom->addWidget(imPlayer);
+    meEvento = new TQVXDBMultiEdit(left);
+    meEvento->setObjectName(QStringLiteral("meEvento"));
+    QStringList layout;
+    for (const char* line : EventLayout)
+        layout << QLatin1String(line);
+    meEvento->SetCustomLayout(layout.join(QLatin1Char('\n')));
+    meEvento->SetDataSource(dsEvents);
+    meEvento->setMinimumHeight(180);
+    bottom->addWidget(meEvento, 1);
+    imLogo = new TImage(left);
+    imLogo->setObjectName(QStringLiteral("imLogo"));
+    imLogo->setToolTip(QStringLiteral("Team logo image"));
+    imLogo->setFixedSize(140, 140);
+    imLogo->setScaledContents(true);
+    bottom->addWidget(imLogo);
+    column->addLayout(bottom);
+    return left;
+}
+
+void TfmCronologiaPartita::BuildChart() {
+    dcPoints = new TQVDbChart(this);
+    dcPoints->setObjectName(QStringLiteral("dcPoints"));
+    dcPoints->SetTitle(QStringLiteral("Game Flow"));
+    dcPoints->BottomAxisTitle = QStringLiteral("Time");
+    dcPoints->LegendAlignment = Qt::AlignTop;
+    for (const char* value : {"TeamTotalPoints", "OpponentsTotalPoints"}) {
+        TQVDbChartSeries* series = dcPoints->AddSeries(skLine, QString());
+        series->PenWidth = 10;
+        series->XField = QStringLiteral("DateTimeCalc");
+        series->XLabelsField = QStringLiteral("TempoAsString");
+        series->XAxisText = QuarterText;
+        series->ValueField = QLatin1String(value);
+        series->SetDataSource(dsEvents);
+    }
+    dcPoints->setMouseTracking(true);
+    dcPoints->viewport()->setMouseTracking(true);
+    dcPoints->viewport()->installEventFilter(this);
+    FPoints = new QLabel(dcPoints);
+    FPoints->setObjectName(QStringLiteral("FPoints"));
+    FPoints->setAutoFillBackground(true);
+    FPoints->setFrameShape(QFrame::Box);
+    FPoints->hide();
+}
+
+void TfmCronologiaPartita::SetPartita(TCNGame* value) {
+    FPartita = value;
+    lbQuarters->clear();
+    if (!value)
+        return;
+    for (int i = 0; i < value->QuartersCount(); ++i) {
+        TCNQuarter* quarter = value->GetQuarters(i);
+        auto* item = new QListWidgetItem(quarter->GetDescription(), lbQuarters);
+        item->setData(Qt::UserRole, quarter->Id());
+    }
+    if (lbQuarters->Count() > 0)
+        lbQuarters->SetItemIndex(0);
+}
+
+void TfmCronologiaPartita::FormShow(QObject* sender) {
+    TfmBase::FormShow(sender);
+    ApplyLooks();
+    FirstActionUpdate();
+}
+
+void TfmCronologiaPartita::ApplyLooks() {
+    const std::pair<QWidget*, TColorAttribute> legend[] = {
+        {FLegend.value(0), caOK}, {FLegend.value(1), caKO}, {FLegend.value(2), caNeutral}};
+    for (const auto& [square, role] : legend)
+        if (square) {
+            QPalette palette = square->palette();
+            palette.setColor(QPalette::Window, TColorToQColor(RoleColor(role)));
+            square->setPalette(palette);
+        }
+    for (QWidget* title : FTitles) {
+        QFont font = title->font();
+        font.setBold(true);
+        title->setFont(font);
+    }
+    UpdateIconColorsForStyle(Images);
+}
+
+void TfmCronologiaPartita::FirstActionUpdate() {
+    if (FFirstAction || !FPartita)
+        return;
+    FFirstAction = true;
+    TQVDbChartSeries* own = dcPoints->Series(0);
+    own->Title = FPartita->Team()->GetDescription();
+    own->Color = TColor(FPartita->Team()->Jersey_Color());
+    TQVDbChartSeries* opponents = dcPoints->Series(1);
+    opponents->Active = FPartita->DoubleTeam();
+    opponents->Title = FPartita->Opponents()->GetDescription();
+    opponents->Color = TColor(FPartita->Opponents()->Jersey_Color());
+    {
+        // Loaded and filtered before the grid, the panel and the chart read
+        // the table once.
+        const THourglass hourglass;
+        const TDisableControlsGuard quiet(*cdsEvents);
+        LoadEventsTable(*cdsEvents, *FPartita);
+        ApplyFilter();
+    }
+    EventScrolled(cdsEvents);
+}
+
+void TfmCronologiaPartita::ApplyFilter() {
+    if (!cdsEvents->Active())
+        return;
+    const THourglass hourglass;
+    QListWidgetItem* item = lbQuarters->currentItem();
+    const QString quarterId = item ? item->data(Qt::UserRole).toString() : QString();
+    const int kind = rgFiltro->ItemIndex();
+    {
+        // The grid, the panel and the chart follow once, at the end.
+        const TDisableControlsGuard quiet(*cdsEvents);
+        cdsEvents->SetFilter(ChronologyFilter(
+            quarterId, TChronologyKind(kind >= ckImportant && kind <= ckAll ? kind : ckAll)));
+        cdsEvents->SetFiltered(true);
+        cdsEvents->First();
+    }
+    if (!cdsEvents->ControlsDisabled())
+        EventScrolled(cdsEvents);
+}
+
+void TfmCronologiaPartita::EventScrolled(TDataSet* dataSet) {
+    FSelectedTeam = nullptr;
+    FSelectedPlayer = nullptr;
+    if (FPartita && dataSet->Active() && !dataSet->IsEmpty()) {
+        const QString teamId = dataSet->FieldByName(QStringLiteral("IdTeamPlayer"))->AsString();
+        if (!teamId.isEmpty() && teamId == FPartita->Team()->Id())
+            FSelectedTeam = FPartita->Team();
+        else if (!teamId.isEmpty() && teamId == FPartita->Opponents()->Id())
+            FSelectedTeam = FPartita->Opponents();
+        const QString playerId = dataSet->FieldByName(QStringLiteral("IdPlayer"))->AsString();
+        if (FSelectedTeam && !playerId.isEmpty())
+            FSelectedPlayer = FSelectedTeam->FindPlayer(playerId);
+    }
+    // A name from the game file stays inside the game's folder.
+    const auto inFolder = [this](const QString& name) {
+        return name.isEmpty() ? QString() : ResolveInsideFolder(name, PartitaPath);
+    };
+    if (FSelectedPlayer) {
+        LoadImageFile(inFolder(FSelectedPlayer->Picture()), imPlayer,
+                      FSelectedPlayer->GetNoImagePath());
+        imPlayer->show();
+    } else {
+        imPlayer->SetPicture(QPixmap());
+        imPlayer->hide();
+    }
+    if (FSelectedTeam) {
+        LoadImageFile(inFolder(FSelectedTeam->Logo()), imLogo,
+                      GetImagesPath() + QStringLiteral("NoImage140X140.jpg"));
+        imLogo->show();
+    } else {
+        imLogo->SetPicture(QPixmap());
+        imLogo->hide();
+    }
+}
+
+void TfmCronologiaPartita::ShowPointsAt(QPoint pos) {
+    const QString text = dcPoints->HoverText(pos);
+    if (text.isEmpty()) {
+        FPoints->hide();
+        return;
+    }
+    FPoints->setText(text);
+    FPoints->adjustSize();
+    FPoints->move(ChartHoverPlace(pos, FPoints->size(), dcPoints->size()));
+    FPoints->show();
+    FPoints->raise();
+}
+
+bool TfmCronologiaPartita::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dcPoints->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            ShowPointsAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (event->type() == QEvent::Leave)
+            FPoints->hide();
+    }
+    return TfmBase::eventFilter(watched, event);
+}
