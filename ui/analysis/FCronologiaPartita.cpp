@@ -120,20 +120,11 @@ TfmCronologiaPartita::TfmCronologiaPartita(QWidget* owner) : TfmBase(owner) {
     root->addLayout(body, 1);
 
     auto* buttons = new QHBoxLayout;
-    const auto addButton = [this, buttons](const char* name, TAction* action) {
-        auto* button = new TQVXBitBtn(this);
-        button->setObjectName(QLatin1String(name));
-        button->setMinimumSize(140, 39);
-        button->setIconSize(QSize(24, 24));
-        button->SetAction(action);
-        buttons->addWidget(button);
-        return button;
-    };
     buttons->addStretch();
-    btClose = addButton("btClose", acClose);
+    btClose = AddDialogButton(this, buttons, "btClose", acClose);
     btClose->SetCancel(true);
-    btPrint = addButton("btPrint", acPrint);
-    btHelp = addButton("btHelp", acHelp);
+    btPrint = AddDialogButton(this, buttons, "btPrint", acPrint);
+    btHelp = AddDialogButton(this, buttons, "btHelp", acHelp);
     root->addLayout(buttons);
 
     ReadState(QStringLiteral("fmCronologiaPartita"));

@@ -1,7 +1,10 @@
 #include "ui/app/CNFormActions.h"
 
+#include "controls/QVXButtons.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/StdCtrls.h"
+
+#include <QBoxLayout>
 
 TAction* CreateFormAction(QObject* owner, TActionList* list, const char* name, const char* caption,
                           const char* hint, const char* icon, TShortCut shortCut, int helpContext,
@@ -37,6 +40,16 @@ TSpeedButton* CreateToolButton(QWidget* bar, const char* name, QRect bounds, int
     button->setIconSize(QSize(iconSize, iconSize));
     if (action)
         button->SetAction(action);
+    return button;
+}
+
+TQVXBitBtn* AddDialogButton(QWidget* parent, QBoxLayout* row, const char* name, TAction* action) {
+    auto* button = new TQVXBitBtn(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumSize(140, 39);
+    button->setIconSize(QSize(24, 24));
+    button->SetAction(action);
+    row->addWidget(button);
     return button;
 }
 

@@ -13,10 +13,12 @@
 
 #include <cstddef>
 
+class QBoxLayout;
 class QObject;
 class QWidget;
 class TBitBtn;
 class TIconFontImageList;
+class TQVXBitBtn;
 class TSpeedButton;
 
 // Help contexts (pages of the help folder).
@@ -82,3 +84,6 @@ TSpeedButton* CreateToolButton(QWidget* bar, const char* name, QRect bounds, int
 // only by a click, as the buttons of the frames on the court are.
 TBitBtn* CreateActionButton(QWidget* parent, const char* name, QRect bounds,
                             TAction* action = nullptr);
+// A dialog's bottom-row button showing action, added to row: 140 x 39 at
+// least, its icon 24 pixels square.
+TQVXBitBtn* AddDialogButton(QWidget* parent, QBoxLayout* row, const char* name, TAction* action);
