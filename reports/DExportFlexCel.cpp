@@ -165,24 +165,24 @@ TField* NewField(TExportFieldType type, QObject* owner) {
 }
 
 void CreateFields(TQVInstantExposer* exposer, TExportTable table) {
-    for (const TExportFieldSpec& spec : ExportFields(table)) {
-        TField* field = NewField(spec.Type, exposer);
-        const QString name = QString::fromUtf8(spec.Name);
+    for (const TExportFieldSpec& fieldSpec : ExportFields(table)) {
+        TField* field = NewField(fieldSpec.Type, exposer);
+        const QString name = QString::fromUtf8(fieldSpec.Name);
         field->SetFieldName(name);
         field->setObjectName(exposer->objectName() + QString(name).remove(QLatin1Char('.')));
-        if (spec.Size > 0)
-            field->SetSize(spec.Size);
-        if (spec.Label)
-            field->SetDisplayLabel(QString::fromUtf8(spec.Label));
-        field->SetRequired((spec.Flags & efRequired) != 0);
-        field->SetVisible((spec.Flags & efHidden) == 0);
-        if (spec.Flags & efCalculated)
+        if (fieldSpec.Size > 0)
+            field->SetSize(fieldSpec.Size);
+        if (fieldSpec.Label)
+            field->SetDisplayLabel(QString::fromUtf8(fieldSpec.Label));
+        field->SetRequired((fieldSpec.Flags & efRequired) != 0);
+        field->SetVisible((fieldSpec.Flags & efHidden) == 0);
+        if (fieldSpec.Flags & efCalculated)
             field->SetFieldKind(fkCalculated);
-        if (spec.Format) {
+        if (fieldSpec.Format) {
             if (auto* number = qobject_cast<TNumericField*>(field))
-                number->SetDisplayFormat(QString::fromUtf8(spec.Format));
+                number->SetDisplayFormat(QString::fromUtf8(fieldSpec.Format));
             else if (auto* date = qobject_cast<TDateTimeField*>(field))
-                date->SetDisplayFormat(QString::fromUtf8(spec.Format));
+                date->SetDisplayFormat(QString::fromUtf8(fieldSpec.Format));
         }
         field->SetDataSet(exposer);
     }

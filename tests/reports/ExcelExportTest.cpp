@@ -25,8 +25,8 @@ TEST_F(ExcelExport, HandsTheSevenTablesInOrderAndNamesTheOutputAfterTemplateAndG
         EXPECT_EQ(table.Name, ExportTableName(TExportTable(t)));
         // Every field of the list, hidden ones too, in its order.
         QStringList names;
-        for (const TExportFieldSpec& spec : ExportFields(TExportTable(t)))
-            names << spec.Name;
+        for (const TExportFieldSpec& fieldSpec : ExportFields(TExportTable(t)))
+            names << fieldSpec.Name;
         EXPECT_EQ(table.Data.Fields, names) << table.Name.toStdString();
     }
     EXPECT_EQ(reports.Tables[0].Name, "Partita");

@@ -139,14 +139,15 @@ QWidget* TfmAnalisi::BuildTeamPage() {
     DBChart = new TQVDbChart(page);
     DBChart->setObjectName(QStringLiteral("DBChart"));
     DBChart->LegendVisible = false;
-    for (const TTeamSeries& spec : TeamSeries) {
-        TQVDbChartSeries* series = DBChart->AddSeries(skHorizontalBar, QLatin1String(spec.Title));
+    for (const TTeamSeries& teamSeries : TeamSeries) {
+        TQVDbChartSeries* series =
+            DBChart->AddSeries(skHorizontalBar, QLatin1String(teamSeries.Title));
         series->LabelsField = QStringLiteral("Description");
-        series->ValueField = QLatin1String(spec.Value);
-        series->Color = spec.Color;
-        series->ShowMarks = spec.Marks;
-        series->ValueScale = spec.Scale;
-        this->*spec.Field = series;
+        series->ValueField = QLatin1String(teamSeries.Value);
+        series->Color = teamSeries.Color;
+        series->ShowMarks = teamSeries.Marks;
+        series->ValueScale = teamSeries.Scale;
+        this->*teamSeries.Field = series;
     }
     row->addWidget(DBChart, 1);
     return page;

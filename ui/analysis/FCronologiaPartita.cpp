@@ -200,10 +200,10 @@ QWidget* TfmCronologiaPartita::BuildLeft() {
     dgEvents->SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect);
     dgEvents->SetReadOnly(true);
     dgEvents->Columns().SetState(csCustomized);
-    for (const TGridColumn& spec : GridColumns) {
+    for (const TGridColumn& gridColumn : GridColumns) {
         TColumn* col = dgEvents->Columns().Add();
-        col->SetFieldName(QLatin1String(spec.Field));
-        col->SetWidth(spec.Width);
+        col->SetFieldName(QLatin1String(gridColumn.Field));
+        col->SetWidth(gridColumn.Width);
     }
     dgEvents->SetDataSource(dsEvents);
     dgEvents->SetDefaultDrawing(false);
