@@ -658,11 +658,19 @@ def scenario_kill(run, app):
     run.key("r", "r", "o")
     run.step("scored")
     copy = Path(str(game) + ".autosave")
-    deadline = time.time() + 15
-    while not copy.exists() and time.time() < deadline:
-        time.sleep(0.2)
-    expect(copy.exists(), "no auto-save copy within 15 s")
-    time.sleep(0.5)
+    # A tick may write the copy between two of the keys: wait for one that
+    # holds all three events, not just for the file.
+    wanted = len(before["events"]) + 3
+    deadline = time.time() + 20
+    saved = 0
+    while saved != wanted and time.time() < deadline:
+        time.sleep(0.3)
+        if copy.exists():
+            try:
+                saved = len(run.facts(copy)["events"])
+            except Failure:
+                saved = 0  # caught while being replaced
+    expect(saved == wanted, "no auto-save copy with the three events within 20 s")
     app.kill9()
     run.step("killed")
     run.start_program("restarted", game)
