@@ -17,6 +17,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "reports/DExportFlexCel.h"
+#include "reports/DStampeOpenOffice.h"
 #include "reports/DebenuQuickPDF.h"
 #include "reports/QVXXslUtils.h"
 #include "ui/app/FProgress.h"
@@ -116,6 +117,10 @@ const TExportEngines& ExportEngines() {
 TExportEngines SetExportEngines(TExportEngines engines) {
     std::swap(Engines(), engines);
     return engines;
+}
+
+TGameExport OpenOfficeExportEngine() {
+    return Engines().OpenOffice ? Engines().OpenOffice : TGameExport(GameOfficeExport());
 }
 
 QString ExportTemplateTitle(TTemplateType kind) {

@@ -26,7 +26,7 @@ using TGameExport =
 struct TExportEngines {
     TGameExport Excel;      // ExportGameToExcel by default
     TGameExport Pdf;        // ExportGameToPDF by default
-    TGameExport OpenOffice; // the office prints; empty: not built in
+    TGameExport OpenOffice; // empty: the office prints' data module's, while it lives
     // Raises when the PDF engine cannot be used on this machine
     // (CheckPDFEngineAvailable by default); empty: usable as soon as Pdf is set.
     std::function<void()> CheckPdf;
@@ -36,6 +36,9 @@ struct TExportEngines {
 // program's start and tests set them).
 const TExportEngines& ExportEngines();
 TExportEngines SetExportEngines(TExportEngines engines);
+// The engine of the office prints: the one set, else the one the office
+// prints' data module registered; empty when neither is there.
+TGameExport OpenOfficeExportEngine();
 
 // The chooser of a template: the title, the catalogue's list of the kind and
 // the help context; the index chosen (from 0) or -1 when cancelled.

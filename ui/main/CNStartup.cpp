@@ -30,13 +30,17 @@
 #include "platform/ui/IconFont.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/Styles.h"
+#include "platform/ui/SystemPrinters.h"
+#include "reports/DStampeOpenOffice.h"
 #include "reports/QVFopReport.h"
+#include "reports/QVOOoDocProducer.h"
 #include "reports/QVXXslUtils.h"
 #include "ui/app/FAboutCNScoring.h"
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
 #include "ui/court/FMappaTiro.h"
+#include "ui/main/CNEntry.h"
 
 #include <QApplication>
 
@@ -163,6 +167,10 @@ const TProcessWide ProcessWide[] = {
      "ui/court/FPlayer + ui/court/FMappaTiro", [] { InstallShotMapDialog(); }},
     {"help pages of the select-option dialog: the program's", "controls/FQVSelectOption",
      [] { SetSelectOptionHelpHandler(ShowHelpContext); }},
+    {"current printer: the system's default", "platform/gui/Printers + platform/ui/SystemPrinters",
+     [] { InstallSystemPrinters(); }},
+    {"office export: the office prints' data module's while one lives (none without)",
+     "reports/DStampeOpenOffice", [] { SetGameOfficeExport({}); }},
 };
 
 void StartPlatform() {
@@ -173,6 +181,8 @@ void StartPlatform() {
     SetBuiltInDialogService(std::make_unique<TQtDialogService>());
     InstallBeep();
     InitializeActions();
+    // The office prints ask for the printer through a hook.
+    InstallSystemPrinters();
     // Only when a test driver asks for it through the environment.
     StartGeometryDump();
 }
@@ -195,6 +205,7 @@ void StartModel() {
     InitializeCNScoringLib();
     InitializeCNConfig();
     ObjError();
+    RegisterOOoDocProducers();
 }
 
 void StartWindows() {
@@ -203,6 +214,9 @@ void StartWindows() {
     SetProgressHook({});
     InitializeAboutCNScoring();
     InstallShotMapDialog();
+    // The office prints: made after the main window, connected at the first print.
+    RegisterStartupDataModule(QLatin1String(StampeOpenOfficeModuleName),
+                              [] { return std::make_unique<TdmStampeOpenOffice>(); });
 }
 
 } // namespace

@@ -6,13 +6,16 @@
 //
 //   1. platform  every icon name the program uses present (debug builds), the
 //                real dialogs behind the dialog service, the beep, the action
-//                updates when the event queue empties
+//                updates when the event queue empties, the system's printer
+//                behind the printer hook
 //   2. controls  the theme table, built under the style services as they are
 //   3. model     the sixteen model classes, the icon lists' colour rule, the
 //                desktop's PDF viewer (unless a module registered one first),
-//                flat bevels on, the exception handler object
+//                flat bevels on, the exception handler object, the office
+//                document producers' classes
 //   4. windows   no progress hook, the program's About form, the shot-map
-//                dialog as the model's shot locator
+//                dialog as the model's shot locator, the office prints' data
+//                module among the start-up data modules
 //
 // Every process-wide singleton and hook is listed in CNStartup.cpp, with what
 // puts it back.

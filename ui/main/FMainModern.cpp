@@ -1292,7 +1292,7 @@ void TfmMain::BuildReportActions() {
         RunExport(ttPDF, acPDFDebenu->HelpContext(), ExportEngines().Pdf);
     };
     acOpenOffice->OnExecute = [this](TBasicAction*) {
-        RunExport(ttOpenOffice, acOpenOffice->HelpContext(), ExportEngines().OpenOffice);
+        RunExport(ttOpenOffice, acOpenOffice->HelpContext(), OpenOfficeExportEngine());
     };
     acPdf->OnExecute = [this](TBasicAction*) {
         RunExport(ttFO, acPdf->HelpContext(), ExportGameForFo);
@@ -1308,7 +1308,7 @@ void TfmMain::BuildReportActions() {
         acPDFDebenu->SetEnabled(gameStopped() && FPdfEngineUsable && ExportEngines().Pdf);
     };
     acOpenOffice->OnUpdate = [this, gameStopped](TBasicAction*) {
-        acOpenOffice->SetEnabled(gameStopped() && bool(ExportEngines().OpenOffice));
+        acOpenOffice->SetEnabled(gameStopped() && bool(OpenOfficeExportEngine()));
     };
 }
 

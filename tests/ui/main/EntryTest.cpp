@@ -97,7 +97,9 @@ TEST_F(EntryTest, StartsInOrderAndLeavesTheLoopToTheCaller) {
     TCourtnoteSession session;
     EXPECT_EQ(CourtnoteMain(TestApp(), QSize(1280, 720), false, session), 0);
     EXPECT_EQ(created, QStringList({"dmFirst after main: 1", "dmSecond"}));
-    EXPECT_EQ(session.DataModules.size(), 2u);
+    // The office prints' module, registered by the start, comes first.
+    EXPECT_EQ(StartupDataModuleNames(), QStringList({"dmStampeOpenOffice", "dmFirst", "dmSecond"}));
+    EXPECT_EQ(session.DataModules.size(), 3u);
     EXPECT_EQ(QCoreApplication::applicationName(), "Courtnote");
     ASSERT_TRUE(session.MainForm);
     EXPECT_TRUE(session.MainForm->isVisible());

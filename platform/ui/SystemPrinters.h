@@ -1,0 +1,6 @@
+#pragma once
+
+// Fills the current-printer hook of platform/gui from the system's default
+// printer (Qt's print support).
+
+void InstallSystemPrinters();
