@@ -1,6 +1,8 @@
 #include "support/OfficeTesting.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -356,15 +358,19 @@ private:
 
 class TFakeDocument : public IOfficeDocument {
 public:
-    TFakeDocument(TData data, TLog log, const std::optional<EOfficeError>* storeError)
-        : FData(std::move(data)), FLog(std::move(log)), FStoreError(storeError) {}
+    TFakeDocument(TData data, TLog log, const std::optional<EOfficeError>* storeError,
+                  const bool* writeFiles)
+        : FData(std::move(data)), FLog(std::move(log)), FStoreError(storeError),
+          FWriteFiles(writeFiles) {}
 
     void Store() override { Record("Store", {}, {}); }
     void StoreAsURL(const QString& url, const TOfficeProperties& args) override {
         Record("StoreAsURL", {url}, args);
+        WriteFile(url);
     }
     void StoreToURL(const QString& url, const TOfficeProperties& args) override {
         Record("StoreToURL", {url}, args);
+        WriteFile(url);
     }
     void Dispose() override {
         FLog->push_back({"Dispose", {}, {}});
@@ -464,6 +470,14 @@ private:
             throw **FStoreError;
         FLog->push_back({name, args, props});
     }
+    void WriteFile(const QString& url) const {
+        if (!*FWriteFiles)
+            return;
+        QFile file(QUrl(url).toLocalFile());
+        if (!file.open(QIODevice::WriteOnly))
+            throw EOfficeError("com.sun.star.io.IOException", "cannot write " + url);
+        file.write("stored by the fake office");
+    }
     void Writer() const {
         if (FData->Kind != "swriter")
             throw EOfficeError("com.sun.star.uno.RuntimeException", "not a text document");
@@ -475,6 +489,7 @@ private:
     TData FData;
     TLog FLog;
     const std::optional<EOfficeError>* FStoreError;
+    const bool* FWriteFiles;
 };
 
 } // namespace
@@ -547,7 +562,7 @@ TRecordingOfficeSuite::LoadComponentFromURL(const QString& url, const QString& t
     }
     data->Disposed = false;
     LastDocument = data;
-    return std::make_unique<TFakeDocument>(data, Log, &StoreError);
+    return std::make_unique<TFakeDocument>(data, Log, &StoreError, &WriteStoredFiles);
 }
 
 QString TRecordingOfficeSuite::SubstitutePathVariable(const QString& variable) {

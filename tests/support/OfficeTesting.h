@@ -94,6 +94,8 @@ public:
 
     std::optional<EOfficeError> ConnectError;
     std::optional<EOfficeError> StoreError; // every store, save and export
+    // Stores and exports to a local URL leave a small file there, as the office would.
+    bool WriteStoredFiles = false;
     bool ReturnNoDocument = false;
 
 private:
