@@ -124,7 +124,13 @@ public:
         : FData(std::move(data)), FLog(std::move(log)), FTable(std::move(table)), FRow(row),
           FColumn(column) {}
     QString Name() const override { return Letters.at(FColumn) + QString::number(FRow + 1); }
-    QString Text() const override { return Ref(); }
+    // A field shows its master's content, as the office displays it.
+    QString Text() const override {
+        QString text = Ref();
+        for (const TFakeFieldMaster& master : FData->Masters)
+            text.replace("<" + master.Name + ">", master.Content);
+        return text;
+    }
     void ClearText() override {
         FLog->push_back({"ClearText", {FTable + "." + Name()}, {}});
         Ref().clear();
@@ -359,9 +365,9 @@ private:
 class TFakeDocument : public IOfficeDocument {
 public:
     TFakeDocument(TData data, TLog log, const std::optional<EOfficeError>* storeError,
-                  const bool* writeFiles)
+                  const bool* writeFiles, std::map<QString, TData>* documents)
         : FData(std::move(data)), FLog(std::move(log)), FStoreError(storeError),
-          FWriteFiles(writeFiles) {}
+          FWriteFiles(writeFiles), FDocuments(documents) {}
 
     void Store() override { Record("Store", {}, {}); }
     void StoreAsURL(const QString& url, const TOfficeProperties& args) override {
@@ -477,6 +483,10 @@ private:
         if (!file.open(QIODevice::WriteOnly))
             throw EOfficeError("com.sun.star.io.IOException", "cannot write " + url);
         file.write("stored by the fake office");
+        // What was stored opens again as it was stored.
+        auto copy = std::make_shared<TFakeDocumentData>(*FData);
+        copy->Disposed = false;
+        (*FDocuments)[url] = copy;
     }
     void Writer() const {
         if (FData->Kind != "swriter")
@@ -490,6 +500,7 @@ private:
     TLog FLog;
     const std::optional<EOfficeError>* FStoreError;
     const bool* FWriteFiles;
+    std::map<QString, TData>* FDocuments;
 };
 
 } // namespace
@@ -562,7 +573,7 @@ TRecordingOfficeSuite::LoadComponentFromURL(const QString& url, const QString& t
     }
     data->Disposed = false;
     LastDocument = data;
-    return std::make_unique<TFakeDocument>(data, Log, &StoreError, &WriteStoredFiles);
+    return std::make_unique<TFakeDocument>(data, Log, &StoreError, &WriteStoredFiles, &Documents);
 }
 
 QString TRecordingOfficeSuite::SubstitutePathVariable(const QString& variable) {

@@ -94,7 +94,8 @@ public:
 
     std::optional<EOfficeError> ConnectError;
     std::optional<EOfficeError> StoreError; // every store, save and export
-    // Stores and exports to a local URL leave a small file there, as the office would.
+    // Stores and exports to a local URL leave a small file there, as the office
+    // would, and a copy of the document under that URL to load again.
     bool WriteStoredFiles = false;
     bool ReturnNoDocument = false;
 
