@@ -55,6 +55,20 @@ void AddQuarterCells(std::vector<TOfficeCellValue>& cells, const TCNGame* game, 
         cells.push_back({prefix + QString::number(q) + "ts", QuarterPoints(game, ownTeam, q + 4)});
 }
 
+// Texts go in as texts, so that a name, a date or a description is never
+// read as a number, a date value or a formula; numbers as numbers.
+void WriteSheetValue(IOfficeSheetCell& cell, const Variant& value) {
+    try {
+        if (!value.IsEmptyOrNull() && !value.IsDateTime() &&
+            value.Value().typeId() == QMetaType::QString)
+            cell.SetString(value.AsString());
+        else
+            OOoWriteCalcValue(cell, value);
+    } catch (const EOfficeError& e) {
+        throw EOpenOfficeException(e.TypeName() + ": " + e.Message());
+    }
+}
+
 // The office opens the template as a new, untitled document.
 void LoadAsNewDocument(TOOoDocument* document, const QString& templateFile) {
     document->SetFileName(templateFile);
@@ -121,7 +135,15 @@ double PlayedTimeNumber(TDateTime playedTime) {
 Variant PlayerColumnValue(const TCNPlayer* player, const QString& attribute) {
     if (SameText(Trim(attribute), QStringLiteral("Played_Time")))
         return PlayedTimeNumber(player->Played_Time());
-    return player->AttributeByName(Trim(attribute))->AsString();
+    const TInstantAttribute* found = player->AttributeByName(Trim(attribute));
+    // Counts stay numbers; everything else is its text.
+    const Variant value = found->AsVariant();
+    if (!value.IsEmptyOrNull() && !value.IsDateTime()) {
+        const int type = value.Value().typeId();
+        if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double)
+            return value;
+    }
+    return found->AsString();
 }
 
 // ---------------------------------------------------------------------------
@@ -220,8 +242,11 @@ void TdmStampeOpenOffice::PrintGeneric(TCNGame* game, const QString& templateFil
 void TdmStampeOpenOffice::PrintCustomSheet(const QString& templateFile, const QString& output) {
     TScopeExit close([this] { Calc->CloseDocument(); });
     LoadAsNewDocument(Calc, templateFile);
+    // A name the sheet lacks is skipped.
+    std::unique_ptr<IOfficeSheet> sheet = Calc->Document()->Sheet(QString());
     for (const TOfficeCellValue& cell : GameSheetCells(FGame))
-        Calc->GetSetCellContent(cell.Name, cell.Value);
+        if (std::unique_ptr<IOfficeSheetCell> target = sheet->CellByName(cell.Name))
+            WriteSheetValue(*target, cell.Value);
     FillPlayerRange(TeamRange, FGame->Team());
     if (FGame->Opponents()->PlayersCount() > 0)
         FillPlayerRange(OpponentsRange, FGame->Opponents());
@@ -235,10 +260,10 @@ void TdmStampeOpenOffice::FillPlayerRange(const QString& rangeName, const TCNTea
             QStringLiteral("com.sun.star.uno.RuntimeException: no cell range named \"%1\"")
                 .arg(rangeName));
     Calc->PerformTableCellAction(
-        [team](IOfficeSheetCell&, const QString& title, int row, int, Variant& value) {
+        [team](IOfficeSheetCell& cell, const QString& title, int row, int, Variant&) {
             if (Trim(title).isEmpty() || row > team->PlayersCount())
                 return;
-            value = PlayerColumnValue(team->GetPlayers(row - 1), title);
+            WriteSheetValue(cell, PlayerColumnValue(team->GetPlayers(row - 1), title));
         },
         rangeName, 2, team->PlayersCount());
 }

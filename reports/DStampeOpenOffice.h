@@ -35,8 +35,8 @@ std::vector<TOfficeCellValue> GameSheetCells(const TCNGame* game);
 // Minutes (all of them) plus seconds / 100: 65:07 gives 65.07.
 double PlayedTimeNumber(TDateTime playedTime);
 // The value of a player column titled attribute: Played_Time as a number,
-// any other attribute as its text; raises the persistence framework's error
-// for a title that names no attribute of the player.
+// counts as numbers, any other attribute as its text; raises the persistence
+// framework's error for a title that names no attribute of the player.
 Variant PlayerColumnValue(const TCNPlayer* player, const QString& attribute);
 
 class TdmStampeOpenOffice : public QObject {

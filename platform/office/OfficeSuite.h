@@ -118,6 +118,8 @@ class IOfficeSheetCell : public virtual IOfficeObject {
 public:
     virtual QString Formula() const = 0;
     virtual void SetFormula(const QString& formula) = 0;
+    // The text as the cell's text: never read as a number, a date or a formula.
+    virtual void SetString(const QString& text) = 0;
     // The text of the cell's comment; empty when it has none.
     virtual QString Annotation() const = 0;
 };

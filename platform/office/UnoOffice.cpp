@@ -365,6 +365,12 @@ public:
     void SetFormula(const QString& formula) override {
         Call([&] { FCell->setFormula(ToOU(formula)); });
     }
+    void SetString(const QString& text) override {
+        Call([&] {
+            Reference<css::text::XText> cellText(FCell, UNO_QUERY_THROW);
+            cellText->setString(ToOU(text));
+        });
+    }
     QString Annotation() const override {
         return Call([&] {
             Reference<css::sheet::XSheetAnnotationAnchor> anchor(FCell, UNO_QUERY);

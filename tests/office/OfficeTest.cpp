@@ -4,11 +4,19 @@
 // when its process is still there. Documents the cases need and the suite's
 // interface cannot make (a named range, a picture) are written as flat ODF.
 // The first page of the filled Writer document is rendered into the build
-// folder (office-writer-page1.png) for a look.
+// folder (office-writer-page1.png) for a look, and so are the office prints
+// of the fixture game: the shipped GameStats template filled
+// (office-gamestats-page1.png) and a document of the generic road
+// (office-generic-page1.png).
 
+#include "../reports/ExportFixture.h"
+
+#include "model/CNTypes.h"
 #include "platform/office/UnoOffice.h"
 #include "platform/os/ZipArchive.h"
+#include "reports/DStampeOpenOffice.h"
 #include "reports/OOoComponents.h"
+#include "reports/QVDocProducer.h"
 
 #include "support/TestSupport.h"
 
@@ -320,6 +328,160 @@ TEST_F(OfficeTest, AnOfficeThatDiedIsStartedAgain) {
     EXPECT_FALSE(ProcessExists(pid));
     EXPECT_NE(GOffice->ProcessId(), 0);
     EXPECT_NE(GOffice->ProcessId(), pid);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The office prints of the fixture game with the real office.
+
+namespace {
+
+// The text of a PDF, and its first page rendered into the build folder for a look.
+QString PdfTextAndPage(const QString& pdf, const QString& pageName) {
+    const QString png = QStringLiteral(COURTNOTE_TEST_OUTPUT_DIR "/") + pageName;
+    QFile::remove(png + ".png");
+    RunTool("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile", pdf, png});
+    EXPECT_TRUE(QFile::exists(png + ".png")) << png.toStdString();
+    return RunTool("pdftotext", {"-layout", pdf, "-"});
+}
+
+class OfficePrintsInOffice : public ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        QDir(Root("Templates")).mkpath("OpenOffice");
+        for (const char* name : {"GameStats.ots", "GameStatsDoubleTeam.ots", "DefaultTemplate.ott"})
+            Copy(StagePath(QStringLiteral("Templates/OpenOffice/%1").arg(name)),
+                 Root(QStringLiteral("Templates/OpenOffice/%1").arg(name)));
+        QFile list(Root("Templates/TemplateList.ini"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("[OpenOffice]\n1=OOO_GameStats\n2=OOO_Gen\n\n"
+                   "[OOO_GameStats]\nDesc=Game statistics\n"
+                   "FileName={Template}\\OpenOffice\\GameStats.ots\n"
+                   "FileNameDoubleTeam={Template}\\OpenOffice\\GameStatsDoubleTeam.ots\n"
+                   "CustomProducer=1\n\n"
+                   "[OOO_Gen]\nDesc=Generic\nFileName={Template}\\OpenOffice\\Gen.ott\n"
+                   "FileNameDoubleTeam={Template}\\OpenOffice\\Gen.ott\nCustomProducer=0\n");
+        list.close();
+        FreeCNSettings();
+        GetCNRegistry()->SetCountry("EUR");
+        Module = std::make_unique<TdmStampeOpenOffice>();
+        Game->Team()->GetPlayers(0)->SetPlayed_Time(EncodeTime(1, 5, 7, 0));
+    }
+    void TearDown() override {
+        Module.reset();
+        SetSelectTemplateFieldsHook({});
+        ExportTest::TearDown();
+    }
+    std::unique_ptr<TdmStampeOpenOffice> Module;
+};
+
+TEST_F(OfficePrintsInOffice, ShippedGameStatsIsFilledFromTheFixtureGame) {
+    ExportGameToOpenOffice(Game.get(), GameFile(), 0);
+    const QString output = Root(Game->DoubleTeam() ? "games/GameStatsDoubleTeam_final.ods"
+                                                   : "games/GameStats_final.ods");
+    ASSERT_TRUE(QFile::exists(output));
+    EXPECT_EQ(Opened, QStringList({output}));
+
+    TOOoCalc calc;
+    calc.setObjectName("Reader");
+    calc.SetFileName(output);
+    calc.MediaDescriptor()->AsTemplate = true;
+    calc.LoadDocument();
+    std::unique_ptr<IOfficeSheet> sheet = calc.Document()->Sheet(QString());
+    const auto cell = [&](const QString& name) {
+        std::unique_ptr<IOfficeSheetCell> found = sheet->CellByName(name);
+        return found ? found->Formula() : QStringLiteral("(no cell %1)").arg(name);
+    };
+    // Every named cell of the game is in the shipped template.
+    for (const TOfficeCellValue& value : GameSheetCells(Game.get()))
+        EXPECT_TRUE(sheet->CellByName(value.Name)) << value.Name.toStdString();
+    EXPECT_EQ(cell("Partita.Season"), Game->Season());
+    EXPECT_EQ(cell("Team.Description"), Game->Team()->Description());
+    EXPECT_EQ(cell("Opponents.Description_Top"), Game->Opponents()->Description());
+    EXPECT_EQ(cell("Team.Points"), QString::number(Game->Team()->Points()));
+    EXPECT_EQ(cell("Scoring.OK_T3"), QString::number(Game->Scoring_Rules()->Weight(scOK_T3)));
+    // The players' rows: the range grew by the players and holds them in order.
+    const int players = Game->Team()->PlayersCount();
+    std::unique_ptr<IOfficeCellRange> range = sheet->RangeByName("TeamDetailRows");
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->RowCount(), players + 2);
+    for (int p = 0; p < players; ++p)
+        EXPECT_EQ(range->CellByPosition(1, p + 1)->Formula(),
+                  Game->Team()->GetPlayers(p)->PlayerSurname());
+    EXPECT_EQ(range->CellByPosition(3, 1)->Formula(), "65.07");
+    std::unique_ptr<IOfficeCellRange> opponents = sheet->RangeByName("OpponentsDetailRows");
+    ASSERT_TRUE(opponents);
+    EXPECT_EQ(opponents->RowCount(), Game->Opponents()->PlayersCount() + 2);
+
+    // The filled workbook stays in the build folder, to open and look at.
+    const QString kept = QStringLiteral(COURTNOTE_TEST_OUTPUT_DIR "/office-gamestats.ods");
+    QFile::remove(kept);
+    QFile::copy(output, kept);
+    const QString pdf = Root("games/GameStats.pdf");
+    calc.ExportToPDF(pdf, pqPrintQuality);
+    calc.CloseDocument();
+    const QString text = PdfTextAndPage(pdf, "office-gamestats-page1");
+    for (const QString& expected : {Game->Team()->Description(), Game->Opponents()->Description(),
+                                    Game->Team()->GetPlayers(1)->PlayerSurname(), QString("65.07")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                             << text.toStdString();
+}
+
+TEST_F(OfficePrintsInOffice, GenericRoadMakesATemplateFromChosenFieldsThenTheDocument) {
+    SetSelectTemplateFieldsHook(
+        [](TDataSet*, bool, const QString&, const QList<TDataSet*>&, QStringList& fields) {
+            fields = {"TCNGame.Season",
+                      "TCNGame.Place",
+                      "TCNGame.Team.Description",
+                      "TCNGame.Opponents.Description",
+                      "TCNGame.Team.Players",
+                      "TCNGame.Team.Players.Number",
+                      "TCNGame.Team.Players.PlayerSurname",
+                      "TCNGame.Team.Players.Total_Points"};
+            return true;
+        });
+    ExportGameToOpenOffice(Game.get(), GameFile(), 1);
+    const QString generated = Root("Templates/OpenOffice/Gen.ott");
+    const QString output = Root("games/Gen_final.odt");
+    ASSERT_TRUE(QFile::exists(generated));
+    ASSERT_TRUE(QFile::exists(output));
+    EXPECT_EQ(Opened, QStringList({output}));
+
+    TOOoWriter writer;
+    writer.setObjectName("Reader");
+    writer.SetFileName(output);
+    writer.MediaDescriptor()->AsTemplate = true;
+    writer.LoadDocument();
+    Variant value;
+    ASSERT_TRUE(writer.GetUserFieldValue("TCNGame.Team.Description", value));
+    EXPECT_EQ(value.AsString(), Game->Team()->Description());
+    ASSERT_TRUE(writer.GetUserFieldValue("TCNGame.Season", value));
+    EXPECT_EQ(value.AsString(), Game->Season());
+    EXPECT_FALSE(writer.GetUserFieldValue("TCNGame.Turn", value));
+    TStringList tables;
+    writer.GetTextTables(tables);
+    ASSERT_EQ(tables.Count(), 1);
+    std::unique_ptr<IOfficeTextTable> table = writer.Document()->TextTableByName(tables[0]);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->RowCount(), Game->Team()->PlayersCount() + 1);
+    // Three columns in the exposer's field order; the second player in row 3.
+    QStringList row3;
+    for (int col = 1; col <= 3; ++col)
+        row3 << writer.GetCellByRowCol(*table, 3, col)->Text();
+    EXPECT_TRUE(row3.contains(Game->Team()->GetPlayers(1)->PlayerSurname()))
+        << row3.join("|").toStdString();
+    EXPECT_EQ(writer.GetCellByRowCol(*table, 3, 4), nullptr);
+
+    const QString pdf = Root("games/Gen_final.pdf");
+    writer.ExportToPDF(pdf, pqPrintQuality);
+    writer.CloseDocument();
+    const QString text = PdfTextAndPage(pdf, "office-generic-page1");
+    for (const QString& expected : {Game->Team()->Description(), Game->Opponents()->Description(),
+                                    Game->Season(), Game->Team()->GetPlayers(0)->PlayerSurname()})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                             << text.toStdString();
 }
 
 } // namespace

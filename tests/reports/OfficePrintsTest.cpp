@@ -73,8 +73,8 @@ protected:
         for (const TOfficeCellValue& cell : GameSheetCells(Game.get()))
             data->NamedRanges[cell.Name] = {"Sheet1", 0, row, 0, row}, ++row;
         const QStringList titles = {"PlayerSurname", "", "Played_Time", "Total_Points"};
-        for (auto [name, top, present] : {std::tuple{"TeamDetailRows", 50, teamRange},
-                                          std::tuple{"OpponentsDetailRows", 70, opponentsRange}}) {
+        for (auto [name, top, present] : {std::tuple{"TeamDetailRows", 100, teamRange},
+                                          std::tuple{"OpponentsDetailRows", 130, opponentsRange}}) {
             if (!present)
                 continue;
             data->NamedRanges[name] = {"Sheet1", 0, top, 3, top + 2};
@@ -184,25 +184,39 @@ TEST_F(OfficePrintsTest, SheetIsFilledStoredClosedAndOpened) {
     // The named cells in the order of the table.
     QStringList written;
     for (const TOfficeCall& call : Suite->Calls())
-        if (call.Name == "SetFormula" && call.Args.front().startsWith("A"))
+        if ((call.Name == "SetFormula" || call.Name == "SetString") &&
+            call.Args.front().startsWith("A"))
             written << call.Args.front();
     const std::vector<TOfficeCellValue> cells = GameSheetCells(Game.get());
     for (size_t i = 0; i < cells.size(); ++i)
         EXPECT_EQ(written.value(int(i)), CellName(0, int(i))) << cells[i].Name.toStdString();
     EXPECT_EQ(Formula(sheet, 0, 0), Game->Season());
+    // Texts go in as texts (a date text is not read as a date), counts as numbers.
+    const auto writtenBy = [&](int column, int row) {
+        for (const TOfficeCall& call : Suite->Calls())
+            if ((call.Name == "SetFormula" || call.Name == "SetString") &&
+                call.Args.front() == CellName(column, row))
+                return call.Name;
+        return QString();
+    };
+    EXPECT_EQ(writtenBy(0, 4), "SetString");
+    EXPECT_EQ(Formula(sheet, 0, 4), DateTimeToShortStr(Game->Date_Time()));
+    EXPECT_EQ(writtenBy(0, 17), "SetFormula");
+    EXPECT_EQ(writtenBy(0, 101), "SetString");
+    EXPECT_EQ(writtenBy(3, 101), "SetFormula");
     EXPECT_EQ(Formula(sheet, 0, 17), QString::number(Game->Team()->Points()));
 
     // The own team's players from the range's second row; the range grew.
     const TCNTeam* team = Game->Team();
-    EXPECT_EQ(sheet->NamedRanges["TeamDetailRows"].Bottom, 50 + Players + 1);
+    EXPECT_EQ(sheet->NamedRanges["TeamDetailRows"].Bottom, 100 + Players + 1);
     for (int p = 0; p < Players; ++p) {
-        EXPECT_EQ(Formula(sheet, 0, 51 + p), team->GetPlayers(p)->PlayerSurname());
-        EXPECT_EQ(Formula(sheet, 3, 51 + p), QString::number(team->GetPlayers(p)->Total_Points()));
+        EXPECT_EQ(Formula(sheet, 0, 101 + p), team->GetPlayers(p)->PlayerSurname());
+        EXPECT_EQ(Formula(sheet, 3, 101 + p), QString::number(team->GetPlayers(p)->Total_Points()));
     }
-    EXPECT_EQ(Formula(sheet, 2, 51), "5.07");
-    EXPECT_EQ(Formula(sheet, 2, 52), "65.07");
+    EXPECT_EQ(Formula(sheet, 2, 101), "5.07");
+    EXPECT_EQ(Formula(sheet, 2, 102), "65.07");
     // A column without a title is left alone.
-    EXPECT_EQ(Formula(sheet, 1, 51), "untouched");
+    EXPECT_EQ(Formula(sheet, 1, 101), "untouched");
     const int top = sheet->NamedRanges["OpponentsDetailRows"].Top;
     EXPECT_EQ(Formula(sheet, 0, top + 1), Game->Opponents()->GetPlayers(0)->PlayerSurname());
 }
@@ -235,7 +249,7 @@ TEST_F(OfficePrintsTest, MissingRangeStopsThePrintAndClearsTheSubject) {
 
 TEST_F(OfficePrintsTest, PlayerColumnNamingNoAttributeStopsTheSheet) {
     auto sheet = AddSheet();
-    sheet->Cell(CellName(1, 50)).Annotation = "Nope";
+    sheet->Cell(CellName(1, 100)).Annotation = "Nope";
     try {
         ExportGameToOpenOffice(Game.get(), GameFile(), 0);
         FAIL() << "no error";

@@ -262,6 +262,10 @@ public:
         FLog->push_back({"SetFormula", {CellName(FColumn, FRow), formula}, {}});
         Cell().Formula = formula;
     }
+    void SetString(const QString& text) override {
+        FLog->push_back({"SetString", {CellName(FColumn, FRow), text}, {}});
+        Cell().Formula = text;
+    }
     QString Annotation() const override { return Cell().Annotation; }
 
 protected:
