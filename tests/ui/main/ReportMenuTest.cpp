@@ -3,6 +3,7 @@
 #include "controls/FQVSelectOption.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Menus.h"
+#include "reports/DStampeOpenOffice.h"
 #include "ui/app/CNFormActions.h"
 #include "ui/main/CNExports.h"
 
@@ -135,6 +136,31 @@ TEST_F(ReportMenuTest, TheExcelAndPdfActionsHandGameFileAndChoiceToTheirEngines)
     }
     // Each chooser had its own title and help page.
     ASSERT_EQ(Dialogs().FormsRun().size(), 2u);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
+// The hidden office action runs the export the office prints' data module
+// registered, while the module lives.
+TEST_F(ReportMenuTest, TheOfficeActionRunsTheDataModulesExport) {
+    OpenGame();
+    std::vector<TExportCall> calls;
+    {
+        TdmStampeOpenOffice module;
+        SetGameOfficeExport([&](TCNGame* game, const QString& fileName, int index) {
+            calls.push_back({game, fileName, index});
+        });
+        UpdateActions();
+        EXPECT_TRUE(Form->acOpenOffice->Enabled());
+        Dialogs().RunForm("fmSelectOption", mrOk);
+        EXPECT_TRUE(Form->acOpenOffice->Execute());
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Game, Form->PartitaCorrente());
+    EXPECT_EQ(calls[0].FileName, GameFile());
+    EXPECT_EQ(calls[0].Index, 0);
+    UpdateActions();
+    EXPECT_FALSE(Form->acOpenOffice->Enabled());
     EXPECT_TRUE(Dialogs().AllAnswered());
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
