@@ -30,6 +30,7 @@
 #include "platform/ui/IconFont.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/Styles.h"
+#include "reports/QVDocProducer.h"
 #include "reports/QVFopReport.h"
 #include "reports/QVXXslUtils.h"
 #include "ui/app/FAboutCNScoring.h"
@@ -37,6 +38,7 @@
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
 #include "ui/court/FMappaTiro.h"
+#include "ui/reports/FStructureEditorVCL.h"
 
 #include <QApplication>
 
@@ -163,6 +165,9 @@ const TProcessWide ProcessWide[] = {
      "ui/court/FPlayer + ui/court/FMappaTiro", [] { InstallShotMapDialog(); }},
     {"help pages of the select-option dialog: the program's", "controls/FQVSelectOption",
      [] { SetSelectOptionHelpHandler(ShowHelpContext); }},
+    {"field chooser of generated templates: the structure editor",
+     "reports/QVDocProducer + ui/reports/FStructureEditorVCL",
+     [] { SetSelectTemplateFieldsHook(SelectTemplateFields); }},
 };
 
 void StartPlatform() {
@@ -203,6 +208,8 @@ void StartWindows() {
     SetProgressHook({});
     InitializeAboutCNScoring();
     InstallShotMapDialog();
+    // The prints of reports/ choose a generated template's fields in the structure editor.
+    SetSelectTemplateFieldsHook(SelectTemplateFields);
 }
 
 } // namespace

@@ -12,7 +12,8 @@
 //                desktop's PDF viewer (unless a module registered one first),
 //                flat bevels on, the exception handler object
 //   4. windows   no progress hook, the program's About form, the shot-map
-//                dialog as the model's shot locator
+//                dialog as the model's shot locator, the structure editor as
+//                the prints' field chooser
 //
 // Every process-wide singleton and hook is listed in CNStartup.cpp, with what
 // puts it back.
