@@ -100,8 +100,9 @@ TPanel* MakePane(QWidget* parent, const char* name, TAlign align, int left, int 
     pane->setObjectName(QLatin1String(name));
     pane->SetBevelOuter(bvNone);
     pane->SetCaption(title);
-    pane->SetAlign(align);
+    // Placed before taking its side: aligned controls are ordered by where they stand.
     pane->SetBounds(left, 0, width, parent->height());
+    pane->SetAlign(align);
     auto* titleBox = new TQVXTitle(pane);
     titleBox->setObjectName(QLatin1String(name) + QStringLiteral("Title"));
     titleBox->SetCaption(title);
@@ -140,6 +141,8 @@ TMenuItem* MakeMenu(TMainMenu* menu, QObject* owner, const char* name, const QSt
 std::unique_ptr<TDataSet> CreateEmptyStructure(const QString& className,
                                                const QString& contentDescription) {
     auto selector = std::make_unique<TQVInstantSelector>();
+    // The program registers no data dictionary, and the structure needs none.
+    selector->SetGetDictionaryAttributes(false);
     selector->SetFieldOptions(foThorough | foRecurseNesting);
     selector->IncludeFieldOptions()->SetReferenceStopLevel(1);
     selector->IncludeFieldOptions()->SetAllDetailFields(false);
@@ -292,7 +295,11 @@ void TfmStructEditor::PlaceOnMonitor() {
         return;
     double dpiFactor = 1, widthFactor = 1, ratio = 1;
     GetMonitorScale(this, dpiFactor, widthFactor, ratio);
-    setGeometry(StructEditorBounds(monitor->availableGeometry(), dpiFactor));
+    // The bounds are the window's with its frame, as the window manager draws it.
+    const QRect bounds = StructEditorBounds(monitor->availableGeometry(), dpiFactor);
+    const QSize frame = frameGeometry().size() - size();
+    move(bounds.topLeft());
+    resize(bounds.size() - frame);
 }
 
 void TfmStructEditor::resizeEvent(QResizeEvent* event) {
