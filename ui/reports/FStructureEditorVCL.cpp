@@ -1,5 +1,6 @@
 #include "ui/reports/FStructureEditorVCL.h"
 
+#include "controls/DQVXActionResourcesVCL.h"
 #include "controls/QVXButtons.h"
 #include "controls/QVXExtCtrls.h"
 #include "foundation/QVDB.h"
@@ -161,8 +162,13 @@ TfmStructEditor::TfmStructEditor(QWidget* owner) : TForm(owner) {
     SetCaption(STRUCT_EDITOR_CAPTION());
     resize(900, 600);
 
+    // The library's pictures at 20 pixels, in the colours of the shared action
+    // module's (which the theme's colour rule sets for every list).
+    const TIconFontImageList* library = TDmActionResources::GetSingletonActionImageCollection();
     Images = new TIconFontImageList(this, 20);
     Images->setObjectName(QStringLiteral("Images"));
+    Images->SetFontColor(library->FontColor());
+    Images->SetMaskColor(library->MaskColor());
     Images->AddNames(StructEditorIcons());
     ActionList = new TActionList(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
