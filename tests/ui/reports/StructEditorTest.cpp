@@ -18,6 +18,7 @@
 #include "support/DialogsTesting.h"
 #include "support/TestSupport.h"
 #include "ui/app/CNFormUtils.h"
+#include "ui/main/CNStartup.h"
 #include "ui/reports/FStructureEditorVCL.h"
 
 #include <QDir>
@@ -402,6 +403,25 @@ TEST_F(StructEditor, TheModalRunHandsBackTheChoiceOnlyWhenConfirmed) {
     EXPECT_FALSE(SelectTemplateFields(&exTeam, false, templateFile, {}, fields));
     EXPECT_EQ(fields, before);
     EXPECT_EQ(Dialogs().FormsRun().size(), 2u);
+}
+
+// The start-up's hook is process-wide state: a test that changes it gets it back.
+TEST(StructEditorHook, TheStartUpInstallsTheEditorAsThePrintsFieldChooser) {
+    TestApp();
+    using TChooser =
+        bool (*)(TDataSet*, bool, const QString&, const QList<TDataSet*>&, QStringList&);
+    const auto installed = [] {
+        const TSelectTemplateFieldsHook hook = GetSelectTemplateFieldsHook();
+        const TChooser* chooser = hook.target<TChooser>();
+        return chooser && *chooser == &SelectTemplateFields;
+    };
+    EXPECT_TRUE(installed());
+    SetSelectTemplateFieldsHook({});
+    QStringList fields{"TCNGame.Description"};
+    EXPECT_FALSE(RunSelectTemplateFieldsHook(nullptr, false, QString(), {}, fields));
+    EXPECT_EQ(fields, QStringList{"TCNGame.Description"});
+    ResetCourtnoteForTests();
+    EXPECT_TRUE(installed());
 }
 
 TEST_F(StructEditor, WindowFillsItsMonitorAndSharesItsWidthBetweenThePanes) {
