@@ -21,11 +21,14 @@
 #include "ui/main/CNStartup.h"
 #include "ui/reports/FStructureEditorVCL.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 
 #include <sys/stat.h>
@@ -403,6 +406,44 @@ TEST_F(StructEditor, TheModalRunHandsBackTheChoiceOnlyWhenConfirmed) {
     EXPECT_FALSE(SelectTemplateFields(&exTeam, false, templateFile, {}, fields));
     EXPECT_EQ(fields, before);
     EXPECT_EQ(Dialogs().FormsRun().size(), 2u);
+}
+
+// The real modal run, as the program shows it: a click on Create ends it with
+// the choice; Esc ends it without.
+TEST_F(StructEditor, TheRealModalRunEndsWithCreateOrEsc) {
+    std::unique_ptr<TDialogService> scripted = SetDialogService(nullptr);
+    const auto editor = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TfmStructEditor*>(widget); form && form->isVisible())
+                return form;
+        return static_cast<TfmStructEditor*>(nullptr);
+    };
+    QStringList fields;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        TfmStructEditor* form = editor();
+        ASSERT_NE(form, nullptr);
+        seen = form->IsModal() && form->tv->topLevelItemCount() == 1;
+        Open(*form, "TCNTeam.Players");
+        Click(*form, "Number");
+        form->btCreateTemplate->click();
+    });
+    EXPECT_TRUE(SelectTemplateFields(&exTeam, false, templateFile, {}, fields));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(fields, (QStringList{"TCNTeam.Players", "TCNTeam.Players.Number"}));
+
+    QTimer::singleShot(0, [&] {
+        TfmStructEditor* form = editor();
+        ASSERT_NE(form, nullptr);
+        Open(*form, "TCNTeam.Players");
+        Click(*form, "Number");
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form, &escape);
+    });
+    EXPECT_FALSE(SelectTemplateFields(&exTeam, false, templateFile, {}, fields));
+    EXPECT_EQ(fields, (QStringList{"TCNTeam.Players", "TCNTeam.Players.Number"}));
+    EXPECT_EQ(editor(), nullptr);
+    SetDialogService(std::move(scripted));
 }
 
 // The start-up's hook is process-wide state: a test that changes it gets it back.
