@@ -386,7 +386,7 @@ TEST_F(StructEditor, UpdateIsEnabledOnlyWhileTheTemplateExists) {
 
 TEST_F(StructEditor, TheModalRunHandsBackTheChoiceOnlyWhenConfirmed) {
     const QStringList before{"TCNTeam.Description"};
-    const auto tickSurname = [this](QWidget* widget) {
+    const auto tickSurname = [](QWidget* widget) {
         auto* form = qobject_cast<TfmStructEditor*>(widget);
         ASSERT_NE(form, nullptr);
         form->show();
