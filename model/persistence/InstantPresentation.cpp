@@ -741,6 +741,11 @@ const TInstantClassMetadata* TInstantSelector::DefaultObjectClass() const {
 }
 
 void TInstantSelector::InternalOpen() {
+    if (FCommand.trimmed().isEmpty() && ObjectClass()) {
+        FObjects.clear();
+        TInstantCustomExposer::InternalOpen();
+        return;
+    }
     const TInstantQueryCommand command = TInstantQueryCommand::Parse(FCommand);
     if (!FindInstantClass(command.ClassName))
         DatabaseError(InstantFmt("Class %s not found", {command.ClassName}), this);

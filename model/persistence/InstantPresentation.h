@@ -39,6 +39,8 @@ class TInstantExposer;
 
 class TInstantCustomExposer : public TDataSet {
     Q_OBJECT
+    // Published, as the library names a data set after its class by this property.
+    Q_PROPERTY(QString ObjectClassName READ ObjectClassName WRITE SetObjectClassName)
 public:
     explicit TInstantCustomExposer(QObject* owner = nullptr);
     ~TInstantCustomExposer() override;
@@ -199,6 +201,8 @@ public:
     explicit TInstantSelector(QObject* owner = nullptr);
     ~TInstantSelector() override;
 
+    // Without a command the selector opens on the structure of its object class
+    // alone: every field, no object, and no connector asked.
     const QString& Command() const { return FCommand; }
     // Only while closed; the parameters follow the names in the text, keeping the
     // values of those that stay.

@@ -350,6 +350,7 @@ class OfficePrintsInOffice : public ExportTest {
 protected:
     void SetUp() override {
         ExportTest::SetUp();
+        FChooser = GetSelectTemplateFieldsHook();
         QDir(Root("Templates")).mkpath("OpenOffice");
         for (const char* name : {"GameStats.ots", "GameStatsDoubleTeam.ots", "DefaultTemplate.ott"})
             Copy(StagePath(QStringLiteral("Templates/OpenOffice/%1").arg(name)),
@@ -371,10 +372,13 @@ protected:
     }
     void TearDown() override {
         Module.reset();
-        SetSelectTemplateFieldsHook({});
+        SetSelectTemplateFieldsHook(FChooser);
         ExportTest::TearDown();
     }
     std::unique_ptr<TdmStampeOpenOffice> Module;
+
+private:
+    TSelectTemplateFieldsHook FChooser;
 };
 
 TEST_F(OfficePrintsInOffice, ShippedGameStatsIsFilledFromTheFixtureGame) {

@@ -26,6 +26,7 @@ class OfficePrintsTest : public ExportTest {
 protected:
     void SetUp() override {
         ExportTest::SetUp();
+        FChooser = GetSelectTemplateFieldsHook();
         QDir(Root("Templates")).mkpath("OpenOffice");
         QFile list(Root("Templates/TemplateList.ini"));
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
@@ -51,7 +52,7 @@ protected:
     }
     void TearDown() override {
         Module.reset();
-        SetSelectTemplateFieldsHook({});
+        SetSelectTemplateFieldsHook(FChooser);
         SetOOoSuite(std::move(FPrevious));
         ExportTest::TearDown();
     }
@@ -103,6 +104,7 @@ protected:
     int Players = 0;
 
 private:
+    TSelectTemplateFieldsHook FChooser;
     std::unique_ptr<IOfficeSuite> FPrevious;
 };
 

@@ -101,3 +101,7 @@ QStringList WriteHtmlPages(const QDir& folder);
 // The events history over the fixture game (all events, the second quarter's
 // positive events, the game-flow hover) and both pages of the analysis charts.
 std::vector<TShot> AnalysisShots();
+
+// The structure editor on the fixture game: the game's node with the chosen
+// fields, and the own team's players with some of theirs ticked.
+std::vector<TShot> ReportShots();

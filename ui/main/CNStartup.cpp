@@ -32,6 +32,7 @@
 #include "platform/ui/Styles.h"
 #include "platform/ui/SystemPrinters.h"
 #include "reports/DStampeOpenOffice.h"
+#include "reports/QVDocProducer.h"
 #include "reports/QVFopReport.h"
 #include "reports/QVOOoDocProducer.h"
 #include "reports/QVXXslUtils.h"
@@ -41,6 +42,7 @@
 #include "ui/app/FSplash.h"
 #include "ui/court/FMappaTiro.h"
 #include "ui/main/CNEntry.h"
+#include "ui/reports/FStructureEditorVCL.h"
 
 #include <QApplication>
 
@@ -167,6 +169,9 @@ const TProcessWide ProcessWide[] = {
      "ui/court/FPlayer + ui/court/FMappaTiro", [] { InstallShotMapDialog(); }},
     {"help pages of the select-option dialog: the program's", "controls/FQVSelectOption",
      [] { SetSelectOptionHelpHandler(ShowHelpContext); }},
+    {"field chooser of generated templates: the structure editor",
+     "reports/QVDocProducer + ui/reports/FStructureEditorVCL",
+     [] { SetSelectTemplateFieldsHook(SelectTemplateFields); }},
     {"current printer: the system's default", "platform/gui/Printers + platform/ui/SystemPrinters",
      [] { InstallSystemPrinters(); }},
     {"office export: the office prints' data module's while one lives (none without)",
@@ -214,6 +219,8 @@ void StartWindows() {
     SetProgressHook({});
     InitializeAboutCNScoring();
     InstallShotMapDialog();
+    // The prints of reports/ choose a generated template's fields in the structure editor.
+    SetSelectTemplateFieldsHook(SelectTemplateFields);
     // The office prints: made after the main window, connected at the first print.
     RegisterStartupDataModule(QLatin1String(StampeOpenOfficeModuleName),
                               [] { return std::make_unique<TdmStampeOpenOffice>(); });

@@ -14,8 +14,9 @@
 //                flat bevels on, the exception handler object, the office
 //                document producers' classes
 //   4. windows   no progress hook, the program's About form, the shot-map
-//                dialog as the model's shot locator, the office prints' data
-//                module among the start-up data modules
+//                dialog as the model's shot locator, the structure editor as
+//                the prints' field chooser, the office prints' data module
+//                among the start-up data modules
 //
 // Every process-wide singleton and hook is listed in CNStartup.cpp, with what
 // puts it back.

@@ -4,6 +4,7 @@
 
 #include "../scoring/ModelTestSupport.h"
 
+#include "foundation/QVDB.h"
 #include "foundation/QVFields.h"
 #include "model/CNFakeConnector.h"
 #include "model/QVInstantPresentation.h"
@@ -191,21 +192,46 @@ TEST_F(NestedExposers, NestingGoesDeeperWhenANestedExposerAsksForIt) {
     EXPECT_EQ(shots->RecordCount(), 0);
 }
 
-// The structure editor's empty structure copy: no records, all the fields.
+// The structure editor's empty structure copy: no records, all the fields,
+// whether by a query that selects nothing or by the class alone (no command, so
+// no connector is asked).
 TEST_F(NestedExposers, EmptySelectorStillHasItsNestedStructure) {
-    TQVInstantSelector selector;
-    selector.SetGetDictionaryAttributes(false);
-    selector.SetConnector(GetCNFakeConnector());
-    selector.SetFieldOptions(foThorough | foRecurseNesting);
-    selector.SetCommand("SELECT * FROM TCNTeam WHERE 1=0");
-    selector.Open();
-    EXPECT_EQ(selector.RecordCount(), 0);
-    TQVInstantExposer* players = Nested(selector, "Players");
-    ASSERT_NE(players, nullptr);
-    ASSERT_TRUE(players->Active());
-    EXPECT_EQ(players->RecordCount(), 0);
-    EXPECT_NE(players->FindField("PlayerSurname"), nullptr);
-    EXPECT_EQ(players->FindField("Fouls"), nullptr);
+    for (const bool byClass : {false, true}) {
+        SCOPED_TRACE(byClass ? "class alone" : "query");
+        TQVInstantSelector selector;
+        selector.SetGetDictionaryAttributes(false);
+        selector.SetFieldOptions(foThorough | foRecurseNesting);
+        if (byClass) {
+            selector.SetObjectClassName("TCNTeam");
+        } else {
+            selector.SetConnector(GetCNFakeConnector());
+            selector.SetCommand("SELECT * FROM TCNTeam WHERE 1=0");
+        }
+        selector.Open();
+        EXPECT_EQ(selector.RecordCount(), 0);
+        EXPECT_EQ(GetDataSetClassName(&selector), "TCNTeam");
+        TQVInstantExposer* players = Nested(selector, "Players");
+        ASSERT_NE(players, nullptr);
+        ASSERT_TRUE(players->Active());
+        EXPECT_EQ(players->RecordCount(), 0);
+        EXPECT_NE(players->FindField("PlayerSurname"), nullptr);
+        EXPECT_EQ(players->FindField("Fouls"), nullptr);
+    }
+    // Neither a command nor a class: nothing to open.
+    TQVInstantSelector none;
+    EXPECT_THROW(none.Open(), Exception);
+    EXPECT_FALSE(none.Active());
+}
+
+// The library names an exposer after its class, as it does a selector.
+TEST_F(NestedExposers, ExposerIsNamedAfterItsClass) {
+    TQVInstantExposer exSquadra;
+    exSquadra.setObjectName("exSquadra");
+    exSquadra.SetObjectClassName("TCNTeam");
+    EXPECT_EQ(GetDataSetClassName(&exSquadra), "TCNTeam");
+    TQVInstantExposer unnamed;
+    unnamed.setObjectName("exAny");
+    EXPECT_EQ(GetDataSetClassName(&unnamed), "exAny");
 }
 
 // Rosters of both teams through one team exposer switched between them.

@@ -12,6 +12,7 @@
 #include "foundation/QVTrxClientDataSet.h"
 #include "model/CNConsts.h"
 #include "reports/QVFopReport.h"
+#include "ui/reports/FStructureEditorVCL.h"
 
 #include <gtest/gtest.h>
 
@@ -55,18 +56,23 @@ std::vector<TMessage> AllMessages() {
 #define CN_FOP_REPORT(Key, Italian, English)                                                       \
     messages.push_back({QStringLiteral("QVFopReport"), QStringLiteral(#Key),                       \
                         QStringLiteral(Italian), QStringLiteral(English)});
+#define CN_STRUCT_EDITOR(Key, Italian, English)                                                    \
+    messages.push_back({QStringLiteral("FStructureEditorVCL"), QStringLiteral(#Key),               \
+                        QStringLiteral(Italian), QStringLiteral(English)});
     QVCOMMONMESSAGES_TABLE(CN_COMMON)
     QVLIBMESSAGES_TABLE(CN_LIB)
     CNCONSTS_TABLE(CN_CONSTS)
     FTEXTEDITOR_TABLE(CN_TEXT_EDITOR)
     FRICHEDITEDITOR_TABLE(CN_RICH_EDITOR)
     QVFOPREPORT_TABLE(CN_FOP_REPORT)
+    FSTRUCTUREEDITORVCL_TABLE(CN_STRUCT_EDITOR)
 #undef CN_COMMON
 #undef CN_LIB
 #undef CN_CONSTS
 #undef CN_TEXT_EDITOR
 #undef CN_RICH_EDITOR
 #undef CN_FOP_REPORT
+#undef CN_STRUCT_EDITOR
     return messages;
 }
 
@@ -230,7 +236,7 @@ TEST(TrxRepositoryFiles, ShippedFilesAreWhatTheEngineWrites) {
     WriteRepository(dir.path());
     const QString shipped = QStringLiteral(COURTNOTE_SOURCE_DIR "/resources/TrxRepository");
     const QStringList written = FilesBelow(dir.path());
-    EXPECT_EQ(written.size(), 1 + 4 * 6);
+    EXPECT_EQ(written.size(), 1 + 4 * 7);
     EXPECT_EQ(FilesBelow(shipped), written);
     for (const QString& file : written)
         EXPECT_EQ(Bytes(shipped + QLatin1Char('/') + file),
