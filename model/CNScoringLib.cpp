@@ -1,7 +1,9 @@
 #include "model/CNScoringLib.h"
 
 #include "foundation/QSPDFUtils.h"
+#include "foundation/QVXMessage.h"
 #include "model/CNConfig.h"
+#include "model/CNConsts.h"
 #include "platform/gui/Themes.h"
 #include "platform/os/Folders.h"
 #include "platform/os/ShellOpen.h"
@@ -72,7 +74,9 @@ QString HelpPageOf(int helpContext) {
 
 void ShowHelpContext(int helpContext) {
     const QString page = HelpPageOf(helpContext);
-    if (!page.isEmpty())
+    if (page.isEmpty())
+        ShowMessageDlg(CNConsts::HELP_NOT_INSTALLED(), mtInformation, {mbOK}, 0);
+    else
         ShellOpenDocument(page);
 }
 

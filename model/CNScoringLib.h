@@ -24,7 +24,7 @@ bool HelpInstalled();
 // empty when no help is installed.
 QString HelpPageOf(int helpContext);
 // Opens HelpPageOf(helpContext) with the desktop's browser (through the shell
-// opener, which tests replace); nothing when no help is installed.
+// opener, which tests replace); with no help installed it says so.
 void ShowHelpContext(int helpContext);
 QString GetImagesPath();
 // Opens the file with the desktop's default application (never a program).

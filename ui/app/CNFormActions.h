@@ -22,7 +22,10 @@ class TQVXBitBtn;
 class TSpeedButton;
 
 // Help contexts (pages of the help folder).
+constexpr int HelpContextContents = 100;
 constexpr int HelpContextDocumentExport = 130;
+constexpr int HelpContextMainWindow = 1030;
+constexpr int HelpContextNewGame = 1040;
 constexpr int HelpContextReset = 1085;
 constexpr int HelpContextPlayerInactive = 1200;
 constexpr int HelpContextTimerRefine = 1210;

@@ -1,8 +1,10 @@
 #include "SettingsFixture.h"
 
+#include "model/CNConsts.h"
 #include "model/CNScoringLib.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/Guards.h"
+#include "support/DialogsTesting.h"
 
 #include <QUrl>
 
@@ -76,13 +78,21 @@ TEST_F(HelpRoutingTest, AContextOpensTheLanguagesPageElseTheEnglishOneElseTheSta
         for (const QString& page : c.Pages)
             Page(page);
         FOpened.clear();
+        TScriptedDialogsScope dialogs;
+        const QString expected = *c.Opened ? Root(c.Opened) : QString();
+        if (expected.isEmpty())
+            dialogs->PressButton(mbOK);
 
         ShowHelpContext(c.Context);
 
-        const QString expected = *c.Opened ? Root(c.Opened) : QString();
         EXPECT_EQ(HelpInstalled(), !expected.isEmpty());
         EXPECT_EQ(HelpPageOf(c.Context), expected);
         EXPECT_EQ(FOpened, expected.isEmpty() ? QStringList() : QStringList{expected});
+        // Without help the user is told, not left wondering.
+        ASSERT_EQ(dialogs->Messages().size(), expected.isEmpty() ? 1u : 0u);
+        if (expected.isEmpty()) {
+            EXPECT_EQ(dialogs->Messages()[0].Text, CNConsts::HELP_NOT_INSTALLED());
+        }
     }
 }
 
