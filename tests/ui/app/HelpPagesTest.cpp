@@ -1,6 +1,7 @@
 // The shipped help pages: a page for every help context the program uses, in
-// English and in Italian, and pages that stand alone: every link resolves
-// inside the help folder, nothing runs and nothing is fetched from elsewhere.
+// English and in Italian, pages that HTML Tidy passes, and pages that stand
+// alone: every link resolves inside the help folder, nothing runs and nothing
+// is fetched from elsewhere.
 
 #include "ui/app/CNFormActions.h"
 #include "ui/input/CNInputRules.h"
@@ -11,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -128,4 +130,19 @@ TEST(HelpPages, TheStyleSheetFetchesNothing) {
     const QString css = ReadText(HelpDir + "/courtnote-help.css");
     ASSERT_FALSE(css.isEmpty());
     EXPECT_FALSE(css.contains("url(") || css.contains("@import"));
+}
+
+TEST(HelpPages, TidyFindsNoErrorAndNoWarning) {
+    const QStringList pages = Pages(Languages[0]) + Pages(Languages[1]);
+    ASSERT_FALSE(pages.isEmpty());
+    QProcess tidy;
+    tidy.setProcessChannelMode(QProcess::MergedChannels);
+    tidy.start(QStringLiteral("tidy"),
+               QStringList{QStringLiteral("-q"), QStringLiteral("-e"),
+                           QStringLiteral("--gnu-emacs"), QStringLiteral("yes")} +
+                   pages);
+    ASSERT_TRUE(tidy.waitForFinished(120000)) << "HTML Tidy did not run";
+    const QString output = QString::fromUtf8(tidy.readAll());
+    EXPECT_EQ(tidy.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.trimmed().isEmpty()) << output.toStdString();
 }
