@@ -25,7 +25,6 @@ class TSpeedButton;
 constexpr int HelpContextContents = 100;
 constexpr int HelpContextDocumentExport = 130;
 constexpr int HelpContextMainWindow = 1030;
-constexpr int HelpContextNewGame = 1040;
 constexpr int HelpContextReset = 1085;
 constexpr int HelpContextPlayerFrame = 1120;
 constexpr int HelpContextBenchRow = 1130;

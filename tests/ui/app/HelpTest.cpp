@@ -10,7 +10,12 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "support/DialogsTesting.h"
+#include "ui/analysis/FAnalisi.h"
+#include "ui/analysis/FCronologiaPartita.h"
 #include "ui/app/FBase.h"
+#include "ui/court/FMappaTiro.h"
+#include "ui/input/CNInputRules.h"
+#include "ui/input/FInput.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -138,4 +143,30 @@ TEST_F(HelpTest, WithoutHelpTheHelpActionsAreDisabledAndF1SaysSo) {
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].Text, CNConsts::HELP_NOT_INSTALLED());
     EXPECT_TRUE(FOpened.isEmpty());
+}
+
+TEST_F(HelpTest, TheWindowsHelpActionsFollowTheHelpInstalled) {
+    const struct {
+        const char* Window;
+        const char* Action;
+        std::function<std::unique_ptr<TfmBase>()> Make;
+    } windows[] = {
+        {"game editor", "acHelp", [] { return CreateForm<TfmInput>(PageSet(GamePageSet)); }},
+        {"shot map", "AiutoAction", [] { return CreateForm<TfmMappaTiro>(); }},
+        {"events history", "acHelp", [] { return CreateForm<TfmCronologiaPartita>(); }},
+        {"analysis", "acHelp", [] { return CreateForm<TfmAnalisi>(); }},
+    };
+    for (bool installed : {false, true}) {
+        QDir(Root("Help")).removeRecursively();
+        if (installed)
+            InstallHelp({});
+        for (const auto& w : windows) {
+            SCOPED_TRACE(std::string(w.Window) + (installed ? ", help installed" : ", no help"));
+            const std::unique_ptr<TfmBase> form = w.Make();
+            const auto* action = form->findChild<TAction*>(w.Action);
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(action->Enabled(), installed);
+            EXPECT_EQ(action->Hint() == CNConsts::HELP_NOT_INSTALLED(), !installed);
+        }
+    }
 }
