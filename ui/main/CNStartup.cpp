@@ -183,7 +183,10 @@ void StartPlatform() {
     UseUiFont();
     // A designed icon name missing from the icon font stops a debug build here.
     CheckProgramIconNames();
-    SetBuiltInDialogService(std::make_unique<TQtDialogService>());
+    auto dialogs = std::make_unique<TQtDialogService>();
+    // The messages' Help buttons open the program's help pages.
+    dialogs->SetHelpHandler(ShowHelpContext);
+    SetBuiltInDialogService(std::move(dialogs));
     InstallBeep();
     InitializeActions();
     // The office prints ask for the printer through a hook.
