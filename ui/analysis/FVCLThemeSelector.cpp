@@ -133,6 +133,7 @@ TVCLThemeSelectorForm::TVCLThemeSelectorForm(QWidget* owner, int maxColumns, int
                                              bool excludeWindows)
     : TForm(owner), FExcludeWindows(excludeWindows), FMaxRows(maxRows), FMaxColumns(maxColumns) {
     AddDesignName(QStringLiteral("VCLThemeSelectorForm"));
+    setObjectName(QStringLiteral("VCLThemeSelectorForm"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     SetCaption(QStringLiteral("Select Light or Dark theme"));
     setToolTip(QStringLiteral("Select theme by clicking on the name"));
@@ -160,7 +161,8 @@ TVCLThemeSelectorForm::TVCLThemeSelectorForm(QWidget* owner, int maxColumns, int
     StyleLabel = new TLabel(paButtons);
     StyleLabel->setObjectName(QStringLiteral("StyleLabel"));
     StyleLabel->setVisible(false);
-    row->addWidget(StyleLabel, 1);
+    row->addWidget(StyleLabel);
+    row->addStretch(1);
     btApply = MakeButton(paButtons, "btApply", acApplyStyle, "check");
     btApply->SetDefault(true);
     btCancel = MakeButton(paButtons, "btCancel", acCancel, "close");
@@ -221,7 +223,7 @@ void TVCLThemeSelectorForm::BuildPreviews() {
         ++FStyleCount;
         if (FExcludeWindows && name == TStyleManager::WindowsStyleName())
             continue;
-        AddCell(isLight ? LeftFlowPanel : RightFlowPanel, name, active);
+        AddCell(isLight ? LeftFlowPanel : RightFlowPanel, name, attributes, active);
     }
     if (light > dark) {
         RightScrollBox->SetAlign(alRight);
@@ -232,9 +234,8 @@ void TVCLThemeSelectorForm::BuildPreviews() {
 }
 
 void TVCLThemeSelectorForm::AddCell(QWidget* flowPanel, const QString& name,
+                                    const TQVThemeAttribute* attributes,
                                     const QString& activeStyle) {
-    TQVThemeAttribute* attributes = nullptr;
-    GetThemeAttributes(name, attributes);
 
     auto* cell = new TPanel(flowPanel);
     cell->setObjectName(QStringLiteral("Cell") + QString(name).remove(QLatin1Char(' ')));
@@ -308,12 +309,16 @@ void TVCLThemeSelectorForm::ArrangeColumns() {
     TScrollBox* fixed = LeftScrollBox->Align() == alClient ? RightScrollBox : LeftScrollBox;
     fixed->SetWidth(half);
     AlignControls(this);
-    // Both columns scroll over the same range.
-    const int leftHeight = ArrangeFlow(LeftFlowPanel, LeftScrollBox->viewport()->width());
-    const int rightHeight = ArrangeFlow(RightFlowPanel, RightScrollBox->viewport()->width());
-    const int height = std::max(leftHeight, rightHeight);
-    LeftFlowPanel->resize(LeftScrollBox->viewport()->width(), height);
-    RightFlowPanel->resize(RightScrollBox->viewport()->width(), height);
+    // Both columns scroll over the same range. The viewports follow their
+    // boxes only at the next layout pass: their widths come from the boxes.
+    const int scrollBar =
+        FSizing.ScrollBars ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    const int leftWidth = std::max(0, LeftScrollBox->width() - scrollBar);
+    const int rightWidth = std::max(0, RightScrollBox->width() - scrollBar);
+    const int height =
+        std::max(ArrangeFlow(LeftFlowPanel, leftWidth), ArrangeFlow(RightFlowPanel, rightWidth));
+    LeftFlowPanel->resize(leftWidth, height);
+    RightFlowPanel->resize(rightWidth, height);
 }
 
 void TVCLThemeSelectorForm::resizeEvent(QResizeEvent* event) {

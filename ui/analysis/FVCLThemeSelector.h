@@ -17,6 +17,7 @@ class TAction;
 class TActionList;
 class TLabel;
 class TPanel;
+class TQVThemeAttribute;
 class TQVXBitBtn;
 class TQVXButton;
 class TScrollBox;
@@ -99,7 +100,8 @@ private:
     TThemeSelectorSizing FSizing;
 
     void BuildPreviews();
-    void AddCell(QWidget* flowPanel, const QString& name, const QString& activeStyle);
+    void AddCell(QWidget* flowPanel, const QString& name, const TQVThemeAttribute* attributes,
+                 const QString& activeStyle);
     void SizeToCells();
     void ArrangeColumns();
 };

@@ -224,21 +224,52 @@ void TQVVclStylesPreview::PaintPreview(QPainter& painter) const {
     // The client area under everything.
     painter.fillRect(rect(), palette.window());
 
-    // Caption: the style's title bar, its buttons except under the plain look.
+    // Caption: the bar in the style's caption colour, its buttons (except
+    // under the plain look) as the style draws tool buttons.
     QStyleOptionTitleBar title;
     title.initFrom(this);
     title.rect = g.CaptionBar;
     title.palette = palette;
-    title.palette.setColor(QPalette::Highlight, caption);
-    title.palette.setColor(QPalette::HighlightedText, captionText);
     title.state = QStyle::State_Active | QStyle::State_Enabled;
     title.titleBarState = Qt::WindowActive;
     title.titleBarFlags = CaptionFlags;
-    title.subControls = QStyle::SC_TitleBarLabel;
-    if (!SameText(name, TThemeTable::WindowsStyleName()))
-        title.subControls |= QStyle::SC_TitleBarMinButton | QStyle::SC_TitleBarMaxButton |
-                             QStyle::SC_TitleBarCloseButton | QStyle::SC_TitleBarContextHelpButton;
-    services->drawComplexControl(QStyle::CC_TitleBar, &title, &painter, this);
+    painter.fillRect(g.CaptionBar, caption);
+    if (!SameText(name, TThemeTable::WindowsStyleName())) {
+        const struct {
+            QStyle::SubControl Control;
+            QStyle::StandardPixmap Glyph;
+        } buttons[] = {
+            {QStyle::SC_TitleBarContextHelpButton, QStyle::SP_TitleBarContextHelpButton},
+            {QStyle::SC_TitleBarMinButton, QStyle::SP_TitleBarMinButton},
+            {QStyle::SC_TitleBarMaxButton, QStyle::SP_TitleBarMaxButton},
+            {QStyle::SC_TitleBarCloseButton, QStyle::SP_TitleBarCloseButton},
+        };
+        for (const auto& button : buttons) {
+            QStyleOption face;
+            face.initFrom(this);
+            face.palette = palette;
+            face.state = QStyle::State_Enabled | QStyle::State_Raised;
+            face.rect = services->subControlRect(QStyle::CC_TitleBar, &title, button.Control, this)
+                            .adjusted(1, 1, -1, -1);
+            if (!face.rect.isValid())
+                continue;
+            services->drawPrimitive(QStyle::PE_PanelButtonTool, &face, &painter, this);
+            const int glyph = std::min(face.rect.width(), face.rect.height()) - 4;
+            if (glyph <= 0)
+                continue;
+            // The glyph in the style's button text, readable on dark faces too.
+            QPixmap pixmap =
+                services->standardIcon(button.Glyph, &face, this).pixmap(QSize(glyph, glyph));
+            {
+                QPainter tint(&pixmap);
+                tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                tint.fillRect(pixmap.rect(), palette.color(QPalette::ButtonText));
+            }
+            painter.drawPixmap(
+                QRect(face.rect.center() - QPoint(glyph / 2, glyph / 2), QSize(glyph, glyph)),
+                pixmap);
+        }
+    }
     const QRect iconArea =
         services->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarSysMenu, this);
     if (!FIcon.isNull()) {
@@ -247,7 +278,7 @@ void TQVVclStylesPreview::PaintPreview(QPainter& painter) const {
                              iconSize);
         FIcon.paint(&painter, iconRect);
     }
-    const int captionLeft = (iconArea.isValid() ? iconArea.right() + 1 : 0) + 5;
+    const int captionLeft = (FIcon.isNull() || !iconArea.isValid() ? 0 : iconArea.right() + 1) + 5;
     painter.setPen(captionText);
     painter.drawText(
         QRect(captionLeft, 0, g.CaptionBar.width() - captionLeft, g.CaptionBar.height()),
