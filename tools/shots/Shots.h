@@ -101,3 +101,6 @@ QStringList WriteHtmlPages(const QDir& folder);
 // The events history over the fixture game (all events, the second quarter's
 // positive events, the game-flow hover) and both pages of the analysis charts.
 std::vector<TShot> AnalysisShots();
+// The theme selector under the reference theme and under the plain "Windows"
+// look, a dark style chosen.
+std::vector<TShot> ThemeSelectorShots();

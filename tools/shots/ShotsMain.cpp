@@ -49,6 +49,7 @@ std::vector<TShot> AllShots() {
         MainShots,
         InputShots,
         AnalysisShots,
+        ThemeSelectorShots,
         // clang-format on
     };
     std::vector<TShot> shots;
