@@ -121,6 +121,7 @@ void TQVDbChartSeries::ReadPoints() {
 TQVDbChart::TQVDbChart(QWidget* parent) : TControlMixin<QChartView>(parent) {
     setRenderHint(QPainter::Antialiasing);
     chart()->setAnimationOptions(QChart::NoAnimation);
+    ApplyFonts();
 }
 
 TQVDbChart::~TQVDbChart() {
@@ -171,12 +172,18 @@ void TQVDbChart::RefreshData() {
 
 namespace {
 
-// A fixed range, or round numbers around the values.
-void ApplyValueRange(QValueAxis* axis, double minimum, double maximum) {
+// A fixed range, or round numbers around the values; whole-number ticks for counts.
+void ApplyValueRange(QValueAxis* axis, double minimum, double maximum, bool integers) {
     if (maximum > minimum)
         axis->setRange(minimum, maximum);
     else
         axis->applyNiceNumbers();
+    if (integers) {
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(IntegerTickInterval(axis->max() - std::min(0.0, axis->min())));
+        axis->setMinorTickCount(0);
+    }
 }
 
 QBarSet* MakeBarSet(const TQVDbChartSeries* series) {
@@ -232,7 +239,7 @@ void TQVDbChart::Rebuild() {
         c->addAxis(valueAxis, Qt::AlignBottom);
         barSeries->attachAxis(categoryAxis);
         barSeries->attachAxis(valueAxis);
-        ApplyValueRange(valueAxis, ValueAxisMin, ValueAxisMax);
+        ApplyValueRange(valueAxis, ValueAxisMin, ValueAxisMax, ValueAxisIntegers);
     };
     if (!bars.empty())
         addBars(new QHorizontalBarSeries, bars);
@@ -289,11 +296,38 @@ void TQVDbChart::Rebuild() {
         }
         if (any && maxX > minX)
             xAxis->setRange(minX, maxX);
-        ApplyValueRange(yAxis, ValueAxisMin, ValueAxisMax);
+        ApplyValueRange(yAxis, ValueAxisMin, ValueAxisMax, ValueAxisIntegers);
     }
 
     c->legend()->setVisible(LegendVisible);
     c->legend()->setAlignment(LegendAlignment);
+    ApplyFonts();
+}
+
+void TQVDbChart::FontChanged() {
+    ApplyFonts();
+}
+
+void TQVDbChart::ApplyFonts() {
+    QFont plain = font();
+    plain.setBold(false);
+    QFont bold = plain;
+    bold.setBold(true);
+    QChart* c = chart();
+    c->setTitleFont(bold);
+    c->legend()->setFont(plain);
+    for (QAbstractAxis* axis : c->axes()) {
+        axis->setLabelsFont(plain);
+        axis->setTitleFont(bold);
+    }
+}
+
+double IntegerTickInterval(double maximum, int maxTicks) {
+    maxTicks = std::max(1, maxTicks);
+    for (double decade = 1;; decade *= 10)
+        for (const double step : {1.0, 2.0, 5.0})
+            if (maximum <= step * decade * maxTicks)
+                return step * decade;
 }
 
 QString ChartHoverText(const std::vector<TChartHoverSeries>& series, double x) {

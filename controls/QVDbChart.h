@@ -108,6 +108,8 @@ public:
     // A fixed range of the value axis (Max <= Min: automatic).
     double ValueAxisMin = 0;
     double ValueAxisMax = 0;
+    // The value axis counts things: its ticks stay on whole numbers.
+    bool ValueAxisIntegers = false;
     bool LegendVisible = true;
     Qt::Alignment LegendAlignment = Qt::AlignTop;
 
@@ -129,13 +131,22 @@ public:
     // empty outside the area of the axes or without lines.
     QString HoverText(QPoint pos) const;
 
+protected:
+    // The chart's texts follow the view's font (the user's).
+    void FontChanged() override;
+
 private:
     std::vector<TQVDbChartSeries*> FSeries;
     bool FAutoRefresh = true;
     bool FRefreshing = false;
 
     void Rebuild();
+    void ApplyFonts();
 };
+
+// The step between the ticks of a whole-number axis from 0 to maximum: the
+// smallest of 1, 2, 5, 10, 20, 50, ... that needs at most maxTicks steps.
+double IntegerTickInterval(double maximum, int maxTicks = 10);
 
 // What the mouse shows over a line chart: for each series the last point left
 // of the cursor's X (a series with none adds nothing); the first line is the X

@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
     const bool saveMode = QByteArray(argv[4]) == "save";
 
     auto form = CreateForm<TfmMain>();
+    // No first start's theme question over the recording.
+    form->ThemeAction = [] {};
     form->show();
     form->OpenCommandLineGame({QString::fromLocal8Bit(argv[3])});
     TCNGame* game = form->PartitaCorrente();

@@ -21,10 +21,14 @@ namespace {
 
 TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
     TApplication& app = TestApp();
+    // The window applies the stored style: the next test finds the look it had.
+    TStyleGuard style;
     // The window loads its fonts from the program tree's images folder.
     SetProgramFolder(StagePath("bin"));
     FreeCNSettings();
     auto form = CreateForm<TfmMain>();
+    // The first start's theme question is asked once the loop runs: not here.
+    form->ThemeAction = [] {};
     form->show();
     bool shown = false;
     QTimer::singleShot(0, [&] {

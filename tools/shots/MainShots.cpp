@@ -6,6 +6,8 @@
 
 #include "model/MScoring.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/IconFont.h"
+#include "platform/ui/Styles.h"
 #include "ui/court/FTabellone.h"
 #include "ui/main/FMainModern.h"
 
@@ -20,8 +22,20 @@ namespace {
 
 const QString FixtureGame = QStringLiteral(COURTNOTE_FIXTURES_DIR "/model/fixture.cngame");
 
-std::unique_ptr<QWidget> MainWindow(bool withGame, bool doubleTeam, bool clockRunning) {
+// The window applies the user's stored style; the shot keeps the reference
+// theme (the user's settings left alone).
+std::unique_ptr<TfmMain> NewMainWindow() {
+    const QString theme = TStyleManager::ActiveStyleName();
     auto form = CreateForm<TfmMain>();
+    TStyleManager::SetStyle(theme);
+    for (TIconFontImageList* icons : form->findChildren<TIconFontImageList*>())
+        icons->ApplyColorRule(theme);
+    form->UpdateFramesGUI();
+    return form;
+}
+
+std::unique_ptr<QWidget> MainWindow(bool withGame, bool doubleTeam, bool clockRunning) {
+    auto form = NewMainWindow();
     form->resize(1366, 768);
     if (withGame) {
         form->OpenCommandLineGame({FixtureGame});
@@ -48,7 +62,7 @@ std::unique_ptr<QWidget> MainWindow(bool withGame, bool doubleTeam, bool clockRu
 // The fixture game copied under a user's name and opened from there, as the
 // open action loads it (the user's settings and history left alone).
 std::unique_ptr<QWidget> GameFromFile() {
-    auto form = CreateForm<TfmMain>();
+    auto form = NewMainWindow();
     form->resize(1366, 768);
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("Lions - Tigers.cngame"));
@@ -79,7 +93,7 @@ std::unique_ptr<QWidget> SixOnCourt() {
 
 // The recent-games menu of a window, photographed on its own; the window goes with it.
 std::unique_ptr<QWidget> RecentGames() {
-    auto form = CreateForm<TfmMain>();
+    auto form = NewMainWindow();
     TQVXPopupMenu* menu = form->pmRecent;
     menu->SetHistoryfiles({QStringLiteral("/home/scout/Courtnote/Lions - Tigers.cngame"),
                            QStringLiteral("/home/scout/Courtnote/Final 2026.cngame"),

@@ -105,3 +105,7 @@ std::vector<TShot> AnalysisShots();
 // The structure editor on the fixture game: the game's node with the chosen
 // fields, and the own team's players with some of theirs ticked.
 std::vector<TShot> ReportShots();
+
+// The theme selector under the reference theme and under the plain "Windows"
+// look, a dark style chosen.
+std::vector<TShot> ThemeSelectorShots();

@@ -50,6 +50,7 @@ std::vector<TShot> AllShots() {
         InputShots,
         AnalysisShots,
         ReportShots,
+        ThemeSelectorShots,
         // clang-format on
     };
     std::vector<TShot> shots;

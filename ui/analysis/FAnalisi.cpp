@@ -195,6 +195,8 @@ QWidget* TfmAnalisi::BuildPlayersPage() {
     DbChartPlayers = new TQVDbChart(page);
     DbChartPlayers->setObjectName(QStringLiteral("DbChartPlayers"));
     DbChartPlayers->BottomAxisTitle = QStringLiteral("Number of throws");
+    // Throws are counted: no tick between two of them.
+    DbChartPlayers->ValueAxisIntegers = true;
     DbChartPlayers->LegendAlignment = Qt::AlignTop;
     SerieMade = DbChartPlayers->AddSeries(skStackedFieldBars, QStringLiteral("Made shots"));
     SerieMade->ValueFields = {QStringLiteral("OK_T1"), QStringLiteral("OK_T2"),

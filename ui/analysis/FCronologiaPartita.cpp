@@ -22,9 +22,11 @@
 #include "platform/ui/IconFont.h"
 #include "platform/ui/StdCtrls.h"
 #include "ui/analysis/CNChronology.h"
+#include "ui/app/CNArtwork.h"
 #include "ui/app/CNFormActions.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
@@ -73,6 +75,19 @@ TQVXTitle* Title(QWidget* parent, const char* name, const char* caption) {
     title->SetCaption(QLatin1String(caption));
     title->setFixedHeight(24);
     return title;
+}
+
+// A picture named by the game, else the placeholder. The players'
+// placeholders are drawn as SVG, which the picture files' loader does not
+// read: those are drawn to the image's size.
+void LoadPictureOrPlaceholder(const QString& fileName, TImage* image, const QString& placeholder) {
+    LoadImageFile(fileName, image, placeholder);
+    if (!image->Picture().isNull() ||
+        !placeholder.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+        return;
+    QFile svg(placeholder);
+    if (svg.open(QIODevice::ReadOnly))
+        image->SetPicture(RenderSvgPicture(svg.readAll(), image->size()));
 }
 
 // The quarter text of a Time text: the clock after the last space goes.
@@ -379,8 +394,8 @@ void TfmCronologiaPartita::EventScrolled(TDataSet* dataSet) {
         return name.isEmpty() ? QString() : ResolveInsideFolder(name, PartitaPath);
     };
     if (FSelectedPlayer) {
-        LoadImageFile(inFolder(FSelectedPlayer->Picture()), imPlayer,
-                      FSelectedPlayer->GetNoImagePath());
+        LoadPictureOrPlaceholder(inFolder(FSelectedPlayer->Picture()), imPlayer,
+                                 FSelectedPlayer->GetNoImagePath());
         imPlayer->show();
     } else {
         imPlayer->SetPicture(QPixmap());

@@ -19,6 +19,7 @@
 #include <QLineSeries>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QValueAxis>
 
 namespace {
 
@@ -130,6 +131,45 @@ TEST_F(TDbChartTest, StackedFieldBarsShowTheCurrentRecord) {
     stacked = OnlySeries<QHorizontalStackedBarSeries>();
     EXPECT_EQ(Values(stacked->barSets()[0]), QList<qreal>({2}));
     EXPECT_EQ(Values(stacked->barSets()[1]), QList<qreal>({5}));
+}
+
+TEST(IntegerTickInterval, KeepsAtMostTenStepsOfWholeNumbers) {
+    const struct {
+        double Maximum;
+        double Step;
+    } cases[] = {{0, 1},  {1, 1},  {7, 1},   {10, 1},   {11, 2},    {20, 2},
+                 {21, 5}, {50, 5}, {51, 10}, {230, 50}, {1001, 200}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IntegerTickInterval(c.Maximum), c.Step) << c.Maximum;
+}
+
+TEST_F(TDbChartTest, ACountingAxisTicksOnWholeNumbersAndTextsFollowTheFont) {
+    TQVDbChartSeries* made = Chart->AddSeries(skStackedFieldBars, "Made shots");
+    made->ValueFields = {"OK_T2", "KO_T2"};
+    Chart->ValueAxisMin = 0;
+    Chart->ValueAxisMax = 7; // quarters of 7 would fall between throws
+    Chart->ValueAxisIntegers = true;
+    QFont user("Noto Sans", 13);
+    Chart->setFont(user);
+    made->SetDataSource(&Source);
+
+    auto* stacked = OnlySeries<QHorizontalStackedBarSeries>();
+    ASSERT_NE(stacked, nullptr);
+    auto* values = qobject_cast<QValueAxis*>(stacked->attachedAxes()[1]);
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(values->tickAnchor(), 0);
+    EXPECT_EQ(values->tickInterval(), 1);
+    EXPECT_EQ(values->labelsFont().family(), user.family());
+    EXPECT_EQ(values->labelsFont().pointSize(), 13);
+    EXPECT_EQ(Chart->chart()->legend()->font().pointSize(), 13);
+    EXPECT_TRUE(Chart->chart()->titleFont().bold());
+
+    // A later change of font reaches the chart already drawn.
+    user.setPointSize(16);
+    Chart->setFont(user);
+    EXPECT_EQ(values->labelsFont().pointSize(), 16);
+    EXPECT_EQ(Chart->chart()->titleFont().pointSize(), 16);
 }
 
 // A chart draws once per change of its data set, however many series it

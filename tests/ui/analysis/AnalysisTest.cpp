@@ -72,6 +72,8 @@ TEST_F(Analysis, EachItemShowsItsSeriesAndTitle) {
 TEST_F(Analysis, PlayerChartStacksMadeAndMissedShotsUpToTheTeamsMostAttempts) {
     Open(game->Team());
     EXPECT_EQ(form->DbChartPlayers->ValueAxisMax, 5); // 3 made + 2 missed two-pointers
+    // Throws are counted on whole numbers.
+    EXPECT_TRUE(form->DbChartPlayers->ValueAxisIntegers);
     EXPECT_EQ(form->DbChartPlayers->Title(),
               "Final - Home - " + game->Team()->GetPlayers(0)->GetDescription());
     const struct {

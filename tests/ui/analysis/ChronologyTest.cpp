@@ -6,6 +6,8 @@
 
 #include "controls/QVDbChart.h"
 #include "platform/db/DBClient.h"
+#include "platform/os/Folders.h"
+#include "platform/rtl/Guards.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "support/TestSupport.h"
@@ -295,6 +297,28 @@ TEST_F(ChronologyForm, SelectedEventShowsItsPlayerAndTeamOnlyWhenInTheGame) {
     EXPECT_EQ(form->SelectedTeam(), nullptr);
     EXPECT_TRUE(form->imPlayer->isHidden());
     EXPECT_TRUE(form->imLogo->isHidden());
+}
+
+TEST_F(ChronologyForm, APlayerWithoutPhotoShowsThePlaceholderOfHisSex) {
+    // The placeholders are the program's, in its images folder.
+    SetProgramFolder(StagePath("bin"));
+    const TScopeExit back([] { SetProgramFolder(QString()); });
+    game->Team()->FindPlayer("1")->SetPicture("");
+    game->Team()->FindPlayer("1")->SetSex("F");
+    Add("OK_T2", "OWN", "1", first, 10, 1);
+    Open();
+    form->cdsEvents->First();
+    ASSERT_EQ(form->SelectedPlayer(), game->Team()->FindPlayer("1"));
+    const QImage shown = form->imPlayer->Picture().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), form->imPlayer->size() * shown.devicePixelRatio());
+    // Something drawn, not one flat colour.
+    const QColor corner = shown.pixelColor(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < shown.height() && !drawn; y += 4)
+        for (int x = 0; x < shown.width() && !drawn; x += 4)
+            drawn = shown.pixelColor(x, y) != corner;
+    EXPECT_TRUE(drawn);
 }
 
 TEST_F(ChronologyForm, HoverLabelHidesOutsideTheAxes) {

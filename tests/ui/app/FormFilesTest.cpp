@@ -28,6 +28,7 @@
 #include "ui/input/FInput.h"
 #include "ui/main/FMainModern.h"
 
+#include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ const std::function<TTranslated()> TranslatedForms[] = {
     MakeTranslated<TfmAnalisi>,
     // The main window loads its fonts from the program tree.
     [] {
+        // The window applies the stored style: the next test finds the look it had.
+        TStyleGuard style;
         SetProgramFolder(StagePath("bin"));
         FreeCNSettings();
         TTranslated made = MakeTranslated<TfmMain>();

@@ -13,6 +13,7 @@
 #include "ui/app/FSplash.h"
 
 #include "support/DialogsTesting.h"
+#include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,8 @@ protected:
     TScriptedDialogs& Dialogs() { return **FDialogs; }
 
 private:
+    // The main window applies the stored style: the next test finds the look it had.
+    TStyleGuard FStyle;
     QTemporaryDir FRoot;
     std::optional<TScriptedDialogsScope> FDialogs;
     QString FAppName;

@@ -17,6 +17,7 @@
 #include "support/DialogsTesting.h"
 #include "support/GameBuilder.h"
 #include "support/MouseInput.h"
+#include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,8 @@ protected:
     std::unique_ptr<TfmMain> Form;
 
 private:
+    // The window applies the stored style: the next test finds the look it had.
+    TStyleGuard FStyle;
     QTemporaryDir FUser;
     QByteArray FConfigHome;
     std::optional<TScriptedDialogsScope> FDialogs;
