@@ -468,6 +468,10 @@ void PlaceBoundLabel(TQVXBoundLabel* label, QWidget* control) {
         }
     }
     label->setGeometry(left, top, w, h);
+    // A caption lies under the controls beside it, as a drawn label lies under
+    // windowed controls: one wider than its gap (a fixed caption width in a
+    // narrow panel) must not take the clicks meant for the field it covers.
+    label->lower();
 }
 
 void AdjustBoundsForLabel(int& left, int& top, int& width, int& height, QWidget* control,

@@ -472,9 +472,23 @@ void TInstantCustomExposer::DataEventHook(TDataEvent event, TField* field) {
         !WritesField(field))
         return;
     const int slot = FieldSlot(field);
-    if (slot < 0 || slot >= int(CurrentBuffer().size()))
+    TRecordBuffer& buffer = CurrentBuffer();
+    if (slot < 0 || slot >= int(buffer.size()))
         return;
-    SetObjectFieldValue(CurrentObject(), field->FieldName(), CurrentBuffer()[size_t(slot)]);
+    TInstantObject* object = CurrentObject();
+    if (!object)
+        return;
+    SetObjectFieldValue(object, field->FieldName(), buffer[size_t(slot)]);
+    // A setter may derive other values (a player's description from his
+    // names): the record takes them, or the post would write the stale ones
+    // back over them. The field just written keeps what was typed.
+    for (TField* other : Fields()) {
+        const int at = FieldSlot(other);
+        if (other == field || other->FieldKind() != fkData || other->DataType() == ftDataSet ||
+            at < 0 || at >= int(buffer.size()))
+            continue;
+        buffer[size_t(at)] = ObjectFieldValue(object, other->FieldName(), other->DataType());
+    }
 }
 
 // ---------------------------------------------------------------------------

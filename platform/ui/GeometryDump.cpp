@@ -31,7 +31,8 @@ QString PathOf(const QWidget* widget) {
 }
 
 QString TextOf(const QWidget* widget) {
-    if (widget->isWindow())
+    // A window that is a label (a tool tip) shows its text, not a title.
+    if (widget->isWindow() && !qobject_cast<const QLabel*>(widget))
         return widget->windowTitle();
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
         return button->text();

@@ -12,7 +12,8 @@
 //          levels left out); for an action, its menu's path and its text
 //   class  the widget's class (for an action, "QAction")
 //   x y w h  its rectangle in screen pixels
-//   text   its caption, title or text (tabs and line breaks as blanks)
+//   text   its caption, title or text (tabs and line breaks as blanks); a tool
+//          tip's window gives its text
 // The file is replaced whole (written beside and renamed), so a reader never
 // sees half of it.
 

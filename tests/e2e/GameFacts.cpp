@@ -1,7 +1,8 @@
 // What a game file holds, as the model reads it, for the real-input runs to
 // compare with what they did: the teams with their points, time-outs and
-// players (number, status, counters), the events in order, the shots placed on
-// the map and the clock. Printed as JSON.
+// players (number, names, status, counters), the events in order with their
+// quarters, the quarters with their team fouls, the shots placed on the map and
+// the clock. Printed as JSON.
 //
 //   e2e_game_facts GAME_FILE
 
@@ -32,6 +33,7 @@ QJsonObject PlayerFacts(const TCNPlayer* player) {
     }
     return QJsonObject{{"id", player->Id()},
                        {"name", player->PlayerSurname()},
+                       {"firstName", player->PlayerName()},
                        {"number", player->Number()},
                        {"status", player->Status()},
                        {"points", player->Total_Points()},
@@ -54,7 +56,18 @@ QJsonObject GameFacts(const TCNGame* game) {
     QJsonArray events;
     for (int i = 0; i < game->EventsCount(); ++i) {
         const TCNEvent* event = game->GetEvents(i);
-        events.append(QJsonObject{{"type", event->IdTipo()}, {"player", event->IdPlayer()}});
+        events.append(QJsonObject{{"type", event->IdTipo()},
+                                  {"player", event->IdPlayer()},
+                                  {"quarter", event->IdGameTime()}});
+    }
+    QJsonArray quarters;
+    for (int i = 0; i < game->QuartersCount(); ++i) {
+        const TCNQuarter* quarter = game->GetQuarters(i);
+        quarters.append(QJsonObject{{"id", quarter->Id()},
+                                    {"number", quarter->Number()},
+                                    {"extraTime", quarter->Extratime()},
+                                    {"teamFouls", quarter->Team_Fouls()},
+                                    {"opponentsFouls", quarter->Opponents_Fouls()}});
     }
     const TCNQuarter* quarter = game->GetCurrentQuarter();
     return QJsonObject{
@@ -62,7 +75,12 @@ QJsonObject GameFacts(const TCNGame* game) {
         {"team", TeamFacts(game->Team())},
         {"opponents", TeamFacts(game->Opponents())},
         {"events", events},
-        {"quarters", game->QuartersCount()},
+        {"season", game->Season()},
+        {"regularQuarters", game->Regular_quarter_count()},
+        {"quarterMinutes", game->Regular_Quarter_Duration()},
+        {"extraTimeMinutes", game->Extratime_Duration()},
+        {"status", game->Status()},
+        {"quarters", quarters},
         {"clockSeconds", quarter ? int(quarter->Timer() * 86400.0 + 0.5) : -1},
         {"clockRunning", game->Timer_active()},
     };

@@ -245,6 +245,9 @@ class Run:
         time.sleep(0.25)
 
     def click_entry(self, entry, button=1, dx=0.5, dy=0.5):
+        if "RadioButton" in entry["class"] or "CheckBox" in entry["class"]:
+            # Only the mark and its caption take a click, not the rest of the row.
+            dx = min(dx, 8 / max(entry["w"], 1))
         self.click(*centre(entry, dx, dy), button=button)
 
     def focus_under_pointer(self):
@@ -292,7 +295,28 @@ class Run:
         return [e for e in entries if e["kind"] == "widget" and e["path"].endswith(suffix)
                 and within in e["path"]]
 
+    def quiet(self, still=0.4, longest=4.0):
+        """Waits for the layout to stand still: a window is placed (centred on
+        its owner) and its panels arranged after it is first shown."""
+        def stamp():
+            try:
+                return self.geometry.path.stat().st_mtime_ns
+            except FileNotFoundError:
+                return None
+        deadline = time.time() + longest
+        last, since = stamp(), time.time()
+        while time.time() < deadline:
+            time.sleep(0.1)
+            now = stamp()
+            if now != last:
+                last, since = now, time.time()
+            elif time.time() - since >= still:
+                return
+
     def window(self, cls, timeout=15.0):
+        """A shown window of a class, once its layout stands still."""
+        self.wait(f"window {cls}", lambda es: (self.windows(es, cls) or [None])[0], timeout)
+        self.quiet()
         return self.wait(f"window {cls}", lambda es: (self.windows(es, cls) or [None])[0], timeout)
 
     def gone(self, cls, timeout=15.0):
@@ -316,19 +340,21 @@ class Run:
             return None
         return self.wait(f"button {caption} of {window_cls}", find, timeout)
 
-    def menu(self, top, item):
-        """Chooses an item of a main-menu entry; a bar too narrow for its
-        entries shows them in its extension pop-up first."""
+    def menu(self, top, item, bar_name="MainMenu"):
+        """Chooses an item of an entry of a menu bar (the main window's unless
+        named); a bar too narrow for its entries shows them in its extension
+        pop-up first."""
         def in_popup(entries, text):
-            return next((e for e in entries if e["kind"] == "action" and "MainMenu/" not in e["path"]
+            return next((e for e in entries if e["kind"] == "action"
+                         and f"{bar_name}/" not in e["path"]
                          and e["path"].endswith("/" + text)), None)
         for attempt in range(3):
-            entries = self.wait("the menu bar", lambda es: [
-                e for e in es if "MainMenu" in e["path"] and e["kind"] in ("action", "widget")])
+            entries = self.wait(f"the menu bar {bar_name}", lambda es: [
+                e for e in es if bar_name in e["path"] and e["kind"] in ("action", "widget")])
             extension = next((e for e in entries if e["path"].endswith("qt_menubar_ext_button")),
                              None)
             bar = next((e for e in entries if e["kind"] == "action"
-                        and e["path"].endswith("MainMenu/" + top)), None)
+                        and e["path"].endswith(f"{bar_name}/" + top)), None)
             # Entries that do not fit are behind the bar's extension button.
             self.click_entry(extension or bar)
             try:
@@ -343,6 +369,80 @@ class Run:
             self.click_entry(entry)
             entry = self.wait(f"menu item {item}", lambda es: in_popup(es, item))
         self.click_entry(entry)
+
+    def dialog(self, what, besides=("TfmMain",), timeout=15.0):
+        """The first shown window of another class than those given: a
+        message, a question, a modal form."""
+        return self.wait(what, lambda es: next(
+            (w for w in self.windows(es) if w["class"] not in besides), None), timeout)
+
+    def message_text(self, window, entries=None):
+        """The longest text shown inside a window (a message box's message)."""
+        entries = entries if entries is not None else self.geometry.entries()
+        inside = [e for e in entries if e["kind"] == "widget"
+                  and window["x"] <= e["x"] < window["x"] + window["w"]
+                  and window["y"] <= e["y"] < window["y"] + window["h"]]
+        return max((e["text"] for e in inside), key=len, default="")
+
+    def answer(self, window, caption):
+        """Clicks a button of a shown dialog and waits for the dialog to go
+        (another of its kind may follow it at once: it says something else)."""
+        said = self.message_text(window)
+        self.click_entry(self.button(window["class"], caption))
+        self.wait(f"{window['class']} closed", lambda es: es != [] and not any(
+            w["class"] == window["class"] and w["path"] == window["path"]
+            and self.message_text(w, es) == said for w in self.windows(es)))
+
+    def text_of(self, suffix, within=""):
+        return self.widget(suffix, within)["text"]
+
+    def wait_text(self, suffix, wanted, within="", timeout=15.0):
+        """Waits for a named widget to show a text (a predicate or the text)."""
+        check = wanted if callable(wanted) else (lambda text: text == wanted)
+        return self.wait(f"{within}…{suffix} showing {wanted!r}", lambda es: next(
+            (e for e in self.widgets(es, suffix, within) if check(e["text"])), None), timeout)
+
+    def field(self, panel, name, within=""):
+        """An input field of a data-entry panel, by the name of its data field."""
+        return self.wait(f"field {name} of {panel}", lambda es: next(
+            (e for e in es if e["kind"] == "widget" and within in e["path"]
+             and f"/{panel}/" in e["path"] and e["path"].endswith("/" + name)), None))
+
+    def reach(self, entry):
+        """Scrolls the scroll area that holds a widget with the mouse wheel, as
+        a person does, until the whole widget lies in its view."""
+        path = entry["path"]
+        if "/qt_scrollarea_viewport/" not in path:
+            return entry
+        view_path = path.split("/qt_scrollarea_viewport/")[0] + "/qt_scrollarea_viewport"
+        for _ in range(30):
+            entries = self.geometry.entries()
+            view = next(e for e in entries if e["path"] == view_path)
+            entry = next(e for e in entries if e["path"] == path)
+            if entry["y"] < view["y"]:
+                wheel = 4
+            elif entry["y"] + entry["h"] > view["y"] + view["h"]:
+                wheel = 5
+            else:
+                return entry
+            self.move(*centre(view))
+            self.xdotool("click", wheel)
+            try:
+                self.wait(f"{path} scrolled", lambda es: any(
+                    e["path"] == path and e["y"] != entry["y"] for e in es), timeout=3)
+            except Failure:
+                pass
+        raise Failure(f"scrolling does not reach {path}")
+
+    def type_field(self, entry, text):
+        """Types into an input field as a person does: a click into it, its
+        old text selected with the keys, the new text typed over it."""
+        entry = self.reach(entry)
+        self.click_entry(entry)
+        self.focus_under_pointer()
+        self.xdotool("key", "--delay", 40, "End", "shift+Home")
+        self.xdotool("type", "--delay", 40, text)
+        self.wait_text(entry["path"], text)
 
     def court_frames(self, box, entries=None):
         """The shown player frames of a court or bench box, top to bottom."""
@@ -432,6 +532,37 @@ def place_shot(run, frame, key, depth):
            f"the map opened again after one '{key}'")
 
 
+def line_up(run):
+    """Five of each team onto the empty court, from their bench rows."""
+    for bench, court in (("sbBenchLeft", "paCampoLeft"), ("sbBenchRight", "paCampoRight")):
+        for n in range(5):
+            row = run.wait_frames(bench)[0]
+            run.click_entry(run.widget(row["path"] + "/btcmd"))
+            run.wait(f"{n + 1} on court", lambda es: len(run.court_frames(court, es)) == n + 1)
+
+
+def reset_game(run):
+    """Game > Reset, answered Yes: the game is ready for a tip-off."""
+    run.menu("Game", "Reset")
+    question = run.dialog("the reset question")
+    run.step("reset-asked")
+    run.answer(question, "Yes")
+    time.sleep(0.5)
+
+
+def save(run, game):
+    """Ctrl+S over the scoreboard, and the wait for the game's file to be written."""
+    def stamp():
+        try:
+            return game.stat().st_mtime_ns
+        except FileNotFoundError:
+            return None
+    before = stamp()
+    run.move(*centre(run.widget("paTabellone")))
+    run.key("ctrl+s")
+    run.wait(f"{game.name} written", lambda es: stamp() not in (None, before), timeout=10)
+
+
 def scenario_scoring(run):
     """A dozen events by key and click, a take-back, the clock, a substitution,
     a time-out and two map shots with the designed confirmation delay; saved."""
@@ -440,24 +571,12 @@ def scenario_scoring(run):
     run.wait_frames("paCampoLeft")
     run.step("opened")
     # The fixture's game has ended: Game > Reset makes it ready for a tip-off.
-    run.menu("Game", "Reset")
-    question = run.wait("the reset question", lambda es: next(
-        (w for w in run.windows(es) if w["class"] != "TfmMain"), None))
-    run.step("reset-asked")
-    run.click_entry(run.button(question["class"], "Yes"))
-    run.gone(question["class"])
-    time.sleep(0.5)
-    run.key("ctrl+s")
-    time.sleep(0.5)
+    reset_game(run)
+    save(run, game)
     run.step("reset")
     before = run.facts(game)
     expect(len(before["events"]) == 0, "events left after the reset")
-    # Five of each team onto the court, from their bench rows.
-    for bench, court in (("sbBenchLeft", "paCampoLeft"), ("sbBenchRight", "paCampoRight")):
-        for n in range(5):
-            row = run.wait_frames(bench)[0]
-            run.click_entry(run.widget(row["path"] + "/btcmd"))
-            run.wait(f"{n + 1} on court", lambda es: len(run.court_frames(court, es)) == n + 1)
+    line_up(run)
     run.step("five-each-on-court")
     own = run.court_frames("paCampoLeft")
     opp = run.court_frames("paCampoRight")
@@ -691,12 +810,347 @@ def scenario_kill(run, app):
     return run.program_instance
 
 
+# The game typed into the editor: the game's data, both teams, their players.
+TYPED_GAME = {
+    "season": "2026/27", "competition": "Winter League", "turn": "3", "place": "North Hall",
+    "team": {"name": "Harbour Owls", "label": "HOW",
+             "players": [("7", "Marsh", "Ada"), ("12", "Quill", "Ben")]},
+    "opponents": {"name": "Valley Foxes", "label": "VFX", "players": [("4", "Reyes", "Cal")]},
+}
+
+
+def type_player(run, editor, number, surname, name):
+    """Insert, the player's number and names typed into the player panel, Confirm."""
+    roster = run.text_of("lbRoster", within=editor)
+    # A new record takes the next free Id at once.
+    last_id = run.field("mePlayer", "Id", editor)["text"]
+    run.click_entry(run.button("TfmInput", "Insert"))
+    id_path = run.field("mePlayer", "Id", editor)["path"]
+    run.wait_text(id_path, lambda text: text not in ("", last_id))
+    run.type_field(run.field("mePlayer", "Number", editor), number)
+    run.type_field(run.field("mePlayer", "PlayerSurname", editor), surname)
+    run.type_field(run.field("mePlayer", "PlayerName", editor), name)
+    run.step(f"player-{number}-typed")
+    run.click_entry(run.widget("bbPost", within=editor))
+    run.wait_text("lbRoster", lambda text: text != roster, within=editor)
+
+
+def scenario_new_game(run, app):
+    """A new game typed in through the game editor with real keys: both teams
+    and three players; saved, read back and shown on the court."""
+    game = run.games / "typed.cngame"
+    typed = TYPED_GAME
+    run.move(*centre(run.widget("paTabellone")))
+    run.key("ctrl+n")
+    run.window("TfmSelectOption")
+    run.click_entry(run.button("TfmSelectOption", "Double team"))
+    run.step("double-team-chosen")
+    run.click_entry(run.widget("bbOK", within="fmSelectOption"))
+    run.save_file_dialog(game)
+    window = run.window("TfmInput")
+    editor = window["path"]
+    run.step("editor-new-game")
+
+    # The game page: a new game is being edited from the start.
+    for field, value in (("Season", typed["season"]), ("Competition", typed["competition"]),
+                         ("Turn", typed["turn"]), ("Place", typed["place"])):
+        run.type_field(run.field("mePartita", field, editor), value)
+    run.step("game-typed")
+    # Confirm moves on to the own team, which has no label yet.
+    run.click_entry(run.widget("bbPost", within=editor))
+    run.type_field(run.field("meSquadra", "Description", editor), typed["team"]["name"])
+    run.type_field(run.field("meSquadra", "Lable", editor), typed["team"]["label"])
+    run.step("own-team-typed")
+    # Confirm moves on to the own roster, which is not full.
+    run.click_entry(run.widget("bbPost", within=editor))
+    run.widget("dgPlayers", within=editor)
+    for number, surname, name in typed["team"]["players"]:
+        type_player(run, editor, number, surname, name)
+    run.step("own-players-typed")
+
+    run.menu("View", "Opponent", bar_name="mmInput")
+    run.type_field(run.field("meOpponents", "Description", editor), typed["opponents"]["name"])
+    run.type_field(run.field("meOpponents", "Lable", editor), typed["opponents"]["label"])
+    # The two teams may not wear the same colour: the next one of the list.
+    run.click_entry(run.widget("cbJerseyOpp", within=editor))
+    run.key("Down", "Return")
+    run.step("opponents-typed")
+    run.click_entry(run.widget("bbPost", within=editor))
+    run.menu("View", "Opp.Players", bar_name="mmInput")
+    run.widget("dgPlayers", within=editor)
+    for number, surname, name in typed["opponents"]["players"]:
+        type_player(run, editor, number, surname, name)
+    run.step("opponent-players-typed")
+
+    # Save: the rosters are shorter than the game's list of players, which
+    # the editor asks about once per team before it closes.
+    run.click_entry(run.widget("btOK", within=editor))
+    for _ in range(3):
+        if not run.windows(run.geometry.entries(), "TfmInput"):
+            break
+        try:
+            question = run.dialog("a question of the editor", ("TfmMain", "TfmInput"), timeout=5)
+        except Failure:
+            continue
+        text = run.message_text(question)
+        run.step("save-asked")
+        expect("players" in text.lower() or "giocatori" in text.lower(),
+               f"the editor refused the game: {text}")
+        run.answer(question, "Yes")
+    run.gone("TfmInput")
+    own = run.wait("the own players on the bench",
+                   lambda es: len(run.court_frames("sbBenchLeft", es)) == 2
+                   and run.court_frames("sbBenchLeft", es))
+    run.wait("the opponent on the bench", lambda es: len(run.court_frames("sbBenchRight", es)) == 1)
+    run.step("new-game-open")
+    shown = sorted(run.text_of(row["path"] + "/stMaglia") for row in own)
+    expect(shown == sorted(n for n, _, _ in typed["team"]["players"]),
+           f"bench rows of the own team: {shown}")
+
+    facts = run.facts(game)
+    expect(facts["season"] == typed["season"], f"season: {facts['season']!r}")
+    expect(facts["doubleTeam"], "a double-team game")
+    for side in ("team", "opponents"):
+        wanted = typed[side]
+        got = facts[side]
+        expect((got["name"], got["label"]) == (wanted["name"], wanted["label"]),
+               f"{side}: {got['name']!r} {got['label']!r}")
+        players = sorted((str(p["number"]), p["name"], p["firstName"]) for p in got["players"])
+        expect(players == sorted(wanted["players"]), f"players of {side}: {players}")
+        expect(all(p["status"] == 0 for p in got["players"]), f"{side} not all on the bench")
+
+    # On the court: the first own player's frame shows his number.
+    first = typed["team"]["players"][0][0]
+    row = next(r for r in own if run.text_of(r["path"] + "/stMaglia") == first)
+    run.click_entry(run.widget(row["path"] + "/btcmd"))
+    frame = run.wait_frames("paCampoLeft")[0]
+    expect(run.text_of(frame["path"] + "/Number") == first, "the frame of the player sent on")
+    run.step("player-on-court")
+    save(run, game)
+    expect(player(run.facts(game), "team", int(first))["status"] == 1, "the player is on court")
+
+
+def bench_row(run, box, number):
+    """The bench row of a jersey number."""
+    return next(r for r in run.wait_frames(box)
+                if run.text_of(r["path"] + "/stMaglia") == str(number))
+
+
+def court_frame(run, box, number):
+    return next(f for f in run.wait_frames(box) if frame_number(run, f) == number)
+
+
+def run_clock_out(run):
+    """Clicks on the clock, a second off each, until the quarter is over."""
+    timer = run.widget("stTimer")
+    run.move(*centre(timer))
+    for _ in range(6):
+        run.xdotool("click", "--repeat", 70, "--delay", 15, 1)
+        try:
+            run.wait_text("stTimer", "00:00", timeout=5)
+            return
+        except Failure:
+            pass
+    raise Failure(f"the clock did not reach 00:00: {run.text_of('stTimer')}")
+
+
+def next_quarter(run, answers=()):
+    """The scoreboard's Next, with the questions it asks answered in turn."""
+    run.click_entry(run.widget("tbNext"))
+    for caption in answers:
+        question = run.dialog(f"the question answered {caption}")
+        run.step("asked-" + caption.lower())
+        run.answer(question, caption)
+
+
+def scenario_whole_game(run, app):
+    """A game's rough paths: Space without a line-up, a sixth player, a save
+    with the clock running, a foul-out brought back a quarter later, the
+    inactive-player dialog left with Esc, extra time added after the end."""
+    game = run.copy_fixture("whole.cngame")
+    run.move(*centre(run.widget("paTabellone")))
+    run.key("ctrl+o")
+    run.save_file_dialog(game)
+    run.wait_frames("paCampoLeft")
+    reset_game(run)
+
+    # Space without a line-up: the program says why and records nothing.
+    run.move(*centre(run.widget("paTabellone")))
+    run.key("space")
+    message = run.dialog("why the clock does not start")
+    text = run.message_text(message)
+    expect("not all of players are on court" in text, f"the message says: {text!r}")
+    run.step("space-without-line-up")
+    run.answer(message, "OK")
+    save(run, game)
+    facts = run.facts(game)
+    expect(facts["events"] == [] and not facts["clockRunning"],
+           f"Space without a line-up recorded {len(facts['events'])} events")
+
+    # Short quarters, so that the clock can be run out by clicks: one regular
+    # quarter of a minute, extra times of a minute.
+    run.key("ctrl+e")
+    editor = run.window("TfmInput")["path"]
+    for field in ("Regular_quarter_count", "Regular_Quarter_Duration", "Extratime_Duration"):
+        run.type_field(run.field("meQuarters", field, editor), "1")
+    run.step("short-quarters")
+    run.click_entry(run.widget("bbPost", within=editor))
+    run.click_entry(run.widget("btOK", within=editor))
+    run.gone("TfmInput")
+    line_up(run)
+    run.wait_text("stTimer", "01:00")
+
+    # "Play!" for a sixth player: the court box scrolls to reach his frame,
+    # and the greyed-out Start says why.
+    box = run.widget("paCampoLeft")
+    sixth = int(run.text_of(run.wait_frames("sbBenchLeft")[0]["path"] + "/stMaglia"))
+    run.click_entry(run.widget(run.wait_frames("sbBenchLeft")[0]["path"] + "/btcmd"))
+    frames = run.wait("six on court", lambda es: len(run.court_frames("paCampoLeft", es)) == 6
+                      and run.court_frames("paCampoLeft", es))
+    bottom = box["y"] + box["h"]
+    expect(frames[-1]["y"] + frames[-1]["h"] > bottom, "six frames fit the court box: nothing to scroll")
+    # Tool tips show in the active window only: without a window manager the
+    # window under the pointer is made active, then the pointer rests on Start.
+    start = run.widget("tbStart")
+    run.move(*centre(start, 0.4))
+    run.focus_under_pointer()
+    run.move(*centre(start))
+    run.wait("the Start button's tool tip", lambda es: next(
+        (w for w in run.windows(es) if "not all of players" in w["text"]), None), timeout=10)
+    run.step("sixth-player-start-says-why")
+    run.move(*centre(box))
+    run.xdotool("click", "--repeat", 8, "--delay", 30, 5)
+    frames = run.wait("the last frame scrolled into the box", lambda es: (
+        fs := run.court_frames("paCampoLeft", es)) and fs[-1]["y"] + fs[-1]["h"] <= bottom + 2 and fs)
+    run.step("court-box-scrolled")
+    frame = court_frame(run, "paCampoLeft", sixth)
+    button = run.widget(frame["path"] + "/bbEsce")
+    expect(box["y"] <= button["y"] and button["y"] + button["h"] <= bottom,
+           f"the sixth player's button lies outside the court box: {button}")
+    run.click_entry(button)
+    run.wait("five on court", lambda es: len(run.court_frames("paCampoLeft", es)) == 5)
+
+    # A save with the clock running: the file holds it running, and opened
+    # again it has the clock stopped, with no event of its own.
+    run.move(*centre(run.widget("paTabellone")))
+    run.key("space")
+    run.wait_text("stTimer", lambda text: text != "01:00")
+    save(run, game)
+    running = run.facts(game)
+    expect(running["clockRunning"], "the file saved with the clock running says it runs")
+    run.step("saved-running")
+    run.key("ctrl+o")
+    run.save_file_dialog(game)
+    # The clock ran on after the save: the changes since are not kept.
+    question = run.dialog("the question to save the changes")
+    run.step("save-changes-asked")
+    run.answer(question, "No")
+    run.wait_frames("paCampoLeft")
+    shown = run.text_of("stTimer")
+    time.sleep(1.5)
+    expect(run.text_of("stTimer") == shown, "the clock runs in the game just opened")
+    run.step("opened-stopped")
+    save(run, game)
+    reopened = run.facts(game)
+    expect(not reopened["clockRunning"], "the clock runs in the file saved again")
+    expect(len(reopened["events"]) == len(running["events"]),
+           f"events: {len(running['events'])} saved running, {len(reopened['events'])} after")
+    expect(reopened["clockSeconds"] == running["clockSeconds"], "the clock moved at the open")
+
+    # Five fouls put the first own player out; another comes in for him.
+    fouled = frame_number(run, run.wait_frames("paCampoLeft")[0])
+    run.move(*centre(run.widget(court_frame(run, "paCampoLeft", fouled)["path"] + "/ImPlayer")))
+    run.key(*["f"] * 5)
+    run.wait("the fouled-out player off the court",
+             lambda es: len(run.court_frames("paCampoLeft", es)) == 4)
+    run.step("fouled-out")
+    # The next player of the own team is expelled ...
+    expelled = frame_number(run, run.wait_frames("paCampoLeft")[0])
+    run.click_entry(run.widget(court_frame(run, "paCampoLeft", expelled)["path"] + "/bbEspulso"))
+    run.answer(run.dialog("the expulsion question"), "Yes")
+    run.wait("the expelled player off the court",
+             lambda es: len(run.court_frames("paCampoLeft", es)) == 3)
+    # ... his bench row's button opens the inactive-player dialog, and Esc leaves it.
+    run.click_entry(run.widget(bench_row(run, "sbBenchLeft", expelled)["path"] + "/btcmd"))
+    inactive = run.window("TfmPlayerInactive")
+    run.step("inactive-dialog")
+    # Keys go to the window under the pointer (no window manager gives the
+    # dialog the keyboard): the pointer rests on the dialog's title area.
+    run.move(*centre(inactive, 0.5, 0.05))
+    run.key("Escape")
+    run.gone("TfmPlayerInactive")
+    # Substitutions work after it: two bench players in.
+    for n in (4, 5):
+        row = next(r for r in run.wait_frames("sbBenchLeft")
+                   if int(run.text_of(r["path"] + "/stMaglia")) not in (fouled, expelled))
+        run.click_entry(run.widget(row["path"] + "/btcmd"))
+        run.wait(f"{n} on court", lambda es: len(run.court_frames("paCampoLeft", es)) == n)
+    run.step("substituted-after-esc")
+
+    # The first quarter run out, tied: the first extra time.
+    run_clock_out(run)
+    next_quarter(run)
+    run.wait_text("stTimer", "01:00")
+    # The fouled-out player comes back to the bench in the extra time, through
+    # the inactive-player dialog's substitution button.
+    run.click_entry(run.widget(bench_row(run, "sbBenchLeft", fouled)["path"] + "/btcmd"))
+    dialog = run.window("TfmPlayerInactive")
+    run.step("fouled-out-dialog")
+    run.click_entry(run.widget("bbEsce", within=dialog["path"]))
+    run.gone("TfmPlayerInactive")
+    run.step("fouled-out-back")
+    save(run, game)
+    facts = run.facts(game)
+    back = player(facts, "team", fouled)
+    expect(back["status"] == 0 and counter(back, "KO_PF") == 4,
+           f"the player brought back: status {back['status']}, {counter(back, 'KO_PF')} fouls")
+    expect(player(facts, "team", expelled)["status"] == 3, "the expelled player stays expelled")
+    fouls = {q["id"]: q["teamFouls"] for q in facts["quarters"]}
+    expect(fouls == {"1T": 5, "1S": 0}, f"team fouls by quarter: {fouls}")
+
+    # The second extra time, won by a free throw; the game ends, and extra
+    # time added after the end is the next regular quarter, with an Id of its own.
+    run_clock_out(run)
+    next_quarter(run)
+    run.wait_text("stTimer", "01:00")
+    scorer = frame_number(run, run.wait_frames("paCampoLeft")[0])
+    run.move(*centre(run.widget(court_frame(run, "paCampoLeft", scorer)["path"] + "/ImPlayer")))
+    run.key("1")
+    run_clock_out(run)
+    next_quarter(run, ["Yes"])  # the end of the game
+    run.step("game-ended")
+    next_quarter(run, ["Yes"])  # extra time
+    ask = run.dialog("the extra time's length")
+    field = run.wait("the length field", lambda es: next(
+        (e for e in es if e["kind"] == "widget" and e["path"].startswith(ask["path"] + "/")
+         and e["class"] not in ("QLabel", "TLabel") and e["path"].rsplit("/", 1)[-1]
+         in ("MoneyEdit", "MaskEdit", "EditSearch")), None))
+    run.type_field(field, "3")
+    run.step("extra-time-length")
+    run.key("Return")
+    run.gone(ask["class"])
+    run.wait_text("stTimer", "03:00")
+    # A click on the clock starts the added quarter: its first event is its own.
+    run.click_entry(run.widget("stTimer"))
+    run.wait_text("stTimer", "02:59")
+    run.step("added-quarter")
+    save(run, game)
+    facts = run.facts(game)
+    ids = [q["id"] for q in facts["quarters"]]
+    expect(ids == ["1T", "1S", "2S", "4T"], f"quarters: {ids}")
+    expect(facts["events"][-1]["quarter"] == "4T", f"last event in {facts['events'][-1]}")
+    expect({e["quarter"] for e in facts["events"]} <= set(ids), "events of unknown quarters")
+    expect(facts["team"]["points"] == 1 and facts["opponents"]["points"] == 0, "the score")
+
+
 SCENARIOS = [
     ("scoring", scenario_scoring),
     ("replace", scenario_replace),
     ("edit-frames", scenario_edit_frames),
     ("two-instances", scenario_two_instances),
     ("kill", scenario_kill),
+    ("new-game", scenario_new_game),
+    ("whole-game", scenario_whole_game),
 ]
 
 
@@ -708,6 +1162,8 @@ def main():
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    parser.add_argument("--only", default="",
+                        help="comma-separated scenarios to run (all when empty)")
     options = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "xauth"):
         if not shutil.which(tool):
@@ -725,10 +1181,17 @@ def main():
     try:
         run.display.start()
         app = None
+        chosen = [s for s in options.only.split(",") if s]
         for name, scenario in SCENARIOS:
+            if chosen and name not in chosen:
+                continue
             run.scenario = name
             run.step_number = 0
             print(f"{name}: {scenario.__doc__.split(chr(10))[0]}", flush=True)
+            if app is None and scenario.__code__.co_argcount == 2:
+                # Run alone, a scenario that goes on from an open game gets one.
+                app = run.start_program("main", run.copy_fixture("start.cngame"))
+                run.wait_frames("paCampoLeft")
             app = scenario(run, *([app] if app else [])) or app
             if run.program_instance and not run.program_instance.alive():
                 raise Failure("the program ended")

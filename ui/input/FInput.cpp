@@ -106,6 +106,20 @@ TPanel* PicturePanel(QWidget* parent, const QString& name, const QString& captio
     return panel;
 }
 
+// A page's data-entry panel. Each editor it builds is named after its field,
+// so that the editor's path ("mePartita/Season") says what it edits.
+TQVXDBMultiEdit* DataPanel(QWidget* parent, const QString& name, TInputPanel layout,
+                           TDataSource* source) {
+    auto* panel = new TQVXDBMultiEdit(parent);
+    panel->setObjectName(name);
+    panel->OnAfterSetupControl = [](QObject*, QWidget* control, TField* field) {
+        control->setObjectName(field->FieldName());
+    };
+    panel->SetCustomLayout(InputLayoutText(layout));
+    panel->SetDataSource(source);
+    return panel;
+}
+
 TQVXTitle* PageTitle(QWidget* parent, const QString& name, const QString& caption) {
     auto* title = new TQVXTitle(parent);
     title->setObjectName(name);
@@ -323,18 +337,12 @@ QWidget* TfmInput::BuildGamePage() {
     auto* column = new QVBoxLayout(page);
     column->addWidget(PageTitle(page, QStringLiteral("ttPartita"),
                                 QStringLiteral("Game Day, place and other data")));
-    mePartita = new TQVXDBMultiEdit(page);
-    mePartita->setObjectName(QStringLiteral("mePartita"));
-    mePartita->SetCustomLayout(InputLayoutText(ipGame));
-    mePartita->SetDataSource(dsPartita);
+    mePartita = DataPanel(page, QStringLiteral("mePartita"), ipGame, dsPartita);
     column->addWidget(mePartita, 3);
     column->addWidget(
         PageTitle(page, QStringLiteral("ttSpecifics"), QStringLiteral("Game specifics")));
     auto* specifics = new QHBoxLayout;
-    meQuarters = new TQVXDBMultiEdit(page);
-    meQuarters->setObjectName(QStringLiteral("meQuarters"));
-    meQuarters->SetCustomLayout(InputLayoutText(ipGameSpecifics));
-    meQuarters->SetDataSource(dsPartita);
+    meQuarters = DataPanel(page, QStringLiteral("meQuarters"), ipGameSpecifics, dsPartita);
     specifics->addWidget(meQuarters, 1);
     gbMapType = new TQVXGroupBox(page);
     gbMapType->setObjectName(QStringLiteral("gbMapType"));
@@ -394,10 +402,9 @@ QWidget* TfmInput::BuildTeamPage(bool own) {
         PageTitle(page, own ? QStringLiteral("ttSquadra") : QStringLiteral("ttOpponents"),
                   own ? QStringLiteral("Own Team") : QStringLiteral("Opponent Team")));
     auto* row = new QHBoxLayout;
-    auto* panel = new TQVXDBMultiEdit(page);
-    panel->setObjectName(own ? QStringLiteral("meSquadra") : QStringLiteral("meOpponents"));
-    panel->SetCustomLayout(InputLayoutText(ipTeam));
-    panel->SetDataSource(own ? dsSquadra : dsOpponents);
+    TQVXDBMultiEdit* panel =
+        DataPanel(page, own ? QStringLiteral("meSquadra") : QStringLiteral("meOpponents"), ipTeam,
+                  own ? dsSquadra : dsOpponents);
     (own ? meSquadra : meOpponents) = panel;
     row->addWidget(panel, 1);
 
@@ -492,10 +499,7 @@ QWidget* TfmInput::BuildPlayersPage() {
     auto* details = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     left->addWidget(PageTitle(page, QStringLiteral("ttPlayer"), QStringLiteral("Player details")));
-    mePlayer = new TQVXDBMultiEdit(page);
-    mePlayer->setObjectName(QStringLiteral("mePlayer"));
-    mePlayer->SetCustomLayout(InputLayoutText(ipPlayer));
-    mePlayer->SetDataSource(dsPlayers);
+    mePlayer = DataPanel(page, QStringLiteral("mePlayer"), ipPlayer, dsPlayers);
     left->addWidget(mePlayer, 1);
     details->addLayout(left, 1);
     auto* right = new QVBoxLayout;
@@ -513,10 +517,7 @@ QWidget* TfmInput::BuildScoringPage() {
     auto* column = new QVBoxLayout(page);
     column->addWidget(
         PageTitle(page, QStringLiteral("ttScore"), QStringLiteral("Scoring rules by actions")));
-    meScore = new TQVXDBMultiEdit(page);
-    meScore->setObjectName(QStringLiteral("meScore"));
-    meScore->SetCustomLayout(InputLayoutText(ipScoring));
-    meScore->SetDataSource(dsScoring);
+    meScore = DataPanel(page, QStringLiteral("meScore"), ipScoring, dsScoring);
     column->addWidget(meScore, 1);
     return page;
 }

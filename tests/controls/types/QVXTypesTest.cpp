@@ -396,6 +396,28 @@ TEST(QVXTypes, AClickOnTheCaptionFocusesItsControl) {
     EXPECT_EQ(window.focusWidget(), control);
 }
 
+// A caption wider than the gap before its control reaches over the field to
+// its left: that field stays on top and takes its own clicks.
+TEST(QVXTypes, ACaptionReachingOverAnotherFieldLiesUnderIt) {
+    TestApp();
+    QWidget window;
+    window.resize(400, 100);
+    auto* left = new QLineEdit(&window);
+    left->setGeometry(10, 40, 100, 21);
+    auto* right = new QLineEdit(&window);
+    right->setGeometry(240, 40, 100, 21);
+    auto* label = new TQVXBoundLabel(right);
+    SetBoundLabelCaption("Number of players on court", label, right);
+    label->SetAutoSize(false);
+    label->SetWidth(200);
+    label->SetLabelPosition(lpLeftMiddle);
+    window.show();
+    ASSERT_TRUE(label->geometry().intersects(left->geometry()));
+    EXPECT_EQ(window.childAt(left->geometry().center()), left);
+    EXPECT_EQ(window.childAt(QPoint(label->geometry().right() - 2, label->geometry().center().y())),
+              label);
+}
+
 TEST(QVXTypes, TheLabelGoesWithItsControl) {
     TestApp();
     QWidget parent;

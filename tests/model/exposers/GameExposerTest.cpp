@@ -127,6 +127,36 @@ TEST_F(GameExposers, CancelPutsThePlayerBack) {
     EXPECT_EQ(exPlayers.FieldByName("PlayerSurname")->AsString(), "Surname1");
 }
 
+// The description a player's names give survives the post, for a player
+// inserted and for one whose surname is changed: the record takes what the
+// setters derive instead of writing its stale copy back.
+TEST_F(GameExposers, APostKeepsTheDescriptionTheNamesGive) {
+    exPlayers.SetMasterSource(&dsSquadra);
+    exPlayers.Open();
+    exPlayers.Append();
+    exPlayers.FieldByName("Id")->SetAsStringValue("90");
+    exPlayers.FieldByName("Number")->SetAsIntegerValue(31);
+    exPlayers.FieldByName("PlayerName")->SetAsStringValue("Ada");
+    exPlayers.FieldByName("PlayerSurname")->SetAsStringValue("Marsh");
+    EXPECT_EQ(exPlayers.FieldByName("Description")->AsString().toStdString(), "Ada Marsh");
+    exPlayers.Post();
+    ASSERT_TRUE(exPlayers.Locate("Id", Variant(QString("90"))));
+    EXPECT_EQ(exPlayers.FieldByName("Description")->AsString().toStdString(), "Ada Marsh");
+
+    TCNPlayer* player = game->Team()->GetPlayers(0);
+    ASSERT_TRUE(exPlayers.Locate("Id", Variant(player->Id())));
+    exPlayers.Edit();
+    exPlayers.FieldByName("PlayerSurname")->SetAsStringValue("Changed");
+    exPlayers.Post();
+    EXPECT_EQ(player->Description().toStdString(), "Name1 Changed");
+    const TCNPlayer* added = nullptr;
+    for (int i = 0; i < game->Team()->PlayersCount(); ++i)
+        if (game->Team()->GetPlayers(i)->Id() == "90")
+            added = game->Team()->GetPlayers(i);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Description().toStdString(), "Ada Marsh");
+}
+
 TEST_F(GameExposers, PlayersFollowEventsRecordedThroughTheAgents) {
     exPlayers.SetMasterSource(&dsSquadra);
     exPlayers.Open();

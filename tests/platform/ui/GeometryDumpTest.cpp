@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -34,6 +35,9 @@ TEST(GeometryDump, ListsShownWidgetsButtonsAndMenuItemsWhereTheyAre) {
     bar->addMenu("&File");
     bar->setGeometry(0, 0, 400, 30);
     window.show();
+    // A tool tip is a window of its own: the driver reads why a button is off.
+    QLabel tip("The clock needs a line-up", nullptr, Qt::ToolTip);
+    tip.show();
 
     const QStringList lines = GeometryDumpText().split('\n', Qt::SkipEmptyParts);
     const auto line = [&](const QString& start) {
@@ -49,6 +53,7 @@ TEST(GeometryDump, ListsShownWidgetsButtonsAndMenuItemsWhereTheyAre) {
                      QString::number(origin.y()), "40", "20", ""}));
     EXPECT_EQ(line("widget\tfmMain\tQPushButton").value(7), "&Yes");
     EXPECT_EQ(line("window\tfmMain\t").value(7), "Courtnote");
+    EXPECT_EQ(line("window\t\tQLabel").value(7), "The clock needs a line-up");
     const QStringList file = line("action\tfmMain/MainMenu/File\t");
     ASSERT_EQ(file.size(), 8);
     EXPECT_EQ(file[7], "enabled");

@@ -176,6 +176,57 @@ TEST_F(GameEditor, PostReSortsByNumberAndKeepsThePlayer) {
     EXPECT_EQ(form->RosterTitle(), "Roster Home - N. players: 6 ");
 }
 
+// Players whose names are typed in one after another into the player panel,
+// as a user does: each is described by his names (not left with the empty
+// description of a new record), so the roster passes the readiness check.
+TEST_F(GameEditor, TypedPlayersAreDescribedByTheirNames) {
+    game->SetSeason("2026/27"); // shown, a game without one would open editing
+    game->SetNum_Players_Available(10);
+    Open(PageSet(GamePageSet));
+    form->show();
+    Page(cxOwnPlayers);
+    const struct {
+        const char* Number;
+        const char* Name;
+        const char* Surname;
+    } typed[] = {{"31", "Ada", "Marsh"}, {"32", "Ben", "Quill"}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.Surname);
+        form->UpdateActions();
+        form->acDataSetInsert->Execute();
+        ASSERT_EQ(Players().State(), dsInsert);
+        Players().FieldByName("Number")->SetAsIntegerValue(QString(t.Number).toInt());
+        for (const auto& [field, text] :
+             {std::pair{"PlayerName", t.Name}, std::pair{"PlayerSurname", t.Surname}}) {
+            auto* edit = qobject_cast<QLineEdit*>(form->mePlayer->GetEditControlByFieldName(field));
+            ASSERT_NE(edit, nullptr) << field;
+            edit->setFocus();
+            for (const QChar c : QString::fromLatin1(text)) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(edit, &press);
+            }
+            ASSERT_EQ(edit->text().toStdString(), text) << field;
+        }
+        form->UpdateActions();
+        form->acDataSetPost->Execute();
+        ASSERT_EQ(Players().State(), dsBrowse);
+    }
+    for (const auto& t : typed) {
+        const TCNPlayer* added = nullptr;
+        for (int i = 0; i < game->Team()->PlayersCount(); ++i)
+            if (game->Team()->GetPlayers(i)->PlayerSurname() == t.Surname)
+                added = game->Team()->GetPlayers(i);
+        ASSERT_NE(added, nullptr) << t.Surname;
+        EXPECT_EQ(added->Number(), QString(t.Number).toInt());
+        EXPECT_EQ(added->GetDescription().toStdString(),
+                  QString("%1 %2").arg(t.Name, t.Surname).toStdString());
+    }
+    TStringList errors, warnings;
+    game->Team()->CheckPlayers(errors, warnings);
+    EXPECT_EQ(errors.Text().toStdString(), "");
+    form->hide();
+}
+
 TEST_F(GameEditor, DeleteAsksAndOnlyYesDeletes) {
     Page(cxOwnPlayers);
     for (TMsgDlgBtn answer : {mbNo, mbCancel, mbYes}) {
@@ -256,6 +307,27 @@ TEST_F(GameEditor, ReadOnlyFieldsRefuseTyping) {
     }
     EXPECT_EQ(game->Team()->Logo(), "");
     form->hide();
+}
+
+// Each editor of a page carries its field's name, so that a driver outside the
+// program (the real-input runs) finds "meSquadra/Description" on the screen.
+TEST_F(GameEditor, EveryEditorIsNamedAfterItsField) {
+    for (TQVXDBMultiEdit* panel : {form->mePartita, form->meQuarters, form->meSquadra,
+                                   form->meOpponents, form->mePlayer, form->meScore}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        ASSERT_GT(panel->EditControlCount(), 0);
+        for (int i = 0; i < panel->EditControlCount(); ++i) {
+            QWidget* editor = panel->GetEditControl(i);
+            const QString field = editor->property("DataField").toString();
+            ASSERT_FALSE(field.isEmpty()) << i;
+            EXPECT_EQ(editor->objectName(), field);
+            EXPECT_EQ(panel->findChildren<QWidget*>(field).size(), 1) << field.toStdString();
+        }
+    }
+    // Built again for another layout, the editors are named again.
+    form->meSquadra->RecreateLayout();
+    ASSERT_NE(form->meSquadra->GetEditControlByFieldName("Lable"), nullptr);
+    EXPECT_EQ(form->meSquadra->GetEditControlByFieldName("Lable")->objectName(), "Lable");
 }
 
 // The pages without an Edit action take typing at once, also after a Confirm.
