@@ -43,8 +43,12 @@ TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
         shown = form->isVisible();
         form->close();
     });
-    // A window another test left open would keep the loop running.
-    QTimer::singleShot(10000, &app, [&app] { app.exit(1); });
+    // A window another test left open would keep the loop running; the timer
+    // goes with the test, so it cannot end a later test's loop.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &app, [&app] { app.exit(1); });
+    giveUp.start(10000);
     EXPECT_EQ(app.exec(), 0);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(form->isVisible());
