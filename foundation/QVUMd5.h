@@ -1,10 +1,12 @@
 #pragma once
 
 // MD5 (RFC 1321) as a write-only stream: every byte written goes into the
-// digest; reading Digest finishes it and starts over.
+// digest; reading Digest finishes it and starts over. Qt's hash does the
+// arithmetic; the stream gathers the bytes into 64-byte blocks for it.
 
 #include "platform/rtl/Classes.h"
 
+#include <QCryptographicHash>
 #include <QString>
 
 #include <array>
@@ -29,13 +31,14 @@ public:
     virtual void Reset();
 
 protected:
+    // Hands the full current block to the hash.
     virtual void TransformBlock();
 
 private:
+    QCryptographicHash FHash{QCryptographicHash::Md5};
     std::uint64_t FBlockCount = 0; // complete 64-byte blocks
     int FByteCount = 0;            // bytes in the current block
-    std::uint32_t FBlock[16] = {};
-    std::uint32_t FA = 0, FB = 0, FC = 0, FD = 0;
+    std::uint8_t FBlock[64] = {};
 };
 
 // Upper-case hexadecimal MD5 of a file's contents; empty when the name is empty

@@ -1311,7 +1311,9 @@ void TInstantObject::AddAttribute(std::unique_ptr<TInstantAttribute> attribute) 
 void TInstantObject::CreateAttributes() {
     std::vector<std::unique_ptr<TInstantAttribute>> made = std::move(FAttributes);
     FAttributes.clear();
-    for (const TInstantAttributeMetadata* meta : FMetadata->MemberMap()) {
+    const std::vector<const TInstantAttributeMetadata*> members = FMetadata->MemberMap();
+    FAttributes.reserve(members.size() + made.size());
+    for (const TInstantAttributeMetadata* meta : members) {
         auto it = std::find_if(made.begin(), made.end(), [&](const auto& a) {
             return a && a->Name().compare(meta->Name, Qt::CaseInsensitive) == 0;
         });
@@ -1349,7 +1351,23 @@ const TInstantClassMetadata* TInstantClassMetadata::ParentMetadata() const {
 }
 
 std::vector<const TInstantAttributeMetadata*> TInstantClassMetadata::MemberMap() const {
-    std::vector<const TInstantAttributeMetadata*> map;
+    if (const TMemberMap* kept = FMemberMap.load(std::memory_order_acquire))
+        return *kept;
+    bool complete = false;
+    TMemberMap map = BuildMemberMap(complete);
+    if (complete) {
+        const std::lock_guard<std::mutex> lock(FMemberMapLock);
+        if (!FMemberMapKept) {
+            FMemberMapKept = std::make_unique<const TMemberMap>(map);
+            FMemberMap.store(FMemberMapKept.get(), std::memory_order_release);
+        }
+    }
+    return map;
+}
+
+TInstantClassMetadata::TMemberMap TInstantClassMetadata::BuildMemberMap(bool& complete) const {
+    TMemberMap map;
+    complete = false;
     int guard = 0;
     for (const TInstantClassMetadata* c = this; c && guard < 1000;
          c = c->ParentMetadata(), ++guard) {
@@ -1360,6 +1378,9 @@ std::vector<const TInstantAttributeMetadata*> TInstantClassMetadata::MemberMap()
             if (!hidden)
                 map.push_back(&a);
         }
+        // The root reached: no ancestor is still to be registered.
+        if (c->ParentName().isEmpty())
+            complete = true;
     }
     return map;
 }

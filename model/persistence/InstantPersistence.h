@@ -11,8 +11,10 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TInstantObject;
@@ -705,9 +707,16 @@ public:
     void ConvertToText(TInstantBinaryToTextConverter& converter) const override;
 
 private:
+    using TMemberMap = std::vector<const TInstantAttributeMetadata*>;
     std::vector<TInstantAttributeMetadata> FAttributes;
     std::vector<TInstantPropertyInfo> FProperties;
     TInstantObjectFactory FFactory;
+    // Kept once every ancestor is registered (classes are never unregistered):
+    // every new object reads it.
+    mutable std::atomic<const TMemberMap*> FMemberMap{nullptr};
+    mutable std::mutex FMemberMapLock;
+    mutable std::unique_ptr<const TMemberMap> FMemberMapKept;
+    TMemberMap BuildMemberMap(bool& complete) const;
 };
 
 // The root class "TInstantObject" is there from the start.

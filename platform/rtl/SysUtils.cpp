@@ -5,9 +5,11 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <string>
 
@@ -172,20 +174,63 @@ TClockFunction& Clock() {
     static TClockFunction clock;
     return clock;
 }
+
+// Raised to make every thread read the time zone again.
+std::atomic<int> ZoneGeneration{0};
+
+// The local offset from UTC at a second, with the zone read again first (the
+// user may have changed it).
+long ReadZoneOffset(std::time_t second) {
+    tzset();
+    std::tm local{};
+    if (!localtime_r(&second, &local))
+        return 0;
+    return local.tm_gmtoff;
+}
+
+// The local time of an instant, in milliseconds from the epoch. Converting
+// through the C library makes it read the zone file at each call, which an
+// event recorded per key cannot afford: the offset is read once a minute, and
+// every second around a change of offset (daylight saving time).
+qint64 LocalMSecs(qint64 utcMSecs) {
+    struct TZoneOffset {
+        qint64 From = 0;
+        qint64 Until = 0;
+        qint64 OffsetMSecs = 0;
+        int Generation = -1;
+    };
+    thread_local TZoneOffset zone;
+    const int generation = ZoneGeneration.load(std::memory_order_relaxed);
+    if (zone.Generation != generation || utcMSecs < zone.From || utcMSecs >= zone.Until) {
+        const std::time_t second =
+            std::time_t(utcMSecs >= 0 ? utcMSecs / 1000 : -((999 - utcMSecs) / 1000));
+        const long offset = ReadZoneOffset(second);
+        const bool steady = ReadZoneOffset(second + 60) == offset;
+        zone.From = qint64(second) * 1000;
+        zone.Until = zone.From + (steady ? 60000 : 1000);
+        zone.OffsetMSecs = qint64(offset) * 1000;
+        zone.Generation = generation;
+    }
+    return utcMSecs + zone.OffsetMSecs;
+}
 } // namespace
 
 void SetClock(TClockFunction clock) {
     Clock() = std::move(clock);
+    ZoneGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 TDateTime Now() {
     if (Clock())
         return Clock()();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
+    const qint64 local = LocalMSecs(QDateTime::currentMSecsSinceEpoch());
+    constexpr qint64 day = 86400000;
+    const qint64 days = local >= 0 ? local / day : -((day - 1 - local) / day);
+    const qint64 msecs = local - days * day;
+    const QDate d = QDate(1970, 1, 1).addDays(days);
     return EncodeDate(d.year(), d.month(), d.day()) +
-           EncodeTime(t.hour(), t.minute(), t.second(), t.msec());
+           EncodeTime(int(msecs / 3600000), int(msecs / 60000 % 60), int(msecs / 1000 % 60),
+                      int(msecs % 1000));
 }
 
 TDateTime Date() {

@@ -96,7 +96,8 @@ int DaysInAMonth(int year, int month);
 
 // The clock behind Now/Date/Time; tests pin it.
 using TClockFunction = std::function<TDateTime()>;
-void SetClock(TClockFunction clock); // an empty function restores the system clock
+// An empty function restores the system clock; either way the time zone is read again.
+void SetClock(TClockFunction clock);
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();

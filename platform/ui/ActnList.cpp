@@ -410,6 +410,9 @@ void TIdlePump::Reset() {
 void TIdlePump::SetFirstUpdateHook(std::function<void()> hook) {
     FFirstUpdateHook = std::move(hook);
     FFirstUpdateDone = false;
+    // The first update comes the first time the queue empties, as after a
+    // window is shown, not with the first input or timer.
+    FPending = FFirstUpdateHook != nullptr;
 }
 
 bool TIdlePump::eventFilter(QObject*, QEvent* event) {

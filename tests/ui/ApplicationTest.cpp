@@ -12,12 +12,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
+
+// Whether a modal loop still runs after the test's application loop ended: a
+// quit request left behind by it would end every later loop (each modal
+// dialog) the moment it starts.
+bool ModalLoopsRunAfterwards() {
+    QCoreApplication::processEvents();
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(1); });
+    return loop.exec() == 1;
+}
 
 TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
     TApplication& app = TestApp();
@@ -31,14 +42,23 @@ TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
     form->ThemeAction = [] {};
     form->show();
     bool shown = false;
+    // The user closes the main window, the last one: the program's loop ends.
     QTimer::singleShot(0, [&] {
         shown = form->isVisible();
-        app.quit();
+        form->close();
     });
+    // A window another test left open would keep the loop running; the timer
+    // goes with the test, so it cannot end a later test's loop.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &app, [&app] { app.exit(1); });
+    giveUp.start(10000);
     EXPECT_EQ(app.exec(), 0);
     EXPECT_TRUE(shown);
+    EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), "Courtnote");
     form.reset();
+    EXPECT_TRUE(ModalLoopsRunAfterwards());
     FreeCNSettings();
     SetProgramFolder(QString());
 }
@@ -69,9 +89,12 @@ TEST(Application, ExceptionsFromEventHandlersReachTheHandlerAndAbortIsSilent) {
     // Each click is its own event, so each exception leaves through notify().
     for (int i = 0; i < 3; ++i)
         QTimer::singleShot(0, &button, [&] { button.click(); });
-    QTimer::singleShot(0, &app, [&] { app.quit(); });
+    // Ends the loop and nothing else: quit() would also ask every open window
+    // (another test's) to close, and leave a second quit request behind.
+    QTimer::singleShot(0, &app, [&] { app.exit(0); });
     EXPECT_EQ(app.exec(), 0);
     app.SetExceptionHandler({});
+    EXPECT_TRUE(ModalLoopsRunAfterwards());
 
     EXPECT_EQ(clicks, 3);
     ASSERT_EQ(seen.size(), 2);

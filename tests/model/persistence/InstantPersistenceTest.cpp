@@ -48,6 +48,38 @@ TEST_F(InstantFramework, AttributesFollowTheMemberMap) {
               "EInstantError: Class ttestitem already registered");
 }
 
+// The member map is kept per class, but only once the class's ancestors are
+// all there: a class registered before its parent gets the parent's
+// attributes when the parent comes.
+TEST_F(InstantFramework, AClassRegisteredBeforeItsParentGetsItsAttributesLater) {
+    const auto attribute = [](const char* name) {
+        TInstantAttributeMetadata a;
+        a.Name = name;
+        a.AttributeType = TInstantAttributeType::atInteger;
+        return a;
+    };
+    const auto names = [](const QString& cls) {
+        QStringList list;
+        for (const TInstantAttributeMetadata* a : GetInstantClass(cls)->MemberMap())
+            list << a->Name;
+        return list;
+    };
+    static const bool childRegistered = [&] {
+        RegisterInstantClass<TInstantObject>("TLateChild", "TLateParent", {attribute("Own")});
+        return true;
+    }();
+    ASSERT_TRUE(childRegistered);
+    if (!FindInstantClass("TLateParent")) {
+        EXPECT_EQ(names("TLateChild"), QStringList{"Own"});
+        RegisterInstantClass<TInstantObject>("TLateParent", "TInstantObject",
+                                             {attribute("Inherited"), attribute("own")});
+    }
+    // Twice: built, then kept.
+    for (int read = 0; read < 2; ++read)
+        EXPECT_EQ(names("TLateChild"), (QStringList{"Own", "Inherited"}));
+    EXPECT_EQ(names("TLateParent"), (QStringList{"Inherited", "own"}));
+}
+
 TEST_F(InstantFramework, DefaultsComeFromTheModel) {
     auto obj = NewObject("TTestAll");
     EXPECT_TRUE(obj->Attribute<TInstantBoolean>("Active")->Value());

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QThread>
+
 #include <cmath>
+#include <ctime>
 #include <ostream>
 
 // Readable failure messages.
@@ -121,6 +125,91 @@ TEST_F(SysUtilsTest, ClockIsInjectable) {
     EXPECT_EQ(Time(), EncodeTime(10, 0, 0, 0));
     SetClock({});
     EXPECT_GT(Now(), EncodeDate(2020, 1, 1));
+}
+
+// The system clock's local time as the C library converts it at each call.
+TDateTime LocalTimeConvertedNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return EncodeDate(d.year(), d.month(), d.day()) +
+           EncodeTime(t.hour(), t.minute(), t.second(), t.msec());
+}
+
+// The process's zone, set by a POSIX rule, and the zone the test found put back.
+class TZoneScope {
+public:
+    TZoneScope() : FHad(qEnvironmentVariableIsSet("TZ")), FSaved(qgetenv("TZ")) {}
+    ~TZoneScope() {
+        if (FHad)
+            qputenv("TZ", FSaved);
+        else
+            qunsetenv("TZ");
+        tzset();
+        SetClock({});
+    }
+    TZoneScope(const TZoneScope&) = delete;
+    TZoneScope& operator=(const TZoneScope&) = delete;
+    static void Set(const QByteArray& rule) {
+        qputenv("TZ", rule);
+        tzset();
+        SetClock({});
+    }
+
+private:
+    bool FHad;
+    QByteArray FSaved;
+};
+
+// Now() lies between two conversions made around it.
+void ExpectNowBetweenConversions() {
+    const TDateTime before = LocalTimeConvertedNow();
+    const TDateTime now = Now();
+    const TDateTime after = LocalTimeConvertedNow();
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
+    EXPECT_LT(after - before, 1.0 / 86400); // under a second apart
+}
+
+TEST(SystemClock, IsTheLocalTimeOfTheZoneWhateverItsOffset) {
+    const TZoneScope zone;
+    // Whole hours, half and quarter hours, both signs, dates a day off UTC's,
+    // and rules with daylight saving time.
+    for (const char* rule :
+         {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "NST3:30NDT,M3.2.0,M11.1.0", "<+0545>-5:45",
+          "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45", "<-12>12", "<+14>-14"}) {
+        SCOPED_TRACE(rule);
+        TZoneScope::Set(rule);
+        ExpectNowBetweenConversions();
+        // Read again from what is kept.
+        ExpectNowBetweenConversions();
+    }
+}
+
+// The offset is kept between calls, but not across a change of it: a zone
+// whose daylight saving time starts in a second or two.
+TEST(SystemClock, FollowsTheOffsetThroughADaylightSavingChange) {
+    const TZoneScope zone;
+    const QDateTime change =
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 2, Qt::UTC);
+    const QTime at = change.time();
+    // Standard time is UTC; summer time, an hour on, starts at that second (day
+    // of the year from 0) and ends a hundred days later.
+    const QByteArray rule = QStringLiteral("<+00>0<+01>-1,%1/%2:%3:%4,%5/0")
+                                .arg(change.date().dayOfYear() - 1)
+                                .arg(at.hour())
+                                .arg(at.minute())
+                                .arg(at.second())
+                                .arg((change.date().dayOfYear() - 1 + 100) % 365)
+                                .toLatin1();
+    TZoneScope::Set(rule);
+    ExpectNowBetweenConversions();
+    const TDateTime before = Now();
+    while (QDateTime::currentDateTimeUtc() < change.addMSecs(50))
+        QThread::msleep(20);
+    ExpectNowBetweenConversions();
+    // An hour on, and the couple of seconds waited.
+    EXPECT_NEAR((Now() - before) * 24, 1.0, 5.0 / 3600);
 }
 
 // ---------------------------------------------------------------------------

@@ -311,6 +311,27 @@ void Spin(int ms) {
     loop.exec();
 }
 
+// The main window's first work (a game named on the command line) waits for
+// no input and no timer: it comes as soon as the queue first empties.
+TEST_F(TIdlePumpTest, TheFirstUpdateComesWhenTheQueueFirstEmpties) {
+    TActionList list;
+    TAction action;
+    list.AddAction(&action);
+    InitializeActions();
+    int hooks = 0;
+    TIdlePump::Instance().SetFirstUpdateHook([&] { ++hooks; });
+    bool beforeTimer = false;
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, [&] {
+        beforeTimer = hooks == 1;
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(beforeTimer);
+    Spin(20);
+    EXPECT_EQ(hooks, 1);
+}
+
 TEST_F(TIdlePumpTest, RunsWhenTheQueueEmptiesAfterInputNotOtherwise) {
     TForm form;
     auto* edit = new TEdit(&form);
