@@ -581,9 +581,10 @@ TEST_F(SysUtilsTest, FormatErrors) {
     const std::vector<std::pair<QString, std::vector<TVarRec>>> invalid = {
         {"%d", {"x"}}, {"%d", {1.5}}, {"%f", {1}},       {"%s", {1}}, {"%s", {true}}, {"%k", {1}},
         {"%", {1}},    {"abc %", {}}, {"%*d", {"x", 1}}, {"%p", {1}}, {"%5", {1}}};
-    for (const auto& [format, args] : invalid)
-        EXPECT_EQ(ConvertErrorOf([&] { Format(format, args); }),
-                  ("Format '" + format + "' invalid or incompatible with argument").toStdString());
+    for (const auto& entry : invalid)
+        EXPECT_EQ(
+            ConvertErrorOf([&] { Format(entry.first, entry.second); }),
+            ("Format '" + entry.first + "' invalid or incompatible with argument").toStdString());
     EXPECT_EQ(ConvertErrorOf([] { Format("%d and %d", {1}); }),
               "No argument for format '%d and %d'");
     EXPECT_EQ(ConvertErrorOf([] { Format("%2:d", {1, 2}); }), "No argument for format '%2:d'");
