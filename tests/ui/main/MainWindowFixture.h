@@ -4,11 +4,13 @@
 // user's settings in a temporary folder with the country "EUR", a fixed
 // 1920-pixel monitor and scripted dialogs; everything changed is put back.
 
+#include "controls/QVXLayoutControls.h"
 #include "model/CNConfig.h"
 #include "model/MScoring.h"
 #include "platform/os/Folders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Styles.h"
 #include "platform/ui/WinXCtrls.h"
 #include "ui/app/FBase.h"
 #include "ui/main/CNStartup.h"
@@ -56,6 +58,8 @@ protected:
             [](QWidget*, double& dpi, double& width, double& ratio) { dpi = width = ratio = 1.0; });
         FDialogs.emplace();
         FErrors.clear();
+        // The window puts the user's style and font on the whole program.
+        FAppFont = QApplication::font();
         TestApp().SetExceptionHandler([this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
@@ -71,6 +75,11 @@ protected:
         Form.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FDialogs.reset();
+        TStyleManager::SetStyle(TStyleManager::WindowsStyleName());
+        QApplication::setFont(FAppFont);
+        ResetLayoutControlsDefaults();
+        TfmMain::SetRestartLauncher({});
+        TfmMain::HelpInstalledSource() = {};
         TestApp().SetExceptionHandler({});
         SetMonitorScaleSource({});
         FreeCNSettings();
@@ -135,6 +144,7 @@ protected:
 private:
     QTemporaryDir FUser;
     QByteArray FConfigHome;
+    QFont FAppFont;
     std::optional<TScriptedDialogsScope> FDialogs;
     QStringList FErrors;
 };
