@@ -24,6 +24,8 @@ TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
     // The window loads its fonts from the program tree's images folder.
     SetProgramFolder(StagePath("bin"));
     FreeCNSettings();
+    const TStyleGuard style;
+    const TAppFontGuard font;
     auto form = CreateForm<TfmMain>();
     form->show();
     bool shown = false;
@@ -33,7 +35,8 @@ TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
     });
     EXPECT_EQ(app.exec(), 0);
     EXPECT_TRUE(shown);
-    EXPECT_EQ(form->windowTitle(), "Courtnote");
+    // The title and the version numbers (none read here: no splash showed).
+    EXPECT_EQ(form->windowTitle(), QCoreApplication::applicationName() + " 0.0.0");
     form.reset();
     FreeCNSettings();
     SetProgramFolder(QString());

@@ -28,6 +28,7 @@
 #include "ui/input/FInput.h"
 #include "ui/main/FMainModern.h"
 
+#include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,8 @@ const std::function<TTranslated()> TranslatedForms[] = {
     [] {
         SetProgramFolder(StagePath("bin"));
         FreeCNSettings();
+        const TStyleGuard style;
+        const TAppFontGuard font;
         TTranslated made = MakeTranslated<TfmMain>();
         FreeCNSettings();
         SetProgramFolder(QString());

@@ -19,6 +19,7 @@
 #include "support/DialogsTesting.h"
 #include "support/GameBuilder.h"
 #include "support/MouseInput.h"
+#include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,8 @@ protected:
         FDialogs.emplace();
         FErrors.clear();
         // The window puts the user's style and font on the whole program.
-        FAppFont = QApplication::font();
+        FStyle.emplace();
+        FAppFont.emplace();
         TestApp().SetExceptionHandler([this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
@@ -75,8 +77,8 @@ protected:
         Form.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FDialogs.reset();
-        TStyleManager::SetStyle(TStyleManager::WindowsStyleName());
-        QApplication::setFont(FAppFont);
+        FAppFont.reset();
+        FStyle.reset();
         ResetLayoutControlsDefaults();
         TfmMain::SetRestartLauncher({});
         TfmMain::HelpInstalledSource() = {};
@@ -92,6 +94,8 @@ protected:
 
     // The client panel made exactly that wide.
     void SetClientWidth(int width) {
+        // Sized by hand: the window is maximised when it is created.
+        Form->setWindowState(Qt::WindowNoState);
         Form->resize(Form->width() + width - Form->paClient->width(), 800);
         QCoreApplication::processEvents();
         ASSERT_EQ(Form->paClient->width(), width);
@@ -144,7 +148,8 @@ protected:
 private:
     QTemporaryDir FUser;
     QByteArray FConfigHome;
-    QFont FAppFont;
+    std::optional<TStyleGuard> FStyle;
+    std::optional<TAppFontGuard> FAppFont;
     std::optional<TScriptedDialogsScope> FDialogs;
     QStringList FErrors;
 };
