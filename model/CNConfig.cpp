@@ -325,8 +325,7 @@ TCNRegistry::TCNRegistry()
         readInt("FontHeight", height);
     SetFontHeight(height);
 
-    FStyleName = has("Style") ? s.value(QStringLiteral("Style")).toString()
-                              : QStringLiteral("Windows10 BlackPearl");
+    FStyleName = has("Style") ? s.value(QStringLiteral("Style")).toString() : DefaultStyleName();
 
     ResetDefaultColors(false);
     for (int role = caNeutral; role <= caFoul; ++role) {

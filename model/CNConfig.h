@@ -142,6 +142,8 @@ public:
     TColor FontColor() const { return FFontColor; }
     void SaveFont();
 
+    // The style of a first start, and of a stored style that is not one of ours.
+    static QString DefaultStyleName() { return QStringLiteral("Windows10 BlackPearl"); }
     QString StyleName() const { return FStyleName; }
     void SetStyleName(const QString& value);
     // Whether a style was ever stored (else StyleName is the default).

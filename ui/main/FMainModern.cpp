@@ -21,9 +21,11 @@
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/Styles.h"
 #include "platform/ui/WinXCtrls.h"
 #include "ui/analysis/FAnalisi.h"
 #include "ui/analysis/FCronologiaPartita.h"
+#include "ui/analysis/FVCLThemeSelector.h"
 #include "ui/app/CNFormActions.h"
 #include "ui/app/FProgress.h"
 #include "ui/court/CNCourtLayout.h"
@@ -195,6 +197,8 @@ TfmMain::TfmMain(QWidget* owner) : TfmBase(owner), FDocument(std::make_unique<TC
     }
     LoadFontResource(DotMatrixFontFileName);
 
+    ThemeAction = [this] { ChooseTheme(); };
+
     // Every key reaches the window before the focused control.
     qApp->installEventFilter(this);
     // The first start's work (theme, samples, command-line game) once the window is up.
@@ -212,6 +216,7 @@ TfmMain::TfmMain(QWidget* owner) : TfmBase(owner), FDocument(std::make_unique<TC
 
 void TfmMain::FormCreate(QObject* sender) {
     TfmBase::FormCreate(sender);
+    ApplyStyle();
     // After the translation: these captions are the program's, not the design's.
     UpdateSingleTeamCaptions();
     ResetBackgrounds();
@@ -1403,6 +1408,33 @@ void TfmMain::ShowRecentGames() {
     MenuTimer->SetEnabled(false);
     const QPoint at = SVMenu->mapToGlobal(QPoint(SVMenu->width(), 0));
     pmRecent->Popup(at.x(), at.y());
+}
+
+// ---------------------------------------------------------------------------
+// Theme
+
+void TfmMain::ApplyStyle() {
+    TCNRegistry* registry = GetCNRegistry();
+    // A name from an older program or edited by hand would stop the start.
+    if (!TStyleManager::IsValidStyle(registry->StyleName()))
+        registry->SetStyleName(TCNRegistry::DefaultStyleName());
+    TStyleManager::SetStyle(registry->StyleName());
+    for (TIconFontImageList* icons : findChildren<TIconFontImageList*>())
+        UpdateIconColorsForStyle(icons);
+    UpdateFramesGUI();
+}
+
+void TfmMain::ChooseTheme() {
+    TCNRegistry* registry = GetCNRegistry();
+    const bool stored = registry->HasStyle();
+    QString styleName = registry->StyleName();
+    if (ShowThemeSelector(styleName, true, 4, 3))
+        registry->SetStyleName(styleName);
+    else if (stored)
+        return;
+    else
+        registry->SetStyleName(TStyleManager::ActiveStyleName());
+    ApplyStyle();
 }
 
 // ---------------------------------------------------------------------------

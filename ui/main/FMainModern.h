@@ -260,6 +260,15 @@ public:
     // The theme selector, run at the first start when no theme was chosen.
     std::function<void()> ThemeAction;
 
+    // The stored style on every window, icon lists and frames; a stored name
+    // that is not one of ours gives way to the default, which is stored.
+    void ApplyStyle();
+    // The theme selector ("Windows" left out, 4 columns, 3 rows); OK stores
+    // and applies the style chosen. Cancel changes nothing, except when no
+    // style was ever stored: then the current one is, so that the question
+    // comes once.
+    void ChooseTheme();
+
     // Closing the window: the game is saved or let go first; a cancel (or a
     // save that fails) keeps window, game and auto-save.
     bool CloseQuery() override;
