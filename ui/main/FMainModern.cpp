@@ -216,7 +216,6 @@ TfmMain::TfmMain(QWidget* owner) : TfmBase(owner), FDocument(std::make_unique<TC
 
 void TfmMain::FormCreate(QObject* sender) {
     TfmBase::FormCreate(sender);
-    ApplyStyle();
     // After the translation: these captions are the program's, not the design's.
     UpdateSingleTeamCaptions();
     ResetBackgrounds();
@@ -969,7 +968,6 @@ void TfmMain::ClearActiveFrames() {
 namespace {
 
 constexpr int HelpContextContents = 100;
-const QString DefaultStyleName = QStringLiteral("Windows10 BlackPearl");
 
 // The menu pane, category by category, entry by entry; a row without an
 // action is the "Recent games..." entry.
@@ -1148,6 +1146,7 @@ void TfmMain::BuildFileActions() {
         MenuTimer->SetEnabled(false);
         SVMenu->SetOpened(!SVMenu->Opened());
     };
+    acAppereanceNew->OnExecute = [this](TBasicAction*) { ChooseTheme(); };
     acTuttoSchermo->OnExecute = [this](TBasicAction*) { SetFullScreen(!FFullScreen); };
     acSettings->OnExecute = [this](TBasicAction*) {
         SettingsTimer->SetEnabled(false);
@@ -1412,17 +1411,6 @@ void TfmMain::ShowRecentGames() {
 
 // ---------------------------------------------------------------------------
 // Theme
-
-void TfmMain::ApplyStyle() {
-    TCNRegistry* registry = GetCNRegistry();
-    // A name from an older program or edited by hand would stop the start.
-    if (!TStyleManager::IsValidStyle(registry->StyleName()))
-        registry->SetStyleName(TCNRegistry::DefaultStyleName());
-    TStyleManager::SetStyle(registry->StyleName());
-    for (TIconFontImageList* icons : findChildren<TIconFontImageList*>())
-        UpdateIconColorsForStyle(icons);
-    UpdateFramesGUI();
-}
 
 void TfmMain::ChooseTheme() {
     TCNRegistry* registry = GetCNRegistry();
@@ -1982,9 +1970,9 @@ void TfmMain::ApplyStyle() {
     // A stored name that is none of ours (another version, a hand edit) must
     // not keep the program from starting.
     if (!TStyleManager::IsValidStyle(registry->StyleName()))
-        registry->SetStyleName(DefaultStyleName);
+        registry->SetStyleName(TCNRegistry::DefaultStyleName());
     TStyleManager::SetStyle(registry->StyleName());
-    for (TIconFontImageList* icons : {FIcons, FMenuIcons})
+    for (TIconFontImageList* icons : findChildren<TIconFontImageList*>())
         UpdateIconColorsForStyle(icons);
     // The actions hold a copy of their picture: taken again in the new colours.
     for (TActionList* list : {ActionList, ActionListSettings})

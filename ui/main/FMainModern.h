@@ -327,9 +327,6 @@ public:
     // Enables every action of both lists for the window's state.
     void UpdateActions();
 
-    // The registry's style on the whole program (the default one when the
-    // stored name is none of ours), the icons recoloured, the frames redrawn.
-    void ApplyStyle();
     void ApplyScreenFonts();
     void UpdateTitleFonts();
     // With a page: shows it in the settings pane (opened when open is set);
