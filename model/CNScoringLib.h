@@ -16,7 +16,15 @@ void BeforeFileAction();
 QString GetExePath();
 // The help folder's start page.
 QString GetHelpFileName();
-// Opens the help page of a context number (the start page when it has none).
+// True when help pages are installed: the start page of the language's help
+// folder or of the English one exists. Without them Help is disabled.
+bool HelpInstalled();
+// The page that opens for a context number: the language's page, else the
+// English one, else the start page (the language's, else the English one);
+// empty when no help is installed.
+QString HelpPageOf(int helpContext);
+// Opens HelpPageOf(helpContext) with the desktop's browser (through the shell
+// opener, which tests replace); with no help installed it says so.
 void ShowHelpContext(int helpContext);
 QString GetImagesPath();
 // Opens the file with the desktop's default application (never a program).

@@ -72,7 +72,9 @@ TfmAnalisi::TfmAnalisi(QWidget* owner) : TfmBase(owner) {
     CreateFormActions(this, ActionList, ActionRows, Images);
     acClose->OnExecute = [this](TBasicAction*) { SetModalResult(mrCancel); };
     acPrint->OnExecute = [this](TBasicAction*) { PrintedChart()->ShowPrintPreview(); };
-    acHelp->OnExecute = [](TBasicAction*) { ShowHelpContext(HelpContextAnalysis); };
+    acHelp->OnExecute = [this](TBasicAction*) { ShowHelpContext(HelpContext()); };
+    AddHelpAction(acHelp);
+    SetHelpContext(HelpContextAnalysis);
 
     const auto makeExposer = [this](const char* name, TQVInstantExposer*& exposer,
                                     TDataSource*& source, TInputExposer which) {

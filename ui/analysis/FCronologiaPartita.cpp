@@ -96,7 +96,9 @@ TfmCronologiaPartita::TfmCronologiaPartita(QWidget* owner) : TfmBase(owner) {
     ActionList->setObjectName(QStringLiteral("ActionList"));
     CreateFormActions(this, ActionList, ActionRows, Images);
     acClose->OnExecute = [this](TBasicAction*) { SetModalResult(mrCancel); };
-    acHelp->OnExecute = [this](TBasicAction*) { ShowHelpContext(HelpContextChronology); };
+    acHelp->OnExecute = [this](TBasicAction*) { ShowHelpContext(HelpContext()); };
+    AddHelpAction(acHelp);
+    SetHelpContext(HelpContextChronology);
     // Printing the history has no design yet.
     acPrint->SetEnabled(false);
 

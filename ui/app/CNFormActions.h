@@ -22,8 +22,12 @@ class TQVXBitBtn;
 class TSpeedButton;
 
 // Help contexts (pages of the help folder).
+constexpr int HelpContextContents = 100;
 constexpr int HelpContextDocumentExport = 130;
+constexpr int HelpContextMainWindow = 1030;
 constexpr int HelpContextReset = 1085;
+constexpr int HelpContextPlayerFrame = 1120;
+constexpr int HelpContextBenchRow = 1130;
 constexpr int HelpContextPlayerInactive = 1200;
 constexpr int HelpContextTimerRefine = 1210;
 constexpr int HelpContextFoExport = 1240;

@@ -1,14 +1,20 @@
 #include "ui/app/FBase.h"
 
+#include "model/CNConsts.h"
+#include "model/CNScoringLib.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Layout.h"
 #include "ui/app/CNFormUtils.h"
 
+#include <QKeyEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
 
 namespace {
+
+constexpr TShortCut HelpShortCut = 0x70; // F1
 
 TMonitorScaleSource& CurrentScaleSource() {
     static TMonitorScaleSource source;
@@ -61,6 +67,40 @@ void TfmBase::Loaded() {
     ScaleForPPI(96);
     if (!NoTranslateForm)
         FormTranslator()->DoFormTranslation();
+    // After the translation, which would give the design hint back.
+    if (!FHelpActions.isEmpty() && !HelpInstalled())
+        for (TAction* action : std::as_const(FHelpActions)) {
+            action->SetEnabled(false);
+            action->SetHint(CNConsts::HELP_NOT_INSTALLED());
+        }
+}
+
+void TfmBase::AddHelpAction(TAction* action) {
+    FHelpActions << action;
+}
+
+int TfmBase::FocusedHelpContext() const {
+    // The form's focused control, kept while another window is active.
+    for (const QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
+        const int context = w->property("HelpContext").toInt();
+        if (context != 0)
+            return context;
+    }
+    return FHelpContext;
+}
+
+void TfmBase::keyPressEvent(QKeyEvent* event) {
+    // Key events come here once the focused control left them: an action with
+    // F1 for short cut took it already, or is disabled and keeps it.
+    if (event->key() != Qt::Key_F1 || event->modifiers() != Qt::NoModifier) {
+        TForm::keyPressEvent(event);
+        return;
+    }
+    for (const TAction* action : findChildren<TAction*>())
+        if (action->ShortCut() == HelpShortCut)
+            return;
+    if (const int context = FocusedHelpContext(); context != 0)
+        ShowHelpContext(context);
 }
 
 void TfmBase::ScaleForPPI(int newPPI) {

@@ -33,8 +33,11 @@ void MonitorScale(QWidget* form, double& dpiFactor, double& widthFactor, double&
 // The pixels per inch a scaling to newPPI becomes on a monitor of that density.
 int MonitorScaledPPI(int newPPI, double monitorDensity);
 
+class TAction;
+
 class TfmBase : public TForm {
     Q_OBJECT
+    Q_PROPERTY(int HelpContext READ HelpContext WRITE SetHelpContext)
 public:
     explicit TfmBase(QWidget* owner = nullptr);
     ~TfmBase() override;
@@ -56,12 +59,25 @@ public:
     // of the monitor that holds it.
     virtual void ScaleForPPI(int newPPI);
 
+    // The help page F1 opens (0: none). F1 belongs to an action of the form
+    // that has it for short cut; otherwise it opens the help context of the
+    // focused control or of its nearest parent that has one, the form's last.
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int value) { FHelpContext = value; }
+    // The help context F1 opens now (0: none).
+    int FocusedHelpContext() const;
+
 protected:
     // One level of the definition is complete: the form takes the level's
     // name and the level gets its translation file.
     void ReadState(const QString& levelName);
     void Loaded() override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // An action that opens help: with no help installed it is disabled and
+    // its hint says so (set once the form is translated).
+    void AddHelpAction(TAction* action);
 
     // The designed handlers of OnCreate and OnShow, empty here; overrides call
     // the inherited one first.
@@ -74,5 +90,7 @@ private:
     double FWidthScale = 1.0;
     double FMonitorDensity = 1.0;
     int FCurrentPPI = 96;
+    int FHelpContext = 0;
+    QList<TAction*> FHelpActions; // owned by the form's action lists
     QMetaObject::Connection FScreenChange;
 };

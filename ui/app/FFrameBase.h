@@ -11,6 +11,8 @@
 
 class TfrBase : public TFrame {
     Q_OBJECT
+    // The help page F1 opens while a control of the frame has the focus (0: the form's).
+    Q_PROPERTY(int HelpContext READ HelpContext WRITE SetHelpContext)
 public:
     explicit TfrBase(QWidget* parent = nullptr);
     ~TfrBase() override;
@@ -20,6 +22,9 @@ public:
 
     // Set by a descendant's constructor: the frame keeps its design texts.
     bool NoTranslateForm = false;
+
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int value) { FHelpContext = value; }
 
     // The frame is being let go and waits for its deletion: out of sight,
     // deaf to input, and its action lists never updated again.
@@ -34,4 +39,5 @@ protected:
 
 private:
     TFormTranslatorVCL* FFormTranslator = nullptr; // owned by the frame
+    int FHelpContext = 0;
 };

@@ -143,7 +143,8 @@ TfmMappaTiro::TfmMappaTiro(QWidget* owner) : TfmBase(owner) {
     ConfermaTiroAction->OnExecute = [this](TBasicAction*) { SetModalResult(mrOk); };
     AnnullaTiroAction->OnExecute = [this](TBasicAction*) { SetModalResult(mrCancel); };
     ChiudiMappaAction->OnExecute = [this](TBasicAction*) { SetModalResult(mrCancel); };
-    AiutoAction->OnExecute = [this](TBasicAction*) { ShowHelpContext(FHelpContext); };
+    AiutoAction->OnExecute = [this](TBasicAction*) { ShowHelpContext(HelpContext()); };
+    AddHelpAction(AiutoAction);
 
     PlayerPanel = NewPanel(this, "PlayerPanel", alTop);
     PlayerPanel->SetHeight(155);
@@ -267,7 +268,7 @@ void TfmMappaTiro::SetPlayer(TCNPlayer* value) {
     if (!value)
         return;
     FFramePlayer = CreatePlayerHeader(value);
-    FHelpContext = HelpContextPlayerShotMap;
+    SetHelpContext(HelpContextPlayerShotMap);
 }
 
 void TfmMappaTiro::SetTeam(TCNTeam* value) {
@@ -277,7 +278,7 @@ void TfmMappaTiro::SetTeam(TCNTeam* value) {
         return;
     FFrameSquadra = TfmRiepilogoSquadra::CreateForSquadra(value, PlayerPanel);
     FFrameSquadra->Assign(value);
-    FHelpContext = HelpContextTeamShotMap;
+    SetHelpContext(HelpContextTeamShotMap);
 }
 
 TCNGame* TfmMappaTiro::ShownGame() const {

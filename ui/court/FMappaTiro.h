@@ -76,7 +76,6 @@ public:
     // A new symbol size places the symbols again.
     void SetPercSizeTiro(int value);
     bool ReadOnly() const { return FReadOnly; }
-    int HelpContext() const { return FHelpContext; }
     // The court picture loaded last (empty before any).
     QString PictureFileName() const { return FPictureFileName; }
     const TCoordsInfo& CoordsInfo() const { return *FCoordsInfo; }
@@ -121,7 +120,6 @@ private:
     TInstantRef<TCNShoot> FTiro;
     TTiroImage* FTiroImage = nullptr; // held by MappaPanel
     int FPercSizeTiro = 4;
-    int FHelpContext = 0;
     QString FPictureFileName;
     bool FWasShown = false;
     // Held while the confirmation delay runs: the user's input is eaten.

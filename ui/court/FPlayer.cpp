@@ -294,6 +294,7 @@ TfmPlayer::TfmPlayer(QWidget* owner) : TfrBase(owner) {
         SetWidgetColors(Box(QLatin1String(name)), GetBtnHighlightColor(),
                         StyledColor(clWindowText));
     ForwardMouseMoves();
+    SetHelpContext(HelpContextPlayerFrame);
     ReadState(QStringLiteral("fmPlayer"));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/Variants.h"
 #include "platform/ui/StdCtrls.h"
+#include "ui/app/CNFormActions.h"
 #include "ui/app/CNFormUtils.h"
 
 #include <QFileInfo>
@@ -153,6 +154,7 @@ TfmRiepilogoSquadra::TfmRiepilogoSquadra(QWidget* parent) : TfrBase(parent) {
     // The frame is the border's size + 2.
     resize(Bordo->width() + 2, Bordo->height() + 2);
     LastImageName = QStringLiteral("xxx");
+    SetHelpContext(HelpContextPlayerFrame);
     ReadState(QStringLiteral("fmRiepilogoSquadra"));
 }
 

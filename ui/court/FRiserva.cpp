@@ -101,6 +101,7 @@ TfmRiserva::TfmRiserva(QWidget* owner) : TfrBase(owner) {
     }
     setMouseTracking(true);
     installEventFilter(this);
+    SetHelpContext(HelpContextBenchRow);
     ReadState(QStringLiteral("fmRiserva"));
 }
 

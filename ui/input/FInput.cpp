@@ -283,6 +283,7 @@ void TfmInput::BuildActions() {
     acLoad->OnExecute = run([this] { LoadFile(); });
     acSave->OnExecute = run([this] { SaveFile(); });
     acHelp->OnExecute = run([this] { ShowHelpContext(InputPageOf(FCurrentContext).HelpContext); });
+    AddHelpAction(acHelp);
     alInput->OnUpdate = [this](TBasicAction*, bool& handled) {
         UpdateActions();
         handled = true;

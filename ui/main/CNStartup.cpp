@@ -170,7 +170,10 @@ void StartPlatform() {
     UseUiFont();
     // A designed icon name missing from the icon font stops a debug build here.
     CheckProgramIconNames();
-    SetBuiltInDialogService(std::make_unique<TQtDialogService>());
+    auto dialogs = std::make_unique<TQtDialogService>();
+    // The messages' Help buttons open the program's help pages.
+    dialogs->SetHelpHandler(ShowHelpContext);
+    SetBuiltInDialogService(std::move(dialogs));
     InstallBeep();
     InitializeActions();
     // Only when a test driver asks for it through the environment.

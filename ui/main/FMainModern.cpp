@@ -187,6 +187,7 @@ TfmMain::TfmMain(QWidget* owner) : TfmBase(owner), FDocument(std::make_unique<TC
     SetClientWidth(1200);
     SetClientHeight(760);
     setMinimumSize(900, 600);
+    SetHelpContext(HelpContextMainWindow);
     BuildComponents();
 
     // The fonts of the images folder: without them the scoreboard and the
