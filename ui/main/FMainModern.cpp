@@ -968,8 +968,6 @@ void TfmMain::ClearActiveFrames() {
 
 namespace {
 
-constexpr int HelpContextContents = 100;
-
 // The menu pane, category by category, entry by entry; a row without an
 // action is the "Recent games..." entry.
 struct TMenuRow {
@@ -1140,7 +1138,12 @@ void TfmMain::BuildFileActions() {
             MostraPartita(Partita()->Team(), Partita()->Opponents());
     };
     actnRiepilogoMappe->OnExecute = [this](TBasicAction*) { MostraMappaSquadra(); };
-    acHelp->OnExecute = [](TBasicAction*) { ShowHelpContext(HelpContextContents); };
+    // The contents, unless a control with a page of its own (a player frame) has the focus.
+    acHelp->OnExecute = [this](TBasicAction*) {
+        const int focused = FocusedHelpContext();
+        ShowHelpContext(focused != HelpContext() ? focused : HelpContextContents);
+    };
+    AddHelpAction(acHelp);
     acInfo->OnExecute = [this](TBasicAction*) { ShowAbout(); };
     acMenu->OnExecute = [this](TBasicAction*) {
         CloseSettings();
@@ -1191,7 +1194,7 @@ TMainWindowState TfmMain::CommandState() const {
     state.DoubleTeam = game && game->DoubleTeam();
     state.Started = game && game->StatusEnum() != spDaSvolgere;
     state.OwnShotMap = game && game->UseShootingMap();
-    state.HelpInstalled = !HelpInstalledSource() || HelpInstalledSource()();
+    state.HelpInstalled = HelpInstalledSource() ? HelpInstalledSource()() : HelpInstalled();
     state.PdfUsable = FPdfEngineUsable && bool(ExportEngines().Pdf);
     state.OfficeUsable = bool(ExportEngines().OpenOffice);
     return state;

@@ -1,5 +1,5 @@
-// Help from the main window: F1 opens the installed page of the main window,
-// or of the player frame that has the focus.
+// Help from the main window: F1 (the Help menu's Contents) opens the contents
+// page, or the page of the player frame that has the focus.
 
 #include "MainWindowFixture.h"
 
@@ -10,7 +10,7 @@
 
 #include <QUrl>
 
-TEST_F(MainWindowTest, F1OpensTheMainWindowsHelpPageOrTheFocusedFramesOne) {
+TEST_F(MainWindowTest, F1OpensTheContentsOrTheFocusedFramesPage) {
     QStringList opened;
     TShellOpener previous = SetShellOpener([&](const QUrl& url) {
         opened << url.toLocalFile();
@@ -18,10 +18,14 @@ TEST_F(MainWindowTest, F1OpensTheMainWindowsHelpPageOrTheFocusedFramesOne) {
     });
     const TScopeExit restore([&] { SetShellOpener(std::move(previous)); });
     // The staged program tree carries the help pages.
-    const QString page = StagePath("Help/ENG/1030.html");
+    const QString page = StagePath("Help/ENG/100.html");
     ASSERT_TRUE(QFileInfo::exists(page));
+    // F1 is the Contents entry's key: the window's shortcut runs it.
+    ASSERT_EQ(Form->acHelp->ShortCut(), 112);
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->acHelp->Enabled());
 
-    Press(Form.get(), Qt::Key_F1, 67);
+    Form->acHelp->Execute();
 
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(QFileInfo(opened[0]).canonicalFilePath(), QFileInfo(page).canonicalFilePath());
@@ -35,7 +39,7 @@ TEST_F(MainWindowTest, F1OpensTheMainWindowsHelpPageOrTheFocusedFramesOne) {
     ASSERT_NE(frame, nullptr);
     frame->bbEsce->setFocus();
     ASSERT_EQ(Form->focusWidget(), frame->bbEsce);
-    Press(Form.get(), Qt::Key_F1, 67);
+    Form->acHelp->Execute();
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(QFileInfo(opened[1]).fileName(), "1120.html");
 }
