@@ -1574,6 +1574,8 @@ TfmMain::TRestartLauncher TfmMain::SetRestartLauncher(TRestartLauncher launcher)
 
 void TfmMain::BuildMenuPane() {
     catMenuItems = MakeCategoryButtons(SVMenu, "catMenuItems");
+    // Eighteen entries under five headings: as much of the menu in view as can be.
+    catMenuItems->SetButtonHeight(32);
     // Its one picture without an action: the recent games'.
     FMenuImages = new TImageList(this);
     FMenuImages->SetSize(FMenuIcons->Size(), FMenuIcons->Size());

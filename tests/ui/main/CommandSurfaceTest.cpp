@@ -588,4 +588,19 @@ TEST_F(CommandSurfaceTest, TheTeamShotMapAsksForTheTeamOnlyWhenTheOpponentsAreMa
     }
 }
 
+TEST_F(CommandSurfaceTest, TheThemeButtonChoosesAndTheFirstStartsCancelStillStoresTheStyle) {
+    ASSERT_FALSE(GetCNRegistry()->HasStyle());
+    // The first start asks; a cancel stores the style shown, so it is asked once.
+    Dialogs().RunForm("VCLThemeSelectorForm", mrCancel, [](QWidget*) {});
+    ASSERT_TRUE(Form->ThemeAction);
+    Form->ThemeAction();
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_TRUE(GetCNRegistry()->HasStyle());
+    EXPECT_EQ(GetCNRegistry()->StyleName(), TStyleManager::ActiveStyleName());
+    // The theme button runs the same selector.
+    Dialogs().RunForm("VCLThemeSelectorForm", mrCancel, [](QWidget*) {});
+    Form->acAppereanceNew->Execute();
+    EXPECT_TRUE(Dialogs().AllAnswered());
+}
+
 } // namespace
