@@ -7,6 +7,8 @@
 
 #include "model/CNConfig.h"
 #include "platform/os/Folders.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ExtCtrls.h"
 #include "ui/main/CNStartup.h"
 #include "ui/main/FMainModern.h"
 
@@ -56,6 +58,8 @@ void BM_ColorsApplied(benchmark::State& state) {
     QTemporaryDir settings;
     auto form = WindowWithGame(settings);
     form->acColors->Execute();
+    const int frames = int(form->findChildren<QWidget*>().size());
+    state.counters["widgets"] = frames;
     TCNRegistry* registry = GetCNRegistry();
     const TColor made = registry->OKColor();
     for (auto _ : state) {
@@ -64,6 +68,7 @@ void BM_ColorsApplied(benchmark::State& state) {
         // that Apply has a colour to write back.
         form->LoadColorSettings();
         registry->SetOKColor(made ^ 0x00FFFF);
+        form->UpdateActions();
         state.ResumeTiming();
         form->acApplyColor->Execute();
         form->repaint();

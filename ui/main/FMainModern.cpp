@@ -1988,9 +1988,10 @@ void TfmMain::ApplyStyle() {
                     FIcons->IndexOf(action->ImageName()) >= 0 ? FIcons : FMenuIcons;
                 action->setIcon(icons->Icon(icons->IndexOf(action->ImageName())));
             }
-    for (int i = 0; i < FMenuImages->Count(); ++i)
-        FMenuImages->Replace(i, FMenuIcons->Pixmap(FMenuIcons->IndexOf(QStringLiteral("history"))));
-    catMenuItems->Rebuild();
+    // The recent games' entry has no action: its picture is redrawn by hand.
+    FMenuImages->Replace(RecentGamesItem->ImageIndex(),
+                         FMenuIcons->Pixmap(FMenuIcons->IndexOf(QStringLiteral("history"))));
+    RecentGamesItem->SetImageIndex(RecentGamesItem->ImageIndex());
     UpdateFramesGUI();
 }
 
