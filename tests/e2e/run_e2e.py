@@ -317,32 +317,17 @@ class Run:
         return self.wait(f"button {caption} of {window_cls}", find, timeout)
 
     def menu(self, top, item):
-        """Chooses an item of a main-menu entry; a bar too narrow for its
-        entries shows them in its extension pop-up first."""
-        def in_popup(entries, text):
-            return next((e for e in entries if e["kind"] == "action" and "MainMenu/" not in e["path"]
-                         and e["path"].endswith("/" + text)), None)
-        for attempt in range(3):
-            entries = self.wait("the menu bar", lambda es: [
-                e for e in es if "MainMenu" in e["path"] and e["kind"] in ("action", "widget")])
-            extension = next((e for e in entries if e["path"].endswith("qt_menubar_ext_button")),
-                             None)
-            bar = next((e for e in entries if e["kind"] == "action"
-                        and e["path"].endswith("MainMenu/" + top)), None)
-            # Entries that do not fit are behind the bar's extension button.
-            self.click_entry(extension or bar)
-            try:
-                entry = self.wait(f"menu item {item}",
-                                  lambda es: in_popup(es, item) or in_popup(es, top), timeout=3)
-                break
-            except Failure:
-                # A click that only closed a pop-up: once more.
-                if attempt == 2:
-                    raise
-        if entry["path"].endswith("/" + top):
-            self.click_entry(entry)
-            entry = self.wait(f"menu item {item}", lambda es: in_popup(es, item))
-        self.click_entry(entry)
+        """Chooses an entry of the menu pane: the menu button opens the pane,
+        whose entries are buttons under the headings of their categories."""
+        def entry_of(entries):
+            return next((e for e in entries if e["kind"] == "widget"
+                         and "/catMenuItems/" in e["path"] and e["w"] > 0
+                         and e["text"].replace("&", "") == item), None)
+        self.click_entry(self.widget("/btMenu"))
+        self.wait(f"menu entry {top} / {item}", entry_of)
+        # The pane slides open: its entries stand still once it is open.
+        time.sleep(0.6)
+        self.click_entry(self.wait(f"menu entry {top} / {item}", entry_of))
 
     def court_frames(self, box, entries=None):
         """The shown player frames of a court or bench box, top to bottom."""
