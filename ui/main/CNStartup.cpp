@@ -37,6 +37,7 @@
 #include "ui/app/FProgress.h"
 #include "ui/app/FSplash.h"
 #include "ui/court/FMappaTiro.h"
+#include "ui/main/FMainModern.h"
 
 #include <QApplication>
 
@@ -142,6 +143,11 @@ const TProcessWide ProcessWide[] = {
      [] { SetMonitorScaleSource({}); }},
     {"version numbers (0 until the splash shows) and their reader", "ui/app/FSplash",
      [] { SetVersionReader({}); }},
+    {"main window's restart launcher and help probe: the real ones", "ui/main/FMainModern",
+     [] {
+         TfmMain::SetRestartLauncher({});
+         TfmMain::HelpInstalledSource() = {};
+     }},
     {"progress window and progress hook", "ui/app/FProgress",
      [] {
          HideProgress();
