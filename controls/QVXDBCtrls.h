@@ -526,7 +526,7 @@ public:
     // Whether the record shown in a data row is marked.
     bool IsRowMarked(int row) const;
     // After the platform scaled the grid by M/D: on a frame, the titles follow the font.
-    void ChangeScale(int M, int D, bool isDpiChange);
+    void ChangeScale(int M, int D, bool isDpiChange) override;
 
 protected:
     void DefineFieldMap() override;

@@ -143,6 +143,8 @@ void ScaleChildren(QWidget* parent, int M, int D) {
         if (widget->testAttribute(Qt::WA_SetFont))
             ScaleFont(widget, M, D);
         ScaleChildren(widget, M, D);
+        if (TControl* control = AsControl(widget))
+            control->ChangeScale(M, D, true);
     }
 }
 
@@ -167,8 +169,10 @@ void ScaleBy(QWidget* root, int M, int D) {
     ScaleChildren(root, M, D);
     const int w = ScaleValue(root->width(), M, D);
     const int h = ScaleValue(root->height(), M, D);
-    if (TControl* control = AsControl(root))
+    if (TControl* control = AsControl(root)) {
         control->SetBounds(root->x(), root->y(), w, h);
-    else
+        control->ChangeScale(M, D, true);
+    } else {
         root->resize(w, h);
+    }
 }

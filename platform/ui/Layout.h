@@ -33,7 +33,8 @@ QList<QRect> AlignRects(const QRect& client, const QList<TAlignItem>& items);
 
 // Scales a subtree by M/D: the root's width and height, every descendant's
 // left, top, width and height, and every font set on the way (the root's
-// always), each rounded half to even. D must not be 0; M = D changes nothing.
+// always), each rounded half to even; then each control's ChangeScale, after
+// its children. D must not be 0; M = D changes nothing.
 // A widget placed by its owner (a caption beside its control) has only its
 // font scaled, first; its place and size are its owner's and its own to set.
 void ScaleBy(QWidget* root, int M, int D);

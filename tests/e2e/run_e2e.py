@@ -340,10 +340,22 @@ class Run:
             return None
         return self.wait(f"button {caption} of {window_cls}", find, timeout)
 
-    def menu(self, top, item, bar_name="MainMenu"):
-        """Chooses an item of an entry of a menu bar (the main window's unless
-        named); a bar too narrow for its entries shows them in its extension
-        pop-up first."""
+    def menu(self, top, item):
+        """Chooses an entry of the menu pane: the menu button opens the pane,
+        whose entries are buttons under the headings of their categories."""
+        def entry_of(entries):
+            return next((e for e in entries if e["kind"] == "widget"
+                         and "/catMenuItems/" in e["path"] and e["w"] > 0
+                         and e["text"].replace("&", "") == item), None)
+        self.click_entry(self.widget("/btMenu"))
+        self.wait(f"menu entry {top} / {item}", entry_of)
+        # The pane slides open: its entries stand still once it is open.
+        time.sleep(0.6)
+        self.click_entry(self.wait(f"menu entry {top} / {item}", entry_of))
+
+    def bar_menu(self, top, item, bar_name):
+        """Chooses an item of an entry of a window's menu bar; a bar too
+        narrow for its entries shows them in its extension pop-up first."""
         def in_popup(entries, text):
             return next((e for e in entries if e["kind"] == "action"
                          and f"{bar_name}/" not in e["path"]
@@ -868,7 +880,7 @@ def scenario_new_game(run, app):
         type_player(run, editor, number, surname, name)
     run.step("own-players-typed")
 
-    run.menu("View", "Opponent", bar_name="mmInput")
+    run.bar_menu("View", "Opponent", "mmInput")
     run.type_field(run.field("meOpponents", "Description", editor), typed["opponents"]["name"])
     run.type_field(run.field("meOpponents", "Lable", editor), typed["opponents"]["label"])
     # The two teams may not wear the same colour: the next one of the list.
@@ -876,7 +888,7 @@ def scenario_new_game(run, app):
     run.key("Down", "Return")
     run.step("opponents-typed")
     run.click_entry(run.widget("bbPost", within=editor))
-    run.menu("View", "Opp.Players", bar_name="mmInput")
+    run.bar_menu("View", "Opp.Players", "mmInput")
     run.widget("dgPlayers", within=editor)
     for number, surname, name in typed["opponents"]["players"]:
         type_player(run, editor, number, surname, name)

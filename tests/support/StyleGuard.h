@@ -6,6 +6,8 @@
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Styles.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QString>
 
 #include <utility>
@@ -38,4 +40,17 @@ public:
 
 private:
     TIconFontImageList::TColorRule FSaved;
+};
+
+// Puts the program's default font back (the main window gives the program the
+// user's font).
+class TAppFontGuard {
+public:
+    TAppFontGuard() : FFont(QApplication::font()) {}
+    ~TAppFontGuard() { QApplication::setFont(FFont); }
+    TAppFontGuard(const TAppFontGuard&) = delete;
+    TAppFontGuard& operator=(const TAppFontGuard&) = delete;
+
+private:
+    QFont FFont;
 };

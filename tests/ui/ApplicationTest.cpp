@@ -37,6 +37,8 @@ TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
     // The window loads its fonts from the program tree's images folder.
     SetProgramFolder(StagePath("bin"));
     FreeCNSettings();
+    const TStyleGuard style;
+    const TAppFontGuard font;
     auto form = CreateForm<TfmMain>();
     // The first start's theme question is asked once the loop runs: not here.
     form->ThemeAction = [] {};
@@ -56,7 +58,8 @@ TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
     EXPECT_EQ(app.exec(), 0);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->windowTitle(), "Courtnote");
+    // The title and the version numbers (none read here: no splash showed).
+    EXPECT_EQ(form->windowTitle(), QCoreApplication::applicationName() + " 0.0.0");
     form.reset();
     EXPECT_TRUE(ModalLoopsRunAfterwards());
     FreeCNSettings();

@@ -1,13 +1,14 @@
 // The main window: the empty court, the fixture game on two teams and on one
 // team, and the fixture game with its clock running; the game opened from its
-// file with the File and Game menus, and the recent-games menu.
+// file, the recent-games menu, the menu pane over a running game, and the
+// settings pane on its list and on each of its pages.
 
 #include "Shots.h"
 
 #include "model/MScoring.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
-#include "platform/ui/IconFont.h"
-#include "platform/ui/Styles.h"
+#include "platform/ui/WinXCtrls.h"
 #include "ui/court/FTabellone.h"
 #include "ui/main/FMainModern.h"
 
@@ -22,20 +23,10 @@ namespace {
 
 const QString FixtureGame = QStringLiteral(COURTNOTE_FIXTURES_DIR "/model/fixture.cngame");
 
-// The window applies the user's stored style; the shot keeps the reference
-// theme (the user's settings left alone).
-std::unique_ptr<TfmMain> NewMainWindow() {
-    const QString theme = TStyleManager::ActiveStyleName();
-    auto form = CreateForm<TfmMain>();
-    TStyleManager::SetStyle(theme);
-    for (TIconFontImageList* icons : form->findChildren<TIconFontImageList*>())
-        icons->ApplyColorRule(theme);
-    form->UpdateFramesGUI();
-    return form;
-}
-
 std::unique_ptr<QWidget> MainWindow(bool withGame, bool doubleTeam, bool clockRunning) {
-    auto form = NewMainWindow();
+    auto form = CreateForm<TfmMain>();
+    // Sized for the shot: the window maximises itself when it is created.
+    form->setWindowState(Qt::WindowNoState);
     form->resize(1366, 768);
     if (withGame) {
         form->OpenCommandLineGame({FixtureGame});
@@ -62,7 +53,9 @@ std::unique_ptr<QWidget> MainWindow(bool withGame, bool doubleTeam, bool clockRu
 // The fixture game copied under a user's name and opened from there, as the
 // open action loads it (the user's settings and history left alone).
 std::unique_ptr<QWidget> GameFromFile() {
-    auto form = NewMainWindow();
+    auto form = CreateForm<TfmMain>();
+    // Sized for the shot: the window maximises itself when it is created.
+    form->setWindowState(Qt::WindowNoState);
     form->resize(1366, 768);
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("Lions - Tigers.cngame"));
@@ -93,7 +86,7 @@ std::unique_ptr<QWidget> SixOnCourt() {
 
 // The recent-games menu of a window, photographed on its own; the window goes with it.
 std::unique_ptr<QWidget> RecentGames() {
-    auto form = NewMainWindow();
+    auto form = CreateForm<TfmMain>();
     TQVXPopupMenu* menu = form->pmRecent;
     menu->SetHistoryfiles({QStringLiteral("/home/scout/Courtnote/Lions - Tigers.cngame"),
                            QStringLiteral("/home/scout/Courtnote/Final 2026.cngame"),
@@ -102,6 +95,29 @@ std::unique_ptr<QWidget> RecentGames() {
     form.release()->setParent(menu, Qt::Window);
     menu->adjustSize();
     return std::unique_ptr<QWidget>(menu);
+}
+
+// The menu pane open over the fixture game with its clock running: only the
+// entries a running game allows are enabled.
+std::unique_ptr<QWidget> MenuPaneClockRunning() {
+    auto form = MainWindow(true, true, true);
+    auto* main = static_cast<TfmMain*>(form.get());
+    main->SVMenu->SetUseAnimation(false);
+    main->acMenu->Execute();
+    main->UpdateActions();
+    return form;
+}
+
+// The settings pane on its list, or on one of its pages (the action showing it).
+std::unique_ptr<QWidget> SettingsPane(TAction* TfmMain::*page) {
+    auto form = MainWindow(true, true, false);
+    auto* main = static_cast<TfmMain*>(form.get());
+    main->svSettings->SetUseAnimation(false);
+    main->acSettings->Execute();
+    if (page)
+        (main->*page)->Execute();
+    main->UpdateActions();
+    return form;
 }
 
 } // namespace
@@ -115,5 +131,11 @@ std::vector<TShot> MainShots() {
         {"main-game-from-file", GameFromFile},
         {"main-six-on-court", SixOnCourt},
         {"main-recent-games", RecentGames},
+        {"main-menu-pane-clock-running", MenuPaneClockRunning},
+        {"main-settings", [] { return SettingsPane(nullptr); }},
+        {"main-settings-font", [] { return SettingsPane(&TfmMain::acFont); }},
+        {"main-settings-language", [] { return SettingsPane(&TfmMain::acLanguage); }},
+        {"main-settings-colors", [] { return SettingsPane(&TfmMain::acColors); }},
+        {"main-settings-shooting-map", [] { return SettingsPane(&TfmMain::acShootingMap); }},
     };
 }

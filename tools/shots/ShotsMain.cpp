@@ -10,6 +10,7 @@
 
 #include "Shots.h"
 #include "TextFit.h"
+#include "model/CNConfig.h"
 #include "ui/main/CNStartup.h"
 
 #include "platform/os/Folders.h"
@@ -19,8 +20,11 @@
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Styles.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -97,9 +101,18 @@ int main(int argc, char** argv) {
         Err() << e.Message() << "\n";
     }
 
+    // The user's own settings stay out of the shots: a fresh set, in which each
+    // theme is the stored one (the main window applies the stored style).
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    // The main window gives the program its font: each shot starts from this one.
+    const QFont programFont = QApplication::font();
+
     const std::vector<TShot> shots = AllShots();
     int written = 0, failed = 0, faults = 0;
     for (const char* theme : Themes) {
+        GetCNRegistry()->SetStyleName(QString::fromLatin1(theme));
         TStyleManager::SetStyle(QString::fromLatin1(theme));
         const QDir folder(output.filePath(QString::fromLatin1(theme)));
         if (!check && !QDir().mkpath(folder.path())) {
@@ -110,6 +123,8 @@ int main(int argc, char** argv) {
             if (!only.isEmpty() && !only.contains(shot.Name))
                 continue;
             const QString file = folder.filePath(shot.Name + QStringLiteral(".png"));
+            QApplication::setFont(programFont);
+            TStyleManager::SetStyle(QString::fromLatin1(theme));
             try {
                 const std::unique_ptr<QWidget> widget = shot.Make();
                 widget->setWindowTitle(shot.Name);

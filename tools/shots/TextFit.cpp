@@ -358,7 +358,8 @@ std::vector<TTextFault> CheckTextsFit(QWidget* top) {
                 (own && IsInside(other, own)) || !IsControl(other))
                 continue;
             const QRect r = InTop(other, other->rect(), top);
-            if (r.contains(whole) || OnLayerAbove(w, other)) // what the caption sits on
+            // What the caption sits on, or a pane painted over it (where it is hidden).
+            if (r.contains(whole) || OnLayerAbove(w, other) || OnLayerAbove(other, w))
                 continue;
             const QRect common = r.intersected(ink);
             if (common.width() >= 2 && common.height() >= 2) {

@@ -42,6 +42,7 @@
 #include "ui/app/FSplash.h"
 #include "ui/court/FMappaTiro.h"
 #include "ui/main/CNEntry.h"
+#include "ui/main/FMainModern.h"
 #include "ui/reports/FStructureEditorVCL.h"
 
 #include <QApplication>
@@ -148,6 +149,11 @@ const TProcessWide ProcessWide[] = {
      [] { SetMonitorScaleSource({}); }},
     {"version numbers (0 until the splash shows) and their reader", "ui/app/FSplash",
      [] { SetVersionReader({}); }},
+    {"main window's restart launcher and help probe: the real ones", "ui/main/FMainModern",
+     [] {
+         TfmMain::SetRestartLauncher({});
+         TfmMain::HelpInstalledSource() = {};
+     }},
     {"progress window and progress hook", "ui/app/FProgress",
      [] {
          HideProgress();

@@ -31,6 +31,17 @@
 #include "ui/court/CNCourtLayout.h"
 #include "ui/court/CNScoringKeys.h"
 
+#include "controls/FQVXAboutVCL.h"
+#include "controls/QVXButtons.h"
+#include "controls/QVXLayoutControls.h"
+#include "foundation/QVGraphicUtils.h"
+#include "model/CNScoringLib.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Styles.h"
+#include "ui/app/CNFormUtils.h"
+#include "ui/app/FSplash.h"
 #include "ui/court/FMappaTiro.h"
 #include "ui/court/FPlayer.h"
 #include "ui/court/FRiserva.h"
@@ -44,9 +55,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontComboBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabBar>
 #include <QThread>
+#include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <iterator>
@@ -198,12 +217,40 @@ TfmMain::TfmMain(QWidget* owner) : TfmBase(owner), FDocument(std::make_unique<TC
 
 void TfmMain::FormCreate(QObject* sender) {
     TfmBase::FormCreate(sender);
-    ApplyStyle();
     // After the translation: these captions are the program's, not the design's.
     UpdateSingleTeamCaptions();
     ResetBackgrounds();
-    miRecentGames->SetCaption(STR_RECENT_GAMES());
-    miRecentGames->SetHint(HINT_RECENT_GAMES());
+    SVMenu->SetDisplayMode(svmOverlay);
+    SVMenu->SetAnimationStep(50);
+    svSettings->SetDisplayMode(svmOverlay);
+    ApplyStyle();
+    // Most of the monitor, then maximised: the normal frame left behind full
+    // screen or maximising is that large.
+    if (QScreen* monitor = screen()) {
+        const QRect area = monitor->availableGeometry();
+        const int margin = int(Round(100.0 * DPIScale()));
+        setGeometry(area.left(), area.top(), std::max(minimumWidth(), area.width() - margin),
+                    std::max(minimumHeight(), area.height() - margin));
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+    UpdateMainCaption();
+    LayoutControlsDefaults().RequiredFieldColor = StyledColor(clInfoBk);
+    RecentGamesItem->SetCaption(STR_RECENT_GAMES());
+    RecentGamesItem->SetHint(HINT_RECENT_GAMES());
+}
+
+void TfmMain::Loaded() {
+    // The user's font, not the parent's: the title and the four captions follow it.
+    setFont(GetCNRegistry()->Font());
+    TfmBase::Loaded();
+    ApplyScreenFonts();
+    UpdateTitleFonts();
+    svSettings->SetUseAnimation(false);
+    CloseSettings();
+    svSettings->SetUseAnimation(true);
+    // The settings pages show no tabs: the list and Back choose them.
+    if (auto* tabs = pcSettings->findChild<QTabBar*>())
+        tabs->hide();
 }
 
 TfmMain::~TfmMain() {
@@ -219,7 +266,7 @@ TfmMain::~TfmMain() {
 }
 
 void TfmMain::BuildComponents() {
-    auto* icons = new TIconFontImageList(this, 24);
+    auto* icons = FIcons = new TIconFontImageList(this, 24);
     icons->setObjectName(QStringLiteral("IconFontsImageList"));
 
     panlTop = MakePanel(this, "panlTop", alTop, width(), 38);
@@ -243,9 +290,6 @@ void TfmMain::BuildComponents() {
     btAppereanceNew->SetLeft(0);
     btTuttoSchermo->SetLeft(38);
     btSettings->SetLeft(76);
-    // Their actions come with the menus.
-    btAppereanceNew->SetEnabled(false);
-    btTuttoSchermo->SetEnabled(false);
 
     SVMenu = new TSplitView(this);
     SVMenu->setObjectName(QStringLiteral("SVMenu"));
@@ -270,15 +314,6 @@ void TfmMain::BuildComponents() {
     svSettings->SetUseAnimation(true);
     svSettings->SetAlign(alRight);
     svSettings->installEventFilter(this);
-
-    QObject::connect(btMenu, &QToolButton::clicked, this, [this] {
-        MenuTimer->SetEnabled(false);
-        SVMenu->SetOpened(!SVMenu->Opened());
-    });
-    QObject::connect(btSettings, &QToolButton::clicked, this, [this] {
-        SettingsTimer->SetEnabled(false);
-        svSettings->SetOpened(!svSettings->Opened());
-    });
 
     paClient = MakePanel(this, "paClient", alClient, 1200 - 45, 760 - 38);
 
@@ -608,7 +643,31 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
         if (IsBackground(watched, static_cast<QMouseEvent*>(event)->position().toPoint()))
             ClearActiveFrames();
         break;
+    case QEvent::ToolTip:
+        // A disabled entry of the menu pane shows no hint.
+        if (TAction* action = MenuEntryAction(watched); action && !action->Enabled()) {
+            QToolTip::hideText();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        for (std::size_t i = 0; i < Swatches.size(); ++i)
+            if (watched == Swatches[i] &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                ChooseSwatchColor(int(i));
+                return true;
+            }
+        break;
+    case QEvent::Leave:
+        if (MenuEntryAction(watched))
+            static_cast<QWidget*>(watched)->unsetCursor();
+        break;
     case QEvent::Enter:
+        if (TAction* action = MenuEntryAction(watched)) {
+            UpdateAction(action);
+            static_cast<QWidget*>(watched)->setCursor(action->Enabled() ? Qt::PointingHandCursor
+                                                                        : Qt::ForbiddenCursor);
+        }
         if (watched == imBackgroundLeft || watched == imBackgroundRight)
             PaneEntered();
         else if (watched == svSettings)
@@ -909,38 +968,108 @@ void TfmMain::ClearActiveFrames() {
 
 namespace {
 
-// The actions of the File and Game menus.
-const TFormActionRow<TfmMain> FileActions[] = {
-    {&TfmMain::acNuovaPartita, "acNuovaPartita", "New...", "New game", nullptr, scCtrl + 'N'},
-    {&TfmMain::acApriPartita, "acApriPartita", "Open...", "Open saved game...", nullptr,
-     scCtrl + 'O', HelpContextGameFiles},
-    {&TfmMain::acSalva, "acSalva", "Save", "Save game", nullptr, scCtrl + 'S'},
-    {&TfmMain::acSalvaCome, "acSalvaCome", "Save as...", "Save as...", nullptr, scNone,
-     HelpContextGameFiles},
-    {&TfmMain::acChiudi, "acChiudi", "Close", "Close game", nullptr},
-    {&TfmMain::acUscita, "acUscita", "Quit", "Quit", nullptr, scAlt + 115 /* F4 */},
+// The menu pane, category by category, entry by entry; a row without an
+// action is the "Recent games..." entry.
+struct TMenuRow {
+    const char* Category;
+    TFormActionRow<TfmMain> Action;
+    TEnableRule Rule;
 };
-const TFormActionRow<TfmMain> GameActions[] = {
-    {&TfmMain::acEditPartita, "acEditPartita", "Edit...", "Edit game...", nullptr, scCtrl + 'E'},
-    {&TfmMain::acReset, "acReset", "Reset", "Reset game", nullptr},
-    {&TfmMain::actnInversioneCampo, "actnInversioneCampo", "Switch teams",
-     "Switch view of teams on the court", nullptr},
-    {&TfmMain::acCronologia, "acCronologia", "Events history", "Show game events history", nullptr},
-    {&TfmMain::acAnalisi, "acAnalisi", "Game analysis", "Game analysis with graphs", nullptr},
+const TMenuRow MenuRows[] = {
+    {"File",
+     {&TfmMain::acNuovaPartita, "acNuovaPartita", "New...", "New game", "file-plus", scCtrl + 'N'},
+     TEnableRule::NoGameOrStopped},
+    {"File",
+     {&TfmMain::acApriPartita, "acApriPartita", "Open...", "Open saved game...", "folder-open",
+      scCtrl + 'O', HelpContextGameFiles},
+     TEnableRule::NoGameOrStopped},
+    {"File",
+     {&TfmMain::acSalva, "acSalva", "Save", "Save game", "content-save", scCtrl + 'S'},
+     TEnableRule::GameStopped},
+    {"File",
+     {&TfmMain::acSalvaCome, "acSalvaCome", "Save as...", "Save as...", "content-save-edit", scNone,
+      HelpContextGameFiles},
+     TEnableRule::GameStopped},
+    {"File", {nullptr, nullptr, nullptr, nullptr, "history"}, TEnableRule::Always},
+    {"File",
+     {&TfmMain::acChiudi, "acChiudi", "Close", "Close game", "close-box"},
+     TEnableRule::GameStopped},
+    {"Game",
+     {&TfmMain::acEditPartita, "acEditPartita", "Edit...", "Edit game...", "pencil", scCtrl + 'E'},
+     TEnableRule::GameStopped},
+    {"Game",
+     {&TfmMain::acReset, "acReset", "Reset", "Reset game", "restore"},
+     TEnableRule::StartedStopped},
+    {"Game",
+     {&TfmMain::acCronologia, "acCronologia", "Events history", "Show game events history",
+      "timeline-text"},
+     TEnableRule::GameStopped},
+    {"Game",
+     {&TfmMain::acAnalisi, "acAnalisi", "Game analysis", "Game analysis with graphs", "chart-bar"},
+     TEnableRule::GameStopped},
+    {"View",
+     {&TfmMain::actnInversioneCampo, "actnInversioneCampo", "Switch teams",
+      "Switch view of teams on the court", "swap-horizontal"},
+     TEnableRule::DoubleTeamStopped},
+    {"View",
+     {&TfmMain::actnRiepilogoMappe, "actnRiepilogoMappe", "Shoots-map",
+      "Show the shoots-map of the team", "target", 120 /* F9 */, HelpContextTeamShotMap},
+     TEnableRule::OwnMapStopped},
+    {"Report",
+     {&TfmMain::acPublish, "acPublish", "Export in HTML...", "Export in HTML...", "language-html5",
+      118 /* F7 */, HelpContextHtmlExport},
+     TEnableRule::GameStopped},
+    {"Report",
+     {&TfmMain::acFlexCel, "acFlexCel", "Export in Excel...", "Export into Excel document",
+      "file-excel", 119 /* F8 */, HelpContextDocumentExport},
+     TEnableRule::GameStopped},
+    {"Report",
+     {&TfmMain::acPDFDebenu, "acPDFDebenu", "Export in PDF...", "Export in PDF...", "file-pdf-box",
+      117 /* F6 */, HelpContextDocumentExport},
+     TEnableRule::PdfExport},
+    {"Help",
+     {&TfmMain::acHelp, "acHelp", "Contents", "Open the help Guide", "help-circle", 112 /* F1 */,
+      HelpContextContents},
+     TEnableRule::Help},
+    {"Help", {&TfmMain::acInfo, "acInfo", "About...", "About", "information"}, TEnableRule::Always},
+    {"Help",
+     {&TfmMain::acUscita, "acUscita", "Quit", "Quit", "exit-to-app", scAlt + 115 /* F4 */},
+     TEnableRule::Always},
 };
-// The Report menu's exports; the last two are reached by no menu entry.
-const TFormActionRow<TfmMain> ReportActions[] = {
-    {&TfmMain::acPublish, "acPublish", "Export in HTML...", nullptr, nullptr, 118 /* F7 */,
-     HelpContextHtmlExport},
-    {&TfmMain::acFlexCel, "acFlexCel", "Export in Excel...", nullptr, nullptr, 119 /* F8 */,
-     HelpContextDocumentExport},
-    {&TfmMain::acPDFDebenu, "acPDFDebenu", "Export in PDF...", nullptr, nullptr, 117 /* F6 */,
-     HelpContextDocumentExport},
-};
+const char* const MenuCategories[] = {"File", "Game", "View", "Report", "Help"};
+
+// The exports the menu removes when the window is created: on no entry.
 const TFormActionRow<TfmMain> HiddenReportActions[] = {
     {&TfmMain::acOpenOffice, "acOpenOffice", "Export in LibreOffice...", nullptr, nullptr, scNone,
      HelpContextDocumentExport},
     {&TfmMain::acPdf, "acPdf", "Export in PDF...", nullptr, nullptr, scNone, HelpContextFoExport},
+};
+
+// The tool bar's actions, always enabled.
+const TFormActionRow<TfmMain> ToolBarActions[] = {
+    {&TfmMain::acMenu, "acMenu", "Main menu", "Main menu", "menu"},
+    {&TfmMain::acAppereanceNew, "acAppereanceNew", "Change theme", "Change theme (Light/Dark)",
+     "palette"},
+    {&TfmMain::acTuttoSchermo, "acTuttoSchermo", "Fullscreen", "Fullscreen On/Off", "fullscreen",
+     122 /* F11 */},
+    {&TfmMain::acSettings, "acSettings", "Settings", "Open Settings Menu", "cog"},
+};
+
+// The settings pane's actions: the pages, Back, and the Apply and Reset buttons.
+const TFormActionRow<TfmMain> SettingsListActions[] = {
+    {&TfmMain::acFont, "acFont", "Font", "Font", "format-font"},
+    {&TfmMain::acLanguage, "acLanguage", "Language/Country", "Language/Country", "translate"},
+    {&TfmMain::acColors, "acColors", "Colors", "Colors", "palette-swatch"},
+    {&TfmMain::acShootingMap, "acShootingMap", "Shooting map", "Shooting map", "target"},
+};
+const TFormActionRow<TfmMain> SettingsPageActions[] = {
+    {&TfmMain::acBack, "acBack", "Back to settings...", "Back to settings...", "arrow-left-circle"},
+    {&TfmMain::acResetColors, "acResetColors", "Reset", "Reset to default colors", "restore"},
+    {&TfmMain::acApplyFont, "acApplyFont", "Apply", "Apply selected size and font", "check-circle"},
+    {&TfmMain::acApplyCountry, "acApplyCountry", "Apply", "Apply selected Language/Country",
+     "check-circle"},
+    {&TfmMain::acApplyColor, "acApplyColor", "Apply", "Apply colors selected", "check-circle"},
+    {&TfmMain::acApplyShootingMap, "acApplyShootingMap", "Apply", "Apply", "check-circle"},
 };
 
 constexpr int RecentGameImageIndex = 29;
@@ -954,52 +1083,30 @@ bool HasExtension(const QString& fileName, const char* extension) {
 void TfmMain::BuildFileActions() {
     ActionList = new TActionList(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
-    MainMenu = new TMainMenu(panlTop);
-    MainMenu->setObjectName(QStringLiteral("MainMenu"));
-    miFile = new TMenuItem(MainMenu);
-    miFile->setObjectName(QStringLiteral("miFile"));
-    miFile->SetCaption(QStringLiteral("&File"));
-    miGame = new TMenuItem(MainMenu);
-    miGame->setObjectName(QStringLiteral("miGame"));
-    miGame->SetCaption(QStringLiteral("&Game"));
-    CreateFormActions(this, ActionList, FileActions);
-    CreateFormActions(this, ActionList, GameActions);
-    const auto addItems = [this](const auto& rows, TMenuItem* menu, const QString& category) {
-        for (const TFormActionRow<TfmMain>& row : rows) {
-            TAction* action = this->*row.Field;
-            action->SetCategory(category);
-            // Unnamed: the item follows its action's (translated) texts.
-            auto* item = new TMenuItem(MainMenu);
-            item->SetAction(action);
-            menu->Add(item);
-        }
-    };
-    addItems(FileActions, miFile, QStringLiteral("File"));
-    addItems(GameActions, miGame, QStringLiteral("Game"));
-    BuildReportActions();
-    addItems(ReportActions, miReport, QStringLiteral("Report"));
-    miRecentGames = new TMenuItem(MainMenu);
-    miRecentGames->setObjectName(QStringLiteral("miRecentGames"));
-    miRecentGames->OnClick = [this](TMenuItem*) { ShowRecentGames(); };
-    // Before Close.
-    const auto* closeRow =
-        std::find_if(std::begin(FileActions), std::end(FileActions),
-                     [](const auto& row) { return row.Field == &TfmMain::acChiudi; });
-    miFile->Insert(int(closeRow - std::begin(FileActions)), miRecentGames);
-    MainMenu->Add(miFile);
-    MainMenu->Add(miGame);
-    MainMenu->Add(miReport);
-    MainMenu->setNativeMenuBar(false);
-    // Placed by hand: it keeps the width of its translated, styled menus.
-    MainMenu->SetAutoSize(true);
-    // Beside the menu button, in the top bar.
-    MainMenu->move(tbMenu->width(), (panlTop->height() - MainMenu->height()) / 2);
-    MainMenu->raise();
+    FMenuIcons = new TIconFontImageList(this, 24);
+    FMenuIcons->setObjectName(QStringLiteral("IconFontsImageListMenu"));
+    for (const TMenuRow& row : MenuRows) {
+        if (!row.Action.Field)
+            continue;
+        TAction* action = CreateFormAction(this, ActionList, row.Action, FMenuIcons);
+        action->SetCategory(QLatin1String(row.Category));
+        AddRule(action, row.Rule);
+    }
+    CreateFormActions(this, ActionList, HiddenReportActions);
+    AddRule(acOpenOffice, TEnableRule::OfficeExport);
+    AddRule(acPdf, TEnableRule::GameStopped);
+    for (const TFormActionRow<TfmMain>& row : ToolBarActions)
+        AddRule(CreateFormAction(this, ActionList, row, FIcons), TEnableRule::Always);
 
-    // The menu pane closes before any action runs.
-    ActionList->OnExecute = [this](TBasicAction*, bool&) {
-        if (SVMenu->Opened())
-            SVMenu->Close();
+    // Every action but the menu button closes the menu pane before it runs.
+    ActionList->OnExecute = [this](TBasicAction* action, bool&) {
+        if (action != acMenu)
+            CloseMainMenu();
+    };
+    // One pass enables every action of both lists from the window's state.
+    ActionList->OnUpdate = [this](TBasicAction* action, bool& handled) {
+        UpdateAction(static_cast<TAction*>(action));
+        handled = true;
     };
     acNuovaPartita->OnExecute = [this](TBasicAction*) {
         QApplication::restoreOverrideCursor();
@@ -1022,10 +1129,6 @@ void TfmMain::BuildFileActions() {
     };
     acCronologia->OnExecute = [this](TBasicAction*) { MostraCronologia(); };
     acAnalisi->OnExecute = [this](TBasicAction*) { MostraAnalisi(); };
-    for (TAction* action : {acCronologia, acAnalisi})
-        action->OnUpdate = [this, action](TBasicAction*) {
-            action->SetEnabled(Partita() && !Partita()->Timer_active());
-        };
     actnInversioneCampo->OnExecute = [this](TBasicAction*) {
         if (!Partita())
             return;
@@ -1034,6 +1137,31 @@ void TfmMain::BuildFileActions() {
         else
             MostraPartita(Partita()->Team(), Partita()->Opponents());
     };
+    actnRiepilogoMappe->OnExecute = [this](TBasicAction*) { MostraMappaSquadra(); };
+    // The contents, unless a control with a page of its own (a player frame) has the focus.
+    acHelp->OnExecute = [this](TBasicAction*) {
+        const int focused = FocusedHelpContext();
+        ShowHelpContext(focused != HelpContext() ? focused : HelpContextContents);
+    };
+    AddHelpAction(acHelp);
+    acInfo->OnExecute = [this](TBasicAction*) { ShowAbout(); };
+    acMenu->OnExecute = [this](TBasicAction*) {
+        CloseSettings();
+        MenuTimer->SetEnabled(false);
+        SVMenu->SetOpened(!SVMenu->Opened());
+    };
+    acAppereanceNew->OnExecute = [this](TBasicAction*) { ChooseTheme(); };
+    acTuttoSchermo->OnExecute = [this](TBasicAction*) { SetFullScreen(!FFullScreen); };
+    acSettings->OnExecute = [this](TBasicAction*) {
+        SettingsTimer->SetEnabled(false);
+        if (svSettings->Opened()) {
+            ShowSettingsPage(nullptr);
+            CloseSettings();
+        } else {
+            svSettings->Open();
+        }
+    };
+    BuildReportActions();
 
     pmRecent = new TQVXPopupMenu(this);
     pmRecent->setObjectName(QStringLiteral("pmRecent"));
@@ -1045,6 +1173,58 @@ void TfmMain::BuildFileActions() {
         const TScopeExit enableTimer([this] { MenuTimer->SetEnabled(true); });
         ApriPartita(fileName);
     };
+
+    BuildMenuPane();
+    BuildSettingsPane();
+    for (auto [button, action] :
+         {std::pair{btMenu, acMenu}, std::pair{btAppereanceNew, acAppereanceNew},
+          std::pair{btTuttoSchermo, acTuttoSchermo}, std::pair{btSettings, acSettings}})
+        button->SetAction(action);
+}
+
+void TfmMain::AddRule(TAction* action, TEnableRule rule) {
+    FActionRules.push_back({action, rule});
+}
+
+TMainWindowState TfmMain::CommandState() const {
+    TMainWindowState state;
+    const TCNGame* game = Partita();
+    state.HasGame = game != nullptr;
+    state.ClockRunning = game && game->Timer_active();
+    state.DoubleTeam = game && game->DoubleTeam();
+    state.Started = game && game->StatusEnum() != spDaSvolgere;
+    state.OwnShotMap = game && game->UseShootingMap();
+    state.HelpInstalled = HelpInstalledSource() ? HelpInstalledSource()() : HelpInstalled();
+    state.PdfUsable = FPdfEngineUsable && bool(ExportEngines().Pdf);
+    state.OfficeUsable = bool(OpenOfficeExportEngine());
+    return state;
+}
+
+void TfmMain::UpdateActions() {
+    for (const TActionRule& rule : FActionRules)
+        UpdateAction(rule.Action);
+    for (TAction* action : {acApplyFont, acApplyCountry, acApplyColor, acApplyShootingMap})
+        UpdateAction(action);
+}
+
+void TfmMain::UpdateAction(TAction* action) {
+    if (action == acApplyFont)
+        action->SetEnabled(FontChanged());
+    else if (action == acApplyCountry)
+        action->SetEnabled(CountryChanged());
+    else if (action == acApplyColor)
+        action->SetEnabled(ColorsChanged());
+    else if (action == acApplyShootingMap)
+        action->SetEnabled(ShootingMapSettingsChanged());
+    else
+        for (const TActionRule& rule : FActionRules)
+            if (rule.Action == action)
+                action->SetEnabled(IsEnabledIn(rule.Rule, CommandState()));
+}
+
+std::function<bool()>& TfmMain::HelpInstalledSource() {
+    static std::function<bool()> source;
+    return source;
 }
 
 QString TfmMain::AutoSaveFileName(const QString& fileName) {
@@ -1236,17 +1416,6 @@ void TfmMain::ShowRecentGames() {
 // ---------------------------------------------------------------------------
 // Theme
 
-void TfmMain::ApplyStyle() {
-    TCNRegistry* registry = GetCNRegistry();
-    // A name from an older program or edited by hand would stop the start.
-    if (!TStyleManager::IsValidStyle(registry->StyleName()))
-        registry->SetStyleName(TCNRegistry::DefaultStyleName());
-    TStyleManager::SetStyle(registry->StyleName());
-    for (TIconFontImageList* icons : findChildren<TIconFontImageList*>())
-        UpdateIconColorsForStyle(icons);
-    UpdateFramesGUI();
-}
-
 void TfmMain::ChooseTheme() {
     TCNRegistry* registry = GetCNRegistry();
     const bool stored = registry->HasStyle();
@@ -1309,12 +1478,6 @@ void TfmMain::SaveThreadTimer() {
 // Exports
 
 void TfmMain::BuildReportActions() {
-    miReport = new TMenuItem(MainMenu);
-    miReport->setObjectName(QStringLiteral("miReport"));
-    miReport->SetCaption(QStringLiteral("&Report"));
-    CreateFormActions(this, ActionList, ReportActions);
-    CreateFormActions(this, ActionList, HiddenReportActions);
-
     acPublish->OnExecute = [this](TBasicAction*) {
         RunExport(ttHTML, acPublish->HelpContext(), ExportGameToHtml);
     };
@@ -1329,19 +1492,6 @@ void TfmMain::BuildReportActions() {
     };
     acPdf->OnExecute = [this](TBasicAction*) {
         RunExport(ttFO, acPdf->HelpContext(), ExportGameForFo);
-    };
-
-    // An export reads a game whose clock stands still.
-    const auto gameStopped = [this] { return Partita() && !Partita()->Timer_active(); };
-    for (TAction* action : {acPublish, acFlexCel, acPdf})
-        action->OnUpdate = [action, gameStopped](TBasicAction*) {
-            action->SetEnabled(gameStopped());
-        };
-    acPDFDebenu->OnUpdate = [this, gameStopped](TBasicAction*) {
-        acPDFDebenu->SetEnabled(gameStopped() && FPdfEngineUsable && ExportEngines().Pdf);
-    };
-    acOpenOffice->OnUpdate = [this, gameStopped](TBasicAction*) {
-        acOpenOffice->SetEnabled(gameStopped() && bool(OpenOfficeExportEngine()));
     };
 }
 
@@ -1375,4 +1525,531 @@ void TfmMain::RunExport(TTemplateType kind, int helpContext,
     } catch (...) {
         ReportToHandler(std::current_exception());
     }
+}
+
+// ===========================================================================
+// The command surface
+
+namespace {
+
+constexpr int SettingsButtonHeight = 40;
+
+TQVCategoryButtons* MakeCategoryButtons(QWidget* parent, const char* name) {
+    auto* buttons = new TQVCategoryButtons(parent);
+    buttons->setObjectName(QLatin1String(name));
+    buttons->SetAlign(alClient);
+    buttons->SetBorderStyle(0);
+    buttons->SetButtonHeight(SettingsButtonHeight);
+    buttons->SetButtonOptions(boFullSize | boShowCaptions | boCaptionOnlyBorder);
+    return buttons;
+}
+
+// A category the user cannot collapse: collapsing opens it again.
+void KeepExpanded(TCategoryButtons* buttons) {
+    buttons->OnCategoryCollapase = [](TCategoryButtons*, TButtonCategory* category) {
+        QTimer::singleShot(0, category, [category] { category->SetCollapsed(false); });
+    };
+}
+
+TButton* MakeApplyButton(QWidget* parent, const char* name, TAction* action, int top) {
+    auto* button = new TButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->SetBounds(150, top, 130, 36);
+    button->SetAction(action);
+    return button;
+}
+
+TfmMain::TRestartLauncher& RestartLauncher() {
+    static TfmMain::TRestartLauncher launcher;
+    return launcher;
+}
+
+} // namespace
+
+TfmMain::TRestartLauncher TfmMain::SetRestartLauncher(TRestartLauncher launcher) {
+    TRestartLauncher previous = std::move(RestartLauncher());
+    RestartLauncher() = std::move(launcher);
+    return previous;
+}
+
+void TfmMain::BuildMenuPane() {
+    catMenuItems = MakeCategoryButtons(SVMenu, "catMenuItems");
+    // Eighteen entries under five headings: as much of the menu in view as can be.
+    catMenuItems->SetButtonHeight(32);
+    // Its one picture without an action: the recent games'.
+    FMenuImages = new TImageList(this);
+    FMenuImages->SetSize(FMenuIcons->Size(), FMenuIcons->Size());
+    catMenuItems->SetImages(FMenuImages);
+    for (const char* name : MenuCategories) {
+        TButtonCategory* category = catMenuItems->AddCategory(QLatin1String(name));
+        for (const TMenuRow& row : MenuRows) {
+            if (qstrcmp(row.Category, name) != 0)
+                continue;
+            if (row.Action.Field) {
+                category->AddItem(this->*row.Action.Field);
+                continue;
+            }
+            RecentGamesItem = category->AddItem(STR_RECENT_GAMES());
+            RecentGamesItem->SetHint(HINT_RECENT_GAMES());
+            RecentGamesItem->SetImageIndex(FMenuImages->Add(
+                FMenuIcons->Pixmap(FMenuIcons->Add(QLatin1String(row.Action.Icon)))));
+        }
+    }
+    catMenuItems->OnButtonClicked = [this](TCategoryButtons* sender, TButtonItem* item) {
+        if (item != RecentGamesItem)
+            return;
+        // An entry, not a choice: nothing stays selected.
+        sender->SetSelectedItem(nullptr);
+        ShowRecentGames();
+    };
+    // The entries' hints and cursors follow their actions (eventFilter).
+    SVMenu->OnOpening = [this](TSplitView*) {
+        catMenuItems->SetButtonOptions(catMenuItems->ButtonOptions() | boShowCaptions);
+    };
+    SVMenu->OnClosing = [this](TSplitView*) {
+        catMenuItems->SetButtonOptions(catMenuItems->ButtonOptions() & ~boShowCaptions);
+    };
+    SVMenu->OnClosed = [this](TSplitView* pane) {
+        if (pane->width() > pane->CompactWidth())
+            pane->SetOpenedWidth(pane->width());
+    };
+    catMenuItems->SetButtonOptions(catMenuItems->ButtonOptions() & ~boShowCaptions);
+}
+
+void TfmMain::BuildSettingsPane() {
+    ActionListSettings = new TActionList(this);
+    ActionListSettings->setObjectName(QStringLiteral("ActionListSettings"));
+    CreateFormActions(this, ActionListSettings, SettingsListActions, FMenuIcons);
+    CreateFormActions(this, ActionListSettings, SettingsPageActions, FMenuIcons);
+    for (const TFormActionRow<TfmMain>& row : SettingsListActions)
+        AddRule(this->*row.Field, TEnableRule::Always);
+    for (TAction* action : {acBack, acResetColors})
+        AddRule(action, TEnableRule::Always);
+    ActionListSettings->OnExecute = ActionList->OnExecute;
+    ActionListSettings->OnUpdate = ActionList->OnUpdate;
+
+    catMenuSettings = MakeCategoryButtons(svSettings, "catMenuSettings");
+    TButtonCategory* settings = catMenuSettings->AddCategory(QStringLiteral("SETTINGS"));
+    for (const TFormActionRow<TfmMain>& row : SettingsListActions)
+        settings->AddItem(this->*row.Field);
+    KeepExpanded(catMenuSettings);
+
+    pnlSettings = MakePanel(svSettings, "pnlSettings", alClient, 300, 600);
+    auto* back = MakeCategoryButtons(pnlSettings, "catBack");
+    back->SetAlign(alTop);
+    back->SetBounds(0, 0, 300, SettingsButtonHeight + 28);
+    back->AddCategory(QStringLiteral("SETTINGS"))->AddItem(acBack);
+    KeepExpanded(back);
+    pcSettings = new TPageControl(pnlSettings);
+    pcSettings->setObjectName(QStringLiteral("pcSettings"));
+    pcSettings->SetAlign(alClient);
+    pcSettings->setDocumentMode(true);
+    const auto sheet = [this](const char* name, const char* caption) {
+        auto* page = new TTabSheet(pcSettings);
+        page->setObjectName(QLatin1String(name));
+        page->SetCaption(QLatin1String(caption));
+        page->SetPageControl(pcSettings);
+        return page;
+    };
+    tsFont = sheet("tsFont", "Font");
+    tsCountry = sheet("tsCountry", "Language/Country");
+    tsColors = sheet("tsColors", "Colors");
+    tsShootingMap = sheet("tsShootingMap", "Shooting map");
+    pnlSettings->hide();
+
+    BuildFontPage();
+    BuildCountryPage();
+    BuildColorsPage();
+    BuildShootingMapPage();
+
+    acFont->OnExecute = [this](TBasicAction*) { ShowFontPage(); };
+    acLanguage->OnExecute = [this](TBasicAction*) { ShowCountryPage(); };
+    acColors->OnExecute = [this](TBasicAction*) {
+        ShowSettingsPage(tsColors);
+        LoadColorSettings();
+    };
+    acShootingMap->OnExecute = [this](TBasicAction*) { ShowShootingMapPage(); };
+    acBack->OnExecute = [this](TBasicAction*) { ShowSettingsPage(nullptr); };
+    acApplyFont->OnExecute = [this](TBasicAction*) { ApplyFont(); };
+    acApplyCountry->OnExecute = [this](TBasicAction*) { ApplyCountry(); };
+    acApplyColor->OnExecute = [this](TBasicAction*) { ApplyColors(); };
+    acApplyShootingMap->OnExecute = [this](TBasicAction*) { ApplyShootingMap(); };
+    acResetColors->OnExecute = [this](TBasicAction*) { ResetColors(); };
+    svSettings->OnClosed = [](TSplitView* pane) {
+        if (pane->width() != 0)
+            pane->SetOpenedWidth(pane->width());
+    };
+}
+
+void TfmMain::BuildFontPage() {
+    lblFontSize = new TLabel(tsFont);
+    lblFontSize->setObjectName(QStringLiteral("lblFontSize"));
+    lblFontSize->SetBounds(12, 16, 270, 24);
+    tbFontSize = new QSlider(Qt::Horizontal, tsFont);
+    tbFontSize->setObjectName(QStringLiteral("tbFontSize"));
+    tbFontSize->setGeometry(12, 44, 270, 28);
+    tbFontSize->setRange(MinFontSize, MaxFontSize);
+    tbFontSize->setTickPosition(QSlider::TicksBelow);
+    tbFontSize->setTickInterval(1);
+    tbFontSize->setPageStep(1);
+    QObject::connect(tbFontSize, &QSlider::valueChanged, this, [this](int value) {
+        lblFontSize->SetCaption(FontSizeCaption(value));
+        TIdlePump::Instance().Request();
+    });
+    cbFont = new QFontComboBox(tsFont);
+    cbFont->setObjectName(QStringLiteral("cbFont"));
+    cbFont->setGeometry(12, 88, 270, 30);
+    QObject::connect(cbFont, &QComboBox::currentTextChanged, this,
+                     [] { TIdlePump::Instance().Request(); });
+    MakeApplyButton(tsFont, "btApplyFont", acApplyFont, 136);
+}
+
+void TfmMain::BuildCountryPage() {
+    cbCountry = MakeCategoryButtons(tsCountry, "cbCountry");
+    cbCountry->SetAlign(alNone);
+    cbCountry->SetBounds(0, 0, 296, 360);
+    cbCountry->SetButtonOptions(boFullSize | boShowCaptions);
+    cbCountry->AddCategory(QStringLiteral("Language/Country"));
+    KeepExpanded(cbCountry);
+    cbCountry->OnButtonClicked = [this](TCategoryButtons*, TButtonItem* item) {
+        SetCountryId(item->Index());
+    };
+    MakeApplyButton(tsCountry, "btApplyCountry", acApplyCountry, 372);
+}
+
+void TfmMain::BuildColorsPage() {
+    for (std::size_t i = 0; i < ColorSwatches.size(); ++i) {
+        const TColorSwatch& swatch = ColorSwatches[i];
+        TPanel* panel = MakePanel(tsColors, swatch.Name, alNone, 270, 28);
+        panel->SetBounds(12, 8 + int(i) * 32, 270, 28);
+        panel->SetCaption(QLatin1String(swatch.Label));
+        panel->SetParentBackground(false);
+        panel->setCursor(Qt::PointingHandCursor);
+        panel->installEventFilter(this);
+        Swatches[i] = panel;
+    }
+    const int top = 8 + int(ColorSwatches.size()) * 32 + 8;
+    MakeApplyButton(tsColors, "btApplyColor", acApplyColor, top);
+    TButton* reset = MakeApplyButton(tsColors, "btResetColors", acResetColors, top);
+    reset->SetLeft(12);
+}
+
+void TfmMain::BuildShootingMapPage() {
+    tswColors = new TToggleSwitch(tsShootingMap);
+    tswColors->setObjectName(QStringLiteral("tswColors"));
+    tswColors->SetBounds(12, 16, 270, 28);
+    tswColors->StateCaptions()->SetCaptionOn(QStringLiteral("Different colors"));
+    tswColors->StateCaptions()->SetCaptionOff(QStringLiteral("Same colors"));
+    tswScreen = new TToggleSwitch(tsShootingMap);
+    tswScreen->setObjectName(QStringLiteral("tswScreen"));
+    tswScreen->SetBounds(12, 52, 270, 28);
+    tswScreen->StateCaptions()->SetCaptionOn(QStringLiteral("Full screen"));
+    tswScreen->StateCaptions()->SetCaptionOff(QStringLiteral("Window"));
+    for (TToggleSwitch* toggle : {tswColors, tswScreen})
+        QObject::connect(toggle, &QCheckBox::toggled, this,
+                         [] { TIdlePump::Instance().Request(); });
+    rgSimbolSize = new TRadioGroup(tsShootingMap);
+    rgSimbolSize->setObjectName(QStringLiteral("rgSimbolSize"));
+    rgSimbolSize->SetBounds(12, 92, 270, 120);
+    rgSimbolSize->SetCaption(QStringLiteral("Simbol size"));
+    rgSimbolSize->SetItems(
+        {QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")});
+    rgSimbolSize->OnClick = [](TRadioGroup*) { TIdlePump::Instance().Request(); };
+    MakeApplyButton(tsShootingMap, "btApplyShootingMap", acApplyShootingMap, 228);
+}
+
+// ---------------------------------------------------------------------------
+// Panes
+
+TAction* TfmMain::MenuEntryAction(QObject* watched) const {
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (!button || !catMenuItems || !catMenuItems->isAncestorOf(button))
+        return nullptr;
+    return LinkedAction(button);
+}
+
+void TfmMain::CloseMainMenu() {
+    if (SVMenu->Opened())
+        SVMenu->Close();
+}
+
+void TfmMain::CloseSettings() {
+    if (svSettings->Opened())
+        svSettings->Close();
+}
+
+void TfmMain::ShowSettingsPage(TTabSheet* page, bool open) {
+    if (!page) {
+        pnlSettings->hide();
+        catMenuSettings->show();
+        return;
+    }
+    pcSettings->SetActivePage(page);
+    pnlSettings->show();
+    catMenuSettings->hide();
+    AlignControls(svSettings);
+    if (open && !svSettings->Opened())
+        svSettings->Open();
+}
+
+void TfmMain::ShowFontPage() {
+    ShowSettingsPage(tsFont);
+    TCNRegistry* registry = GetCNRegistry();
+    const QSignalBlocker blockSize(tbFontSize);
+    tbFontSize->setValue(-registry->FontHeight());
+    lblFontSize->SetCaption(FontSizeCaption(tbFontSize->value()));
+    const QSignalBlocker blockFont(cbFont);
+    cbFont->setCurrentFont(QFont(registry->Font().family()));
+    // A stored font the screen lacks stays named as stored.
+    if (cbFont->currentText().compare(registry->Font().family(), Qt::CaseInsensitive) != 0)
+        cbFont->setEditText(registry->Font().family());
+}
+
+bool TfmMain::FontChanged() const {
+    if (!cbFont)
+        return false;
+    TCNRegistry* registry = GetCNRegistry();
+    return FontPageDiffers(cbFont->currentText(), tbFontSize->value(), registry->Font().family(),
+                           registry->FontHeight());
+}
+
+void TfmMain::ApplyFont() {
+    TCNRegistry* registry = GetCNRegistry();
+    registry->Font().setFamily(cbFont->currentText());
+    registry->SetFontHeight(-tbFontSize->value());
+    registry->SaveFont();
+    setFont(registry->Font());
+    ApplyScreenFonts();
+    UpdateTitleFonts();
+    UpdateActions();
+}
+
+void TfmMain::ShowCountryPage() {
+    ShowSettingsPage(tsCountry);
+    TButtonCategory* category = cbCountry->Categories(0);
+    // Built once per run: the list of countries does not change meanwhile.
+    if (!FCountriesBuilt) {
+        FCountriesBuilt = true;
+        int index = -1;
+        // The settings' own list.
+        const TStringList* lines = GetCNConfig()->GetCountrySelectionStringList(index);
+        for (int i = 0; i < lines->Count(); ++i)
+            category->AddItem(lines->ValueFromIndex(i));
+        FCountryId = index;
+    }
+    SetCountryId(FCountryId);
+}
+
+void TfmMain::SetCountryId(int value) {
+    FCountryId = value;
+    TButtonCategory* category = cbCountry->Categories(0);
+    cbCountry->SetSelectedItem(category ? category->Items(value) : nullptr);
+    TIdlePump::Instance().Request();
+}
+
+bool TfmMain::CountryChanged() const {
+    if (!FCountriesBuilt || FCountryId < 0)
+        return false;
+    return GetCNConfig()->GetCountryId(FCountryId) != GetCNRegistry()->Country();
+}
+
+void TfmMain::ApplyCountry() {
+    if (!CountryChanged())
+        return;
+    const QString country = GetCNConfig()->GetCountryId(FCountryId);
+    if (ShowMessageDlgDefault(CONFIRM_CHANGE_LANGUAGE(), mtConfirmation,
+                              TMsgDlgButtons{mbOK, mbCancel}, mbOK, 0) != mrOk)
+        return;
+    // The window may stay open (a cancel at the save question): then nothing
+    // is stored and nothing started, or a second program would share the game.
+    if (!close())
+        return;
+    GetCNRegistry()->SetCountry(country);
+    TProcessStart start;
+    start.Program = QCoreApplication::applicationFilePath();
+    start.Output = TProcessOutput::Discard;
+    const TRestartLauncher& launcher = RestartLauncher();
+    const bool started = launcher ? launcher(start) : StartDetachedProcess(start);
+    if (!started)
+        ReportToHandler(std::make_exception_ptr(Exception(Format(
+            QStringLiteral("The program could not be started again: %s"), {start.Program}))));
+}
+
+TSwatchColors TfmMain::SwatchColors() const {
+    return FSwatchColors;
+}
+
+void TfmMain::SetSwatchColor(int index, TColor color) {
+    FSwatchColors[std::size_t(index)] = color;
+    SetWidgetColors(Swatches[std::size_t(index)], color, GetContrastColor(color, true));
+    TIdlePump::Instance().Request();
+}
+
+void TfmMain::LoadColorSettings() {
+    for (std::size_t i = 0; i < ColorSwatches.size(); ++i)
+        SetSwatchColor(int(i), GetCNRegistry()->ColorOf(ColorSwatches[i].Role));
+}
+
+bool TfmMain::ColorsChanged() const {
+    TSwatchColors stored{};
+    for (std::size_t i = 0; i < ColorSwatches.size(); ++i)
+        stored[i] = GetCNRegistry()->ColorOf(ColorSwatches[i].Role);
+    return ColorPageDiffers(FSwatchColors, stored);
+}
+
+void TfmMain::ChooseSwatchColor(int index) {
+    SettingsTimer->SetEnabled(false);
+    TColorDialogRequest request;
+    request.Color = FSwatchColors[std::size_t(index)];
+    if (const std::optional<TColor> color = Dialogs().ColorDialog(request))
+        SetSwatchColor(index, *color);
+}
+
+void TfmMain::ApplyColors() {
+    TCNRegistry* registry = GetCNRegistry();
+    using TSetter = void (TCNRegistry::*)(TColor);
+    static constexpr TSetter Setters[] = {
+        &TCNRegistry::SetNeutralColor,  &TCNRegistry::SetOKColor,
+        &TCNRegistry::SetKOColor,       &TCNRegistry::SetPercColor,
+        &TCNRegistry::SetPositiveColor, &TCNRegistry::SetNegativeColor,
+        &TCNRegistry::SetTotalColor,    &TCNRegistry::SetPositionColor,
+        &TCNRegistry::SetScoreColor,    &TCNRegistry::SetTimeColor,
+        &TCNRegistry::SetFoulColor,
+    };
+    for (std::size_t i = 0; i < ColorSwatches.size(); ++i)
+        (registry->*Setters[std::size_t(ColorSwatches[i].Role)])(FSwatchColors[i]);
+    for (TfmPlayer* frame : findChildren<TfmPlayer*>())
+        frame->UpdateColors();
+    for (TfmRiserva* row : findChildren<TfmRiserva*>())
+        row->UpdateColors();
+    for (TfmTabellone* board : findChildren<TfmTabellone*>())
+        board->UpdateColors();
+    UpdateActions();
+}
+
+void TfmMain::ResetColors() {
+    if (ShowMessageDlg(CONFIRM_RESET_COLORS(), mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) !=
+        mrOk)
+        return;
+    GetCNRegistry()->ResetDefaultColors(true);
+    LoadColorSettings();
+}
+
+void TfmMain::ShowShootingMapPage() {
+    ShowSettingsPage(tsShootingMap);
+    TCNRegistry* registry = GetCNRegistry();
+    tswColors->SetState(registry->MappaTiro_ColoriDiversi() ? tssOn : tssOff);
+    tswScreen->SetState(registry->MappaTiro_FullScreen() ? tssOn : tssOff);
+    rgSimbolSize->SetItemIndex(registry->MappaTiro_SimbolSize());
+}
+
+TShotMapSettings TfmMain::ShownShotMapSettings() const {
+    return {tswColors->IsOn(), tswScreen->IsOn(), rgSimbolSize->ItemIndex()};
+}
+
+bool TfmMain::ShootingMapSettingsChanged() const {
+    if (!tswColors)
+        return false;
+    TCNRegistry* registry = GetCNRegistry();
+    const TShotMapSettings stored{registry->MappaTiro_ColoriDiversi(),
+                                  registry->MappaTiro_FullScreen(),
+                                  registry->MappaTiro_SimbolSize()};
+    return ShownShotMapSettings() != stored;
+}
+
+void TfmMain::ApplyShootingMap() {
+    TCNRegistry* registry = GetCNRegistry();
+    const TShotMapSettings shown = ShownShotMapSettings();
+    registry->SetMappaTiro_ColoriDiversi(shown.DifferentColors);
+    registry->SetMappaTiro_FullScreen(shown.FullScreen);
+    registry->SetMappaTiro_SimbolSize(shown.SymbolSize);
+    if (Partita())
+        Partita()->RefreshPlayerFrames();
+    UpdateAction(acApplyShootingMap);
+}
+
+// ---------------------------------------------------------------------------
+// Style, fonts, caption
+
+void TfmMain::ApplyStyle() {
+    TCNRegistry* registry = GetCNRegistry();
+    // A stored name that is none of ours (another version, a hand edit) must
+    // not keep the program from starting.
+    if (!TStyleManager::IsValidStyle(registry->StyleName()))
+        registry->SetStyleName(TCNRegistry::DefaultStyleName());
+    TStyleManager::SetStyle(registry->StyleName());
+    for (TIconFontImageList* icons : findChildren<TIconFontImageList*>())
+        UpdateIconColorsForStyle(icons);
+    // The actions hold a copy of their picture: taken again in the new colours.
+    for (TActionList* list : {ActionList, ActionListSettings})
+        for (TAction* action : list->ActionsList())
+            if (!action->ImageName().isEmpty()) {
+                TIconFontImageList* icons =
+                    FIcons->IndexOf(action->ImageName()) >= 0 ? FIcons : FMenuIcons;
+                action->setIcon(icons->Icon(icons->IndexOf(action->ImageName())));
+            }
+    // The recent games' entry has no action: its picture is redrawn by hand.
+    FMenuImages->Replace(RecentGamesItem->ImageIndex(),
+                         FMenuIcons->Pixmap(FMenuIcons->IndexOf(QStringLiteral("history"))));
+    RecentGamesItem->SetImageIndex(RecentGamesItem->ImageIndex());
+    UpdateFramesGUI();
+}
+
+void TfmMain::ApplyScreenFonts() {
+    QApplication::setFont(font());
+    // The menus, messages, hints and captions follow the window's font too.
+    for (const char* className : {"QMenu", "QMessageBox", "QToolTip", "QMenuBar"})
+        QApplication::setFont(font(), className);
+}
+
+void TfmMain::UpdateTitleFonts() {
+    UpdateFramesGUI();
+    QFont title = font();
+    title.setBold(true);
+    lblTitle->setFont(title);
+    for (TLabel* caption : {stGiocInCampoLeft, stGiocInCampoRight, stBenchLeft, stBenchRight}) {
+        caption->setFont(font());
+        StyleTitleText(caption);
+    }
+}
+
+void TfmMain::UpdateMainCaption() {
+    const TProgramVersion version = ProgramVersion();
+    const QString title = QCoreApplication::applicationName();
+    SetCaption(title + Format(QStringLiteral(" %d.%d.%d"),
+                              {version.Major, version.Minor, version.Release}));
+    lblTitle->SetCaption(NomeFile().isEmpty() ? title : title + QStringLiteral(" - ") + NomeFile());
+}
+
+void TfmMain::SetFullScreen(bool on) {
+    FFullScreen = on;
+    if (on) {
+        showFullScreen();
+    } else {
+        // The normal frame again, maximised.
+        showNormal();
+        showMaximized();
+    }
+}
+
+void TfmMain::ShowAbout() {
+    const TProgramVersion version = ProgramVersion();
+    ShowAboutDialog(version.Major, version.Minor, version.Release, version.Build, 0,
+                    GetCNConfig()->LicenseFile());
+    UpdateMainCaption();
+}
+
+void TfmMain::MostraMappaSquadra() {
+    TCNGame* game = Partita();
+    if (!game)
+        return;
+    TCNTeam* team = game->Team();
+    if (game->DoubleTeam() && game->UseShootingMap_Opponents()) {
+        team = SelectTeam();
+        if (!team)
+            return;
+    }
+    auto map = CreateForm<TfmMappaTiro>();
+    map->SetTeam(team);
+    map->MostraMappaSquadra();
 }

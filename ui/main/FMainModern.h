@@ -16,8 +16,10 @@
 
 #include "model/CNConfig.h"
 #include "model/MScoring.h"
+#include "platform/os/Process.h"
 #include "ui/app/CNGameDocument.h"
 #include "ui/app/FBase.h"
+#include "ui/main/CNMainCommands.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -25,15 +27,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QFontComboBox;
 class QKeyEvent;
+class QSlider;
 class TAction;
+class TButtonItem;
+class TPageControl;
+class TQVCategoryButtons;
+class TRadioGroup;
+class TTabSheet;
+class TToggleSwitch;
 class TActionList;
 class TCNTimedThread;
+class TIconFontImageList;
 class TImage;
-class TMainMenu;
+class TImageList;
 class TMenuItem;
 class TQVXPopupMenu;
 class TfmInput;
@@ -177,15 +190,10 @@ public:
     TAction* acCronologia = nullptr;
     TAction* acAnalisi = nullptr;
     TAction* acUscita = nullptr;
-    TMainMenu* MainMenu = nullptr;
-    TMenuItem* miFile = nullptr;
-    TMenuItem* miGame = nullptr;
-    TMenuItem* miRecentGames = nullptr;
     TQVXPopupMenu* pmRecent = nullptr;
 
     // The exports of the Report menu (ui/main/CNExports does them);
     // acOpenOffice and acPdf have no menu entry.
-    TMenuItem* miReport = nullptr;
     TAction* acPublish = nullptr;
     TAction* acFlexCel = nullptr;
     TAction* acPDFDebenu = nullptr;
@@ -265,7 +273,98 @@ public:
     // save that fails) keeps window, game and auto-save.
     bool CloseQuery() override;
 
+    // -----------------------------------------------------------------------
+    // The command surface: the menu pane, the tool bar, the settings pane.
+
+    TQVCategoryButtons* catMenuItems = nullptr;
+    // The "Recent games..." entry (no action: it opens the recent games).
+    TButtonItem* RecentGamesItem = nullptr;
+    TAction* acMenu = nullptr;
+    TAction* acAppereanceNew = nullptr;
+    TAction* acTuttoSchermo = nullptr;
+    TAction* acSettings = nullptr;
+    TAction* actnRiepilogoMappe = nullptr;
+    TAction* acHelp = nullptr;
+    TAction* acInfo = nullptr;
+
+    TActionList* ActionListSettings = nullptr;
+    TAction* acFont = nullptr;
+    TAction* acLanguage = nullptr;
+    TAction* acColors = nullptr;
+    TAction* acShootingMap = nullptr;
+    TAction* acBack = nullptr;
+    TAction* acResetColors = nullptr;
+    TAction* acApplyFont = nullptr;
+    TAction* acApplyCountry = nullptr;
+    TAction* acApplyColor = nullptr;
+    TAction* acApplyShootingMap = nullptr;
+
+    TQVCategoryButtons* catMenuSettings = nullptr;
+    TPanel* pnlSettings = nullptr;
+    TPageControl* pcSettings = nullptr;
+    TTabSheet* tsFont = nullptr;
+    TTabSheet* tsCountry = nullptr;
+    TTabSheet* tsColors = nullptr;
+    TTabSheet* tsShootingMap = nullptr;
+    QSlider* tbFontSize = nullptr;
+    TLabel* lblFontSize = nullptr;
+    QFontComboBox* cbFont = nullptr;
+    TQVCategoryButtons* cbCountry = nullptr;
+    TToggleSwitch* tswColors = nullptr;
+    TToggleSwitch* tswScreen = nullptr;
+    TRadioGroup* rgSimbolSize = nullptr;
+    // The swatches, in the order of ColorSwatches.
+    std::array<TPanel*, ColorSwatches.size()> Swatches{};
+
+    // Every action of both lists, with when it is enabled.
+    struct TActionRule {
+        TAction* Action;
+        TEnableRule Rule;
+    };
+    const std::vector<TActionRule>& ActionRules() const { return FActionRules; }
+    // The window's state as the enabling reads it.
+    TMainWindowState CommandState() const;
+    // Enables every action of both lists for the window's state.
+    void UpdateActions();
+
+    void ApplyScreenFonts();
+    void UpdateTitleFonts();
+    // With a page: shows it in the settings pane (opened when open is set);
+    // without: the settings list again.
+    void ShowSettingsPage(TTabSheet* page, bool open = true);
+    void LoadColorSettings();
+    bool FontChanged() const;
+    bool CountryChanged() const;
+    bool ColorsChanged() const;
+    bool ShootingMapSettingsChanged() const;
+    // The colours the swatches show now.
+    TSwatchColors SwatchColors() const;
+    void SetFullScreen(bool on);
+    bool FullScreen() const { return FFullScreen; }
+    void ShowAbout();
+    void UpdateMainCaption();
+    void CloseMainMenu();
+    void CloseSettings();
+    // The shot map of a team: in a double-team game that maps the opponents
+    // the user chooses the team, else the own team's.
+    void MostraMappaSquadra();
+    // The country chosen on the language page (an index of its list).
+    int CountryId() const { return FCountryId; }
+    void SetCountryId(int value);
+
+    // Applies the language page: asks, closes the window and, only once it
+    // really closed, stores the country and starts the program again.
+    void ApplyCountry();
+    // How the program starts itself again (tests record it); false when it
+    // could not be started.
+    using TRestartLauncher = std::function<bool(const TProcessStart&)>;
+    static TRestartLauncher SetRestartLauncher(TRestartLauncher launcher);
+
+    // Whether help pages are installed (the Help entry needs them).
+    static std::function<bool()>& HelpInstalledSource();
+
 protected:
+    void Loaded() override;
     void FormCreate(QObject* sender) override;
     void FormShow(QObject* sender) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -317,4 +416,34 @@ private:
     // nothing, an error reaches the application's handler.
     void RunExport(TTemplateType kind, int helpContext,
                    const std::function<void(TCNGame*, const QString&, int)>& exportGame);
+
+    // The command surface.
+    bool FFullScreen = false;
+    int FCountryId = -1;
+    bool FCountriesBuilt = false;
+    std::vector<TActionRule> FActionRules;
+    TIconFontImageList* FMenuIcons = nullptr;
+    TIconFontImageList* FIcons = nullptr;
+    TImageList* FMenuImages = nullptr;
+    void BuildMenuPane();
+    void BuildSettingsPane();
+    void BuildFontPage();
+    void BuildCountryPage();
+    void BuildColorsPage();
+    void BuildShootingMapPage();
+    void ShowFontPage();
+    void ShowCountryPage();
+    void ShowShootingMapPage();
+    void ApplyFont();
+    void ApplyColors();
+    void ApplyShootingMap();
+    void ResetColors();
+    void ChooseSwatchColor(int index);
+    void SetSwatchColor(int index, TColor color);
+    TShotMapSettings ShownShotMapSettings() const;
+    TSwatchColors FSwatchColors{};
+    void AddRule(TAction* action, TEnableRule rule);
+    void UpdateAction(TAction* action);
+    // The action of a menu-pane entry's button; none for anything else.
+    TAction* MenuEntryAction(QObject* watched) const;
 };

@@ -9,6 +9,8 @@
 #include "foundation/QVWin32.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/Guards.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Styles.h"
 
 #include "support/StyleGuard.h"
@@ -801,6 +803,31 @@ TEST_F(QVXDbGridTest, MouseOverFieldIsNoneOverTitlesAndOutsideCells) {
     EXPECT_FALSE(Grid->IsEmpty());
     Roster.Table.Close();
     EXPECT_TRUE(Grid->IsEmpty());
+}
+
+// The form scaling reaches the grid: on a frame, its column titles follow its
+// scaled font; on a form they keep theirs.
+TEST_F(QVXDbGridTest, AGridOnAFrameScaledWithItsFormTakesTheScaledTitleFont) {
+    for (bool onFrame : {true, false}) {
+        SCOPED_TRACE(onFrame ? "on a frame" : "on a form");
+        QWidget form;
+        QWidget* holder = &form;
+        if (onFrame)
+            holder = new TFrame(&form);
+        auto* grid = new TQVXDbGrid(holder);
+        grid->SetDataSource(&Roster.Source);
+        QFont font = grid->font();
+        font.setPointSize(10);
+        grid->setFont(font);
+        ASSERT_GT(grid->Columns().Count(), 0);
+        QFont title = grid->Columns()[0]->Title().Font();
+        title.setPointSize(9);
+        grid->Columns()[0]->Title().SetFont(title);
+
+        ScaleBy(&form, 144, 96);
+        EXPECT_EQ(grid->font().pointSize(), 15);
+        EXPECT_EQ(grid->Columns()[0]->Title().Font().pointSize(), onFrame ? 15 : 9);
+    }
 }
 
 } // namespace

@@ -76,6 +76,8 @@ const std::function<TTranslated()> TranslatedForms[] = {
         TStyleGuard style;
         SetProgramFolder(StagePath("bin"));
         FreeCNSettings();
+        const TStyleGuard style;
+        const TAppFontGuard font;
         TTranslated made = MakeTranslated<TfmMain>();
         FreeCNSettings();
         SetProgramFolder(QString());

@@ -12,6 +12,8 @@
 #include "ui/app/FBase.h"
 #include "ui/app/FSplash.h"
 
+#include "controls/QVXLayoutControls.h"
+
 #include "support/DialogsTesting.h"
 #include "support/StyleGuard.h"
 #include "support/TestSupport.h"
@@ -63,8 +65,14 @@ protected:
         SetMonitorScaleSource(FixedMonitor(1920, 96));
         FDialogs.emplace();
         FAppName = QCoreApplication::applicationName();
+        // The main window puts the user's style and font on the whole program.
+        FStyle.emplace();
+        FAppFont.emplace();
     }
     void TearDown() override {
+        FAppFont.reset();
+        FStyle.reset();
+        ResetLayoutControlsDefaults();
         FDialogs.reset();
         QCoreApplication::setApplicationName(FAppName);
         InitMultiLanguage(QString(), mlEnglish, false, mlEnglish);
@@ -147,5 +155,7 @@ private:
     TStyleGuard FStyle;
     QTemporaryDir FRoot;
     std::optional<TScriptedDialogsScope> FDialogs;
+    std::optional<TStyleGuard> FStyle;
+    std::optional<TAppFontGuard> FAppFont;
     QString FAppName;
 };

@@ -14,10 +14,7 @@ namespace {
 
 TEST_F(GameFilesTest, EventsHistoryShowsTheOpenGameWithTheAutoSaveHeld) {
     OpenGame();
-    bool inMenu = false;
-    for (int i = 0; i < Form->miGame->Count(); ++i)
-        inMenu = inMenu || Form->miGame->Items(i)->Action() == Form->acCronologia;
-    EXPECT_TRUE(inMenu);
+    EXPECT_EQ(Form->acCronologia->Category(), "Game");
 
     Form->StartSaveThread();
     TCNTimedThread* thread = Form->SaveThread();

@@ -4,11 +4,13 @@
 // user's settings in a temporary folder with the country "EUR", a fixed
 // 1920-pixel monitor and scripted dialogs; everything changed is put back.
 
+#include "controls/QVXLayoutControls.h"
 #include "model/CNConfig.h"
 #include "model/MScoring.h"
 #include "platform/os/Folders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Styles.h"
 #include "platform/ui/WinXCtrls.h"
 #include "ui/app/FBase.h"
 #include "ui/main/CNStartup.h"
@@ -57,6 +59,9 @@ protected:
             [](QWidget*, double& dpi, double& width, double& ratio) { dpi = width = ratio = 1.0; });
         FDialogs.emplace();
         FErrors.clear();
+        // The window puts the user's style and font on the whole program.
+        FStyle.emplace();
+        FAppFont.emplace();
         TestApp().SetExceptionHandler([this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
@@ -72,6 +77,11 @@ protected:
         Form.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FDialogs.reset();
+        FAppFont.reset();
+        FStyle.reset();
+        ResetLayoutControlsDefaults();
+        TfmMain::SetRestartLauncher({});
+        TfmMain::HelpInstalledSource() = {};
         TestApp().SetExceptionHandler({});
         SetMonitorScaleSource({});
         FreeCNSettings();
@@ -84,6 +94,8 @@ protected:
 
     // The client panel made exactly that wide.
     void SetClientWidth(int width) {
+        // Sized by hand: the window is maximised when it is created.
+        Form->setWindowState(Qt::WindowNoState);
         Form->resize(Form->width() + width - Form->paClient->width(), 800);
         QCoreApplication::processEvents();
         ASSERT_EQ(Form->paClient->width(), width);
@@ -138,6 +150,8 @@ private:
     TStyleGuard FStyle;
     QTemporaryDir FUser;
     QByteArray FConfigHome;
+    std::optional<TStyleGuard> FStyle;
+    std::optional<TAppFontGuard> FAppFont;
     std::optional<TScriptedDialogsScope> FDialogs;
     QStringList FErrors;
 };

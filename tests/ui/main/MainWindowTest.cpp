@@ -8,7 +8,6 @@
 #include "model/CNViews.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <QDir>
@@ -320,27 +319,6 @@ TEST_F(MainWindowTest, AnEmptyCourtKeepsItsCaptions) {
     file.close();
     EXPECT_THROW(Form->OpenCommandLineGame({broken}), Exception);
     EXPECT_EQ(captions(), start) << "after a game that did not load";
-}
-
-// The plain menu bar beside the menu button shows its File and Game menus
-// whatever font and texts it gets, never behind its overflow button.
-TEST_F(MainWindowTest, TheMenuBarShowsItsMenusWithoutOverflow) {
-    TMainMenu* bar = Form->MainMenu;
-    const auto fits = [bar] {
-        QCoreApplication::processEvents();
-        auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
-        bool inside = true;
-        for (QAction* menu : bar->actions())
-            inside = inside && bar->rect().contains(bar->actionGeometry(menu));
-        return inside && (!overflow || !overflow->isVisible());
-    };
-    EXPECT_TRUE(fits());
-    QFont large = bar->font();
-    large.setPointSize(large.pointSize() * 2);
-    bar->setFont(large);
-    EXPECT_TRUE(fits()) << "a larger font";
-    bar->Items(1)->SetCaption("&Game and its longer caption");
-    EXPECT_TRUE(fits()) << "a longer caption";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/main/MainWindowFixture.h"
 
 #include "controls/FQVSelectOption.h"
+#include "controls/QVXButtons.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Menus.h"
 #include "reports/DStampeOpenOffice.h"
@@ -95,13 +96,18 @@ TEST_F(ReportMenuTest, TheReportMenuHoldsTheThreeExports) {
         EXPECT_EQ(row.Action->ShortCut(), row.ShortCut);
         EXPECT_EQ(row.Action->HelpContext(), row.HelpContext);
     }
-    ASSERT_EQ(Form->miReport->Count(), 3);
-    EXPECT_EQ(Form->miReport->Items(0)->Action(), Form->acPublish);
-    EXPECT_EQ(Form->miReport->Items(1)->Action(), Form->acFlexCel);
-    EXPECT_EQ(Form->miReport->Items(2)->Action(), Form->acPDFDebenu);
-    // The other two are on no menu at all.
-    for (TMenuItem* item : Form->MainMenu->findChildren<TMenuItem*>())
-        EXPECT_TRUE(item->Action() != Form->acOpenOffice && item->Action() != Form->acPdf);
+    // The Report category holds the three, in order; the other two are on no entry.
+    TButtonCategory* report = Form->catMenuItems->Categories(3);
+    ASSERT_EQ(report->Caption(), "Report");
+    ASSERT_EQ(report->Count(), 3);
+    EXPECT_EQ(report->Items(0)->Action(), Form->acPublish);
+    EXPECT_EQ(report->Items(1)->Action(), Form->acFlexCel);
+    EXPECT_EQ(report->Items(2)->Action(), Form->acPDFDebenu);
+    for (int c = 0; c < Form->catMenuItems->CategoryCount(); ++c)
+        for (int i = 0; i < Form->catMenuItems->Categories(c)->Count(); ++i) {
+            TAction* action = Form->catMenuItems->Categories(c)->Items(i)->Action();
+            EXPECT_TRUE(action != Form->acOpenOffice && action != Form->acPdf);
+        }
 }
 
 TEST_F(ReportMenuTest, ExportsNeedAnOpenGameWithItsClockStopped) {
