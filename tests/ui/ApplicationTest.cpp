@@ -32,11 +32,11 @@ bool ModalLoopsRunAfterwards() {
 
 TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
     TApplication& app = TestApp();
-    // The window applies the stored style: the next test finds the look it had.
-    TStyleGuard style;
     // The window loads its fonts from the program tree's images folder.
     SetProgramFolder(StagePath("bin"));
     FreeCNSettings();
+    // The window applies the stored style and font: the next test finds the
+    // look it had.
     const TStyleGuard style;
     const TAppFontGuard font;
     auto form = CreateForm<TfmMain>();

@@ -72,8 +72,6 @@ const std::function<TTranslated()> TranslatedForms[] = {
     MakeTranslated<TfmAnalisi>,
     // The main window loads its fonts from the program tree.
     [] {
-        // The window applies the stored style: the next test finds the look it had.
-        TStyleGuard style;
         SetProgramFolder(StagePath("bin"));
         FreeCNSettings();
         const TStyleGuard style;

@@ -151,8 +151,6 @@ protected:
     TScriptedDialogs& Dialogs() { return **FDialogs; }
 
 private:
-    // The main window applies the stored style: the next test finds the look it had.
-    TStyleGuard FStyle;
     QTemporaryDir FRoot;
     std::optional<TScriptedDialogsScope> FDialogs;
     std::optional<TStyleGuard> FStyle;

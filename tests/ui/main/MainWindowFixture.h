@@ -146,8 +146,6 @@ protected:
     std::unique_ptr<TfmMain> Form;
 
 private:
-    // The window applies the stored style: the next test finds the look it had.
-    TStyleGuard FStyle;
     QTemporaryDir FUser;
     QByteArray FConfigHome;
     std::optional<TStyleGuard> FStyle;
