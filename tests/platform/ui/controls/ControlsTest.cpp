@@ -354,6 +354,10 @@ TEST(Alignment, ScaleByRoundsHalfToEven) {
     editFont.setPixelSize(9);
     edit->setFont(editFont);
     edit->SetBounds(1, 3, 50, 20);
+    auto* fixed = new QWidget(&root); // a picture's panel of a fixed size
+    fixed->setFixedSize(40, 31);
+    auto* capped = new QWidget(&root);
+    capped->setMaximumHeight(24);
 
     ScaleBy(&root, 3, 2);
     EXPECT_EQ(root.pos(), QPoint(33, 44));              // the root keeps its place
@@ -363,6 +367,10 @@ TEST(Alignment, ScaleByRoundsHalfToEven) {
     EXPECT_EQ(label->font().pixelSize(), 20);           // inherited from the root
     EXPECT_EQ(edit->geometry(), QRect(2, 4, 75, 30));   // 1.5->2, 4.5->4
     EXPECT_EQ(edit->font().pixelSize(), 14);            // 13.5 -> 14
+    EXPECT_EQ(fixed->size(), QSize(60, 46));            // its limits scaled with it
+    EXPECT_EQ(fixed->minimumSize(), QSize(60, 46));
+    EXPECT_EQ(capped->maximumSize(), QSize(QWIDGETSIZE_MAX, 36));
+    EXPECT_EQ(capped->minimumSize(), QSize(0, 0));
 
     EXPECT_THROW(ScaleBy(&root, 1, 0), Exception);
 }
