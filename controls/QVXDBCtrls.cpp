@@ -1563,6 +1563,11 @@ void TQVXDbGrid::OpenFileNameOfField() {
     OpenFileByOpeners(this, window(), name, DataSet(), folder);
 }
 
+void TQVXDbGrid::ChangeScale(int M, int D) {
+    TDBGrid::ChangeScale(M, D);
+    ChangeScale(M, D, false);
+}
+
 void TQVXDbGrid::ChangeScale(int M, int D, bool isDpiChange) {
     (void)isDpiChange;
     bool onFrame = false;

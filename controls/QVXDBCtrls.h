@@ -527,6 +527,7 @@ public:
     bool IsRowMarked(int row) const;
     // After the platform scaled the grid by M/D: on a frame, the titles follow the font.
     void ChangeScale(int M, int D, bool isDpiChange);
+    void ChangeScale(int M, int D) override;
 
 protected:
     void DefineFieldMap() override;

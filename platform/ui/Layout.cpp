@@ -111,8 +111,6 @@ int ScaleValue(int value, int M, int D) {
     return int(Round(double(value) * double(M) / double(D)));
 }
 
-namespace {
-
 QFont ScaledFont(QFont font, int M, int D) {
     if (font.pixelSize() > 0)
         font.setPixelSize(std::max(1, ScaleValue(font.pixelSize(), M, D)));
@@ -120,6 +118,8 @@ QFont ScaledFont(QFont font, int M, int D) {
         font.setPointSizeF(std::max(1.0, double(Round(font.pointSizeF() * double(M) / double(D)))));
     return font;
 }
+
+namespace {
 
 // Every font set in the subtree, read before any is changed: a font set on a
 // widget reaches the widgets that inherit it at once, and a control hands its
@@ -218,4 +218,17 @@ void ScaleBy(QWidget* root, int M, int D) {
         control->SetBounds(root->x(), root->y(), w, h);
     else
         root->resize(w, h);
+    // Collected first: a control's own scaling may make or drop widgets.
+    std::vector<QPointer<QWidget>> scalables{root};
+    const std::function<void(QWidget*)> collect = [&](QWidget* parent) {
+        for (QObject* child : parent->children())
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) {
+                scalables.emplace_back(widget);
+                collect(widget);
+            }
+    };
+    collect(root);
+    for (const QPointer<QWidget>& widget : scalables)
+        if (auto* scalable = dynamic_cast<TScalable*>(widget.data()))
+            scalable->ChangeScale(M, D);
 }

@@ -16,6 +16,7 @@
 
 #include "platform/ui/Controls.h"
 
+#include <QFont>
 #include <QList>
 #include <QRect>
 
@@ -30,6 +31,17 @@ struct TAlignItem {
 // The pure geometry: the bounds each item gets inside client, in the items'
 // order (creation order). Items not aligned, or not visible, keep theirs.
 QList<QRect> AlignRects(const QRect& client, const QList<TAlignItem>& items);
+
+// A control whose scale holds more than its bounds and font (a grid's columns
+// and title font): ScaleBy calls it once the subtree's fonts and bounds are
+// scaled.
+class TScalable {
+public:
+    virtual void ChangeScale(int M, int D) = 0;
+
+protected:
+    ~TScalable() = default;
+};
 
 // Scales a subtree by M/D: the root's width and height, every descendant's
 // left, top, width, height and size limits, and every font set on the way (the root's
@@ -48,3 +60,5 @@ void SetArrangesItsChildren(QWidget* widget);
 bool ArrangesItsChildren(const QWidget* widget);
 // The value scaled and rounded half to even.
 int ScaleValue(int value, int M, int D);
+// The font's pixel or point size scaled so, 1 at least.
+QFont ScaledFont(QFont font, int M, int D);
