@@ -4,6 +4,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/NumberBox.h"
 #include "platform/ui/StdCtrls.h"
 
 #include "support/TestSupport.h"
@@ -398,6 +399,38 @@ TEST(Alignment, ScaleByLeavesACaptionBesideItsControl) {
 
 // ---------------------------------------------------------------------------
 // Individual controls
+
+// A field's colour (required, read-only) shows on every kind of editor: a
+// drop-down list is drawn as a button, and it showed none.
+TEST(NamedControls, AnEditorsColourShowsOnItsFace) {
+    TestApp();
+    const auto shows = [](QWidget* editor) {
+        editor->resize(120, 24);
+        const QImage image = editor->grab().toImage();
+        const QColor face = image.pixelColor(4, image.height() / 2);
+        return face.red() > 200 && face.green() > 200 && face.blue() < 140;
+    };
+    TComboBox list;
+    list.SetStyle(csDropDownList);
+    list.SetItems({"Male", "Female"});
+    list.SetColor(clYellow);
+    EXPECT_TRUE(shows(&list));
+    TComboBox typed;
+    typed.SetColor(clYellow);
+    EXPECT_TRUE(shows(&typed));
+    TComboBox later; // a colour set before the style changes
+    later.SetColor(clYellow);
+    later.SetStyle(csDropDownList);
+    EXPECT_TRUE(shows(&later));
+    later.SetStyle(csDropDown);
+    EXPECT_TRUE(shows(&later));
+    TCustomNumberBox number;
+    number.SetColor(clYellow);
+    EXPECT_TRUE(shows(&number));
+    TEdit edit;
+    edit.SetColor(clYellow);
+    EXPECT_TRUE(shows(&edit));
+}
 
 TEST(NamedControls, MaskEditUsesTheDesignedMaskSyntax) {
     TestApp();
