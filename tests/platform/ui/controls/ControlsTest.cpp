@@ -4,6 +4,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/NumberBox.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -374,6 +375,25 @@ TEST(Alignment, ScaleByRoundsHalfToEven) {
     EXPECT_EQ(capped->minimumSize(), QSize(0, 0));
 
     EXPECT_THROW(ScaleBy(&root, 1, 0), Exception);
+}
+
+// A menu bar sized to its menus stays so when its form is scaled: scaled
+// with the form, its menus hid behind the overflow button.
+TEST(Alignment, ScaleByLeavesAnAutoSizedMenuBarItsMenus) {
+    TestApp();
+    QWidget form;
+    form.resize(600, 400);
+    auto* bar = new TMainMenu(&form);
+    bar->setNativeMenuBar(false);
+    for (const char* caption : {"File", "Game", "Report"}) {
+        auto* item = new TMenuItem(bar);
+        item->SetCaption(QString::fromLatin1(caption));
+        bar->Add(item);
+    }
+    bar->SetAutoSize(true);
+    form.show();
+    ScaleBy(&form, 2, 3);
+    EXPECT_EQ(bar->size(), bar->sizeHint());
 }
 
 // A caption comes after its edit among the parent's children; scaled again after
