@@ -5,12 +5,14 @@
 #include "foundation/QVCommonMessages.h"
 #include "foundation/QVDbLib.h"
 #include "foundation/QVFields.h"
+#include "foundation/QVGraphicUtils.h"
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVWin32.h"
 #include "platform/comp/TypInfo.h"
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/RtfCodec.h"
+#include "platform/gui/Themes.h"
 #include "platform/rtl/AtomicFile.h"
 
 #include <QContextMenuEvent>
@@ -608,6 +610,18 @@ TQVXDbGridRowHeights QVXDbGridRowHeights(int textHeight, int titleTextHeight, in
             titleTextHeight + 4 + (rowLines ? gridLineWidth : 0)};
 }
 
+TColor ReadableTextColor(TColor text, TColor ground) {
+    constexpr double MinContrast = 3.0;
+    const QColor back = TColorToQColor(ground);
+    const QColor ink = TColorToQColor(text);
+    if (ContrastRatio(ink, back) >= MinContrast)
+        return text;
+    const QColor lit = LightenToContrast(ink, back, MinContrast);
+    if (ContrastRatio(lit, back) >= MinContrast)
+        return QColorToTColor(lit);
+    return GetContrastColor(ground, true);
+}
+
 TQVSortOrder SortOrderOfValue(const QString& orderValue, const QString& fieldName) {
     if (SameText(orderValue, fieldName))
         return soAscending;
@@ -1020,6 +1034,8 @@ void TQVXDbGrid::DefaultDrawColumnCell(const QRect& rect, int dataCol, TColumn* 
         x = rect.right() + 1 - width - CellTextMarginX;
     else if (alignment == taCenter)
         x = rect.left() + rect.width() / 2 - width / 2;
+    if (canvas.Brush.Style != bsClear)
+        canvas.FontColor = ReadableTextColor(canvas.FontColor, canvas.Brush.Color);
     canvas.TextRect(rect, x, rect.top() + CellTextMarginY + OneLineOffset(rect.height()), text);
 }
 
@@ -1201,11 +1217,16 @@ void TQVXDbGrid::DrawTitleCell(const QRect& rect, int dataCol, TColumn* column) 
     const QPoint left(c.x() - half / 2, baseY);
     const QPoint right(c.x() + half / 2, baseY);
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(TColorToQColor(StyledColor(clBtnShadow)), 1));
+    // The designed colours, lightened where a dark face all but hides them.
+    const QColor face = TColorToQColor(StyledColor(clBtnFace));
+    const auto pen = [&face](TColor color) {
+        const QColor designed = TColorToQColor(StyledColor(color));
+        return QPen(face.lightness() < 128 ? LightenToContrast(designed, face, 3.0) : designed, 1);
+    };
+    painter->setPen(pen(clBtnShadow));
     painter->drawLine(left, apex);
     painter->drawLine(left, right);
-    painter->setPen(
-        QPen(TColorToQColor(StyledColor(order == soAscending ? clHighlight : clBtnHighlight)), 1));
+    painter->setPen(pen(order == soAscending ? clHighlight : clBtnHighlight));
     painter->drawLine(apex, right);
 }
 
@@ -1561,6 +1582,11 @@ void TQVXDbGrid::OpenFileNameOfField() {
     if (name.isEmpty() || folder.isEmpty())
         return;
     OpenFileByOpeners(this, window(), name, DataSet(), folder);
+}
+
+void TQVXDbGrid::ChangeScale(int M, int D) {
+    TDBGrid::ChangeScale(M, D);
+    ChangeScale(M, D, false);
 }
 
 void TQVXDbGrid::ChangeScale(int M, int D, bool isDpiChange) {

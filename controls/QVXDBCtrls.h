@@ -397,6 +397,11 @@ struct TQVXCellColor {
 };
 TQVXCellColor DecideCellColor(const TQVXCellColorInput& input);
 
+// The colour a cell's text is drawn in on its ground: its own while it stands
+// out at 3:1, else lightened, hue kept, until it does (a handler's red on a
+// dark theme's red current row), else the black or white that reads.
+TColor ReadableTextColor(TColor text, TColor ground);
+
 // The box of a check-box cell: a square of the cell's height - 1 placed by the
 // column's alignment, shrunk at top and bottom by the one-line offset.
 QRect CheckBoxSquare(const QRect& cell, TAlignment alignment, int lineOffset);
@@ -526,7 +531,8 @@ public:
     // Whether the record shown in a data row is marked.
     bool IsRowMarked(int row) const;
     // After the platform scaled the grid by M/D: on a frame, the titles follow the font.
-    void ChangeScale(int M, int D, bool isDpiChange) override;
+    void ChangeScale(int M, int D, bool isDpiChange);
+    void ChangeScale(int M, int D) override;
 
 protected:
     void DefineFieldMap() override;

@@ -19,6 +19,7 @@
 #include "platform/rtl/Guards.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/IconFont.h"
+#include "platform/ui/Layout.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -170,6 +171,7 @@ TQVXDBCustomMultiEdit::TQVXDBCustomMultiEdit(QWidget* parent)
     item->OnClick = [this](TMenuItem*) { ChangeFieldsLayout(Fpm->pos()); };
     Fpm->Add(item);
     connect(qApp, &QApplication::focusChanged, this, &TQVXDBCustomMultiEdit::FocusChanged);
+    SetArrangesItsChildren(this);
 }
 
 TQVXDBCustomMultiEdit::~TQVXDBCustomMultiEdit() {
@@ -864,9 +866,21 @@ void TQVXDBCustomMultiEdit::SetDataSource(TDataSource* value) {
 
 void TQVXDBCustomMultiEdit::BoundsChanged() {
     TQVXDBMultiControls::BoundsChanged();
-    if (UpdatingControls() || (FLayout != meHorizontal && FLayout != meVertical))
+    if (UpdatingControls() || !FArrangedSize.isValid())
         return;
-    if (size() != FArrangedSize)
+    if ((FLayout == meHorizontal || FLayout == meVertical) && size() != FArrangedSize) {
+        ArrangeControls();
+        return;
+    }
+    // The editors stay; the area still fills the panel, and scrolls only
+    // when they need the room.
+    Content()->resize(std::max(FEditAreaWidth, viewport()->width()),
+                      std::max(FEditAreaHeight, viewport()->height()));
+}
+
+void TQVXDBCustomMultiEdit::FontChanged() {
+    TQVXDBMultiControls::FontChanged();
+    if (!UpdatingControls())
         ArrangeControls();
 }
 

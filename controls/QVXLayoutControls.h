@@ -162,8 +162,10 @@ public:
     void SetControlAttributes(QWidget* control, TField* field, TColor fontColor);
 
 protected:
-    // A size change re-arranges the wrapping layouts.
+    // A size change re-arranges the wrapping layouts; a font change every
+    // layout, whose cells are measured in the font (a scaled form's panel).
     void BoundsChanged() override;
+    void FontChanged() override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

@@ -165,10 +165,6 @@ QColor Q(TColor c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-QString Css(TColor c) {
-    return Q(c).name();
-}
-
 } // namespace
 
 const QString& TThemeTable::WindowsStyleName() {
@@ -264,17 +260,22 @@ QPalette TThemeTable::Palette(const QString& name) {
     return p;
 }
 
-QString TThemeTable::StyleSheet(const QString& name) {
+QPalette TThemeTable::MenuBarPalette(const QString& name) {
     const TStyle& style = StyleOrRaise(name);
+    QPalette p = Palette(name);
     if (&style == &Styles().front())
-        return QString(); // the plain look is Fusion as it is
+        return p; // the plain look is Fusion as it is
     const TSystemColors& c = style.Colors;
-    return QStringLiteral("QToolTip { color: %1; background-color: %2; border: 1px solid %3; }\n"
-                          "QMenuBar { background-color: %4; color: %5; }\n"
-                          "QMenuBar::item:selected { background-color: %6; color: %7; }\n")
-        .arg(Css(c[COLOR_INFOTEXT]), Css(c[COLOR_INFOBK]), Css(c[COLOR_BTNSHADOW]),
-             Css(c[COLOR_MENUBAR]), Css(c[COLOR_MENUTEXT]), Css(c[COLOR_HIGHLIGHT]),
-             Css(c[COLOR_HIGHLIGHTTEXT]));
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Window, Q(c[COLOR_MENUBAR]));
+        p.setColor(g, QPalette::Button, Q(c[COLOR_MENUBAR]));
+        p.setColor(g, QPalette::WindowText, Q(c[COLOR_MENUTEXT]));
+        p.setColor(g, QPalette::ButtonText, Q(c[COLOR_MENUTEXT]));
+        p.setColor(g, QPalette::Highlight, Q(c[COLOR_HIGHLIGHT]));
+    }
+    p.setColor(QPalette::Disabled, QPalette::Window, Q(c[COLOR_MENUBAR]));
+    p.setColor(QPalette::Disabled, QPalette::Button, Q(c[COLOR_MENUBAR]));
+    return p;
 }
 
 // ---------------------------------------------------------------------------

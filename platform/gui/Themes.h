@@ -43,8 +43,11 @@ public:
     // style maps system colours to its own RGB values.
     static TColor GetSystemColor(TColor color);
 
+    // The style's palette, and the menu bar's (its own colours on the palette).
+    // No style sheet: under one, a widget stops taking its parent's font, and a
+    // scaled form would keep the texts of its controls at their designed size.
     static QPalette Palette(const QString& name);
-    static QString StyleSheet(const QString& name);
+    static QPalette MenuBarPalette(const QString& name);
 };
 
 // True while the style services are on and a style other than "Windows" is active.

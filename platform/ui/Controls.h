@@ -69,13 +69,6 @@ public:
     // The room the control takes among its aligned siblings: its bounds,
     // unless it shows over its neighbours (an overlaid pane).
     virtual QRect AlignedBounds() { return ControlWidget()->geometry(); }
-    // After the form scaling (ScaleBy) scaled the control's bounds and font
-    // by M/D: what the control scales besides (column widths, title fonts).
-    virtual void ChangeScale(int M, int D, bool isDpiChange) {
-        (void)M;
-        (void)D;
-        (void)isDpiChange;
-    }
 
     // Tells the control that the form (or frame) holding it has been built:
     // runs Loaded, once in the control's life.

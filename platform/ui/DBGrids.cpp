@@ -508,6 +508,19 @@ void TDBGrid::SetTitleFont(const QFont& value) {
     LayoutChanged();
 }
 
+void TDBGrid::ChangeScale(int M, int D) {
+    if (M == D || D == 0)
+        return;
+    const TUpdateGuard update(FColumns);
+    FTitleFont = ScaledFont(FTitleFont, M, D);
+    for (int i = 0; i < FColumns.Count(); ++i) {
+        TColumn* column = FColumns.Items(i);
+        column->SetWidth(ScaleValue(column->Width(), M, D));
+        column->SetFont(ScaledFont(column->Font(), M, D));
+        column->Title().SetFont(ScaledFont(column->Title().Font(), M, D));
+    }
+}
+
 void TDBGrid::SetCursor(TCursor value) {
     FCursor = value;
     ApplyCursor();

@@ -13,6 +13,7 @@
 #include "platform/db/DB.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Layout.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -221,7 +222,7 @@ using TDrawColumnCellEvent = std::function<void(TDBGrid* Sender, const QRect& Re
                                                 TColumn* Column, TGridDrawState State)>;
 using TDBGridClickEvent = std::function<void(TColumn* Column)>;
 
-class TDBGrid : public TControlMixin<QTableView> {
+class TDBGrid : public TControlMixin<QTableView>, public TScalable {
     Q_OBJECT
     CN_CONTROL_PROPERTIES
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
@@ -248,6 +249,9 @@ public:
     const TDBGridColumns& Columns() const { return FColumns; }
     const QFont& TitleFont() const { return FTitleFont; }
     void SetTitleFont(const QFont& value);
+    // Scaled with its form: the columns' widths and fonts and the title font,
+    // which the form's scaling does not reach (the rows follow the fonts).
+    void ChangeScale(int M, int D) override;
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor value);
     bool DefaultDrawing() const { return FDefaultDrawing; }

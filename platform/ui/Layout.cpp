@@ -4,11 +4,15 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 QList<QRect> AlignRects(const QRect& client, const QList<TAlignItem>& items) {
     QList<QRect> result;
@@ -107,48 +111,75 @@ int ScaleValue(int value, int M, int D) {
     return int(Round(double(value) * double(M) / double(D)));
 }
 
-namespace {
-
-void ScaleFont(QWidget* widget, int M, int D) {
-    QFont font = widget->font();
+QFont ScaledFont(QFont font, int M, int D) {
     if (font.pixelSize() > 0)
         font.setPixelSize(std::max(1, ScaleValue(font.pixelSize(), M, D)));
     else
         font.setPointSizeF(std::max(1.0, double(Round(font.pointSizeF() * double(M) / double(D)))));
-    widget->setFont(font);
+    return font;
+}
+
+namespace {
+
+// Every font set in the subtree, read before any is changed: a font set on a
+// widget reaches the widgets that inherit it at once, and a control hands its
+// font to its caption, so a font read after its parent's was scaled would be
+// scaled twice. Captions last, so that each keeps its own (a bold caption).
+std::vector<std::pair<QPointer<QWidget>, QFont>> ScaledSetFonts(QWidget* root, int M, int D) {
+    std::vector<std::pair<QPointer<QWidget>, QFont>> fonts, captions;
+    fonts.emplace_back(root, ScaledFont(root->font(), M, D)); // the root's always
+    const std::function<void(QWidget*)> walk = [&](QWidget* parent) {
+        for (QObject* child : parent->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (!widget || widget->isWindow())
+                continue;
+            if (widget->testAttribute(Qt::WA_SetFont))
+                (IsPlacedByOwner(widget) ? captions : fonts)
+                    .emplace_back(widget, ScaledFont(widget->font(), M, D));
+            walk(widget);
+        }
+    };
+    walk(root);
+    fonts.insert(fonts.end(), captions.begin(), captions.end());
+    return fonts;
+}
+
+// A size limit set on a widget (a fixed size among them) scales with it, or it
+// would keep the widget at its designed size; Qt's own parts keep theirs.
+void ScaleConstraints(QWidget* widget, int M, int D) {
+    if (widget->objectName().startsWith(QLatin1String("qt_")))
+        return;
+    const auto scaled = [M, D](int value, int unset) {
+        return value == unset ? unset : ScaleValue(value, M, D);
+    };
+    const QSize min = widget->minimumSize(), max = widget->maximumSize();
+    widget->setMinimumSize(scaled(min.width(), 0), scaled(min.height(), 0));
+    widget->setMaximumSize(scaled(max.width(), QWIDGETSIZE_MAX),
+                           scaled(max.height(), QWIDGETSIZE_MAX));
 }
 
 void ScaleChildren(QWidget* parent, int M, int D) {
-    QList<QWidget*> children;
-    for (QObject* child : parent->children())
-        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
-            children << widget;
-    // Captions first, their font only: their control places them (scaled
-    // again after that, they drifted a scale away from it) and they size
-    // themselves to their text.
-    for (QWidget* widget : std::as_const(children))
-        if (IsPlacedByOwner(widget) && widget->testAttribute(Qt::WA_SetFont))
-            ScaleFont(widget, M, D);
-    for (QWidget* widget : std::as_const(children)) {
-        if (IsPlacedByOwner(widget))
+    for (QObject* child : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        // Captions are placed by their control (scaled again after that, they
+        // drifted a scale away from it) and size themselves to their text.
+        if (!widget || widget->isWindow() || IsPlacedByOwner(widget))
             continue;
         const QRect r = widget->geometry();
         const QRect scaled(ScaleValue(r.x(), M, D), ScaleValue(r.y(), M, D),
                            ScaleValue(r.width(), M, D), ScaleValue(r.height(), M, D));
+        ScaleConstraints(widget, M, D);
         if (TControl* control = AsControl(widget))
             control->SetBounds(scaled.x(), scaled.y(), scaled.width(), scaled.height());
         else
             widget->setGeometry(scaled);
-        // A font the child only inherits follows the parent's scaled one.
-        if (widget->testAttribute(Qt::WA_SetFont))
-            ScaleFont(widget, M, D);
-        ScaleChildren(widget, M, D);
-        if (TControl* control = AsControl(widget))
-            control->ChangeScale(M, D, true);
+        if (!ArrangesItsChildren(widget))
+            ScaleChildren(widget, M, D);
     }
 }
 
 constexpr const char* PlacedByOwnerProperty = "cnPlacedByOwner";
+constexpr const char* ArrangesItsChildrenProperty = "cnArrangesItsChildren";
 
 } // namespace
 
@@ -160,19 +191,44 @@ bool IsPlacedByOwner(const QWidget* widget) {
     return widget->property(PlacedByOwnerProperty).toBool();
 }
 
+void SetArrangesItsChildren(QWidget* widget) {
+    widget->setProperty(ArrangesItsChildrenProperty, true);
+}
+
+bool ArrangesItsChildren(const QWidget* widget) {
+    return widget->property(ArrangesItsChildrenProperty).toBool();
+}
+
 void ScaleBy(QWidget* root, int M, int D) {
     if (!root || M == D)
         return;
     if (D == 0)
         throw EInvalidOperation("ScaleBy: the divisor is 0");
-    ScaleFont(root, M, D);
-    ScaleChildren(root, M, D);
+    // Fonts first, parents before children: a font only inherited follows its
+    // parent's scaled one; captions then measure themselves in their new font.
+    for (const auto& [widget, font] : ScaledSetFonts(root, M, D))
+        if (widget)
+            widget->setFont(font);
+    if (!ArrangesItsChildren(root))
+        ScaleChildren(root, M, D);
+    ScaleConstraints(root, M, D);
     const int w = ScaleValue(root->width(), M, D);
     const int h = ScaleValue(root->height(), M, D);
-    if (TControl* control = AsControl(root)) {
+    if (TControl* control = AsControl(root))
         control->SetBounds(root->x(), root->y(), w, h);
-        control->ChangeScale(M, D, true);
-    } else {
+    else
         root->resize(w, h);
-    }
+    // Collected first: a control's own scaling may make or drop widgets.
+    std::vector<QPointer<QWidget>> scalables{root};
+    const std::function<void(QWidget*)> collect = [&](QWidget* parent) {
+        for (QObject* child : parent->children())
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) {
+                scalables.emplace_back(widget);
+                collect(widget);
+            }
+    };
+    collect(root);
+    for (const QPointer<QWidget>& widget : scalables)
+        if (auto* scalable = dynamic_cast<TScalable*>(widget.data()))
+            scalable->ChangeScale(M, D);
 }

@@ -16,6 +16,7 @@
 
 #include "platform/ui/Controls.h"
 
+#include <QFont>
 #include <QList>
 #include <QRect>
 
@@ -31,15 +32,33 @@ struct TAlignItem {
 // order (creation order). Items not aligned, or not visible, keep theirs.
 QList<QRect> AlignRects(const QRect& client, const QList<TAlignItem>& items);
 
+// A control whose scale holds more than its bounds and font (a grid's columns
+// and title font): ScaleBy calls it once the subtree's fonts and bounds are
+// scaled.
+class TScalable {
+public:
+    virtual void ChangeScale(int M, int D) = 0;
+
+protected:
+    ~TScalable() = default;
+};
+
 // Scales a subtree by M/D: the root's width and height, every descendant's
-// left, top, width and height, and every font set on the way (the root's
-// always), each rounded half to even; then each control's ChangeScale, after
-// its children. D must not be 0; M = D changes nothing.
+// left, top, width, height and size limits, and every font set on the way (the root's
+// always), each rounded half to even and each once, whatever the widgets hand
+// on to each other when a font changes. D must not be 0; M = D changes nothing.
 // A widget placed by its owner (a caption beside its control) has only its
-// font scaled, first; its place and size are its owner's and its own to set.
+// font scaled; its place and size are its owner's and its own to set.
 void ScaleBy(QWidget* root, int M, int D);
 // Marks a widget whose place another control sets from its own bounds.
 void SetPlacedByOwner(QWidget* widget);
 bool IsPlacedByOwner(const QWidget* widget);
+// Marks a widget that places its children itself from its font and size (a
+// data-entry panel): scaling sets its font and bounds and leaves the places
+// of its children to it (scaled as well, they would be scaled twice).
+void SetArrangesItsChildren(QWidget* widget);
+bool ArrangesItsChildren(const QWidget* widget);
 // The value scaled and rounded half to even.
 int ScaleValue(int value, int M, int D);
+// The font's pixel or point size scaled so, 1 at least.
+QFont ScaledFont(QFont font, int M, int D);

@@ -169,6 +169,11 @@ void TMainMenu::actionEvent(QActionEvent* event) {
     FitToItems();
 }
 
+void TMainMenu::resizeEvent(QResizeEvent* event) {
+    QMenuBar::resizeEvent(event);
+    FitToItems();
+}
+
 void TMainMenu::changeEvent(QEvent* event) {
     QMenuBar::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)

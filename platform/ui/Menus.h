@@ -125,14 +125,16 @@ public:
     void Add(TMenuItem* item);
 
     // A bar placed by hand rather than by a layout keeps the size of its items
-    // (after every change of items, texts, font or style), so that no item
-    // hides behind the overflow button.
+    // (after every change of items, texts, font or style, and against a
+    // resize from outside, a form's scaling), so that no item hides behind
+    // the overflow button.
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool value);
 
 protected:
     void actionEvent(QActionEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QList<TMenuItem*> FItems;

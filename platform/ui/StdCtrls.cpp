@@ -2,6 +2,7 @@
 
 #include "platform/ui/Layout.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QVariant>
 
@@ -146,8 +147,16 @@ void TComboBox::SetItems(const QStringList& value) {
 }
 
 void TComboBox::SetStyle(int value) {
+    if (IsColorSet()) {
+        // The colour moves to the other face: the one it leaves takes the
+        // inherited colour back.
+        QPalette own = palette();
+        own.setBrush(ColorRole(), QApplication::palette(this).brush(ColorRole()));
+        setPalette(own);
+    }
     FStyle = value;
     setEditable(value != csDropDownList);
+    ApplyColor();
 }
 
 // ---------------------------------------------------------------------------

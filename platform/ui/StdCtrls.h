@@ -144,7 +144,10 @@ public:
 
 protected:
     TColor DefaultColor() const override { return clWindow; }
-    QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
+    // A drop-down list is drawn as a button: its colour is the button's.
+    QPalette::ColorRole ColorRole() const override {
+        return FStyle == csDropDownList ? QPalette::Button : QPalette::Base;
+    }
 
 private:
     int FStyle = csDropDown;

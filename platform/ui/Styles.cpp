@@ -4,11 +4,14 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QToolTip>
 #include <QWidget>
 
 namespace {
@@ -22,6 +25,15 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
+        if (element == PE_PanelTipLabel) {
+            // The tip on its info colour, framed in the buttons' shadow.
+            painter->save();
+            painter->setPen(option->palette.color(QPalette::Dark));
+            painter->setBrush(option->palette.toolTipBase());
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+            return;
+        }
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         const bool indicator =
             element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton;
@@ -65,7 +77,7 @@ TStyleNotifier& TStyleNotifier::Instance() {
 
 void TStyleManager::SetStyle(const QString& name) {
     const QString styleName = TThemeTable::SetActiveStyle(name);
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // Made once; the application owns it (and forgets it if replaced).
         static QPointer<QStyle> programStyle;
         if (!programStyle) {
@@ -73,7 +85,8 @@ void TStyleManager::SetStyle(const QString& name) {
             QApplication::setStyle(programStyle);
         }
         QApplication::setPalette(Palette(styleName));
-        app->setStyleSheet(StyleSheet(styleName));
+        QApplication::setPalette(MenuBarPalette(styleName), "QMenuBar");
+        QToolTip::setPalette(Palette(styleName)); // tips keep the palette they started with
     }
     emit TStyleNotifier::Instance().StyleChanged(styleName);
 }
@@ -92,15 +105,15 @@ void TStyleManager::ApplyToWidget(const QString& name, QWidget* root) {
     if (!root)
         return;
     SetStyleOnTree(root, ProgramStyle());
-    root->setStyleSheet(StyleSheet(styleName));
-    // Polishing under a style sheet sets the palettes anew: done now, so that
-    // what follows (the preview's palette, the followers' colours) stays.
+    // Polished now, so that what follows (the preview's palette, the
+    // followers' colours) stays.
     root->ensurePolished();
-    // Under the program's style sheet a child does not take its parent's
-    // palette: every widget of the subtree gets the preview's own.
+    // Every widget of the subtree gets the preview's own palette, its menu
+    // bars theirs: a palette a widget set for itself would hide the root's.
     const QPalette palette = Palette(styleName);
-    root->setPalette(palette);
+    const QPalette menuBar = MenuBarPalette(styleName);
+    root->setPalette(qobject_cast<QMenuBar*>(root) ? menuBar : palette);
     for (QWidget* child : root->findChildren<QWidget*>())
-        child->setPalette(palette);
+        child->setPalette(qobject_cast<QMenuBar*>(child) ? menuBar : palette);
     emit TStyleNotifier::Instance().SubtreeStyled(styleName, root);
 }

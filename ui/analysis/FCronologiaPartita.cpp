@@ -252,7 +252,9 @@ QWidget* TfmCronologiaPartita::BuildLeft() {
     imPlayer->setObjectName(QStringLiteral("imPlayer"));
     imPlayer->setToolTip(QStringLiteral("Player who made the action"));
     imPlayer->setFixedSize(150, 180);
-    imPlayer->setScaledContents(true);
+    imPlayer->SetStretch(true); // fitted to its box, also a scaled form's smaller one
+    imPlayer->SetProportional(true);
+    imPlayer->SetCenter(true);
     bottom->addWidget(imPlayer);
     meEvento = new TQVXDBMultiEdit(left);
     meEvento->setObjectName(QStringLiteral("meEvento"));
@@ -267,7 +269,9 @@ QWidget* TfmCronologiaPartita::BuildLeft() {
     imLogo->setObjectName(QStringLiteral("imLogo"));
     imLogo->setToolTip(QStringLiteral("Team logo image"));
     imLogo->setFixedSize(140, 140);
-    imLogo->setScaledContents(true);
+    imLogo->SetStretch(true); // fitted to its box, also a scaled form's smaller one
+    imLogo->SetProportional(true);
+    imLogo->SetCenter(true);
     bottom->addWidget(imLogo);
     column->addLayout(bottom);
     return left;

@@ -34,6 +34,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -41,6 +42,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -181,6 +183,28 @@ protected:
         option->features |= QStyleOptionViewItem::WrapText;
         option->textElideMode = Qt::ElideNone;
     }
+};
+
+// Keeps the side list's one column as wide as the list, so that its captions
+// are centred and wrapped in the list's own width, also when the form is
+// scaled below the column's default width. (The list shows no header, and a
+// hidden header never stretches its sections.)
+class TColumnFillsList : public QObject {
+public:
+    explicit TColumnFillsList(QTreeView* view) : QObject(view), FView(view) {
+        view->header()->setMinimumSectionSize(1);
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            FView->setColumnWidth(0, FView->viewport()->width());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeView* FView;
 };
 
 } // namespace
@@ -567,6 +591,7 @@ void TfmInput::BuildPages() {
     IconView->setIndentation(0);
     IconView->setWordWrap(true);
     IconView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new TColumnFillsList(IconView);
     IconView->setItemDelegate(new TIconAboveText(IconView));
     body->addWidget(IconView);
 

@@ -4,9 +4,12 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 TfmMaglia::TfmMaglia(QWidget* parent) : TFrame(parent) {
     setObjectName(QStringLiteral("fmMaglia"));
-    setFixedSize(111, 95);
+    setMaximumSize(DesignedSize);
+    resize(DesignedSize);
     FNumberFont = QFont(QStringLiteral("Verdana"));
     FNumberFont.setBold(true);
     FNumberFont.setPixelSize(80);
@@ -28,15 +31,29 @@ void TfmMaglia::SetNumber_Color(TColor value) {
     update();
 }
 
+QSize TfmMaglia::minimumSizeHint() const {
+    return maximumSize() / 3;
+}
+
+QRect TfmMaglia::JerseyRect() const {
+    const QSize size = DesignedSize.scaled(this->size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+}
+
 void TfmMaglia::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRect all = rect();
-    painter.fillRect(all, TColorToQColor(StyledColor(FBackGroundColor)));
-    painter.fillRect(all, TColorToQColor(StyledColor(FJerseyColor)));
-    painter.setFont(FNumberFont);
+    painter.fillRect(rect(), TColorToQColor(StyledColor(FBackGroundColor)));
+    const QRect all = JerseyRect();
+    painter.setClipRect(all);
+    painter.translate(all.topLeft());
+    painter.fillRect(QRect(QPoint(), all.size()), TColorToQColor(StyledColor(FJerseyColor)));
+    QFont number = FNumberFont; // its designed height, in the jersey's scale
+    number.setPixelSize(
+        std::max(1, FNumberFont.pixelSize() * all.height() / DesignedSize.height()));
+    painter.setFont(number);
     painter.setPen(TColorToQColor(StyledColor(FNumberColor)));
-    painter.drawText(all, Qt::AlignCenter, NumberText());
+    painter.drawText(QRect(QPoint(), all.size()), Qt::AlignCenter, NumberText());
     // Neck and sleeves: circles of the background colour over the jersey.
     painter.setPen(Qt::NoPen);
     painter.setBrush(TColorToQColor(StyledColor(FBackGroundColor)));

@@ -2,6 +2,7 @@
 #include "controls/QVXComCtrls.h"
 #include "controls/QVXExtCtrls.h"
 #include "controls/QVXMask.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Styles.h"
 
 #include "support/StyleGuard.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -267,6 +269,38 @@ TEST(QVXCtrls, AClientAlignedMemberMakesRoomOnlyWhereItShould) {
     auto* plain = new TQVXEdit(&form4);
     plain->SetAlign(alClient);
     EXPECT_EQ(plain->geometry(), QRect(0, 0, 200, 100));
+}
+
+// A form scaled under a theme: the edits take the form's new font, and each
+// caption (bold, as a required field's) is scaled once, though its edit hands
+// it the edit's font on the way. Before, captions came out scaled twice and
+// the edits not at all.
+TEST(QVXCtrls, AScaledFormUnderAThemeScalesEveryTextOnce) {
+    TestApp();
+    TStyleGuard guard;
+    TStyleManager::SetStyle("Windows10 BlackPearl");
+    TWinControl form;
+    form.resize(400, 200);
+    QFont font = form.font();
+    font.setPixelSize(12);
+    form.setFont(font);
+    auto* panel = new TWinControl(&form);
+    panel->SetBounds(0, 0, 400, 200);
+    auto* edit = new TQVXEdit(panel);
+    edit->SetBounds(150, 30, 120, 21);
+    edit->SetBoundCaption("Season");
+    TQVXBoundLabel* caption = edit->BoundLabel();
+    caption->SetLabelPosition(lpLeftMiddle);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+
+    ScaleBy(&form, 2, 3);
+    EXPECT_EQ(QFontInfo(edit->font()).pixelSize(), 8);
+    EXPECT_EQ(QFontInfo(caption->font()).pixelSize(), 8);
+    EXPECT_TRUE(caption->font().bold());
+    EXPECT_EQ(edit->geometry(), QRect(100, 20, 80, 14));
+    EXPECT_EQ(caption->x() + caption->width() + caption->LabelSpacing(), edit->x());
 }
 
 TEST(QVXCtrls, OnlyEditsAndSpinEditsTakeTheFocusColour) {

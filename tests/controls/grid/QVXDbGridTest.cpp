@@ -571,6 +571,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  TQVXCellColor::ckKeep, clNone, false}),
     [](const ::testing::TestParamInfo<TColorCase>& param) { return param.param.Name; });
 
+// A handler's text colour stays while it reads on its cell: a category's red on
+// a dark theme's red current row read as nothing.
+TEST(CellTextColour, StaysReadableOnItsCell) {
+    const TColor darkRed = RGB(0xB0, 0x20, 0x20), darkGrey = RGB(0x2B, 0x2B, 0x2B);
+    const struct {
+        TColor Text, Ground;
+        bool Kept;
+    } cases[] = {
+        {clBlack, clWhite, true},                // the plain look untouched
+        {clRed, darkGrey, true},                 // red on a dark row still reads
+        {RGB(0x2E, 0x9D, 0x3A), darkGrey, true}, // so does green
+        {clRed, darkRed, false},                 // red on the red current row
+        {RGB(0x2E, 0x9D, 0x3A), darkRed, false}, // green on it too
+        {RGB(0xF0, 0xF0, 0xF0), clWhite, false}, // near-white on white: black
+    };
+    for (const auto& c : cases) {
+        const TColor result = ReadableTextColor(c.Text, c.Ground);
+        EXPECT_EQ(result == c.Text, c.Kept) << std::hex << c.Text << " on " << c.Ground;
+        EXPECT_GE(ContrastRatio(TColorToQColor(result), TColorToQColor(c.Ground)), 3.0)
+            << std::hex << c.Text << " on " << c.Ground;
+    }
+    // Lightened, the hue stays: the red row's green stays green.
+    const QColor lit = TColorToQColor(ReadableTextColor(RGB(0x2E, 0x9D, 0x3A), darkRed));
+    EXPECT_NEAR(lit.hslHue(), QColor(0x2E, 0x9D, 0x3A).hslHue(), 3);
+}
+
 TEST_F(QVXDbGridTest, PaintedCellsShowTheCurrentRowAndColourFields) {
     TColor asked = clNone;
     Grid->OnBkCellColorAssign = [&](TColumn* column, bool current, TColor& color) {

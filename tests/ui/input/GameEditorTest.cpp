@@ -26,8 +26,10 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -625,6 +627,41 @@ TEST(JerseyPreview, NumberColourSwitchesTheFontToArial) {
     preview.SetNumber_Color(clYellow);
     EXPECT_EQ(preview.NumberFont().family(), "Arial");
     EXPECT_EQ(preview.Number_Color(), clYellow);
+}
+
+// Scaled for a laptop screen, the side list is narrower than its column's
+// default width: its captions stayed centred in the column, cut at the right.
+TEST_F(GameEditor, SideListCaptionsStayInsideANarrowList) {
+    form->IconView->setFixedWidth(70);
+    form->show();
+    QCoreApplication::processEvents();
+    TQVXListView* list = form->IconView;
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        EXPECT_LE(list->visualItemRect(list->topLevelItem(i)).right(),
+                  list->viewport()->rect().right())
+            << list->topLevelItem(i)->text(0).toStdString();
+}
+
+// On a laptop screen the team page is short: the preview gives up height to
+// the colour boxes under it (it lay under "Jersey color") and keeps its shape.
+TEST(JerseyPreview, ShrinksInAShortColumnKeepingItsShape) {
+    TestApp();
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    auto* preview = new TfmMaglia(&column);
+    layout->addWidget(preview, 0, Qt::AlignHCenter);
+    auto* caption = new QLabel(QStringLiteral("Jersey color"), &column);
+    layout->addWidget(caption);
+    layout->addStretch();
+    column.resize(200, 90);
+    column.show();
+    layout->activate();
+    EXPECT_LE(preview->geometry().bottom(), caption->geometry().top());
+    const QRect jersey = preview->JerseyRect();
+    EXPECT_EQ(jersey.height(), preview->height());
+    EXPECT_NEAR(double(jersey.width()) / jersey.height(), 111.0 / 95.0, 0.03);
+    EXPECT_NEAR(jersey.center().x(), preview->rect().center().x(), 1);
 }
 
 TEST_F(GameEditor, CancelAsksBeforeChangesAreLost) {

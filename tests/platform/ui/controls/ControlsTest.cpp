@@ -4,6 +4,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/NumberBox.h"
 #include "platform/ui/StdCtrls.h"
 
 #include "support/TestSupport.h"
@@ -354,6 +356,10 @@ TEST(Alignment, ScaleByRoundsHalfToEven) {
     editFont.setPixelSize(9);
     edit->setFont(editFont);
     edit->SetBounds(1, 3, 50, 20);
+    auto* fixed = new QWidget(&root); // a picture's panel of a fixed size
+    fixed->setFixedSize(40, 31);
+    auto* capped = new QWidget(&root);
+    capped->setMaximumHeight(24);
 
     ScaleBy(&root, 3, 2);
     EXPECT_EQ(root.pos(), QPoint(33, 44));              // the root keeps its place
@@ -363,8 +369,31 @@ TEST(Alignment, ScaleByRoundsHalfToEven) {
     EXPECT_EQ(label->font().pixelSize(), 20);           // inherited from the root
     EXPECT_EQ(edit->geometry(), QRect(2, 4, 75, 30));   // 1.5->2, 4.5->4
     EXPECT_EQ(edit->font().pixelSize(), 14);            // 13.5 -> 14
+    EXPECT_EQ(fixed->size(), QSize(60, 46));            // its limits scaled with it
+    EXPECT_EQ(fixed->minimumSize(), QSize(60, 46));
+    EXPECT_EQ(capped->maximumSize(), QSize(QWIDGETSIZE_MAX, 36));
+    EXPECT_EQ(capped->minimumSize(), QSize(0, 0));
 
     EXPECT_THROW(ScaleBy(&root, 1, 0), Exception);
+}
+
+// A menu bar sized to its menus stays so when its form is scaled: scaled
+// with the form, its menus hid behind the overflow button.
+TEST(Alignment, ScaleByLeavesAnAutoSizedMenuBarItsMenus) {
+    TestApp();
+    QWidget form;
+    form.resize(600, 400);
+    auto* bar = new TMainMenu(&form);
+    bar->setNativeMenuBar(false);
+    for (const char* caption : {"File", "Game", "Report"}) {
+        auto* item = new TMenuItem(bar);
+        item->SetCaption(QString::fromLatin1(caption));
+        bar->Add(item);
+    }
+    bar->SetAutoSize(true);
+    form.show();
+    ScaleBy(&form, 2, 3);
+    EXPECT_EQ(bar->size(), bar->sizeHint());
 }
 
 // A caption comes after its edit among the parent's children; scaled again after
@@ -390,6 +419,38 @@ TEST(Alignment, ScaleByLeavesACaptionBesideItsControl) {
 
 // ---------------------------------------------------------------------------
 // Individual controls
+
+// A field's colour (required, read-only) shows on every kind of editor: a
+// drop-down list is drawn as a button, and it showed none.
+TEST(NamedControls, AnEditorsColourShowsOnItsFace) {
+    TestApp();
+    const auto shows = [](QWidget* editor) {
+        editor->resize(120, 24);
+        const QImage image = editor->grab().toImage();
+        const QColor face = image.pixelColor(4, image.height() / 2);
+        return face.red() > 200 && face.green() > 200 && face.blue() < 140;
+    };
+    TComboBox list;
+    list.SetStyle(csDropDownList);
+    list.SetItems({"Male", "Female"});
+    list.SetColor(clYellow);
+    EXPECT_TRUE(shows(&list));
+    TComboBox typed;
+    typed.SetColor(clYellow);
+    EXPECT_TRUE(shows(&typed));
+    TComboBox later; // a colour set before the style changes
+    later.SetColor(clYellow);
+    later.SetStyle(csDropDownList);
+    EXPECT_TRUE(shows(&later));
+    later.SetStyle(csDropDown);
+    EXPECT_TRUE(shows(&later));
+    TCustomNumberBox number;
+    number.SetColor(clYellow);
+    EXPECT_TRUE(shows(&number));
+    TEdit edit;
+    edit.SetColor(clYellow);
+    EXPECT_TRUE(shows(&edit));
+}
 
 TEST(NamedControls, MaskEditUsesTheDesignedMaskSyntax) {
     TestApp();

@@ -3,6 +3,7 @@
 
 #include "platform/db/DBClient.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Layout.h"
 
 #include "support/DialogsTesting.h"
 #include "support/TestSupport.h"
@@ -78,6 +79,32 @@ TEST_F(DBGridTest, ColumnsDriveTheViewsSectionsAndTitles) {
     points->SetVisible(true);
     Grid->horizontalHeader()->resizeSection(1, 90);
     EXPECT_EQ(points->Width(), 90);
+}
+
+// A form scaled for a laptop screen scales the grid on it: its columns' widths
+// and fonts and its title font, which live in the grid and not in a widget.
+// Unscaled, the cells painted their designed font into scaled rows, cut off.
+TEST_F(DBGridTest, AScaledFormScalesTheColumnsAndTheirFonts) {
+    QWidget form;
+    QFont font = form.font();
+    font.setPixelSize(12);
+    form.setFont(font);
+    Grid->setParent(&form);
+    Grid->setFont(QFont()); // the form's
+    TColumn* name = Grid->Columns()[0];
+    name->SetWidth(120);
+    name->SetFont(form.font());
+    name->Title().SetFont(form.font());
+    Grid->SetTitleFont(form.font());
+
+    ScaleBy(&form, 2, 3);
+    EXPECT_EQ(Grid->font().pixelSize(), 8);
+    EXPECT_EQ(name->Width(), 80);
+    EXPECT_EQ(Grid->horizontalHeader()->sectionSize(0), 80);
+    EXPECT_EQ(name->Font().pixelSize(), 8);
+    EXPECT_EQ(name->Title().Font().pixelSize(), 8);
+    EXPECT_EQ(Grid->TitleFont().pixelSize(), 8);
+    Grid->setParent(nullptr);
 }
 
 TEST(DBGridCanvasTest, TextRectFillsTheWholeRectangleWithTheBrush) {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QStyle>
@@ -138,8 +139,12 @@ TEST(Styles, ThePaletteCarriesTheSystemColours) {
     EXPECT_EQ(p.color(QPalette::Active, QPalette::Highlight), q(clHighlight));
     EXPECT_EQ(p.color(QPalette::Active, QPalette::ToolTipBase), q(clInfoBk));
     EXPECT_EQ(p.color(QPalette::Disabled, QPalette::Text), q(clGrayText));
-    EXPECT_TRUE(TStyleManager::StyleSheet("Windows").isEmpty());
-    EXPECT_TRUE(TStyleManager::StyleSheet(name).contains("QToolTip"));
+    // The menu bar on its own colours; the plain look leaves it as Fusion has it.
+    const QPalette bar = TStyleManager::MenuBarPalette(name);
+    EXPECT_EQ(bar.color(QPalette::Window), q(clMenuBar));
+    EXPECT_EQ(bar.color(QPalette::ButtonText), q(clMenuText));
+    EXPECT_EQ(bar.color(QPalette::Highlight), q(clHighlight));
+    EXPECT_EQ(TStyleManager::MenuBarPalette("Windows"), TStyleManager::Palette("Windows"));
 }
 
 // On a dark style an unchecked check box or radio button still shows its
@@ -191,7 +196,7 @@ TEST(Styles, AStyleAppliesToTheProgramOrToOneSubtree) {
     EXPECT_EQ(TStyleManager::ActiveStyleName(), "Windows");
     EXPECT_EQ(edit->palette().color(QPalette::Base),
               TColorToQColor(TStyleManager::StyleColorToRGB("Windows10 Dark", clWindow)));
-    // Fusion under the preview's style sheet
+    // Fusion under the program's touches, the preview's own instance
     EXPECT_NE(edit->style(), QApplication::style());
     EXPECT_EQ(outside.palette().color(QPalette::Base),
               TColorToQColor(TStyleManager::StyleColorToRGB("Windows", clWindow)));
@@ -199,6 +204,10 @@ TEST(Styles, AStyleAppliesToTheProgramOrToOneSubtree) {
     TStyleManager::SetStyle("Sky");
     EXPECT_EQ(QApplication::palette().color(QPalette::Window),
               TColorToQColor(TStyleManager::StyleColorToRGB("Sky", clBtnFace)));
-    EXPECT_FALSE(qApp->styleSheet().isEmpty());
+    EXPECT_TRUE(qApp->styleSheet().isEmpty()); // a style sheet would stop fonts passing on
+    QMenuBar bar;
+    bar.ensurePolished(); // as shown
+    EXPECT_EQ(bar.palette().color(QPalette::Window),
+              TColorToQColor(TStyleManager::StyleColorToRGB("Sky", clMenuBar)));
     EXPECT_THROW(TStyleManager::ApplyToWidget("Nope", &preview), Exception);
 }
