@@ -832,7 +832,7 @@ TEST_F(QVXDbGridTest, MouseOverFieldIsNoneOverTitlesAndOutsideCells) {
 }
 
 // The form scaling reaches the grid: on a frame, its column titles follow its
-// scaled font; on a form they keep theirs.
+// scaled font; on a form they are scaled as their own (9 * 1.5, half to even).
 TEST_F(QVXDbGridTest, AGridOnAFrameScaledWithItsFormTakesTheScaledTitleFont) {
     for (bool onFrame : {true, false}) {
         SCOPED_TRACE(onFrame ? "on a frame" : "on a form");
@@ -852,7 +852,7 @@ TEST_F(QVXDbGridTest, AGridOnAFrameScaledWithItsFormTakesTheScaledTitleFont) {
 
         ScaleBy(&form, 144, 96);
         EXPECT_EQ(grid->font().pointSize(), 15);
-        EXPECT_EQ(grid->Columns()[0]->Title().Font().pointSize(), onFrame ? 15 : 9);
+        EXPECT_EQ(grid->Columns()[0]->Title().Font().pointSize(), onFrame ? 15 : 14);
     }
 }
 
