@@ -52,7 +52,8 @@ public:
     double DPIScale() const { return FDPIScale; }
     double WidthScale() const { return FWidthScale; }
     double MonitorDensity() const { return FMonitorDensity; }
-    // The pixels per inch the form's geometry is scaled to (96: as designed).
+    // The pixels per inch the form's geometry is scaled to (DesignPPI: as designed).
+    static constexpr int DesignPPI = 96;
     int CurrentPPI() const { return FCurrentPPI; }
 
     // Rescales the form from its current scale to newPPI times the density
@@ -89,7 +90,7 @@ private:
     double FDPIScale = 1.0;
     double FWidthScale = 1.0;
     double FMonitorDensity = 1.0;
-    int FCurrentPPI = 96;
+    int FCurrentPPI = DesignPPI;
     int FHelpContext = 0;
     QList<TAction*> FHelpActions; // owned by the form's action lists
     QMetaObject::Connection FScreenChange;

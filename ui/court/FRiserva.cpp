@@ -120,6 +120,10 @@ TfmRiserva* TfmRiserva::CreateForPlayer(QWidget* ownerForm, TCNPlayer* player, Q
     if (auto* stack = qobject_cast<TFrameStackBox*>(parent))
         parent = stack->Content();
     row->SetParent(parent);
+    // Made after its form was scaled to its monitor: the row takes that scale,
+    // as it would have had it been there (its font follows its parent's anyway).
+    if (const auto* form = qobject_cast<const TfmBase*>(ownerForm))
+        ScaleBy(row, form->CurrentPPI(), TfmBase::DesignPPI);
     UpdateIconColorsForStyle(row->ImageList);
     // The courts lie above the benches in a double-team game, to the left otherwise.
     const bool doubleTeam = player && player->GetGame() && player->GetGame()->DoubleTeam();
@@ -208,9 +212,17 @@ void TfmRiserva::BoundsChanged() {
     if (!MapFrame)
         return;
     MapFrame->setGeometry(rect());
-    stPts->SetBounds(width() - 34, stPts->Top(), stPts->Width(), stPts->Height());
-    stPlayer->SetBounds(stPlayer->Left(), stPlayer->Top(), qMax(0, width() - 141),
+    stPts->SetBounds(width() - FPtsRightMargin - stPts->Width(), stPts->Top(), stPts->Width(),
+                     stPts->Height());
+    stPlayer->SetBounds(stPlayer->Left(), stPlayer->Top(),
+                        qMax(0, stPts->Left() - FPlayerPtsGap - stPlayer->Left()),
                         stPlayer->Height());
+}
+
+void TfmRiserva::ChangeScale(int M, int D) {
+    FPtsRightMargin = ScaleValue(FPtsRightMargin, M, D);
+    FPlayerPtsGap = ScaleValue(FPlayerPtsGap, M, D);
+    BoundsChanged();
 }
 
 bool TfmRiserva::eventFilter(QObject* watched, QEvent* event) {

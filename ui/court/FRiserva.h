@@ -9,6 +9,7 @@
 // back to the bench.
 
 #include "model/CNViews.h"
+#include "platform/ui/Layout.h"
 #include "ui/app/FBase.h"
 #include "ui/app/FFrameBase.h"
 #include "ui/court/FrameStack.h"
@@ -23,7 +24,10 @@ class TQVXFormResize;
 class TQVXLabel;
 class TStaticText;
 
-class TfmRiserva : public TfrBase, public ICNBenchRowView, public ICNStackedFrame {
+class TfmRiserva : public TfrBase,
+                   public ICNBenchRowView,
+                   public ICNStackedFrame,
+                   public TScalable {
     Q_OBJECT
 public:
     explicit TfmRiserva(QWidget* owner = nullptr);
@@ -71,9 +75,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void BoundsChanged() override;
+    // The points box keeps its distance from the right edge as the row
+    // widens, the name its distance from the points box; scaled with the row.
+    void ChangeScale(int M, int D) override;
 
 private:
     TCNPlayer* FPlayer = nullptr; // not owned
+    int FPtsRightMargin = 5;
+    int FPlayerPtsGap = 5;
     void BindStatusButton();
 };
 

@@ -5,9 +5,12 @@
 #include "model/CNConfig.h"
 #include "model/MScoring.h"
 #include "platform/os/Folders.h"
+#include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/StdCtrls.h"
+#include "ui/app/FBase.h"
 #include "ui/court/FPlayer.h"
 
 #include "support/DialogsTesting.h"
@@ -196,6 +199,52 @@ TEST_F(BenchRowTest, AnErrorInTheDialogStillGivesTheFrameBackHidden) {
     EXPECT_THROW(ShowPlayerInactive(player), Exception);
     EXPECT_EQ(court->parentWidget(), &courtBox);
     EXPECT_FALSE(court->Visible());
+}
+
+// A row made after its form was scaled to a laptop's screen looks as the
+// row that was there when the form was scaled: the same boxes in the same
+// font, and the points box as close to the name and the edge as designed.
+TEST_F(BenchRowTest, ARowMadeOnAScaledFormLooksAsIfItHadBeenThere) {
+    const auto monitor = [](int width) {
+        return [width](QWidget*, double& dpi, double& widthFactor, double& ratio) {
+            dpi = 1.0;
+            widthFactor = ratio = width / 1920.0;
+        };
+    };
+    const TMonitorScaleSource previous = SetMonitorScaleSource(monitor(1920));
+    const TScopeExit restore([&] { SetMonitorScaleSource(previous); });
+    const auto form = CreateForm<TfmBase>();
+    QFont font = form->font();
+    font.setPixelSize(14);
+    form->setFont(font);
+    auto* box = new QWidget(form.get());
+    TfmRiserva* early = TfmRiserva::CreateForPlayer(form.get(), player, box);
+    SetMonitorScaleSource(monitor(1366));
+    form->ScaleForPPI(TfmBase::DesignPPI);
+    ASSERT_EQ(form->CurrentPPI(), 68);
+    TfmRiserva* late = TfmRiserva::CreateForPlayer(form.get(), player, box);
+    form->show();
+
+    const int M = form->CurrentPPI(), D = TfmBase::DesignPPI;
+    for (TfmRiserva* row : {early, late}) {
+        row->SetWidth(280);
+        row->UpdateGUI();
+        SCOPED_TRACE(row == early ? "early" : "late");
+        EXPECT_EQ(row->height(), ScaleValue(36, M, D));
+        EXPECT_EQ(row->font().pixelSize(), 15) << "the form's 10 by 1.5 in a single-team game";
+        // Designed 5 pixels from the name and from the row's right edge.
+        EXPECT_EQ(row->stPts->x() - (row->stPlayer->x() + row->stPlayer->width()),
+                  ScaleValue(5, M, D));
+        EXPECT_EQ(row->width() - (row->stPts->x() + row->stPts->width()), ScaleValue(5, M, D));
+    }
+    for (const char* name : {"btcmd", "stMaglia", "stFouls", "stPlayer", "stPts"}) {
+        SCOPED_TRACE(name);
+        const auto* was = early->findChild<QWidget*>(QLatin1String(name));
+        const auto* made = late->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_TRUE(was && made);
+        EXPECT_EQ(made->geometry(), was->geometry());
+        EXPECT_EQ(made->font(), was->font());
+    }
 }
 
 // ---------------------------------------------------------------------------
