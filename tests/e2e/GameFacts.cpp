@@ -91,14 +91,23 @@ QJsonObject GameFacts(const TCNGame* game) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2) {
-        QTextStream(stderr) << "usage: e2e_game_facts GAME_FILE\n";
+    // --clock-running rewrites a game file as one saved while its clock ran:
+    // the program's own Save is off then, yet its auto-save copy and files of
+    // earlier versions hold such games.
+    const bool clockRunning = args.size() == 3 && args[1] == QStringLiteral("--clock-running");
+    if (args.size() != 2 && !clockRunning) {
+        QTextStream(stderr) << "usage: e2e_game_facts [--clock-running] GAME_FILE\n";
         return 2;
     }
+    const QString fileName = args.last();
     try {
         RegisterMScoringClasses();
         TInstantRef<TCNGame> game = CreateCNObject<TCNGame>();
-        game->LoadFromFile(args[1]);
+        game->LoadFromFile(fileName);
+        if (clockRunning) {
+            SetTimerActiveRaw(game.get(), true);
+            game->SaveToFile(fileName);
+        }
         QTextStream(stdout) << QJsonDocument(GameFacts(game.get())).toJson(QJsonDocument::Compact)
                             << '\n';
     } catch (const Exception& e) {

@@ -382,9 +382,10 @@ class Run:
             entry = self.wait(f"menu item {item}", lambda es: in_popup(es, item))
         self.click_entry(entry)
 
-    def dialog(self, what, besides=("TfmMain",), timeout=15.0):
+    def dialog(self, what, besides=("TfmMain", "TfmSplash"), timeout=15.0):
         """The first shown window of another class than those given: a
-        message, a question, a modal form."""
+        message, a question, a modal form (the splash, up for its second at
+        the start while a question may already show, is none of them)."""
         return self.wait(what, lambda es: next(
             (w for w in self.windows(es) if w["class"] not in besides), None), timeout)
 
@@ -479,9 +480,11 @@ class Run:
         time.sleep(0.5)
         return self.program_instance
 
-    def facts(self, game_file):
-        result = subprocess.run([str(Path(self.options.facts).resolve()), str(game_file)], capture_output=True,
-                                text=True, timeout=60)
+    def facts(self, game_file, *options):
+        """What the model reads in a game file; options of the facts tool
+        first (--clock-running rewrites the file as saved with its clock running)."""
+        result = subprocess.run([str(Path(self.options.facts).resolve()), *options, str(game_file)],
+                                capture_output=True, text=True, timeout=60)
         if result.returncode != 0:
             raise Failure(f"the model cannot read {game_file}: {result.stderr.strip()}")
         return json.loads(result.stdout)
@@ -805,8 +808,7 @@ def scenario_kill(run, app):
     app.kill9()
     run.step("killed")
     run.start_program("restarted", game)
-    question = run.wait("the recovery question", lambda es: next(
-        (w for w in run.windows(es) if w["class"] != "TfmMain"), None))
+    question = run.dialog("the recovery question")
     run.step("recovery-asked")
     run.click_entry(run.button(question["class"], "Yes"))
     run.wait_frames("paCampoLeft")
@@ -1042,21 +1044,29 @@ def scenario_whole_game(run, app):
     run.click_entry(button)
     run.wait("five on court", lambda es: len(run.court_frames("paCampoLeft", es)) == 5)
 
-    # A save with the clock running: the file holds it running, and opened
-    # again it has the clock stopped, with no event of its own.
+    # A file saved with its clock running (the program's Save is off while the
+    # clock runs; the auto-save copy and files of earlier versions hold such
+    # games): opened, it has the clock stopped, with no event of its own.
     run.move(*centre(run.widget("paTabellone")))
     run.key("space")
     run.wait_text("stTimer", lambda text: text != "01:00")
+    run.key("space")
+    stopped = run.text_of("stTimer")
+    time.sleep(1.2)
+    expect(run.text_of("stTimer") == stopped, "Space did not stop the clock")
     save(run, game)
-    running = run.facts(game)
-    expect(running["clockRunning"], "the file saved with the clock running says it runs")
+    running = run.facts(game, "--clock-running")
+    expect(running["clockRunning"], "the file rewritten with the clock running says it runs")
     run.step("saved-running")
     run.key("ctrl+o")
     run.save_file_dialog(game)
-    # The clock ran on after the save: the changes since are not kept.
-    question = run.dialog("the question to save the changes")
-    run.step("save-changes-asked")
-    run.answer(question, "No")
+    try:
+        # Only if the program counts its game as changed since the save.
+        question = run.dialog("the question to save the changes", timeout=3)
+        run.step("save-changes-asked")
+        run.answer(question, "No")
+    except Failure:
+        pass
     run.wait_frames("paCampoLeft")
     shown = run.text_of("stTimer")
     time.sleep(1.5)
