@@ -1215,6 +1215,8 @@ void TInstantOutputBuffer::WriteSlow(const void* data, qint64 count) {
 TInstantWriter::TInstantWriter(TStream& stream)
     : FOut(stream), FInstantStream(dynamic_cast<TInstantStream*>(&stream)) {}
 
+TInstantWriter::TInstantWriter(QByteArray& bytes) : FOut(bytes) {}
+
 TInstantWriter::~TInstantWriter() {
     try {
         FlushBuffer();
@@ -1349,6 +1351,37 @@ void TInstantWriter::WriteString(QStringView text) {
             AppendLE<quint16>(b, c.unicode());
         WriteBytes(b.constData(), b.size());
     }
+}
+
+void TInstantWriter::WriteStringUtf8(QByteArrayView utf8) {
+    // The choices of WriteString, made on the bytes: its UTF-16 length is one
+    // unit a character, two past the BMP.
+    qsizetype units = 0;
+    quint8 any = 0;
+    for (const char c : utf8) {
+        const quint8 b = quint8(c);
+        any |= b;
+        units += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+    }
+    if (any < 0x80 && !utf8.isEmpty() && utf8.size() <= 255) {
+        char head[2] = {char(vaString), char(quint8(utf8.size()))};
+        WriteBytes(head, 2);
+        WriteBytes(utf8.data(), utf8.size());
+        return;
+    }
+    if (any >= 0x80 && utf8.size() < 2 * units) {
+        char head[5];
+        head[0] = char(vaUTF8String);
+        qToLittleEndian<quint32>(quint32(utf8.size()), head + 1);
+        WriteBytes(head, 5);
+        WriteBytes(utf8.data(), utf8.size());
+        return;
+    }
+    // A mark at the start is text here, not a mark.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(utf8);
+    WriteString(text);
 }
 
 void TInstantWriter::WriteIdent(const QString& ident) {
@@ -1742,11 +1775,122 @@ void TInstantXMLWriter::EndProperty(QByteArrayView name, bool leaf) {
 // ---------------------------------------------------------------------------
 // XML processor
 
+namespace {
+
+constexpr char EscapeLead = '\xFF'; // never part of UTF-8
+
+void AppendUtf8(QByteArray& out, char32_t code) {
+    char bytes[4];
+    int n;
+    if (code < 0x80) {
+        bytes[0] = char(code);
+        n = 1;
+    } else if (code < 0x800) {
+        bytes[0] = char(0xC0 | (code >> 6));
+        bytes[1] = char(0x80 | (code & 0x3F));
+        n = 2;
+    } else if (code < 0x10000) {
+        bytes[0] = char(0xE0 | (code >> 12));
+        bytes[1] = char(0x80 | ((code >> 6) & 0x3F));
+        bytes[2] = char(0x80 | (code & 0x3F));
+        n = 3;
+    } else {
+        bytes[0] = char(0xF0 | (code >> 18));
+        bytes[1] = char(0x80 | ((code >> 12) & 0x3F));
+        bytes[2] = char(0x80 | ((code >> 6) & 0x3F));
+        bytes[3] = char(0x80 | (code & 0x3F));
+        n = 4;
+    }
+    out.append(bytes, n);
+}
+
+bool IsSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// The processor's byte form of a UTF-16 text; Escaped: it holds a lone
+// surrogate, Kept: one InstantDecodeUtf8 keeps a byte as.
+QByteArray ProcessorBytes(QStringView text, bool& escaped, bool& kept) {
+    escaped = kept = false;
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 2);
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            out.append(char(c));
+        } else if (!IsSurrogate(c)) {
+            AppendUtf8(out, c);
+        } else if (c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (p[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            escaped = true;
+            kept = kept || IsKeptByte(c);
+            const unsigned bits = c - 0xD800u;
+            const char escape[3] = {EscapeLead, char(0x80 | (bits >> 6)),
+                                    char(0x80 | (bits & 0x3F))};
+            out.append(escape, 3);
+        }
+    }
+    return out;
+}
+
+// The text of bytes in the processor's form into Out (replaced).
+void DecodeProcessorBytes(QByteArrayView bytes, QString& out) {
+    // One UTF-16 unit at most per byte.
+    out.resize(bytes.size());
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    const auto* p = reinterpret_cast<const quint8*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    // A sequence cut short (a position set by hand) reads as the replacement character.
+    auto next = [&](qsizetype k) -> char32_t { return i + k < n ? p[i + k] & 0x3F : 0; };
+    while (i < n) {
+        const quint8 b = p[i];
+        if (b < 0x80) {
+            *o++ = b;
+            ++i;
+            continue;
+        }
+        char32_t code;
+        qsizetype length;
+        if (b == 0xFF) {
+            *o++ = char16_t(0xD800 + ((next(1) << 6) | next(2)));
+            i += 3;
+            continue;
+        }
+        if (b >= 0xF0) {
+            code = (char32_t(b & 0x07) << 18) | (next(1) << 12) | (next(2) << 6) | next(3);
+            length = 4;
+        } else if (b >= 0xE0) {
+            code = (char32_t(b & 0x0F) << 12) | (next(1) << 6) | next(2);
+            length = 3;
+        } else {
+            code = (char32_t(b & 0x1F) << 6) | next(1);
+            length = 2;
+        }
+        if (i + length > n)
+            code = QChar::ReplacementCharacter;
+        i += length;
+        if (code >= 0x10000) {
+            *o++ = QChar::highSurrogate(code);
+            *o++ = QChar::lowSurrogate(code);
+        } else {
+            *o++ = char16_t(code);
+        }
+    }
+    out.resize(o - reinterpret_cast<char16_t*>(out.data()));
+}
+
+} // namespace
+
 TInstantXMLProcessor::TInstantXMLProcessor(TStream& stream) {
     const QByteArray raw = ReadAllRemaining(stream);
     const qsizetype count = raw.size() / 2;
-    FText.resize(count);
-    char16_t* out = reinterpret_cast<char16_t*>(FText.data());
+    QString text(count, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         if (count > 0)
             std::memcpy(out, raw.constData(), size_t(count) * 2);
@@ -1754,17 +1898,68 @@ TInstantXMLProcessor::TInstantXMLProcessor(TStream& stream) {
         for (qsizetype i = 0; i < count; ++i)
             out[i] = ReadLE<quint16>(raw.constData() + 2 * i);
     }
-    Attach();
+    Attach(text);
 }
 
-TInstantXMLProcessor::TInstantXMLProcessor(const QString& text) : FText(text) {
-    Attach();
+TInstantXMLProcessor::TInstantXMLProcessor(const QString& text) {
+    Attach(text);
 }
 
-void TInstantXMLProcessor::Attach() {
-    FChars = reinterpret_cast<const char16_t*>(FText.utf16());
+TInstantXMLProcessor::TInstantXMLProcessor(const QByteArray& utf8, qsizetype from) {
+    from = std::clamp<qsizetype>(from, 0, utf8.size());
+    const QByteArrayView bytes = QByteArrayView(utf8).sliced(from);
+    if (!bytes.isValidUtf8()) {
+        Attach(InstantDecodeUtf8(bytes));
+        return;
+    }
+    // Valid UTF-8 is its own byte form; the decoder drops a mark at its start.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        from += 3;
+    FText = utf8;
+    FChars = FText.constData() + from;
+    FSize = FText.size() - from;
+}
+
+void TInstantXMLProcessor::Attach(QStringView text) {
+    FText = ProcessorBytes(text, FEscaped, FKeptBytes);
+    FChars = FText.constData();
     FSize = FText.size();
-    FKeptBytes = std::any_of(FChars, FChars + FSize, IsKeptByte);
+}
+
+QString TInstantXMLProcessor::Text(QByteArrayView bytes) const {
+    QString text;
+    DecodeProcessorBytes(bytes, text);
+    return text;
+}
+
+QString TInstantXMLProcessor::DataText(QByteArrayView bytes) const {
+    QString text = Text(bytes);
+    if (FKeptBytes)
+        for (QChar& c : text)
+            if (IsKeptByte(c.unicode()))
+                c = QChar::ReplacementCharacter;
+    return text;
+}
+
+QStringView TInstantXMLProcessor::TextView(QByteArrayView bytes) {
+    if (!IsAscii(bytes)) {
+        DecodeProcessorBytes(bytes, FScratch);
+        return FScratch;
+    }
+    FScratch.resize(bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(FScratch.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = quint8(bytes[i]);
+    return FScratch;
+}
+
+QStringView TInstantXMLProcessor::DataTextView(QByteArrayView bytes) {
+    const QStringView text = TextView(bytes);
+    if (FKeptBytes)
+        for (QChar& c : FScratch)
+            if (IsKeptByte(c.unicode()))
+                c = QChar::ReplacementCharacter;
+    return text;
 }
 
 TInstantXMLToken TInstantXMLProcessor::Token() {
@@ -1776,13 +1971,13 @@ TInstantXMLToken TInstantXMLProcessor::Token() {
         FPos = start;
         return TInstantXMLToken::xtNone;
     }
-    if (FChars[FPos] == u'<')
+    if (FChars[FPos] == '<')
         return TInstantXMLToken::xtAnyTag;
     FPos = start; // data keeps its leading blanks
     return TInstantXMLToken::xtData;
 }
 
-QStringView TInstantXMLProcessor::ReadTagNameView() {
+QByteArrayView TInstantXMLProcessor::ReadTagNameBytes() {
     if (!FPendingEndTag.isEmpty()) {
         FLastPending = std::move(FPendingEndTag);
         FPendingEndTag.clear();
@@ -1796,7 +1991,7 @@ QStringView TInstantXMLProcessor::ReadTagNameView() {
     SkipBlanks();
     if (FPos >= FSize)
         UnexpectedEndOfXML();
-    if (FChars[FPos] != u'<')
+    if (FChars[FPos] != '<')
         throw EInstantError(
             InstantFmt("Invalid token '%s'", {XMLTokenName(TInstantXMLToken::xtData)}));
     ++FPos;
@@ -1804,24 +1999,24 @@ QStringView TInstantXMLProcessor::ReadTagNameView() {
     qint64 nameEnd = -1;
     bool selfClosing = false;
     while (FPos < FSize) {
-        const char16_t c = FChars[FPos++];
-        if (c == u'>') {
+        const quint8 c = quint8(FChars[FPos++]);
+        if (c == '>') {
             nameEnd = FPos - 1;
             break;
         }
         if (c <= 32) {
             // The rest of the tag (attributes) is dropped.
             const qint64 blank = FPos - 1;
-            char16_t last = 0;
-            while (FPos < FSize && FChars[FPos] != u'>') {
-                if (FChars[FPos] > 32)
-                    last = FChars[FPos];
+            quint8 last = 0;
+            while (FPos < FSize && FChars[FPos] != '>') {
+                if (quint8(FChars[FPos]) > 32)
+                    last = quint8(FChars[FPos]);
                 ++FPos;
             }
             if (FPos < FSize) {
                 ++FPos;
                 nameEnd = blank;
-                selfClosing = last == u'/';
+                selfClosing = last == '/';
             }
             break;
         }
@@ -1829,18 +2024,48 @@ QStringView TInstantXMLProcessor::ReadTagNameView() {
     if (nameEnd < 0)
         UnexpectedEndOfXML();
     qint64 length = nameEnd - nameStart;
-    if (length > 1 && FChars[nameEnd - 1] == u'/') {
+    if (length > 1 && FChars[nameEnd - 1] == '/') {
         --length;
         selfClosing = true;
     }
-    const QStringView name(FChars + nameStart, qsizetype(length));
-    if (selfClosing && length > 0 && name[0] != u'/' && name[0] != u'?')
-        FPendingEndTag = u'/' + name.toString();
+    const QByteArrayView name(FChars + nameStart, qsizetype(length));
+    if (selfClosing && length > 0 && name[0] != '/' && name[0] != '?') {
+        FPendingEndTag.reserve(length + 1);
+        FPendingEndTag.append('/');
+        FPendingEndTag.append(name);
+    }
     return name;
 }
 
+QByteArrayView TInstantXMLProcessor::PeekTagNameBytes() {
+    if (!FPendingEndTag.isEmpty()) {
+        FLastPending = FPendingEndTag;
+        return FLastPending;
+    }
+    if (FPos == FPeekFrom)
+        return FPeekName;
+    // A peek reads and goes back, also when the read fails.
+    const TValueRestorer pos(FPos);
+    const QByteArrayView name = ReadTagNameBytes();
+    // A tag of the text itself (not a pending end tag): the view stays valid.
+    FPeekFrom = pos.Saved();
+    FPeekTo = FPos;
+    FPeekName = name;
+    FPeekPending = std::move(FPendingEndTag);
+    FPendingEndTag.clear();
+    return name;
+}
+
+QStringView TInstantXMLProcessor::ReadTagNameView() {
+    return TextView(ReadTagNameBytes());
+}
+
+QStringView TInstantXMLProcessor::PeekTagNameView() {
+    return TextView(PeekTagNameBytes());
+}
+
 QString TInstantXMLProcessor::ReadTag() {
-    const QStringView name = ReadTagNameView();
+    const QString name = Text(ReadTagNameBytes());
     QString tag;
     tag.reserve(name.size() + 2);
     tag += u'<';
@@ -1850,22 +2075,7 @@ QString TInstantXMLProcessor::ReadTag() {
 }
 
 QString TInstantXMLProcessor::ReadTagName() {
-    return ReadTagNameView().toString();
-}
-
-QStringView TInstantXMLProcessor::PeekTagNameView() {
-    // A peek reads and goes back, also when the read fails.
-    const TValueRestorer pos(FPos);
-    const TValueRestorer pending(FPendingEndTag);
-    const QStringView name = ReadTagNameView();
-    if (pending.Saved().isEmpty()) {
-        // A tag of the text itself (not a pending end tag): the view stays valid.
-        FPeekFrom = pos.Saved();
-        FPeekTo = FPos;
-        FPeekName = name;
-        FPeekPending = FPendingEndTag;
-    }
-    return name;
+    return Text(ReadTagNameBytes());
 }
 
 QString TInstantXMLProcessor::PeekTag() {
@@ -1875,108 +2085,120 @@ QString TInstantXMLProcessor::PeekTag() {
 }
 
 QString TInstantXMLProcessor::PeekTagName() {
-    return PeekTagNameView().toString();
+    return Text(PeekTagNameBytes());
 }
 
-QStringView TInstantXMLProcessor::ReadRawDataView() {
+QByteArrayView TInstantXMLProcessor::ReadRawData() {
     if (!FPendingEndTag.isEmpty())
-        return QStringView();
+        return QByteArrayView();
     const qint64 start = FPos;
-    while (FPos < FSize && FChars[FPos] != u'<' && FChars[FPos] != u'&')
+    while (FPos < FSize && FChars[FPos] != '<' && FChars[FPos] != '&')
         ++FPos;
-    if (FPos >= FSize || FChars[FPos] == u'<')
-        return QStringView(FChars + start, qsizetype(FPos - start));
+    if (FPos >= FSize || FChars[FPos] == '<')
+        return QByteArrayView(FChars + start, qsizetype(FPos - start));
     // Entities: decoded into a copy.
-    FDecoded = QString(reinterpret_cast<const QChar*>(FChars + start), qsizetype(FPos - start));
+    FDecoded.resize(0);
+    FDecoded.append(FChars + start, qsizetype(FPos - start));
     while (FPos < FSize) {
-        const char16_t c = FChars[FPos];
-        if (c == u'<')
+        const char c = FChars[FPos];
+        if (c == '<')
             break;
         ++FPos;
-        if (c != u'&') {
-            FDecoded += QChar(c);
+        if (c != '&') {
+            FDecoded += c;
             continue;
         }
-        // A reference longer than 10 characters, or one that a tag interrupts, is no reference.
+        // A reference longer than 10 characters (UTF-16 units), or one that a
+        // tag interrupts, is no reference.
         qint64 semi = -1;
-        for (qint64 k = FPos; k < FSize && k - FPos <= 10; ++k) {
-            if (FChars[k] == u'<')
+        int units = 0;
+        for (qint64 k = FPos; k < FSize && units <= 10;) {
+            const quint8 b = quint8(FChars[k]);
+            if (b == '<')
                 break;
-            if (FChars[k] == u';') {
+            if (b == ';') {
                 semi = k;
                 break;
             }
+            if (b < 0x80) {
+                k += 1;
+            } else if (b == 0xFF) {
+                k += 3;
+            } else if (b >= 0xF0) {
+                k += 4;
+                ++units; // a surrogate pair
+            } else {
+                k += b >= 0xE0 ? 3 : 2;
+            }
+            ++units;
         }
         if (semi < 0) {
-            FDecoded += QChar(c);
+            FDecoded += c;
             continue;
         }
-        const QStringView name(FChars + FPos, qsizetype(semi - FPos));
-        QString decoded;
-        if (name == u"quot")
-            decoded = "\"";
-        else if (name == u"amp")
-            decoded = "&";
-        else if (name == u"apos")
-            decoded = "'";
-        else if (name == u"lt")
-            decoded = "<";
-        else if (name == u"gt")
-            decoded = ">";
-        else if (name.startsWith(u'#') && name.size() > 1) {
+        const QByteArrayView name(FChars + FPos, qsizetype(semi - FPos));
+        char32_t decoded = 0;
+        if (name == "quot")
+            decoded = '"';
+        else if (name == "amp")
+            decoded = '&';
+        else if (name == "apos")
+            decoded = '\'';
+        else if (name == "lt")
+            decoded = '<';
+        else if (name == "gt")
+            decoded = '>';
+        else if (name.startsWith('#') && name.size() > 1) {
             bool ok = false;
-            const QString number = name.toString();
+            const QString number = Text(name);
             const uint code = number.at(1) == u'x' || number.at(1) == u'X'
                                   ? number.mid(2).toUInt(&ok, 16)
                                   : number.mid(1).toUInt(&ok, 10);
-            if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
-                const char32_t cp = code;
-                decoded = QString::fromUcs4(&cp, 1);
-            }
+            if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
+                decoded = code;
         }
-        if (decoded.isEmpty()) {
-            FDecoded += QChar(c); // left as it stands
+        if (decoded == 0) {
+            FDecoded += c; // left as it stands
             continue;
         }
-        FDecoded += decoded;
+        AppendUtf8(FDecoded, decoded);
         FPos = semi + 1;
     }
     return FDecoded;
 }
 
+QByteArrayView TInstantXMLProcessor::ReadDataBytes() {
+    return ReadRawData();
+}
+
 QStringView TInstantXMLProcessor::ReadDataView() {
-    const QStringView data = ReadRawDataView();
-    if (!FKeptBytes ||
-        std::none_of(data.begin(), data.end(), [](QChar c) { return IsKeptByte(c.unicode()); }))
-        return data;
-    // Bytes that were no UTF-8 read as the replacement character, as data.
-    QString replaced = data.toString();
-    for (QChar& c : replaced)
-        if (IsKeptByte(c.unicode()))
-            c = QChar::ReplacementCharacter;
-    FDecoded = std::move(replaced);
-    return FDecoded;
+    return DataTextView(ReadRawData());
 }
 
 QString TInstantXMLProcessor::ReadData() {
-    return ReadDataView().toString();
+    return DataText(ReadRawData());
 }
 
 void TInstantXMLProcessor::Skip(QStringView startTagName) {
-    const QString start = startTagName.toString(); // reading on may reuse the view's storage
+    bool escaped = false, kept = false;
+    SkipBytes(ProcessorBytes(startTagName, escaped, kept));
+}
+
+void TInstantXMLProcessor::SkipBytes(QByteArrayView startTagName) {
+    const QByteArray start = startTagName.toByteArray(); // reading on may reuse the view's storage
     int level = 1;
     while (level > 0) {
         switch (Token()) {
         case TInstantXMLToken::xtNone:
             UnexpectedEndOfXML();
         case TInstantXMLToken::xtData:
-            ReadDataView();
+            ReadRawData();
             break;
         default: {
-            const QStringView name = ReadTagNameView();
+            const QByteArrayView name = ReadTagNameBytes();
             if (name == start)
                 ++level;
-            else if (name.size() == start.size() + 1 && name.startsWith(u'/') &&
+            else if (name.size() == start.size() + 1 && name.startsWith('/') &&
                      name.sliced(1) == start)
                 --level;
         }
@@ -1985,8 +2207,8 @@ void TInstantXMLProcessor::Skip(QStringView startTagName) {
 }
 
 void TInstantXMLProcessor::SkipProcessingInstruction() {
-    if (Token() == TInstantXMLToken::xtAnyTag && PeekTagNameView().startsWith(u'?'))
-        ReadTagNameView();
+    if (Token() == TInstantXMLToken::xtAnyTag && PeekTagNameBytes().startsWith('?'))
+        ReadTagNameBytes();
 }
 
 bool TInstantXMLProcessor::Eof() {
@@ -2123,14 +2345,18 @@ TInstantTextToBinaryConverter::TInstantTextToBinaryConverter(TStream& input, TSt
 TInstantTextToBinaryConverter::TInstantTextToBinaryConverter(const QString& input, TStream& output)
     : FProcessor(input), FWriter(output) {}
 
-const TInstantStreamableClass* TInstantTextToBinaryConverter::ClassOfElement(QStringView name) {
+TInstantTextToBinaryConverter::TInstantTextToBinaryConverter(const QByteArray& input,
+                                                             qsizetype from, QByteArray& output)
+    : FProcessor(input, from), FWriter(output) {}
+
+const TInstantStreamableClass* TInstantTextToBinaryConverter::ClassOfElement(QByteArrayView name) {
+    // One text has one byte form: the bytes stand for the name.
     for (const auto& [known, cls] : FClassCache)
         if (known == name)
             return cls;
-    QString text = name.toString();
-    const TInstantStreamableClass* cls = GetInstantStreamableClass(text);
+    const TInstantStreamableClass* cls = GetInstantStreamableClass(FProcessor.Text(name));
     if (FClassCache.size() < 64)
-        FClassCache.emplace_back(std::move(text), cls);
+        FClassCache.emplace_back(name.toByteArray(), cls);
     return cls;
 }
 
@@ -2141,11 +2367,11 @@ void TInstantTextToBinaryConverter::Flush() {
 }
 
 void TInstantTextToBinaryConverter::InternalConvert() {
-    const TInstantStreamableClass* cls = ClassOfElement(FProcessor.ReadTagNameView());
+    const TInstantStreamableClass* cls = ClassOfElement(FProcessor.ReadTagNameBytes());
     PushObjectClass(cls);
     FWriter.WriteStr(cls->ClassName());
     ConvertProperties();
-    FProcessor.ReadTag();
+    FProcessor.ReadTagNameBytes(); // the end tag, whatever its name
     FWriter.WriteListEnd();
     PopObjectClass();
 }
@@ -2162,6 +2388,13 @@ void ConvertBinaryToText(TStream& input, TStream& output) {
 
 void ConvertTextToBinary(TStream& input, TStream& output) {
     TInstantTextToBinaryConverter converter(input, output);
+    converter.Processor().SkipProcessingInstruction();
+    converter.Convert();
+    converter.Flush();
+}
+
+void ConvertUtf8TextToBinary(const QByteArray& text, QByteArray& binary) {
+    TInstantTextToBinaryConverter converter(text, text.startsWith("\xEF\xBB\xBF") ? 3 : 0, binary);
     converter.Processor().SkipProcessingInstruction();
     converter.Convert();
     converter.Flush();
@@ -2229,19 +2462,12 @@ TInstantStreamable* ReadObjectFromStream(TStream& stream, TInstantStreamFormat f
         return result;
     }
     case TInstantStreamFormat::sfXML: {
-        QByteArray bytes = ReadAllRemaining(stream);
-        QByteArrayView utf8 = bytes;
-        if (utf8.startsWith("\xEF\xBB\xBF"))
-            utf8 = utf8.sliced(3);
-        TMemoryStream binary;
-        {
-            // The text goes to the converter as it stands, not through a UTF-16 stream.
-            TInstantTextToBinaryConverter converter(InstantDecodeUtf8(utf8), binary);
-            converter.Processor().SkipProcessingInstruction();
-            converter.Convert();
-            converter.Flush();
-        }
-        binary.Seek(0, TSeekOrigin::soBeginning);
+        const QByteArray text = ReadAllRemaining(stream);
+        // The binary form is well under half the text's length: room made once.
+        QByteArray bytes;
+        bytes.reserve(text.size() / 2 + TInstantOutputBuffer::Capacity);
+        ConvertUtf8TextToBinary(text, bytes);
+        TMemoryStream binary(bytes);
         TInstantReader reader(binary);
         return reader.ReadObject(object, arg);
     }

@@ -445,6 +445,8 @@ private:
 class TInstantWriter {
 public:
     explicit TInstantWriter(TStream& stream);
+    // Straight into Bytes (see TInstantOutputBuffer).
+    explicit TInstantWriter(QByteArray& bytes);
     // Passes what is still buffered to the stream (errors only via FlushBuffer).
     virtual ~TInstantWriter();
     TInstantWriter(const TInstantWriter&) = delete;
@@ -463,6 +465,8 @@ public:
     void WriteBoolean(bool value);
     void WriteString(const QString& text) { WriteString(QStringView(text)); }
     void WriteString(QStringView text);
+    // WriteString of the text that Utf8 encodes; Utf8: valid UTF-8.
+    void WriteStringUtf8(QByteArrayView utf8);
     void WriteIdent(const QString& ident);
     void WriteBinary(const QByteArray& bytes);
     virtual void WriteObject(const TInstantStreamable& object);
@@ -567,11 +571,19 @@ private:
     int FReferences = 0;
 };
 
+// Reads XML text as the object streams write it. The text is kept as bytes:
+// its UTF-8, where a lone surrogate (a byte InstantDecodeUtf8 kept) is the
+// three bytes FF, 80 + its high and 80 + its low six bits above D800. So every
+// text has one byte form and back, and ASCII stands for itself: a tag or a
+// value that is all ASCII reads as its bytes.
 class TInstantXMLProcessor {
 public:
     // Reads the rest of the stream as UTF-16 (little-endian) text.
     explicit TInstantXMLProcessor(TStream& stream);
     explicit TInstantXMLProcessor(const QString& text);
+    // The UTF-8 text of a file from From on, read as InstantDecodeUtf8 reads it
+    // (its own leading byte-order mark dropped); the bytes are shared, not copied.
+    TInstantXMLProcessor(const QByteArray& utf8, qsizetype from);
 
     // Blanks (codes up to 32) before a tag are skipped; data keeps them.
     TInstantXMLToken Token();
@@ -584,32 +596,52 @@ public:
     QStringView PeekTagNameView();
     QStringView ReadTagNameView();
     QStringView ReadDataView();
+    // The same as the processor's bytes; Text and DataText give what they
+    // read as. A tag name is valid until the next call of this processor,
+    // data until the next data read.
+    QByteArrayView PeekTagNameBytes();
+    QByteArrayView ReadTagNameBytes();
+    QByteArrayView ReadDataBytes();
+    QString Text(QByteArrayView bytes) const;
+    // Data: a byte that was no UTF-8 reads as the replacement character.
+    QString DataText(QByteArrayView bytes) const;
+    // Text and DataText into storage of the processor, valid until the next
+    // call of this processor; ASCII needs no allocation.
+    QStringView TextView(QByteArrayView bytes);
+    QStringView DataTextView(QByteArrayView bytes);
+    // Every byte handed out is part of plain UTF-8 text (none stands for a
+    // character UTF-8 has not): non-ASCII bytes are that text's UTF-8.
+    bool IsPlainUtf8() const { return !FEscaped; }
     // Reads past the end tag of the element whose start tag was just read.
     void Skip(QStringView startTagName);
+    void SkipBytes(QByteArrayView startTagName);
     void SkipProcessingInstruction();
     bool Eof();
+    // In bytes of the processor's text.
     qint64 Position() const { return FPos; }
     void SetPosition(qint64 value);
 
 private:
-    QString FText;
-    const char16_t* FChars = nullptr;
+    QByteArray FText;
+    const char* FChars = nullptr;
     qint64 FSize = 0;
     qint64 FPos = 0;
-    QString FPendingEndTag;  // of an element written "<name/>"
-    QString FLastPending;    // the pending end tag handed out last
-    QString FDecoded;        // data whose entities were decoded
-    bool FKeptBytes = false; // the text holds bytes InstantDecodeUtf8 kept
+    bool FEscaped = false;     // the text holds characters as escapes
+    bool FKeptBytes = false;   // some of them are bytes InstantDecodeUtf8 kept
+    QByteArray FPendingEndTag; // of an element written "<name/>"
+    QByteArray FLastPending;   // the pending end tag handed out last
+    QByteArray FDecoded;       // data whose entities were decoded
+    QString FScratch;          // TextView's text
     // The tag peeked last, so that reading it next does not scan it again.
     qint64 FPeekFrom = -1;
     qint64 FPeekTo = 0;
-    QStringView FPeekName;
-    QString FPeekPending;
+    QByteArrayView FPeekName;
+    QByteArray FPeekPending;
 
-    void Attach();
-    QStringView ReadRawDataView();
+    void Attach(QStringView text);
+    QByteArrayView ReadRawData();
     void SkipBlanks() {
-        while (FPos < FSize && FChars[FPos] <= 32)
+        while (FPos < FSize && quint8(FChars[FPos]) <= 32)
             ++FPos;
     }
 };
@@ -660,6 +692,9 @@ public:
     TInstantTextToBinaryConverter(TStream& input, TStream& output);
     // Input: the XML text itself.
     TInstantTextToBinaryConverter(const QString& input, TStream& output);
+    // Input: a file's UTF-8 text from From on (see TInstantXMLProcessor);
+    // output: straight into Bytes.
+    TInstantTextToBinaryConverter(const QByteArray& input, qsizetype from, QByteArray& output);
     ~TInstantTextToBinaryConverter() override;
     TInstantXMLProcessor& Processor() { return FProcessor; }
     TInstantWriter& Writer() { return FWriter; }
@@ -673,14 +708,17 @@ private:
     TInstantXMLProcessor FProcessor;
     TInstantWriter FWriter;
     // Classes met so far by their element names: a stream has few of them.
-    std::vector<std::pair<QString, const TInstantStreamableClass*>> FClassCache;
+    std::vector<std::pair<QByteArray, const TInstantStreamableClass*>> FClassCache;
 
-    const TInstantStreamableClass* ClassOfElement(QStringView name);
+    const TInstantStreamableClass* ClassOfElement(QByteArrayView name);
 };
 
 void ConvertBinaryToText(TStream& input, TStream& output);
 // Skips one leading processing instruction, then converts the root element.
 void ConvertTextToBinary(TStream& input, TStream& output);
+// The same for the UTF-8 text of a file (a byte-order mark first is dropped),
+// the binary stream appended to Binary.
+void ConvertUtf8TextToBinary(const QByteArray& text, QByteArray& binary);
 
 // sfBinary: at the stream's position; sfXML: the object's XML text.
 void WriteObjectToStream(TStream& stream, TInstantStreamFormat format,

@@ -1516,13 +1516,63 @@ bool SameTextView(QStringView a, QStringView b) {
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+bool AllAscii(QByteArrayView bytes) {
+    quint8 any = 0;
+    for (const char c : bytes)
+        any |= quint8(c);
+    return any < 0x80;
+}
+
+char AsciiLower(char16_t c) {
+    return char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+}
+
+// SameTextView of a name read from a file and a model's name: for ASCII
+// byte by byte, as the fold of ASCII letters is the only one ASCII meets.
+bool SameName(TInstantXMLProcessor& processor, QByteArrayView bytes, QStringView name) {
+    if (!AllAscii(bytes))
+        return SameTextView(processor.TextView(bytes), name);
+    if (bytes.size() != name.size())
+        return false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char16_t n = name[i].unicode();
+        if (n >= 0x80)
+            return SameTextView(processor.TextView(bytes), name);
+        if (AsciiLower(n) != AsciiLower(char16_t(quint8(bytes[i]))))
+            return false;
+    }
+    return true;
+}
+
+// SameTextView of two names read from a file.
+bool SameNames(TInstantXMLProcessor& processor, QByteArrayView a, QByteArrayView b) {
+    if (!AllAscii(a) || !AllAscii(b))
+        return SameTextView(processor.Text(a), processor.Text(b));
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (AsciiLower(quint8(a[i])) != AsciiLower(quint8(b[i])))
+            return false;
+    return true;
+}
+
+// The end tag of an element named Name ("/name", case ignored).
+bool IsEndTagOf(TInstantXMLProcessor& processor, QByteArrayView tag, QStringView name) {
+    if (!tag.startsWith('/'))
+        return false;
+    if (AllAscii(tag))
+        return SameName(processor, tag.sliced(1), name);
+    return SameTextView(processor.Text(tag), u'/' + name.toString());
+}
+
 // FindMember for an element name read from a file.
-const TInstantAttributeMetadata* FindMemberView(const TInstantClassMetadata* cls,
-                                                QStringView name) {
+const TInstantAttributeMetadata* FindMemberView(TInstantXMLProcessor& processor,
+                                                const TInstantClassMetadata* cls,
+                                                QByteArrayView name) {
     int guard = 0;
     for (const TInstantClassMetadata* c = cls; c && guard < 1000; c = c->ParentMetadata(), ++guard)
         for (const TInstantAttributeMetadata& a : c->AttributeMetadatas())
-            if (SameTextView(a.Name, name))
+            if (SameName(processor, name, a.Name))
                 return &a;
     return nullptr;
 }
@@ -1533,26 +1583,31 @@ void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& conve
     using T = TInstantAttributeType;
     TInstantXMLProcessor& processor = converter.Processor();
     TInstantWriter& writer = converter.Writer();
-    // Views into the processor's text: each is used before the processor reads on.
-    auto readText = [&] {
-        return processor.Token() == TInstantXMLToken::xtData ? processor.ReadDataView()
-                                                             : QStringView();
+    // Data as the processor's bytes, and as text for the value parsers (in
+    // the processor's storage: each is used before the processor reads on).
+    auto readData = [&] {
+        return processor.Token() == TInstantXMLToken::xtData ? processor.ReadDataBytes()
+                                                             : QByteArrayView();
     };
+    auto readText = [&] { return processor.DataTextView(readData()); };
 
-    QString id;
-    if (processor.PeekTagNameView() == u"Id") {
-        processor.ReadTagNameView();
-        id = readText().toString();
-        processor.ReadTagNameView();
+    if (processor.PeekTagNameBytes() == QByteArrayView("Id")) {
+        processor.ReadTagNameBytes();
+        const QByteArrayView id = readData(); // stays valid while tags are read
+        processor.ReadTagNameBytes();
+        if (AllAscii(id) && id.size() <= 255)
+            writer.WriteShortAscii(id.data(), int(id.size()));
+        else
+            writer.WriteStr(processor.DataText(id));
+    } else {
+        writer.WriteShortAscii("", 0);
     }
-    writer.WriteStr(id);
 
-    const QString endTag = u'/' + ClassName();
-    while (!SameTextView(processor.PeekTagNameView(), endTag)) {
-        const QStringView tag = processor.ReadTagNameView();
-        const TInstantAttributeMetadata* meta = FindMemberView(this, tag);
+    while (!IsEndTagOf(processor, processor.PeekTagNameBytes(), ClassName())) {
+        const QByteArrayView tag = processor.ReadTagNameBytes();
+        const TInstantAttributeMetadata* meta = FindMemberView(processor, this, tag);
         if (!meta) {
-            processor.Skip(tag); // an attribute of a newer model
+            processor.SkipBytes(tag); // an attribute of a newer model
             continue;
         }
         writer.WriteStr(meta->Name);
@@ -1572,9 +1627,14 @@ void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& conve
                 readText().compare(QLatin1StringView("TRUE"), Qt::CaseInsensitive) == 0);
             break;
         case T::atString:
-        case T::atMemo:
-            writer.WriteString(readText());
+        case T::atMemo: {
+            const QByteArrayView data = readData();
+            if (processor.IsPlainUtf8())
+                writer.WriteStringUtf8(data);
+            else
+                writer.WriteString(processor.DataTextView(data));
             break;
+        }
         case T::atBlob:
         case T::atGraphic:
             writer.WriteBinary(InstantHexToBinary(readText()));
@@ -1591,9 +1651,10 @@ void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& conve
             break;
         case T::atParts:
         case T::atReferences: {
-            const QString close = u'/' + tag.toString();
+            QByteArray close = tag.toByteArray();
+            close.prepend('/');
             writer.WriteValue(vaCollection);
-            while (!SameTextView(processor.PeekTagNameView(), close))
+            while (!SameNames(processor, processor.PeekTagNameBytes(), close))
                 converter.Convert();
             writer.WriteListEnd();
             break;
@@ -1601,7 +1662,7 @@ void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& conve
         case T::atUnknown:
             throw EInstantConversionError(InstantFmt("Attribute %s has no kind", {meta->Name}));
         }
-        processor.ReadTagNameView();
+        processor.ReadTagNameBytes();
     }
     writer.WriteListEnd();
 }

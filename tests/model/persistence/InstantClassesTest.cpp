@@ -901,3 +901,120 @@ TEST_F(InstantStreams, FileStreamWritesOnlyOnCommit) {
 }
 
 } // namespace
+
+namespace {
+
+QByteArray Utf16Bytes(QStringView text) {
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray Utf8ToBinary(const QByteArray& xml) {
+    QByteArray binary;
+    ConvertUtf8TextToBinary(xml, binary);
+    return binary;
+}
+
+QByteArray Utf16ToBinary(QStringView text) {
+    TMemoryStream input(Utf16Bytes(text));
+    TMemoryStream output;
+    ConvertTextToBinary(input, output);
+    return output.Bytes();
+}
+
+} // namespace
+
+// The reader takes a file's UTF-8 bytes as they stand: each value and name
+// reads as the text those bytes decode to, whatever the mix of entities,
+// characters past ASCII and bytes that are no UTF-8; a valid text converts to
+// the binary form its UTF-16 form converts to.
+TEST_F(InstantStreams, XMLTextReadsAsItsCharacters) {
+    const struct {
+        const char* What;
+        QByteArray Xml; // the body of a TTestAll element unless it starts with "<?" or a mark
+        const char* Attribute;
+        QString Expected; // the attribute's text, or the error raised
+    } cases[] = {
+        {"non-ASCII text", "<Name>Caff\xC3\xA8 1\xC2\xB0</Name>", "Name",
+         QString::fromUtf8("Caffè 1°")},
+        {"past the BMP", "<Name>a\xF0\x9F\x98\x80</Name>", "Name", QString::fromUtf8("a😀")},
+        {"wider in UTF-8 than in UTF-16", "<Name>\xE4\xB8\xAD\xE6\x96\x87</Name>", "Name",
+         QString::fromUtf8("中文")},
+        {"long ASCII", "<Notes>" + QByteArray(300, 'x') + "</Notes>", "Notes", QString(300, u'x')},
+        {"long non-ASCII", "<Notes>" + QByteArray(200, 'x') + "\xC3\xA9</Notes>", "Notes",
+         QString(200, u'x') + QChar(0xE9)},
+        {"empty", "<Name></Name>", "Name", ""},
+        {"reference of ten characters", "<Name>a&#x0001F600;b</Name>", "Name",
+         QString::fromUtf8("a😀b")},
+        {"reference of eleven characters", "<Name>a&#x00001F600;b</Name>", "Name",
+         "a&#x00001F600;b"},
+        {"references beside characters", "<Name>\xC3\xA9&#233;&lt;\xE2\x82\xAC&amp;</Name>", "Name",
+         QString::fromUtf8("éé<€&")},
+        {"no reference", "<Name>&#xD800; &#0; &nope; &\xC3\xA9;</Name>", "Name",
+         QString::fromUtf8("&#xD800; &#0; &nope; &é;")},
+        {"mark inside a valid text", "<Name>\xEF\xBB\xBFx</Name>", "Name",
+         QString(QChar(0xFEFF)) + "x"},
+        {"bad byte beside a reference", "<Name>\xC3&#169;</Name>", "Name",
+         QString::fromUtf8("\uFFFD©")},
+        {"marks dropped from a text with bad bytes",
+         "<Notes>\xFF</Notes><Name>\xEF\xBB\xBFx</Name>", "Name", "x"},
+        {"two marks at the start", "\xEF\xBB\xBF\xEF\xBB\xBF<TTestAll><Name>x</Name></TTestAll>",
+         "Name", "x"},
+        {"three marks at the start",
+         "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF<TTestAll><Name>x</Name></TTestAll>", "Name",
+         "EInstantError: Invalid token 'xtData'"},
+        {"element names in any case", "<NAME>x</name>", "Name", "x"},
+        {"a name that folds to ASCII", "<\xE2\x84\xAAind>x</\xE2\x84\xAAind>", "Kind", "x"},
+        {"unknown non-ASCII element", "<Caff\xC3\xA8><a>1</a></Caff\xC3\xA8><Name>x</Name>", "Name",
+         "x"},
+        {"empty element with attributes", "<Name a=\"1\" /><Counter>5</Counter>", "Counter", "5"},
+        {"non-ASCII Id", "<Id>\xC3\xA9</Id>", "Id", QString::fromUtf8("é")},
+        {"long Id", "<Id>" + QByteArray(300, 'i') + "</Id>", "Id", QString(255, u'i')},
+        {"cut in data", "<?xml version=\"1.0\"?><TTestAll><Name>ab", "Name",
+         "EInstantStreamError: Unexpected end of XML data"},
+        {"cut in a tag", "<?xml version=\"1.0\"?><TTestAll><Name>ab</Na", "Name",
+         "EInstantStreamError: Unexpected end of XML data"},
+        {"cut in a reference", "<?xml version=\"1.0\"?><TTestAll><Name>a&am", "Name",
+         "EInstantStreamError: Unexpected end of XML data"},
+    };
+    for (const auto& c : cases) {
+        const bool whole = c.Xml.startsWith("<?") || c.Xml.startsWith("\xEF");
+        const QByteArray xml = whole ? c.Xml : "<TTestAll>" + c.Xml + "</TTestAll>";
+        QString got;
+        const QString raised = Raised([&] {
+            auto o =
+                TInstantRef<TInstantStreamable>::Adopt(ReadBytes(xml, TInstantStreamFormat::sfXML));
+            auto* object = static_cast<TInstantObject*>(o.get());
+            got = QByteArray(c.Attribute) == "Id"
+                      ? object->Id()
+                      : object->AttributeByName(c.Attribute)->AsString();
+        });
+        EXPECT_EQ(raised.isEmpty() ? got : raised, c.Expected) << c.What;
+        if (raised.isEmpty() && QByteArrayView(xml).isValidUtf8() && !xml.startsWith("\xEF"))
+            EXPECT_EQ(Utf8ToBinary(xml).toHex(' '),
+                      Utf16ToBinary(QString::fromUtf8(xml)).toHex(' '))
+                << c.What;
+    }
+}
+
+// A UTF-16 text may hold lone surrogates: those standing for kept bytes are
+// named as bytes and read as the replacement character, the others stay.
+TEST_F(InstantStreams, Utf16TextWithLoneSurrogates) {
+    const QString kept(QChar(0xDCFF));
+    EXPECT_EQ(Raised([&] { Utf16ToBinary("<TTest" + kept + "All></TTest" + kept + "All>"); }),
+              "EClassNotFound: Class TTest\\xFFAll not found");
+    const QString text = "<TTestAll><Name>x" + QString(QChar(0xDCE9)) + "y" +
+                         QString(QChar(0xD800)) + "</Name></TTestAll>";
+    TMemoryStream input(Utf16Bytes(text));
+    TMemoryStream binary;
+    ConvertTextToBinary(input, binary);
+    auto o = TInstantRef<TInstantStreamable>::Adopt(
+        ReadBytes(binary.Bytes(), TInstantStreamFormat::sfBinary));
+    auto* object = static_cast<TInstantObject*>(o.get());
+    EXPECT_EQ(object->AttributeByName("Name")->AsString(),
+              "x" + QString(QChar::ReplacementCharacter) + "y" + QString(QChar(0xD800)));
+}
