@@ -994,15 +994,17 @@ TEST_F(InstantStreams, XMLTextReadsAsItsCharacters) {
                       : object->AttributeByName(c.Attribute)->AsString();
         });
         EXPECT_EQ(raised.isEmpty() ? got : raised, c.Expected) << c.What;
-        if (raised.isEmpty() && QByteArrayView(xml).isValidUtf8() && !xml.startsWith("\xEF"))
+        if (raised.isEmpty() && QByteArrayView(xml).isValidUtf8() && !xml.startsWith("\xEF")) {
             EXPECT_EQ(Utf8ToBinary(xml).toHex(' '),
                       Utf16ToBinary(QString::fromUtf8(xml)).toHex(' '))
                 << c.What;
+        }
     }
 }
 
-// A UTF-16 text may hold lone surrogates: those standing for kept bytes are
-// named as bytes and read as the replacement character, the others stay.
+// A UTF-16 text may hold lone surrogates: one standing for a kept byte is
+// named as the byte and read as the replacement character; another is data
+// like any character (the binary form's UTF-8 makes it "?").
 TEST_F(InstantStreams, Utf16TextWithLoneSurrogates) {
     const QString kept(QChar(0xDCFF));
     EXPECT_EQ(Raised([&] { Utf16ToBinary("<TTest" + kept + "All></TTest" + kept + "All>"); }),
@@ -1016,5 +1018,5 @@ TEST_F(InstantStreams, Utf16TextWithLoneSurrogates) {
         ReadBytes(binary.Bytes(), TInstantStreamFormat::sfBinary));
     auto* object = static_cast<TInstantObject*>(o.get());
     EXPECT_EQ(object->AttributeByName("Name")->AsString(),
-              "x" + QString(QChar::ReplacementCharacter) + "y" + QString(QChar(0xD800)));
+              "x" + QString(QChar::ReplacementCharacter) + "y?");
 }
