@@ -75,8 +75,8 @@ int DigitsPart(QStringView text, int from, int count) {
     return value;
 }
 
-// The XML of a saved object: kept from one save to the next, so a save writes
-// into memory it already has.
+// The XML of a saved object (the binary form of a loaded one): kept from one
+// save (load) to the next, so each writes into memory it already has.
 class TScratchBuffer {
 public:
     TScratchBuffer() {
@@ -2092,9 +2092,14 @@ QByteArrayView TInstantXMLProcessor::ReadRawData() {
     if (!FPendingEndTag.isEmpty())
         return QByteArrayView();
     const qint64 start = FPos;
-    while (FPos < FSize && FChars[FPos] != '<' && FChars[FPos] != '&')
-        ++FPos;
-    if (FPos >= FSize || FChars[FPos] == '<')
+    const char* const end = FChars + FSize;
+    const char* tag =
+        static_cast<const char*>(std::memchr(FChars + FPos, '<', size_t(FSize - FPos)));
+    const char* stop = tag ? tag : end;
+    const char* amp =
+        static_cast<const char*>(std::memchr(FChars + FPos, '&', size_t(stop - (FChars + FPos))));
+    FPos = (amp ? amp : stop) - FChars;
+    if (!amp)
         return QByteArrayView(FChars + start, qsizetype(FPos - start));
     // Entities: decoded into a copy.
     FDecoded.resize(0);
@@ -2463,8 +2468,12 @@ TInstantStreamable* ReadObjectFromStream(TStream& stream, TInstantStreamFormat f
     }
     case TInstantStreamFormat::sfXML: {
         const QByteArray text = ReadAllRemaining(stream);
-        // The binary form is well under half the text's length: room made once.
-        QByteArray bytes;
+        // The binary form in memory kept from one load to the next: a large
+        // block asked of the allocator on each load costs more than the copy.
+        // Its size is mostly under half the text's: room made at once.
+        TScratchBuffer scratch;
+        QByteArray& bytes = scratch.Buffer();
+        bytes.resize(0);
         bytes.reserve(text.size() / 2 + TInstantOutputBuffer::Capacity);
         ConvertUtf8TextToBinary(text, bytes);
         TMemoryStream binary(bytes);

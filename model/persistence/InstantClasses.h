@@ -641,6 +641,11 @@ private:
     void Attach(QStringView text);
     QByteArrayView ReadRawData();
     void SkipBlanks() {
+        // Indentation eight spaces at a time.
+        constexpr quint64 Spaces = 0x2020202020202020u;
+        quint64 eight;
+        while (FSize - FPos >= 8 && (std::memcpy(&eight, FChars + FPos, 8), eight == Spaces))
+            FPos += 8;
         while (FPos < FSize && quint8(FChars[FPos]) <= 32)
             ++FPos;
     }

@@ -1569,11 +1569,18 @@ bool IsEndTagOf(TInstantXMLProcessor& processor, QByteArrayView tag, QStringView
 const TInstantAttributeMetadata* FindMemberView(TInstantXMLProcessor& processor,
                                                 const TInstantClassMetadata* cls,
                                                 QByteArrayView name) {
+    const bool ascii = AllAscii(name);
+    const QStringView text = ascii ? QStringView() : processor.TextView(name);
     int guard = 0;
     for (const TInstantClassMetadata* c = cls; c && guard < 1000; c = c->ParentMetadata(), ++guard)
-        for (const TInstantAttributeMetadata& a : c->AttributeMetadatas())
-            if (SameName(processor, name, a.Name))
+        for (const TInstantAttributeMetadata& a : c->AttributeMetadatas()) {
+            if (!ascii) {
+                if (SameTextView(text, a.Name))
+                    return &a;
+            } else if (a.Name.size() == name.size() && SameName(processor, name, a.Name)) {
                 return &a;
+            }
+        }
     return nullptr;
 }
 
