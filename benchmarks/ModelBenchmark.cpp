@@ -1,6 +1,7 @@
 // Speed of the game model on a full game (2 teams x 12 players, 4 quarters,
 // 3,000 events, 1,500 shots): recording one event through the agents with its
-// statistics, saving and loading the game as XML and as binary, saving the game
+// statistics, saving and loading the game as XML and as binary (and the XML
+// text's conversion to the binary form alone), saving the game
 // file as the auto-save does (unchanged, after one event, the first after opening,
 // after a renamed event type), and libxml2 parsing and serializing the same XML bytes as the
 // yardstick.
@@ -78,6 +79,20 @@ void BM_StreamsReadXMLIntoNewObject(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StreamsReadXMLIntoNewObject)->Unit(benchmark::kMillisecond);
+
+// The XML text to the binary form alone: the share of an XML load that the
+// text takes before the objects are read.
+void BM_ConvertXMLToBinary(benchmark::State& state) {
+    const QByteArray bytes = XmlBytes();
+    QByteArray binary;
+    for (auto _ : state) {
+        binary.resize(0);
+        ConvertUtf8TextToBinary(bytes, binary);
+        benchmark::DoNotOptimize(binary.data());
+    }
+    state.counters["bytes"] = binary.size();
+}
+BENCHMARK(BM_ConvertXMLToBinary)->Unit(benchmark::kMillisecond);
 
 // The derived values a save recomputes first (event texts, totals, percentages).
 void BM_RecalcDerivedValues(benchmark::State& state) {

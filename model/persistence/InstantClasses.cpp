@@ -1985,7 +1985,8 @@ QByteArrayView TInstantXMLProcessor::ReadTagNameBytes() {
     }
     if (FPos == FPeekFrom) {
         FPos = FPeekTo;
-        FPendingEndTag = FPeekPending;
+        if (!FPeekPending.isEmpty())
+            FPendingEndTag = FPeekPending;
         return FPeekName;
     }
     SkipBlanks();
@@ -1994,41 +1995,37 @@ QByteArrayView TInstantXMLProcessor::ReadTagNameBytes() {
     if (FChars[FPos] != '<')
         throw EInstantError(
             InstantFmt("Invalid token '%s'", {XMLTokenName(TInstantXMLToken::xtData)}));
-    ++FPos;
-    const qint64 nameStart = FPos;
-    qint64 nameEnd = -1;
-    bool selfClosing = false;
-    while (FPos < FSize) {
-        const quint8 c = quint8(FChars[FPos++]);
-        if (c == '>') {
-            nameEnd = FPos - 1;
-            break;
-        }
-        if (c <= 32) {
-            // The rest of the tag (attributes) is dropped.
-            const qint64 blank = FPos - 1;
-            quint8 last = 0;
-            while (FPos < FSize && FChars[FPos] != '>') {
-                if (quint8(FChars[FPos]) > 32)
-                    last = quint8(FChars[FPos]);
-                ++FPos;
-            }
-            if (FPos < FSize) {
-                ++FPos;
-                nameEnd = blank;
-                selfClosing = last == '/';
-            }
-            break;
-        }
-    }
-    if (nameEnd < 0)
+    // Scanned through locals: a store of the position per byte costs as much as the scan.
+    const char* const end = FChars + FSize;
+    const char* const nameStart = FChars + FPos + 1;
+    const char* p = nameStart;
+    while (p != end && *p != '>' && quint8(*p) > 32)
+        ++p;
+    if (p == end) {
+        FPos = FSize;
         UnexpectedEndOfXML();
-    qint64 length = nameEnd - nameStart;
-    if (length > 1 && FChars[nameEnd - 1] == '/') {
+    }
+    const char* nameEnd = p;
+    bool selfClosing = false;
+    if (*p != '>') {
+        // The rest of the tag (attributes) is dropped.
+        quint8 last = 0;
+        for (++p; p != end && *p != '>'; ++p)
+            if (quint8(*p) > 32)
+                last = quint8(*p);
+        if (p == end) {
+            FPos = FSize;
+            UnexpectedEndOfXML();
+        }
+        selfClosing = last == '/';
+    }
+    FPos = p + 1 - FChars;
+    qsizetype length = nameEnd - nameStart;
+    if (length > 1 && nameEnd[-1] == '/') {
         --length;
         selfClosing = true;
     }
-    const QByteArrayView name(FChars + nameStart, qsizetype(length));
+    const QByteArrayView name(nameStart, length);
     if (selfClosing && length > 0 && name[0] != '/' && name[0] != '?') {
         FPendingEndTag.reserve(length + 1);
         FPendingEndTag.append('/');

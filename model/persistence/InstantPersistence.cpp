@@ -1527,21 +1527,37 @@ char AsciiLower(char16_t c) {
     return char(c >= u'A' && c <= u'Z' ? c + 32 : c);
 }
 
+enum class TNameMatch { nmDiffers, nmSame, nmExact, nmAsText };
+
+// An ASCII name read from a file against a model's name of the same length:
+// nmAsText when only SameTextView can tell (the model's name is not ASCII).
+TNameMatch MatchAsciiName(const char* bytes, const QChar* name, qsizetype length) {
+    bool exact = true;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t n = name[i].unicode();
+        const char16_t b = quint8(bytes[i]);
+        if (n == b)
+            continue;
+        if (n >= 0x80)
+            return TNameMatch::nmAsText;
+        if (AsciiLower(n) != AsciiLower(b))
+            return TNameMatch::nmDiffers;
+        exact = false;
+    }
+    return exact ? TNameMatch::nmExact : TNameMatch::nmSame;
+}
+
 // SameTextView of a name read from a file and a model's name: for ASCII
 // byte by byte, as the fold of ASCII letters is the only one ASCII meets.
 bool SameName(TInstantXMLProcessor& processor, QByteArrayView bytes, QStringView name) {
-    if (!AllAscii(bytes))
-        return SameTextView(processor.TextView(bytes), name);
-    if (bytes.size() != name.size())
-        return false;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char16_t n = name[i].unicode();
-        if (n >= 0x80)
-            return SameTextView(processor.TextView(bytes), name);
-        if (AsciiLower(n) != AsciiLower(char16_t(quint8(bytes[i]))))
+    if (AllAscii(bytes)) {
+        if (bytes.size() != name.size())
             return false;
+        const TNameMatch match = MatchAsciiName(bytes.data(), name.data(), bytes.size());
+        if (match != TNameMatch::nmAsText)
+            return match != TNameMatch::nmDiffers;
     }
-    return true;
+    return SameTextView(processor.TextView(bytes), name);
 }
 
 // SameTextView of two names read from a file.
@@ -1565,10 +1581,12 @@ bool IsEndTagOf(TInstantXMLProcessor& processor, QByteArrayView tag, QStringView
     return SameTextView(processor.Text(tag), u'/' + name.toString());
 }
 
-// FindMember for an element name read from a file.
+// FindMember for an element name read from a file; Exact: the name is the
+// member's own spelling, all ASCII.
 const TInstantAttributeMetadata* FindMemberView(TInstantXMLProcessor& processor,
                                                 const TInstantClassMetadata* cls,
-                                                QByteArrayView name) {
+                                                QByteArrayView name, bool& exact) {
+    exact = false;
     const bool ascii = AllAscii(name);
     const QStringView text = ascii ? QStringView() : processor.TextView(name);
     int guard = 0;
@@ -1577,8 +1595,22 @@ const TInstantAttributeMetadata* FindMemberView(TInstantXMLProcessor& processor,
             if (!ascii) {
                 if (SameTextView(text, a.Name))
                     return &a;
-            } else if (a.Name.size() == name.size() && SameName(processor, name, a.Name)) {
+                continue;
+            }
+            if (a.Name.size() != name.size())
+                continue;
+            switch (MatchAsciiName(name.data(), a.Name.constData(), name.size())) {
+            case TNameMatch::nmDiffers:
+                break;
+            case TNameMatch::nmExact:
+                exact = true;
                 return &a;
+            case TNameMatch::nmSame:
+                return &a;
+            case TNameMatch::nmAsText:
+                if (SameTextView(processor.TextView(name), a.Name))
+                    return &a;
+                break;
             }
         }
     return nullptr;
@@ -1597,6 +1629,10 @@ void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& conve
                                                              : QByteArrayView();
     };
     auto readText = [&] { return processor.DataTextView(readData()); };
+    char lastStamp[17];
+    QByteArrayView lastStampText;
+    bool haveStamp = false;
+    TDateTime lastStampValue = 0;
 
     if (processor.PeekTagNameBytes() == QByteArrayView("Id")) {
         processor.ReadTagNameBytes();
@@ -1612,12 +1648,16 @@ void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& conve
 
     while (!IsEndTagOf(processor, processor.PeekTagNameBytes(), ClassName())) {
         const QByteArrayView tag = processor.ReadTagNameBytes();
-        const TInstantAttributeMetadata* meta = FindMemberView(processor, this, tag);
+        bool exact = false;
+        const TInstantAttributeMetadata* meta = FindMemberView(processor, this, tag, exact);
         if (!meta) {
             processor.SkipBytes(tag); // an attribute of a newer model
             continue;
         }
-        writer.WriteStr(meta->Name);
+        if (exact && tag.size() <= 255)
+            writer.WriteShortAscii(tag.data(), int(tag.size()));
+        else
+            writer.WriteStr(meta->Name);
         switch (meta->AttributeType) {
         case T::atInteger:
         case T::atEnum:
@@ -1648,9 +1688,18 @@ void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& conve
             break;
         case T::atDateTime:
         case T::atDate:
-        case T::atTime:
-            writer.WriteDate(InstantStrToDateTime(readText()));
+        case T::atTime: {
+            // A file repeats few stamps: the last one read is kept.
+            const QByteArrayView data = readData();
+            if (!haveStamp || data.size() > qsizetype(sizeof lastStamp) || data != lastStampText) {
+                lastStampValue = InstantStrToDateTime(processor.DataTextView(data));
+                std::memcpy(lastStamp, data.data(), size_t(data.size()));
+                lastStampText = QByteArrayView(lastStamp, data.size());
+                haveStamp = true;
+            }
+            writer.WriteDate(lastStampValue);
             break;
+        }
         case T::atPart:
         case T::atReference:
             writer.WriteIdent(QString());

@@ -933,6 +933,10 @@ QByteArray Utf16ToBinary(QStringView text) {
 // characters past ASCII and bytes that are no UTF-8; a valid text converts to
 // the binary form its UTF-16 form converts to.
 TEST_F(InstantStreams, XMLTextReadsAsItsCharacters) {
+    // A date as the attribute shows it in the user's settings.
+    auto day = TInstantRef<TTestAll>::Adopt(CreateInstantObject<TTestAll>("TTestAll", nullptr));
+    day->Attribute<TInstantDateTime>("Day")->SetValue(EncodeDate(2024, 3, 9));
+    const QString march9 = day->AttributeByName("Day")->AsString();
     const struct {
         const char* What;
         QByteArray Xml; // the body of a TTestAll element unless it starts with "<?" or a mark
@@ -972,6 +976,9 @@ TEST_F(InstantStreams, XMLTextReadsAsItsCharacters) {
         {"unknown non-ASCII element", "<Caff\xC3\xA8><a>1</a></Caff\xC3\xA8><Name>x</Name>", "Name",
          "x"},
         {"empty element with attributes", "<Name a=\"1\" /><Counter>5</Counter>", "Counter", "5"},
+        {"a stamp again", "<Born>20240309</Born><Day>20240309</Day>", "Day", march9},
+        {"no stamp after a stamp", "<Born>20240309</Born><Day></Day>", "Day",
+         "EInstantConversionError: Invalid date/time: "},
         {"non-ASCII Id", "<Id>\xC3\xA9</Id>", "Id", QString::fromUtf8("é")},
         {"long Id", "<Id>" + QByteArray(300, 'i') + "</Id>", "Id", QString(255, u'i')},
         {"cut in data", "<?xml version=\"1.0\"?><TTestAll><Name>ab", "Name",
