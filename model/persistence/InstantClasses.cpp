@@ -562,8 +562,19 @@ TDateTime InstantStrToDateTime(QStringView text) {
     if (len != 9) {
         const int y = DigitsPart(text, 0, 4), m = DigitsPart(text, 4, 2),
                   d = DigitsPart(text, 6, 2);
-        if ((y != 0 || m != 0 || d != 0) && !TryEncodeDate(y, m, d, date))
-            return fail();
+        // Stamps of a file fall on few days: the last day's date is kept.
+        struct TDay {
+            int y = 0, m = 0, d = 0;
+            TDateTime date = 0;
+        };
+        thread_local TDay last;
+        if (y == last.y && m == last.m && d == last.d) {
+            date = last.date;
+        } else if (y != 0 || m != 0 || d != 0) {
+            if (!TryEncodeDate(y, m, d, date))
+                return fail();
+            last = {y, m, d, date};
+        }
     }
     if (len != 8) {
         const int o = len == 9 ? 0 : 8;
@@ -1962,6 +1973,24 @@ QStringView TInstantXMLProcessor::DataTextView(QByteArrayView bytes) {
     return text;
 }
 
+void TInstantXMLProcessor::SkipBlanks() {
+    // Line ends and indentation eight bytes at a time: the first byte above 32
+    // has its top bit set in Above (a carry reaches only bytes after it).
+    qint64 pos = FPos;
+    while (FSize - pos >= 8) {
+        const quint64 eight = qFromLittleEndian<quint64>(FChars + pos);
+        const quint64 above = ((eight + 0x5F5F5F5F5F5F5F5Full) | eight) & 0x8080808080808080ull;
+        if (above != 0) {
+            FPos = pos + (std::countr_zero(above) >> 3);
+            return;
+        }
+        pos += 8;
+    }
+    while (pos < FSize && quint8(FChars[pos]) <= 32)
+        ++pos;
+    FPos = pos;
+}
+
 TInstantXMLToken TInstantXMLProcessor::Token() {
     if (!FPendingEndTag.isEmpty())
         return TInstantXMLToken::xtAnyTag;
@@ -2048,8 +2077,12 @@ QByteArrayView TInstantXMLProcessor::PeekTagNameBytes() {
     FPeekFrom = pos.Saved();
     FPeekTo = FPos;
     FPeekName = name;
-    FPeekPending = std::move(FPendingEndTag);
-    FPendingEndTag.clear();
+    if (!FPendingEndTag.isEmpty()) {
+        FPeekPending = std::move(FPendingEndTag);
+        FPendingEndTag.clear();
+    } else if (!FPeekPending.isEmpty()) {
+        FPeekPending.clear();
+    }
     return name;
 }
 

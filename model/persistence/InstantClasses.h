@@ -640,17 +640,7 @@ private:
 
     void Attach(QStringView text);
     QByteArrayView ReadRawData();
-    void SkipBlanks() {
-        // Indentation eight spaces at a time.
-        constexpr quint64 Spaces = 0x2020202020202020u;
-        qint64 pos = FPos;
-        quint64 eight;
-        while (FSize - pos >= 8 && (std::memcpy(&eight, FChars + pos, 8), eight == Spaces))
-            pos += 8;
-        while (pos < FSize && quint8(FChars[pos]) <= 32)
-            ++pos;
-        FPos = pos;
-    }
+    void SkipBlanks();
 };
 
 // ---------------------------------------------------------------------------

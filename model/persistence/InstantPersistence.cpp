@@ -1629,10 +1629,6 @@ void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& conve
                                                              : QByteArrayView();
     };
     auto readText = [&] { return processor.DataTextView(readData()); };
-    char lastStamp[17];
-    QByteArrayView lastStampText;
-    bool haveStamp = false;
-    TDateTime lastStampValue = 0;
 
     if (processor.PeekTagNameBytes() == QByteArrayView("Id")) {
         processor.ReadTagNameBytes();
@@ -1688,18 +1684,9 @@ void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& conve
             break;
         case T::atDateTime:
         case T::atDate:
-        case T::atTime: {
-            // A file repeats few stamps: the last one read is kept.
-            const QByteArrayView data = readData();
-            if (!haveStamp || data.size() > qsizetype(sizeof lastStamp) || data != lastStampText) {
-                lastStampValue = InstantStrToDateTime(processor.DataTextView(data));
-                std::memcpy(lastStamp, data.data(), size_t(data.size()));
-                lastStampText = QByteArrayView(lastStamp, data.size());
-                haveStamp = true;
-            }
-            writer.WriteDate(lastStampValue);
+        case T::atTime:
+            writer.WriteDate(InstantStrToDateTime(readText()));
             break;
-        }
         case T::atPart:
         case T::atReference:
             writer.WriteIdent(QString());
