@@ -562,18 +562,22 @@ TDateTime InstantStrToDateTime(QStringView text) {
     if (len != 9) {
         const int y = DigitsPart(text, 0, 4), m = DigitsPart(text, 4, 2),
                   d = DigitsPart(text, 6, 2);
-        // Stamps of a file fall on few days: the last day's date is kept.
+        // Stamps of a file fall on few days (an object's times interleave
+        // with its update stamp's): the last two days' dates are kept.
         struct TDay {
             int y = 0, m = 0, d = 0;
             TDateTime date = 0;
         };
-        thread_local TDay last;
-        if (y == last.y && m == last.m && d == last.d) {
-            date = last.date;
+        thread_local std::array<TDay, 2> days;
+        if (y == days[0].y && m == days[0].m && d == days[0].d) {
+            date = days[0].date;
+        } else if (y == days[1].y && m == days[1].m && d == days[1].d) {
+            date = days[1].date;
         } else if (y != 0 || m != 0 || d != 0) {
             if (!TryEncodeDate(y, m, d, date))
                 return fail();
-            last = {y, m, d, date};
+            days[1] = days[0];
+            days[0] = {y, m, d, date};
         }
     }
     if (len != 8) {
@@ -2387,7 +2391,8 @@ TInstantTextToBinaryConverter::TInstantTextToBinaryConverter(const QByteArray& i
 const TInstantStreamableClass* TInstantTextToBinaryConverter::ClassOfElement(QByteArrayView name) {
     // One text has one byte form: the bytes stand for the name.
     for (const auto& [known, cls] : FClassCache)
-        if (known == name)
+        if (known.size() == name.size() &&
+            std::memcmp(known.constData(), name.data(), size_t(name.size())) == 0)
             return cls;
     const TInstantStreamableClass* cls = GetInstantStreamableClass(FProcessor.Text(name));
     if (FClassCache.size() < 64)

@@ -3,6 +3,7 @@
 #include "platform/rtl/Guards.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -1694,8 +1695,9 @@ void TInstantClassMetadata::ConvertToBinary(TInstantTextToBinaryConverter& conve
             break;
         case T::atParts:
         case T::atReferences: {
-            QByteArray close = tag.toByteArray();
-            close.prepend('/');
+            QVarLengthArray<char, 64> close;
+            close.append('/');
+            close.append(tag.data(), tag.size());
             writer.WriteValue(vaCollection);
             while (!SameNames(processor, processor.PeekTagNameBytes(), close))
                 converter.Convert();
