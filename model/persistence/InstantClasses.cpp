@@ -1569,7 +1569,8 @@ void TInstantXMLProducer::WriteLeafEndTagUtf8(QByteArrayView tag) {
 void TInstantXMLProducer::WriteTagLine(bool lineBreak, int level, QByteArrayView before,
                                        QByteArrayView tag, QByteArrayView after) {
     const qsizetype blanks = qsizetype(level) * IndentationSize;
-    const qsizetype room = 2 + blanks + before.size() + tag.size() + after.size();
+    // Room for the line, and for the last store of blanks to reach past them.
+    const qsizetype room = 2 + blanks + before.size() + tag.size() + after.size() + 8;
     if (room > TInstantOutputBuffer::Capacity) {
         if (lineBreak)
             WriteRaw("\r\n", 2);
@@ -1585,7 +1586,10 @@ void TInstantXMLProducer::WriteTagLine(bool lineBreak, int level, QByteArrayView
         *p++ = '\r';
         *p++ = '\n';
     }
-    std::memset(p, ' ', size_t(blanks));
+    // Indentation in stores of eight blanks, not a call of memset; what they
+    // write past it is overwritten by the tag.
+    for (qsizetype i = 0; i < blanks; i += 8)
+        std::memcpy(p + i, "        ", 8);
     p += blanks;
     for (const QByteArrayView part : {before, tag, after}) {
         std::memcpy(p, part.data(), size_t(part.size()));
