@@ -2036,6 +2036,20 @@ QByteArrayView TInstantXMLProcessor::ReadTagNameBytes() {
     const char* const end = FChars + FSize;
     const char* const nameStart = FChars + FPos + 1;
     const char* p = nameStart;
+    // Eight bytes at a time to the first '>' or blank (exact per byte: no carries).
+    constexpr quint64 Ones = 0x0101010101010101ull, Tops = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        const quint64 eight = qFromLittleEndian<quint64>(p);
+        const quint64 above32 = (((eight & ~Tops) + 0x5F * Ones) | eight) & Tops;
+        const quint64 gt = eight ^ (0x3E * Ones);
+        const quint64 nonZero = (((gt & ~Tops) + ~Tops) | gt) & Tops;
+        const quint64 stops = ~(above32 & nonZero) & Tops;
+        if (stops != 0) {
+            p += std::countr_zero(stops) >> 3;
+            break;
+        }
+        p += 8;
+    }
     while (p != end && *p != '>' && quint8(*p) > 32)
         ++p;
     if (p == end) {
