@@ -572,8 +572,8 @@ private:
 };
 
 // Reads XML text as the object streams write it. The text is kept as bytes:
-// its UTF-8, where a lone surrogate (a byte InstantDecodeUtf8 kept) is the
-// three bytes FF, 80 + its high and 80 + its low six bits above D800. So every
+// its UTF-8, where a lone surrogate (a byte InstantDecodeUtf8 kept) with
+// offset N from D800 is the three bytes FF, 80 + N / 64, 80 + N % 64. So every
 // text has one byte form and back, and ASCII stands for itself: a tag or a
 // value that is all ASCII reads as its bytes.
 class TInstantXMLProcessor {
