@@ -751,9 +751,9 @@ RegisterInstantStreamableClass(std::unique_ptr<TInstantStreamableClass> cls) {
 
 const TInstantStreamableClass* FindInstantStreamableClass(const QString& name) {
     const auto& reg = Registry();
-    if (TInstantStreamableClass* cls =
-            reg.FindExact(reinterpret_cast<const char16_t*>(name.constData()), name.size(),
-                          [&name](const TInstantStreamableClass& c) { return c.ClassName() == name; }))
+    if (TInstantStreamableClass* cls = reg.FindExact(
+            reinterpret_cast<const char16_t*>(name.constData()), name.size(),
+            [&name](const TInstantStreamableClass& c) { return c.ClassName() == name; }))
         return cls;
     return reg.byName.value(name.toUpper(), nullptr);
 }

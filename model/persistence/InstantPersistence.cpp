@@ -78,22 +78,24 @@ constexpr quint32 FoldAscii(quint32 c) {
 }
 
 // The hash of a name with its letter case ignored, from its length and three
-// of its letters (the comparison that follows reads them all); false when it
-// is not ASCII.
-template <class Unit> bool AsciiNameHash(const Unit* units, qsizetype size, quint32& hash) {
-    quint32 seen = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        seen |= quint32(units[i]);
+// of its letters: the comparison that follows reads them all.
+template <class Unit> quint32 FoldedNameHash(const Unit* units, qsizetype size) {
     quint32 h = quint32(size) * 0x9E3779B1u;
     if (size > 0)
         h ^= FoldAscii(quint32(units[0])) | FoldAscii(quint32(units[size / 2])) << 8 |
              FoldAscii(quint32(units[size - 1])) << 16;
     h *= 0x85EBCA6Bu;
-    hash = h ^ (h >> 15);
+    return h ^ (h >> 15);
+}
+
+template <class Unit> bool IsAsciiName(const Unit* units, qsizetype size) {
+    quint32 seen = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        seen |= quint32(units[i]);
     return seen < 0x80;
 }
 
-// Kept: an ASCII name; Units: ASCII.
+// Kept: an ASCII name. Never true for Units outside ASCII.
 template <class Unit> bool SameAsciiName(const QString& kept, const Unit* units, qsizetype size) {
     if (kept.size() != size)
         return false;
@@ -146,11 +148,11 @@ TInstantPropertyKind PropertyKindOf(TInstantAttributeType type) {
 // TInstantNameIndex
 
 void TInstantNameIndex::Add(const QString& name, int value, bool lastWins) {
-    quint32 hash = 0;
     if (!FAllAscii)
         return;
     const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
-    if (!AsciiNameHash(units, name.size(), hash)) {
+    const quint32 hash = FoldedNameHash(units, name.size());
+    if (!IsAsciiName(units, name.size())) {
         // Found by comparing from now on.
         FAllAscii = false;
         FEntries.clear();
@@ -177,9 +179,8 @@ void TInstantNameIndex::Add(const QString& name, int value, bool lastWins) {
 }
 
 void TInstantNameIndex::Place(TEntry entry) {
-    quint32 hash = 0;
-    AsciiNameHash(reinterpret_cast<const char16_t*>(entry.Name.constData()), entry.Name.size(),
-                  hash);
+    const quint32 hash = FoldedNameHash(reinterpret_cast<const char16_t*>(entry.Name.constData()),
+                                        entry.Name.size());
     const std::size_t mask = FEntries.size() - 1;
     std::size_t i = hash & mask;
     while (FEntries[i].Value != NotFound)
@@ -188,16 +189,17 @@ void TInstantNameIndex::Place(TEntry entry) {
 }
 
 template <class Unit> int TInstantNameIndex::FindUnits(const Unit* units, qsizetype size) const {
-    quint32 hash = 0;
-    if (!FAllAscii || !AsciiNameHash(units, size, hash))
+    if (!FAllAscii)
         return NeedsSearch;
-    if (FEntries.empty())
-        return NotFound;
-    const std::size_t mask = FEntries.size() - 1;
-    for (std::size_t i = hash & mask; FEntries[i].Value != NotFound; i = (i + 1) & mask)
-        if (SameAsciiName(FEntries[i].Name, units, size))
-            return FEntries[i].Value;
-    return NotFound;
+    // A match is an ASCII name: the query is ASCII then; a miss asks.
+    if (!FEntries.empty()) {
+        const std::size_t mask = FEntries.size() - 1;
+        for (std::size_t i = FoldedNameHash(units, size) & mask; FEntries[i].Value != NotFound;
+             i = (i + 1) & mask)
+            if (SameAsciiName(FEntries[i].Name, units, size))
+                return FEntries[i].Value;
+    }
+    return IsAsciiName(units, size) ? NotFound : NeedsSearch;
 }
 
 int TInstantNameIndex::Find(QStringView name) const {
@@ -1257,18 +1259,30 @@ TInstantObject::~TInstantObject() {
     }
 }
 
-bool TInstantObject::InBlock(const TInstantAttribute* attribute) const {
-    const auto* at = reinterpret_cast<const std::byte*>(attribute);
+bool TInstantObject::InBlock(const void* at) const {
+    const auto* byte = static_cast<const std::byte*>(at);
     const std::byte* block = FAttributeBlock.get();
-    return block && std::less_equal<>()(block, at) && std::less<>()(at, block + FBlockSize);
+    return block && std::less_equal<>()(block, byte) && std::less<>()(byte, block + FBlockSize);
+}
+
+TInstantObject::TListAllocator::value_type*
+TInstantObject::TListAllocator::allocate(std::size_t count) {
+    if (void* room = Owner->AttributeRoom(count * sizeof(value_type), alignof(value_type)))
+        return static_cast<value_type*>(room);
+    return std::allocator<value_type>().allocate(count);
+}
+
+void TInstantObject::TListAllocator::deallocate(value_type* items, std::size_t count) noexcept {
+    if (!Owner->InBlock(items))
+        std::allocator<value_type>().deallocate(items, count);
 }
 
 void TInstantObject::ReserveAttributeBlock(std::size_t bytes, std::size_t count) {
-    FAttributes.reserve(count);
     if (bytes > 0) {
         FAttributeBlock = std::make_unique_for_overwrite<std::byte[]>(bytes);
         FBlockSize = bytes;
     }
+    FAttributes.reserve(count);
 }
 
 void TInstantObject::ReserveAttributeSlot() {
@@ -1325,11 +1339,15 @@ TInstantAttribute* TInstantObject::FindStreamedAttribute(QByteArrayView name, in
     if (FMemberCount > 0) {
         const TInstantNameIndex& names = FMetadata->KeptMembers()->Names;
         const auto* units = reinterpret_cast<const unsigned char*>(name.data());
-        // A member is the first attribute of its name: none before it has it.
-        if (hint < FMemberCount && names.AllAscii() &&
-            std::all_of(units, units + name.size(), [](unsigned char c) { return c < 0x80; }) &&
-            SameAsciiName(FAttributes[std::size_t(hint)]->Name(), units, name.size()))
-            return FAttributes[std::size_t(hint++)];
+        // The streams write an object's attributes in order, leaving out those
+        // at their defaults: the one read is at the hint or soon after. A
+        // member is the first attribute of its name: none before it has it.
+        if (names.AllAscii() && IsAsciiName(units, name.size()))
+            for (int i = hint; i < std::min(FMemberCount, hint + 8); ++i)
+                if (SameAsciiName(FAttributes[std::size_t(i)]->Name(), units, name.size())) {
+                    hint = i + 1;
+                    return FAttributes[std::size_t(i)];
+                }
         const int member = names.FindUtf8(name);
         if (member >= 0) {
             hint = member + 1;
@@ -1791,8 +1809,10 @@ TInstantObject* TInstantClassMetadata::CreateObject(TInstantConnector* connector
     // far; before the first, as the members would take.
     if (const TMembers* members = KeptMembers()) {
         const std::size_t learned = FAttributeBytes.load(std::memory_order_relaxed);
-        object->ReserveAttributeBlock(learned > 0 ? learned : members->Bytes,
-                                      members->Map.size() + 4);
+        const std::size_t count = members->Map.size() + 4;
+        object->ReserveAttributeBlock(
+            learned > 0 ? learned : members->Bytes + SlotSize(count * sizeof(TInstantAttribute*)),
+            count);
     }
     object->BeforeCreateAttributes();
     object->CreateAttributes();

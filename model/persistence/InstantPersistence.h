@@ -714,18 +714,32 @@ private:
     friend class TInstantPart;
     friend class TInstantParts;
 
+    // The attribute list lives in the attribute block while it has room.
+    struct TListAllocator {
+        using value_type = TInstantAttribute*;
+        template <class U> struct rebind {
+            static_assert(std::is_same_v<U, TInstantAttribute*>);
+            using other = TListAllocator;
+        };
+        TInstantObject* Owner = nullptr;
+        value_type* allocate(std::size_t count);
+        void deallocate(value_type* items, std::size_t count) noexcept;
+        bool operator==(const TListAllocator&) const = default;
+    };
+
     const TInstantClassMetadata* FMetadata = nullptr;
     TInstantConnector* FConnector = nullptr;
     QString FId;
     TInstantObject* FOwner = nullptr;
     TInstantComplex* FOwnerAttribute = nullptr;
-    // Owned: those in FAttributeBlock are destroyed in place, the others deleted.
-    std::vector<TInstantAttribute*> FAttributes;
-    // One allocation for the attributes an object is made with, sized by its class.
+    // One allocation for the attributes an object is made with and their
+    // list, sized by its class. Declared before the list, which it outlives.
     std::unique_ptr<std::byte[]> FAttributeBlock;
     std::size_t FBlockSize = 0;
     std::size_t FBlockUsed = 0;
-    std::size_t FBlockWanted = 0; // what every attribute made so far would take
+    std::size_t FBlockWanted = 0; // what everything made so far would take
+    // Owned: those in FAttributeBlock are destroyed in place, the others deleted.
+    std::vector<TInstantAttribute*, TListAllocator> FAttributes{TListAllocator{this}};
     // The first attributes are the class's members in member-map order.
     int FMemberCount = 0;
     int FChangesDisabledCount = 0;
@@ -744,7 +758,7 @@ private:
     // Room for an attribute in the block; nil when it is full.
     void* AttributeRoom(std::size_t size, std::size_t alignment);
     TInstantAttribute* NewAttributeOfKind(const TInstantAttributeMetadata& meta);
-    bool InBlock(const TInstantAttribute* attribute) const;
+    bool InBlock(const void* at) const;
     void CreateAttributes();
     // An attribute read from a stream by its name's bytes; Hint: where the
     // next one is likely to be (the streams keep the attributes' order).
