@@ -26,9 +26,9 @@ const TInstantAttributeClass& AttributeClass() {
 
 void EnsureRootClass();
 
-// Block room of an attribute: every slot starts 16-byte aligned.
+// Block room of an attribute: a slot starts 8-byte aligned, as the kinds need.
 constexpr std::size_t SlotSize(std::size_t size) {
-    return (size + 15) & ~std::size_t(15);
+    return (size + 7) & ~std::size_t(7);
 }
 
 std::size_t SlotSizeOfKind(TInstantAttributeType type) {
@@ -99,6 +99,14 @@ template <class Unit> bool IsAsciiName(const Unit* units, qsizetype size) {
 template <class Unit> bool SameAsciiName(const QString& kept, const Unit* units, qsizetype size) {
     if (kept.size() != size)
         return false;
+    // Names are mostly asked for as they are spelled: a compare of whole words first.
+    if constexpr (sizeof(Unit) == 1) {
+        if (QLatin1StringView(reinterpret_cast<const char*>(units), size) == QStringView(kept))
+            return true;
+    } else {
+        if (QStringView(units, size) == QStringView(kept))
+            return true;
+    }
     // constData: utf16() would copy a string whose data is not its own.
     const char16_t* k = reinterpret_cast<const char16_t*>(kept.constData());
     for (qsizetype i = 0; i < size; ++i)
@@ -140,6 +148,25 @@ TInstantPropertyKind PropertyKindOf(TInstantAttributeType type) {
 
 [[noreturn]] void InvalidPropertyValue() {
     throw EReadError("Invalid property value");
+}
+
+// A short text read from a stream, sharing the copy of the same text read
+// last: Ids and codes come back thousands of times in a game, and each shared
+// copy is an allocation less to keep and to free.
+const QString& SharedReadText(const QString& text) {
+    const qsizetype size = text.size();
+    if (size == 0 || size > 32)
+        return text;
+    thread_local std::array<QString, 256> recent;
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    quint32 h = quint32(size) * 0x9E3779B1u;
+    h ^= quint32(units[0]) | quint32(units[size / 2]) << 8 | quint32(units[size - 1]) << 16;
+    h *= 0x85EBCA6Bu;
+    QString& slot = recent[(h ^ (h >> 15)) & 255];
+    if (slot == text)
+        return slot;
+    slot = text;
+    return text;
 }
 
 } // namespace
@@ -525,7 +552,8 @@ void TInstantString::Reset() {
 }
 
 void TInstantString::ReadObject(TInstantReader& reader) {
-    SetValue(reader.ReadString());
+    const QString text = reader.ReadString();
+    SetValue(SharedReadText(text));
 }
 
 void TInstantString::WriteObject(TInstantWriter& writer) const {
@@ -1291,13 +1319,14 @@ void TInstantObject::ReserveAttributeSlot() {
 }
 
 void* TInstantObject::AttributeRoom(std::size_t size, std::size_t alignment) {
-    (void)alignment; // every slot starts 16-byte aligned
-    const std::size_t slot = SlotSize(size);
-    FBlockWanted += slot;
-    if (slot > FBlockSize - FBlockUsed)
+    // The block starts at the allocator's alignment, which is at least Alignment.
+    const std::size_t pad = (0 - FBlockUsed) & (alignment - 1);
+    const std::size_t need = pad + SlotSize(size);
+    FBlockWanted += need;
+    if (need > FBlockSize - FBlockUsed)
         return nullptr;
-    void* room = FAttributeBlock.get() + FBlockUsed;
-    FBlockUsed += slot;
+    void* room = FAttributeBlock.get() + FBlockUsed + pad;
+    FBlockUsed += need;
     return room;
 }
 
@@ -1603,7 +1632,7 @@ void TInstantObject::CreateAttributes() {
             if (a)
                 FAttributes.push_back(a);
     });
-    FAttributes.reserve(members.size() + std::size_t(made.size()));
+    std::size_t leftOver = 0;
     // The member each made attribute stands for (-1: none).
     QVarLengthArray<int, 8> madeMember;
     madeMember.resize(qsizetype(made.size()));
@@ -1621,7 +1650,10 @@ void TInstantObject::CreateAttributes() {
             if (madeMember[k] == member)
                 member = -1;
         madeMember[j] = member;
+        if (member < 0)
+            ++leftOver;
     }
+    FAttributes.reserve(members.size() + leftOver);
     for (std::size_t i = 0; i < members.size(); ++i) {
         const TInstantAttributeMetadata* meta = members[i];
         TInstantAttribute* attribute = nullptr;
@@ -1809,7 +1841,7 @@ TInstantObject* TInstantClassMetadata::CreateObject(TInstantConnector* connector
     // far; before the first, as the members would take.
     if (const TMembers* members = KeptMembers()) {
         const std::size_t learned = FAttributeBytes.load(std::memory_order_relaxed);
-        const std::size_t count = members->Map.size() + 4;
+        const std::size_t count = members->Map.size();
         object->ReserveAttributeBlock(
             learned > 0 ? learned : members->Bytes + SlotSize(count * sizeof(TInstantAttribute*)),
             count);
