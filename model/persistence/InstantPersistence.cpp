@@ -277,11 +277,6 @@ void TInstantAttribute::SetIsChanged(bool value) {
         Unchanged();
 }
 
-void TInstantAttribute::ForgetWrittenXML() {
-    if (FOwner)
-        FOwner->ForgetWrittenXML();
-}
-
 void TInstantAttribute::Changed() {
     // Also while changes are disabled: what is written changes all the same.
     ForgetWrittenXML();
@@ -1502,11 +1497,6 @@ void TInstantObject::WriteObject(TInstantWriter& writer) const {
         }
     }
     writer.WriteListEnd();
-}
-
-void TInstantObject::ForgetWrittenXML() {
-    for (const TInstantObject* object = this; object; object = object->FOwner)
-        object->FWrittenXML.reset();
 }
 
 bool TInstantObject::WriteObjectXML(TInstantXMLWriter& writer) const {

@@ -767,6 +767,17 @@ private:
     [[noreturn]] void RaiseAttributeKind(const TInstantAttribute* attribute) const;
 };
 
+// Inline: every change and every attribute made calls them.
+inline void TInstantObject::ForgetWrittenXML() {
+    for (const TInstantObject* object = this; object; object = object->FOwner)
+        object->FWrittenXML.reset();
+}
+
+inline void TInstantAttribute::ForgetWrittenXML() {
+    if (FOwner)
+        FOwner->ForgetWrittenXML();
+}
+
 // ---------------------------------------------------------------------------
 // Classes
 
