@@ -1692,9 +1692,7 @@ std::vector<const TInstantAttributeMetadata*> TInstantClassMetadata::MemberMap()
     return BuildMemberMap(complete);
 }
 
-const TInstantClassMetadata::TMembers* TInstantClassMetadata::KeptMembers() const {
-    if (const TMembers* kept = FMembers.load(std::memory_order_acquire))
-        return kept;
+const TInstantClassMetadata::TMembers* TInstantClassMetadata::KeepMembers() const {
     bool complete = false;
     TMemberMap map = BuildMemberMap(complete);
     if (!complete)

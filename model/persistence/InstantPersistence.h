@@ -846,7 +846,11 @@ private:
     mutable std::atomic<std::size_t> FAttributeBytes{0};
     TMemberMap BuildMemberMap(bool& complete) const;
     // Nil while an ancestor is still to be registered.
-    const TMembers* KeptMembers() const;
+    const TMembers* KeptMembers() const {
+        const TMembers* kept = FMembers.load(std::memory_order_acquire);
+        return kept ? kept : KeepMembers();
+    }
+    const TMembers* KeepMembers() const;
 };
 
 // The root class "TInstantObject" is there from the start.
