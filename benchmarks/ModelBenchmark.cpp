@@ -3,8 +3,8 @@
 // statistics, saving and loading the game as XML and as binary (and the XML
 // text's conversion to the binary form alone), saving the game
 // file as the auto-save does (unchanged, after one event, the first after opening,
-// after a renamed event type), and libxml2 parsing and serializing the same XML bytes as the
-// yardstick.
+// after a renamed event type), freeing a loaded game, and libxml2 parsing and serializing the
+// same XML bytes as the yardstick.
 
 #include "BenchmarkGame.h"
 #include "model/CNEventiMappa.h"
@@ -178,6 +178,19 @@ void BM_LoadBinaryFromMemory(benchmark::State& state) {
     state.counters["bytes"] = bytes.size();
 }
 BENCHMARK(BM_LoadBinaryFromMemory)->Unit(benchmark::kMillisecond);
+
+// Freeing a loaded game alone: what closing it, or loading another over it, costs.
+void BM_DestroyGame(benchmark::State& state) {
+    const QByteArray bytes = Game().SaveToBinaryBytes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        TInstantRef<TCNGame> game = CreateCNObject<TCNGame>();
+        game->LoadFromBinaryBytes(bytes);
+        state.ResumeTiming();
+        game.reset();
+    }
+}
+BENCHMARK(BM_DestroyGame)->Unit(benchmark::kMillisecond);
 
 void BM_LibXml2Parse(benchmark::State& state) {
     const QByteArray bytes = XmlBytes();

@@ -1145,10 +1145,13 @@ void TCNQuarter::RecalcPartialPoints() {
     FOpponents_Partial_Points->SetValue(Opponents_Points() -
                                         (before ? before->Opponents_Points() : 0));
     FTeam_Partial_Points->SetValue(TeamPoints() - (before ? before->TeamPoints() : 0));
-    FTextOpponents_Points->SetValue(
-        Format(QStringLiteral("%d (%d)"), {Opponents_Points(), Opponents_Partial_Points()}));
-    FTextTeamPoints->SetValue(
-        Format(QStringLiteral("%d (%d)"), {TeamPoints(), Team_Partial_Points()}));
+    // "points (partial)", built directly: this runs for every point scored.
+    const auto text = [](int points, int partial) {
+        return QString::number(points) + QStringLiteral(" (") + QString::number(partial) +
+               QLatin1Char(')');
+    };
+    FTextOpponents_Points->SetValue(text(Opponents_Points(), Opponents_Partial_Points()));
+    FTextTeamPoints->SetValue(text(TeamPoints(), Team_Partial_Points()));
 }
 
 int TCNQuarter::AddEvent(TCNEvent* event) {

@@ -55,8 +55,13 @@ void RegisterMScoringClasses();
 // A new object of a model class, made with the fake connector; the caller
 // holds the one reference.
 template <class T> TInstantRef<T> CreateCNObject() {
-    RegisterMScoringClasses();
-    return TInstantRef<T>::Adopt(CreateInstantObject<T>(T::ModelClassName(), GetCNFakeConnector()));
+    // Found once: classes are never unregistered.
+    static const TInstantClassMetadata* const cls = [] {
+        RegisterMScoringClasses();
+        return GetInstantClass(T::ModelClassName());
+    }();
+    return TInstantRef<T>::Adopt(
+        CreateInstantObject<T>(*cls, T::ModelClassName(), GetCNFakeConnector()));
 }
 
 // ---------------------------------------------------------------------------

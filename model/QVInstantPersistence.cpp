@@ -198,12 +198,8 @@ QString TQVInstantObject::GetCaption() const {
 }
 
 void TQVInstantObject::BeforeCreateAttributes() {
-    auto description = std::make_unique<TQVInstantString>(this, QStringLiteral("Description"));
-    auto stamp = std::make_unique<TQVInstantDateTime>(this, QStringLiteral("UpdateTimeStamp"));
-    F_Description = description.get();
-    F_UpdateTimeStamp = stamp.get();
-    AddAttribute(std::move(description));
-    AddAttribute(std::move(stamp));
+    F_Description = MakeAttribute<TQVInstantString>(QStringLiteral("Description"));
+    F_UpdateTimeStamp = MakeAttribute<TQVInstantDateTime>(QStringLiteral("UpdateTimeStamp"));
 }
 
 void TQVInstantObject::AfterCreateAttributes() {
@@ -625,16 +621,7 @@ void TQVInstantObject::TakeOverContent(TInstantObject& source) {
                 parts->Assign(*from);
                 continue;
             }
-            std::vector<TInstantRef<TInstantObject>> items;
-            items.reserve(std::size_t(fromParts->Count()));
-            for (int k = 0; k < fromParts->Count(); ++k)
-                items.push_back(TInstantRef<TInstantObject>::Share(fromParts->Items(k)));
-            fromParts->Clear();
-            parts->Clear();
-            for (TInstantRef<TInstantObject>& item : items) {
-                parts->Add(item.get());
-                item.release();
-            }
+            parts->TakeOverItems(*fromParts);
         } else {
             attribute->Assign(*from);
         }

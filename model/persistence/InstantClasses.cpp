@@ -47,11 +47,56 @@ template <class T> void AppendLE(QByteArray& out, T v) {
     out.append(raw, sizeof(T));
 }
 
+// A hash of a class name's code units (UTF-16, or bytes of an ASCII name,
+// which give the same) from its length and three of them: the comparison
+// that follows reads them all.
+template <class Unit> quint32 ClassNameHash(const Unit* units, qsizetype size) {
+    static_assert(std::is_unsigned_v<Unit>);
+    quint32 h = quint32(size) * 0x9E3779B1u;
+    if (size > 0)
+        h ^= quint32(units[size / 2]) | quint32(units[size - 1]) << 16;
+    h *= 0x85EBCA6Bu;
+    return h ^ (h >> 15);
+}
+
 struct TStreamableRegistry {
     std::vector<std::unique_ptr<TInstantStreamableClass>> classes;
-    QHash<QString, TInstantStreamableClass*> byName;    // upper-case name
-    QHash<QString, TInstantStreamableClass*> byExact;   // name as registered
+    QHash<QString, TInstantStreamableClass*> byName; // upper-case name
+    // By the name as registered: open addressing, a power of two long. Every
+    // object read or made asks for its class, so this is not a QHash.
+    std::vector<TInstantStreamableClass*> byExact;
     QHash<QByteArray, TInstantStreamableClass*> byUtf8; // name as registered, in UTF-8
+
+    void PlaceExact(TInstantStreamableClass* cls) {
+        const QString& name = cls->ClassName();
+        const std::size_t mask = byExact.size() - 1;
+        std::size_t i =
+            ClassNameHash(reinterpret_cast<const char16_t*>(name.constData()), name.size()) & mask;
+        while (byExact[i])
+            i = (i + 1) & mask;
+        byExact[i] = cls;
+    }
+    void AddExact(TInstantStreamableClass* cls) {
+        if ((classes.size() + 1) * 2 > byExact.size()) {
+            std::vector<TInstantStreamableClass*> old = std::move(byExact);
+            byExact.assign(std::max<std::size_t>(64, old.size() * 2), nullptr);
+            for (TInstantStreamableClass* c : old)
+                if (c)
+                    PlaceExact(c);
+        }
+        PlaceExact(cls);
+    }
+    // Same: whether the class's name is the one asked for.
+    template <class Unit, class Same>
+    TInstantStreamableClass* FindExact(const Unit* units, qsizetype size, Same same) const {
+        if (byExact.empty())
+            return nullptr;
+        const std::size_t mask = byExact.size() - 1;
+        for (std::size_t i = ClassNameHash(units, size) & mask; byExact[i]; i = (i + 1) & mask)
+            if (same(*byExact[i]))
+                return byExact[i];
+        return nullptr;
+    }
 };
 
 TStreamableRegistry& Registry() {
@@ -61,7 +106,13 @@ TStreamableRegistry& Registry() {
 
 const TInstantStreamableClass* FindClassByUtf8(QByteArrayView name) {
     // Streams spell class names as they were registered: no upper-casing then.
-    return Registry().byUtf8.value(QByteArray::fromRawData(name.data(), name.size()), nullptr);
+    const auto& reg = Registry();
+    const auto* units = reinterpret_cast<const unsigned char*>(name.data());
+    if (std::all_of(units, units + name.size(), [](unsigned char c) { return c < 0x80; }))
+        return reg.FindExact(units, name.size(), [name](const TInstantStreamableClass& c) {
+            return QByteArrayView(c.ClassNameUtf8()) == name;
+        });
+    return reg.byUtf8.value(QByteArray::fromRawData(name.data(), name.size()), nullptr);
 }
 // Parses the digits of a date or time part; a part that is not all digits is 0.
 int DigitsPart(QStringView text, int from, int count) {
@@ -704,16 +755,20 @@ RegisterInstantStreamableClass(std::unique_ptr<TInstantStreamableClass> cls) {
     if (reg.byName.contains(key))
         throw EInstantError(InstantFmt("Class %s already registered", {cls->ClassName()}));
     TInstantStreamableClass* raw = cls.get();
+    if (reg.classes.size() == reg.classes.capacity()) // the push below cannot fail
+        reg.classes.reserve(std::max<std::size_t>(32, reg.classes.size() * 2));
+    reg.AddExact(raw);
     reg.classes.push_back(std::move(cls));
     reg.byName.insert(key, raw);
-    reg.byExact.insert(raw->ClassName(), raw);
     reg.byUtf8.insert(raw->ClassName().toUtf8(), raw);
     return raw;
 }
 
 const TInstantStreamableClass* FindInstantStreamableClass(const QString& name) {
     const auto& reg = Registry();
-    if (TInstantStreamableClass* cls = reg.byExact.value(name, nullptr))
+    if (TInstantStreamableClass* cls = reg.FindExact(
+            reinterpret_cast<const char16_t*>(name.constData()), name.size(),
+            [&name](const TInstantStreamableClass& c) { return c.ClassName() == name; }))
         return cls;
     return reg.byName.value(name.toUpper(), nullptr);
 }

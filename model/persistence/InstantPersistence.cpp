@@ -26,45 +26,97 @@ const TInstantAttributeClass& AttributeClass() {
 
 void EnsureRootClass();
 
-std::unique_ptr<TInstantAttribute> CreateAttributeOfKind(TInstantObject* owner,
-                                                         const TInstantAttributeMetadata& meta) {
+// Block room of an attribute: a slot starts 8-byte aligned, as the kinds need.
+constexpr std::size_t SlotSize(std::size_t size) {
+    return (size + 7) & ~std::size_t(7);
+}
+
+std::size_t SlotSizeOfKind(TInstantAttributeType type) {
     using T = TInstantAttributeType;
-    switch (meta.AttributeType) {
+    switch (type) {
     case T::atInteger:
     case T::atEnum:
-        return std::make_unique<TInstantInteger>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantInteger));
     case T::atFloat:
-        return std::make_unique<TInstantFloat>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantFloat));
     case T::atCurrency:
-        return std::make_unique<TInstantCurrency>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantCurrency));
     case T::atBoolean:
-        return std::make_unique<TInstantBoolean>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantBoolean));
     case T::atString:
-        return std::make_unique<TInstantString>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantString));
     case T::atMemo:
-        return std::make_unique<TInstantMemo>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantMemo));
     case T::atDateTime:
-        return std::make_unique<TInstantDateTime>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantDateTime));
     case T::atDate:
-        return std::make_unique<TInstantDate>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantDate));
     case T::atTime:
-        return std::make_unique<TInstantTime>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantTime));
     case T::atBlob:
-        return std::make_unique<TInstantBlob>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantBlob));
     case T::atGraphic:
-        return std::make_unique<TInstantGraphic>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantGraphic));
     case T::atPart:
-        return std::make_unique<TInstantPart>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantPart));
     case T::atReference:
-        return std::make_unique<TInstantReference>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantReference));
     case T::atParts:
-        return std::make_unique<TInstantParts>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantParts));
     case T::atReferences:
-        return std::make_unique<TInstantReferences>(owner, meta.Name);
+        return SlotSize(sizeof(TInstantReferences));
     case T::atUnknown:
         break;
     }
-    throw EInstantError(InstantFmt("Attribute %s has no kind", {meta.Name}));
+    return 0;
+}
+
+// Letter case ignored for ASCII: what a case-ignoring comparison of two ASCII
+// names does.
+constexpr quint32 FoldAscii(quint32 c) {
+    return c - 'A' < 26u ? c | 0x20u : c;
+}
+
+// The hash of a name with its letter case ignored, from its length and three
+// of its letters: the comparison that follows reads them all.
+template <class Unit> quint32 FoldedNameHash(const Unit* units, qsizetype size) {
+    quint32 h = quint32(size) * 0x9E3779B1u;
+    if (size > 0)
+        h ^= FoldAscii(quint32(units[0])) | FoldAscii(quint32(units[size / 2])) << 8 |
+             FoldAscii(quint32(units[size - 1])) << 16;
+    h *= 0x85EBCA6Bu;
+    return h ^ (h >> 15);
+}
+
+template <class Unit> bool IsAsciiName(const Unit* units, qsizetype size) {
+    quint32 seen = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        seen |= quint32(units[i]);
+    return seen < 0x80;
+}
+
+// Kept: an ASCII name. Never true for Units outside ASCII.
+template <class Unit> bool SameAsciiName(const QString& kept, const Unit* units, qsizetype size) {
+    if (kept.size() != size)
+        return false;
+    // Names are mostly asked for as they are spelled: a compare of whole words first.
+    if constexpr (sizeof(Unit) == 1) {
+        if (QLatin1StringView(reinterpret_cast<const char*>(units), size) == QStringView(kept))
+            return true;
+    } else {
+        if (QStringView(units, size) == QStringView(kept))
+            return true;
+    }
+    // constData: utf16() would copy a string whose data is not its own.
+    const char16_t* k = reinterpret_cast<const char16_t*>(kept.constData());
+    for (qsizetype i = 0; i < size; ++i)
+        if (FoldAscii(k[i]) != FoldAscii(quint32(units[i])))
+            return false;
+    return true;
+}
+
+bool SameName(const QString& a, QStringView b) {
+    return a.size() == b.size() && QStringView(a).compare(b, Qt::CaseInsensitive) == 0;
 }
 
 TInstantPropertyKind PropertyKindOf(TInstantAttributeType type) {
@@ -98,7 +150,92 @@ TInstantPropertyKind PropertyKindOf(TInstantAttributeType type) {
     throw EReadError("Invalid property value");
 }
 
+// A short text read from a stream, sharing the copy of the same text read
+// last: Ids and codes come back thousands of times in a game, and each shared
+// copy is an allocation less to keep and to free.
+const QString& SharedReadText(const QString& text) {
+    const qsizetype size = text.size();
+    if (size == 0 || size > 32)
+        return text;
+    thread_local std::array<QString, 256> recent;
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    quint32 h = quint32(size) * 0x9E3779B1u;
+    h ^= quint32(units[0]) | quint32(units[size / 2]) << 8 | quint32(units[size - 1]) << 16;
+    h *= 0x85EBCA6Bu;
+    QString& slot = recent[(h ^ (h >> 15)) & 255];
+    if (slot == text)
+        return slot;
+    slot = text;
+    return text;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// TInstantNameIndex
+
+void TInstantNameIndex::Add(const QString& name, int value, bool lastWins) {
+    if (!FAllAscii)
+        return;
+    const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
+    const quint32 hash = FoldedNameHash(units, name.size());
+    if (!IsAsciiName(units, name.size())) {
+        // Found by comparing from now on.
+        FAllAscii = false;
+        FEntries.clear();
+        FCount = 0;
+        return;
+    }
+    const std::size_t mask = FEntries.size() - 1;
+    if (!FEntries.empty())
+        for (std::size_t i = hash & mask; FEntries[i].Value != NotFound; i = (i + 1) & mask)
+            if (SameAsciiName(FEntries[i].Name, units, name.size())) {
+                if (lastWins)
+                    FEntries[i].Value = value;
+                return;
+            }
+    if (std::size_t(FCount + 1) * 2 > FEntries.size()) {
+        std::vector<TEntry> old = std::move(FEntries);
+        FEntries.assign(std::max<std::size_t>(16, old.size() * 2), TEntry{});
+        for (TEntry& e : old)
+            if (e.Value != NotFound)
+                Place(std::move(e));
+    }
+    Place(TEntry{name, value});
+    ++FCount;
+}
+
+void TInstantNameIndex::Place(TEntry entry) {
+    const quint32 hash = FoldedNameHash(reinterpret_cast<const char16_t*>(entry.Name.constData()),
+                                        entry.Name.size());
+    const std::size_t mask = FEntries.size() - 1;
+    std::size_t i = hash & mask;
+    while (FEntries[i].Value != NotFound)
+        i = (i + 1) & mask;
+    FEntries[i] = std::move(entry);
+}
+
+template <class Unit> int TInstantNameIndex::FindUnits(const Unit* units, qsizetype size) const {
+    if (!FAllAscii)
+        return NeedsSearch;
+    // A match is an ASCII name: the query is ASCII then; a miss asks.
+    if (!FEntries.empty()) {
+        const std::size_t mask = FEntries.size() - 1;
+        for (std::size_t i = FoldedNameHash(units, size) & mask; FEntries[i].Value != NotFound;
+             i = (i + 1) & mask)
+            if (SameAsciiName(FEntries[i].Name, units, size))
+                return FEntries[i].Value;
+    }
+    return IsAsciiName(units, size) ? NotFound : NeedsSearch;
+}
+
+int TInstantNameIndex::Find(QStringView name) const {
+    return FindUnits(name.utf16(), name.size());
+}
+
+int TInstantNameIndex::FindUtf8(QByteArrayView name) const {
+    return FindUnits(reinterpret_cast<const unsigned char*>(name.data()), name.size());
+}
 
 // ---------------------------------------------------------------------------
 // TInstantAttribute
@@ -114,9 +251,14 @@ const TInstantStreamableClass* TInstantAttribute::StreamableClass() const {
 
 void TInstantAttribute::SetMetadata(const TInstantAttributeMetadata* metadata) {
     ForgetWrittenXML();
+    if (FNamedByMetadata && metadata != FMetadata) {
+        // Keeps the name it was given by the row before.
+        FName = FMetadata->Name;
+        FNamedByMetadata = false;
+    }
     FMetadata = metadata;
     if (metadata && FName.isEmpty())
-        FName = metadata->Name;
+        FNamedByMetadata = true;
     Initialize();
 }
 
@@ -133,11 +275,6 @@ void TInstantAttribute::SetIsChanged(bool value) {
         Changed();
     else
         Unchanged();
-}
-
-void TInstantAttribute::ForgetWrittenXML() {
-    if (FOwner)
-        FOwner->ForgetWrittenXML();
 }
 
 void TInstantAttribute::Changed() {
@@ -410,7 +547,8 @@ void TInstantString::Reset() {
 }
 
 void TInstantString::ReadObject(TInstantReader& reader) {
-    SetValue(reader.ReadString());
+    const QString text = reader.ReadString();
+    SetValue(SharedReadText(text));
 }
 
 void TInstantString::WriteObject(TInstantWriter& writer) const {
@@ -533,7 +671,15 @@ void TInstantBlob::WriteXMLValue(TInstantXMLWriter& writer) const {
 // Complex attributes
 
 const TInstantClassMetadata* TInstantComplex::RequiredClass() const {
-    return Metadata() ? FindInstantClass(Metadata()->ObjectClassName) : nullptr;
+    const TInstantAttributeMetadata* meta = Metadata();
+    if (!meta)
+        return nullptr;
+    if (const TInstantClassMetadata* kept = meta->ObjectClass.Get())
+        return kept;
+    const TInstantClassMetadata* cls = FindInstantClass(meta->ObjectClassName);
+    if (cls)
+        meta->ObjectClass.Keep(cls);
+    return cls;
 }
 
 QString TInstantComplex::RequiredClassName() const {
@@ -939,6 +1085,32 @@ void TInstantParts::InternalExchange(int index1, int index2) {
     std::swap(FItems[index1], FItems[index2]);
 }
 
+void TInstantParts::TakeOverItems(TInstantParts& source) {
+    if (&source == this)
+        return;
+    std::vector<TInstantObject*> items;
+    if (source.Count() > 0) {
+        source.NotifyBefore(TInstantContentChangeType::ctClear, nullptr, -1);
+        items.swap(source.FItems);
+        for (TInstantObject* item : items)
+            item->SetOwnership(nullptr, nullptr);
+    }
+    // The references taken from Source: what is not added is released.
+    std::size_t added = 0;
+    const TScopeExit release([&items, &added] {
+        for (std::size_t k = added; k < items.size(); ++k)
+            items[k]->Release();
+    });
+    if (!items.empty()) {
+        source.Changed();
+        source.NotifyAfter(TInstantContentChangeType::ctClear, nullptr, -1);
+    }
+    Clear();
+    FItems.reserve(items.size());
+    for (; added < items.size(); ++added)
+        Add(items[added]);
+}
+
 bool TInstantParts::IsChanged() const {
     if (TInstantContainer::IsChanged())
         return true;
@@ -1101,7 +1273,57 @@ void TInstantReferences::WriteXMLValue(TInstantXMLWriter& writer) const {
 
 TInstantObject::TInstantObject() = default;
 
-TInstantObject::~TInstantObject() = default;
+TInstantObject::~TInstantObject() {
+    for (TInstantAttribute* attribute : FAttributes) {
+        if (InBlock(attribute))
+            attribute->~TInstantAttribute();
+        else
+            std::unique_ptr<TInstantAttribute> owned(attribute);
+    }
+}
+
+bool TInstantObject::InBlock(const void* at) const {
+    const auto* byte = static_cast<const std::byte*>(at);
+    const std::byte* block = FAttributeBlock.get();
+    return block && std::less_equal<>()(block, byte) && std::less<>()(byte, block + FBlockSize);
+}
+
+TInstantObject::TListAllocator::value_type*
+TInstantObject::TListAllocator::allocate(std::size_t count) {
+    if (void* room = Owner->AttributeRoom(count * sizeof(value_type), alignof(value_type)))
+        return static_cast<value_type*>(room);
+    return std::allocator<value_type>().allocate(count);
+}
+
+void TInstantObject::TListAllocator::deallocate(value_type* items, std::size_t count) noexcept {
+    if (!Owner->InBlock(items))
+        std::allocator<value_type>().deallocate(items, count);
+}
+
+void TInstantObject::ReserveAttributeBlock(std::size_t bytes, std::size_t count) {
+    if (bytes > 0) {
+        FAttributeBlock = std::make_unique_for_overwrite<std::byte[]>(bytes);
+        FBlockSize = bytes;
+    }
+    FAttributes.reserve(count);
+}
+
+void TInstantObject::ReserveAttributeSlot() {
+    if (FAttributes.size() == FAttributes.capacity())
+        FAttributes.reserve(std::max<std::size_t>(8, FAttributes.capacity() * 2));
+}
+
+void* TInstantObject::AttributeRoom(std::size_t size, std::size_t alignment) {
+    // The block starts at the allocator's alignment, which is at least Alignment.
+    const std::size_t pad = (0 - FBlockUsed) & (alignment - 1);
+    const std::size_t need = pad + SlotSize(size);
+    FBlockWanted += need;
+    if (need > FBlockSize - FBlockUsed)
+        return nullptr;
+    void* room = FAttributeBlock.get() + FBlockUsed + pad;
+    FBlockUsed += need;
+    return room;
+}
 
 const TInstantStreamableClass* TInstantObject::StreamableClass() const {
     return FMetadata ? static_cast<const TInstantStreamableClass*>(FMetadata)
@@ -1122,10 +1344,41 @@ void TInstantObject::SetId(const QString& value) {
 }
 
 TInstantAttribute* TInstantObject::FindAttribute(const QString& name) const {
-    for (const auto& a : FAttributes)
-        if (a->Name().size() == name.size() && a->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return a.get();
+    std::size_t from = 0;
+    if (FMemberCount > 0) {
+        const int member = FMetadata->KeptMembers()->Names.Find(name);
+        if (member >= 0)
+            return FAttributes[std::size_t(member)];
+        // Not a member: only an attribute the class made itself can have the name.
+        if (member == TInstantNameIndex::NotFound)
+            from = std::size_t(FMemberCount);
+    }
+    for (std::size_t i = from; i < FAttributes.size(); ++i)
+        if (SameName(FAttributes[i]->Name(), name))
+            return FAttributes[i];
     return nullptr;
+}
+
+TInstantAttribute* TInstantObject::FindStreamedAttribute(QByteArrayView name, int& hint) const {
+    if (FMemberCount > 0) {
+        const TInstantNameIndex& names = FMetadata->KeptMembers()->Names;
+        const auto* units = reinterpret_cast<const unsigned char*>(name.data());
+        // The streams write an object's attributes in order, leaving out those
+        // at their defaults: the one read is at the hint or soon after. A
+        // member is the first attribute of its name: none before it has it.
+        if (names.AllAscii() && IsAsciiName(units, name.size()))
+            for (int i = hint; i < std::min(FMemberCount, hint + 8); ++i)
+                if (SameAsciiName(FAttributes[std::size_t(i)]->Name(), units, name.size())) {
+                    hint = i + 1;
+                    return FAttributes[std::size_t(i)];
+                }
+        const int member = names.FindUtf8(name);
+        if (member >= 0) {
+            hint = member + 1;
+            return FAttributes[std::size_t(member)];
+        }
+    }
+    return FindAttribute(QString::fromUtf8(name));
 }
 
 TInstantAttribute* TInstantObject::AttributeByName(const QString& name) const {
@@ -1183,7 +1436,7 @@ TInstantObject* TInstantObject::Clone(TInstantConnector* connector) const {
 void TInstantObject::Assign(const TInstantObject& source) {
     if (&source == this)
         return;
-    for (const auto& a : FAttributes)
+    for (TInstantAttribute* a : FAttributes)
         if (const TInstantAttribute* s = source.FindAttribute(a->Name()))
             a->Assign(*s);
 }
@@ -1219,9 +1472,10 @@ void TInstantObject::ReadObject(TInstantReader& reader) {
     DisableChanges();
     const TScopeExit enable([this] { EnableChanges(); });
     SetId(reader.ReadStr());
+    int hint = 0;
     while (!reader.EndOfList()) {
-        const QString name = reader.ReadStr();
-        if (TInstantAttribute* attribute = FindAttribute(name))
+        // The name's bytes stay valid until the next read.
+        if (TInstantAttribute* attribute = FindStreamedAttribute(reader.ReadStrBytes(), hint))
             attribute->ReadObject(reader);
         else
             reader.SkipValue();
@@ -1235,7 +1489,7 @@ void TInstantObject::WriteObject(TInstantWriter& writer) const {
     for (std::size_t i = 0; i < count; ++i) {
         // Attributes lie apart on the heap: fetch a few ahead of their turn.
         if (i + 4 < count)
-            __builtin_prefetch(FAttributes[i + 4].get());
+            __builtin_prefetch(FAttributes[i + 4]);
         const auto& a = FAttributes[i];
         if (a->IsStreamed()) {
             writer.WriteStr(a->Name());
@@ -1243,11 +1497,6 @@ void TInstantObject::WriteObject(TInstantWriter& writer) const {
         }
     }
     writer.WriteListEnd();
-}
-
-void TInstantObject::ForgetWrittenXML() {
-    for (const TInstantObject* object = this; object; object = object->FOwner)
-        object->FWrittenXML.reset();
 }
 
 bool TInstantObject::WriteObjectXML(TInstantXMLWriter& writer) const {
@@ -1276,7 +1525,7 @@ void TInstantObject::WriteOwnXML(TInstantXMLWriter& writer) const {
     const std::size_t count = FAttributes.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i + 4 < count)
-            __builtin_prefetch(FAttributes[i + 4].get());
+            __builtin_prefetch(FAttributes[i + 4]);
         const TInstantAttribute& a = *FAttributes[i];
         if (!a.IsStreamed())
             continue;
@@ -1306,26 +1555,109 @@ void TInstantObject::AfterContentChange(TInstantContainer*, TInstantContentChang
 void TInstantObject::AttributeChanged(TInstantAttribute*) {}
 
 void TInstantObject::AddAttribute(std::unique_ptr<TInstantAttribute> attribute) {
-    FAttributes.push_back(std::move(attribute));
+    ReserveAttributeSlot();
+    FAttributes.push_back(attribute.release()); // owned by FAttributes
+}
+
+TInstantAttribute* TInstantObject::NewAttributeOfKind(const TInstantAttributeMetadata& meta) {
+    // Unnamed: SetMetadata names it after its row.
+    const auto make = [this]<class A>(std::type_identity<A>) -> TInstantAttribute* {
+        if (void* room = AttributeRoom(sizeof(A), alignof(A)))
+            return new (room) A(this, QString());
+        return std::make_unique<A>(this, QString()).release();
+    };
+    using T = TInstantAttributeType;
+    switch (meta.AttributeType) {
+    case T::atInteger:
+    case T::atEnum:
+        return make(std::type_identity<TInstantInteger>());
+    case T::atFloat:
+        return make(std::type_identity<TInstantFloat>());
+    case T::atCurrency:
+        return make(std::type_identity<TInstantCurrency>());
+    case T::atBoolean:
+        return make(std::type_identity<TInstantBoolean>());
+    case T::atString:
+        return make(std::type_identity<TInstantString>());
+    case T::atMemo:
+        return make(std::type_identity<TInstantMemo>());
+    case T::atDateTime:
+        return make(std::type_identity<TInstantDateTime>());
+    case T::atDate:
+        return make(std::type_identity<TInstantDate>());
+    case T::atTime:
+        return make(std::type_identity<TInstantTime>());
+    case T::atBlob:
+        return make(std::type_identity<TInstantBlob>());
+    case T::atGraphic:
+        return make(std::type_identity<TInstantGraphic>());
+    case T::atPart:
+        return make(std::type_identity<TInstantPart>());
+    case T::atReference:
+        return make(std::type_identity<TInstantReference>());
+    case T::atParts:
+        return make(std::type_identity<TInstantParts>());
+    case T::atReferences:
+        return make(std::type_identity<TInstantReferences>());
+    case T::atUnknown:
+        break;
+    }
+    throw EInstantError(InstantFmt("Attribute %s has no kind", {meta.Name}));
 }
 
 void TInstantObject::CreateAttributes() {
-    std::vector<std::unique_ptr<TInstantAttribute>> made = std::move(FAttributes);
-    FAttributes.clear();
-    const std::vector<const TInstantAttributeMetadata*> members = FMetadata->MemberMap();
-    FAttributes.reserve(members.size() + made.size());
-    for (const TInstantAttributeMetadata* meta : members) {
-        auto it = std::find_if(made.begin(), made.end(), [&](const auto& a) {
-            return a && a->Name().compare(meta->Name, Qt::CaseInsensitive) == 0;
-        });
-        std::unique_ptr<TInstantAttribute> attribute =
-            it != made.end() ? std::move(*it) : CreateAttributeOfKind(this, *meta);
-        attribute->SetMetadata(meta);
-        FAttributes.push_back(std::move(attribute));
+    const TInstantClassMetadata::TMembers* kept = FMetadata->KeptMembers();
+    bool complete = false;
+    const TInstantClassMetadata::TMemberMap built =
+        kept ? TInstantClassMetadata::TMemberMap() : FMetadata->BuildMemberMap(complete);
+    const TInstantClassMetadata::TMemberMap& members = kept ? kept->Map : built;
+
+    // The attributes the class made itself take the place of the members of
+    // their names, in member order; the rest follow.
+    QVarLengthArray<TInstantAttribute*, 8> made(FAttributes.begin(), FAttributes.end());
+    FAttributes.clear(); // keeps room for those made at least
+    const TScopeExit keep([this, &made] {
+        // Owned by the object again, whatever happens while laying out.
+        for (TInstantAttribute* a : made)
+            if (a)
+                FAttributes.push_back(a);
+    });
+    std::size_t leftOver = 0;
+    // The member each made attribute stands for (-1: none).
+    QVarLengthArray<int, 8> madeMember;
+    madeMember.resize(qsizetype(made.size()));
+    for (qsizetype j = 0; j < made.size(); ++j) {
+        const QString& name = made[j]->Name();
+        int member = kept ? kept->Names.Find(name) : TInstantNameIndex::NeedsSearch;
+        if (member == TInstantNameIndex::NeedsSearch) {
+            member = -1;
+            for (std::size_t i = 0; i < members.size() && member < 0; ++i)
+                if (name.compare(members[i]->Name, Qt::CaseInsensitive) == 0)
+                    member = int(i);
+        }
+        // Two of one name: the first stands for the member, the other follows.
+        for (qsizetype k = 0; k < j && member >= 0; ++k)
+            if (madeMember[k] == member)
+                member = -1;
+        madeMember[j] = member;
+        if (member < 0)
+            ++leftOver;
     }
-    for (auto& a : made)
-        if (a)
-            FAttributes.push_back(std::move(a));
+    FAttributes.reserve(members.size() + leftOver);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const TInstantAttributeMetadata* meta = members[i];
+        TInstantAttribute* attribute = nullptr;
+        for (qsizetype j = 0; j < made.size() && !attribute; ++j)
+            if (madeMember[j] == int(i)) {
+                attribute = made[j];
+                made[j] = nullptr;
+            }
+        if (!attribute)
+            attribute = NewAttributeOfKind(*meta);
+        FAttributes.push_back(attribute);
+        attribute->SetMetadata(meta);
+    }
+    FMemberCount = kept ? int(members.size()) : 0;
 }
 
 void TInstantObject::SetOwnership(TInstantObject* owner, TInstantComplex* attribute) {
@@ -1341,8 +1673,10 @@ TInstantClassMetadata::TInstantClassMetadata(const QString& name, const QString&
                                              TInstantObjectFactory factory)
     : TInstantStreamableClass(name, parentName), FAttributes(std::move(attributes)),
       FFactory(std::move(factory)) {
-    for (TInstantAttributeMetadata& a : FAttributes)
-        a.StreamName = InstantShortTextBytes(a.Name);
+    for (std::size_t i = 0; i < FAttributes.size(); ++i) {
+        FAttributes[i].StreamName = InstantShortTextBytes(FAttributes[i].Name);
+        FOwnNames.Add(FAttributes[i].Name, int(i));
+    }
 }
 
 TInstantClassMetadata::~TInstantClassMetadata() = default;
@@ -1352,18 +1686,29 @@ const TInstantClassMetadata* TInstantClassMetadata::ParentMetadata() const {
 }
 
 std::vector<const TInstantAttributeMetadata*> TInstantClassMetadata::MemberMap() const {
-    if (const TMemberMap* kept = FMemberMap.load(std::memory_order_acquire))
-        return *kept;
+    if (const TMembers* kept = KeptMembers())
+        return kept->Map;
+    bool complete = false;
+    return BuildMemberMap(complete);
+}
+
+const TInstantClassMetadata::TMembers* TInstantClassMetadata::KeepMembers() const {
     bool complete = false;
     TMemberMap map = BuildMemberMap(complete);
-    if (complete) {
-        const std::lock_guard<std::mutex> lock(FMemberMapLock);
-        if (!FMemberMapKept) {
-            FMemberMapKept = std::make_unique<const TMemberMap>(map);
-            FMemberMap.store(FMemberMapKept.get(), std::memory_order_release);
+    if (!complete)
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(FMembersLock);
+    if (!FMembersKept) {
+        auto members = std::make_unique<TMembers>();
+        for (std::size_t i = 0; i < map.size(); ++i) {
+            members->Names.Add(map[i]->Name, int(i));
+            members->Bytes += SlotSizeOfKind(map[i]->AttributeType);
         }
+        members->Map = std::move(map);
+        FMembersKept = std::move(members);
+        FMembers.store(FMembersKept.get(), std::memory_order_release);
     }
-    return map;
+    return FMembersKept.get();
 }
 
 TInstantClassMetadata::TMemberMap TInstantClassMetadata::BuildMemberMap(bool& complete) const {
@@ -1386,17 +1731,24 @@ TInstantClassMetadata::TMemberMap TInstantClassMetadata::BuildMemberMap(bool& co
     return map;
 }
 
-const TInstantAttributeMetadata* TInstantClassMetadata::FindMember(const QString& name) const {
+const TInstantAttributeMetadata* TInstantClassMetadata::FindMember(QStringView name) const {
     int guard = 0;
-    for (const TInstantClassMetadata* c = this; c && guard < 1000; c = c->ParentMetadata(), ++guard)
-        for (const TInstantAttributeMetadata& a : c->FAttributes)
-            if (a.Name.size() == name.size() && a.Name.compare(name, Qt::CaseInsensitive) == 0)
-                return &a;
+    for (const TInstantClassMetadata* c = this; c && guard < 1000;
+         c = c->ParentMetadata(), ++guard) {
+        const int own = c->FOwnNames.Find(name);
+        if (own >= 0)
+            return &c->FAttributes[std::size_t(own)];
+        if (own == TInstantNameIndex::NeedsSearch)
+            for (const TInstantAttributeMetadata& a : c->FAttributes)
+                if (SameName(a.Name, name))
+                    return &a;
+    }
     return nullptr;
 }
 
 void TInstantClassMetadata::Publish(TInstantPropertyInfo property) {
     FProperties.push_back(std::move(property));
+    FPropertyNames.Add(FProperties.back().Name, int(FProperties.size()) - 1, true);
 }
 
 void TInstantClassMetadata::PublishAttribute(const QString& name, bool readOnly) {
@@ -1454,10 +1806,16 @@ std::vector<const TInstantPropertyInfo*> TInstantClassMetadata::Properties() con
 
 const TInstantPropertyInfo* TInstantClassMetadata::FindProperty(const QString& name) const {
     int guard = 0;
-    for (const TInstantClassMetadata* c = this; c && guard < 1000; c = c->ParentMetadata(), ++guard)
-        for (auto it = c->FProperties.rbegin(); it != c->FProperties.rend(); ++it)
-            if (it->Name.compare(name, Qt::CaseInsensitive) == 0)
-                return &*it;
+    for (const TInstantClassMetadata* c = this; c && guard < 1000;
+         c = c->ParentMetadata(), ++guard) {
+        const int own = c->FPropertyNames.Find(name);
+        if (own >= 0)
+            return &c->FProperties[std::size_t(own)];
+        if (own == TInstantNameIndex::NeedsSearch)
+            for (auto it = c->FProperties.rbegin(); it != c->FProperties.rend(); ++it)
+                if (it->Name.compare(name, Qt::CaseInsensitive) == 0)
+                    return &*it;
+    }
     return nullptr;
 }
 
@@ -1467,11 +1825,27 @@ TInstantObject* TInstantClassMetadata::CreateObject(TInstantConnector* connector
     TInstantRef<TInstantObject> object = TInstantRef<TInstantObject>::Adopt(FFactory());
     object->FMetadata = this;
     object->FConnector = connector;
+    // One block for the attributes, as large as the class's objects took so
+    // far; before the first, as the members would take.
+    if (const TMembers* members = KeptMembers()) {
+        const std::size_t learned = FAttributeBytes.load(std::memory_order_relaxed);
+        const std::size_t count = members->Map.size();
+        object->ReserveAttributeBlock(
+            learned > 0 ? learned : members->Bytes + SlotSize(count * sizeof(TInstantAttribute*)),
+            count);
+    }
     object->BeforeCreateAttributes();
     object->CreateAttributes();
+    if (object->FMemberCount > 0) {
+        const std::size_t wanted = object->FBlockWanted;
+        std::size_t learned = FAttributeBytes.load(std::memory_order_relaxed);
+        while (wanted > learned &&
+               !FAttributeBytes.compare_exchange_weak(learned, wanted, std::memory_order_relaxed)) {
+        }
+    }
     object->AfterCreateAttributes();
     object->AfterCreate();
-    for (const auto& a : object->FAttributes)
+    for (TInstantAttribute* a : object->FAttributes)
         a->RememberCreationState();
     return object.release();
 }

@@ -12,9 +12,12 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 class TInstantObject;
@@ -63,6 +66,55 @@ constexpr TInstantAttributeCategory AttributeCategoryOf(TInstantAttributeType ty
     }
 }
 
+// A class looked up by name once and then kept: classes are never
+// unregistered. A copy starts empty and looks the class up again.
+class TInstantKeptClass {
+public:
+    TInstantKeptClass() = default;
+    TInstantKeptClass(const TInstantKeptClass&) noexcept {}
+    TInstantKeptClass& operator=(const TInstantKeptClass&) noexcept {
+        FClass.store(nullptr, std::memory_order_relaxed);
+        return *this;
+    }
+    const TInstantClassMetadata* Get() const { return FClass.load(std::memory_order_acquire); }
+    void Keep(const TInstantClassMetadata* cls) const {
+        FClass.store(cls, std::memory_order_release);
+    }
+
+private:
+    mutable std::atomic<const TInstantClassMetadata*> FClass{nullptr};
+};
+
+// Names looked up with their letter case ignored through a kept hash, not by
+// comparing with every name. Only ASCII names are hashed: where a name kept or
+// asked for is outside ASCII, Find answers NeedsSearch and the caller compares
+// names one by one (a few letters outside ASCII match ASCII ones then).
+class TInstantNameIndex {
+public:
+    static constexpr int NotFound = -1;
+    static constexpr int NeedsSearch = -2;
+
+    // Keeps the first value given for a name, or with LastWins the last.
+    void Add(const QString& name, int value, bool lastWins = false);
+    int Find(QStringView name) const;
+    // Name as UTF-8 bytes.
+    int FindUtf8(QByteArrayView name) const;
+    // Every name kept is ASCII: a match of ASCII names is a match.
+    bool AllAscii() const { return FAllAscii; }
+
+private:
+    struct TEntry {
+        QString Name;
+        int Value = NotFound;
+    };
+    std::vector<TEntry> FEntries; // open addressing; a power of two long
+    int FCount = 0;
+    bool FAllAscii = true;
+
+    template <class Unit> int FindUnits(const Unit* units, qsizetype size) const;
+    void Place(TEntry entry);
+};
+
 // One row of a class's metadata table, in model order.
 struct TInstantAttributeMetadata {
     QString Name;
@@ -76,6 +128,8 @@ struct TInstantAttributeMetadata {
     QString ObjectClassName; // class of a part, part list, reference or reference list
     QString StorageName;
     QByteArray StreamName; // Name as the streams write it; set when its class is made
+    // The class of ObjectClassName once found (the row is not changed once used).
+    TInstantKeptClass ObjectClass;
 
     TInstantAttributeCategory Category() const { return AttributeCategoryOf(AttributeType); }
     bool HasDefaultValue() const { return !DefaultValue.isEmpty(); }
@@ -115,7 +169,7 @@ public:
     ~TInstantAttribute() override;
 
     const TInstantStreamableClass* StreamableClass() const override;
-    const QString& Name() const { return FName; }
+    const QString& Name() const { return FNamedByMetadata ? FMetadata->Name : FName; }
     TInstantObject* Owner() const { return FOwner; }
     const TInstantAttributeMetadata* Metadata() const { return FMetadata; }
     void SetMetadata(const TInstantAttributeMetadata* metadata);
@@ -159,6 +213,8 @@ private:
     TInstantObject* FOwner;
     QString FName;
     const TInstantAttributeMetadata* FMetadata = nullptr;
+    // Made without a name: named by its metadata row (no copy of the name).
+    bool FNamedByMetadata = false;
     bool FIsChanged = false;
     bool FCreatedOffDefault = false;
 };
@@ -490,6 +546,9 @@ public:
     ~TInstantParts() override;
     TInstantAttributeType AttributeType() const override { return TInstantAttributeType::atParts; }
     int Count() const override { return int(FItems.size()); }
+    // Replaces the items by those of Source, moved, not copied: Source is left
+    // empty. The notifications are those of Source.Clear, Clear and Add.
+    void TakeOverItems(TInstantParts& source);
     bool IsChanged() const override;
     void Unchanged() override;
     void Assign(const TInstantAttribute& source) override;
@@ -569,7 +628,7 @@ public:
     bool IsOwned() const { return FOwner != nullptr; }
 
     int AttributeCount() const { return int(FAttributes.size()); }
-    TInstantAttribute* Attributes(int index) const { return FAttributes.at(index).get(); }
+    TInstantAttribute* Attributes(int index) const { return FAttributes.at(index); }
     TInstantAttribute* FindAttribute(const QString& name) const; // case ignored
     // Raises "Attribute '%s' not found for class %s ".
     TInstantAttribute* AttributeByName(const QString& name) const;
@@ -636,18 +695,53 @@ protected:
     // For BeforeCreateAttributes: an attribute of the class's own kind; the
     // framework attaches the model metadata of the same name to it.
     void AddAttribute(std::unique_ptr<TInstantAttribute> attribute);
+    // The same, made in the object's attribute block while it has room.
+    template <class A> A* MakeAttribute(const QString& name) {
+        static_assert(std::is_base_of_v<TInstantAttribute, A>);
+        static_assert(alignof(A) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        ReserveAttributeSlot(); // the push below cannot fail
+        A* attribute;
+        if (void* room = AttributeRoom(sizeof(A), alignof(A)))
+            attribute = new (room) A(this, name);
+        else
+            attribute = std::make_unique<A>(this, name).release(); // owned by FAttributes
+        FAttributes.push_back(attribute);
+        return attribute;
+    }
 
 private:
     friend class TInstantClassMetadata;
     friend class TInstantPart;
     friend class TInstantParts;
 
+    // The attribute list lives in the attribute block while it has room.
+    struct TListAllocator {
+        using value_type = TInstantAttribute*;
+        template <class U> struct rebind {
+            static_assert(std::is_same_v<U, TInstantAttribute*>);
+            using other = TListAllocator;
+        };
+        TInstantObject* Owner = nullptr;
+        value_type* allocate(std::size_t count);
+        void deallocate(value_type* items, std::size_t count) noexcept;
+        bool operator==(const TListAllocator&) const = default;
+    };
+
     const TInstantClassMetadata* FMetadata = nullptr;
     TInstantConnector* FConnector = nullptr;
     QString FId;
     TInstantObject* FOwner = nullptr;
     TInstantComplex* FOwnerAttribute = nullptr;
-    std::vector<std::unique_ptr<TInstantAttribute>> FAttributes;
+    // One allocation for the attributes an object is made with and their
+    // list, sized by its class. Declared before the list, which it outlives.
+    std::unique_ptr<std::byte[]> FAttributeBlock;
+    std::size_t FBlockSize = 0;
+    std::size_t FBlockUsed = 0;
+    std::size_t FBlockWanted = 0; // what everything made so far would take
+    // Owned: those in FAttributeBlock are destroyed in place, the others deleted.
+    std::vector<TInstantAttribute*, TListAllocator> FAttributes{TListAllocator{this}};
+    // The first attributes are the class's members in member-map order.
+    int FMemberCount = 0;
     int FChangesDisabledCount = 0;
     bool FIsChanged = false;
     bool FIsPersistent = false;
@@ -659,10 +753,30 @@ private:
     mutable std::unique_ptr<TWrittenXML> FWrittenXML;
 
     void WriteOwnXML(TInstantXMLWriter& writer) const;
+    void ReserveAttributeBlock(std::size_t bytes, std::size_t count);
+    void ReserveAttributeSlot();
+    // Room for an attribute in the block; nil when it is full.
+    void* AttributeRoom(std::size_t size, std::size_t alignment);
+    TInstantAttribute* NewAttributeOfKind(const TInstantAttributeMetadata& meta);
+    bool InBlock(const void* at) const;
     void CreateAttributes();
+    // An attribute read from a stream by its name's bytes; Hint: where the
+    // next one is likely to be (the streams keep the attributes' order).
+    TInstantAttribute* FindStreamedAttribute(QByteArrayView name, int& hint) const;
     void SetOwnership(TInstantObject* owner, TInstantComplex* attribute);
     [[noreturn]] void RaiseAttributeKind(const TInstantAttribute* attribute) const;
 };
+
+// Inline: every change and every attribute made calls them.
+inline void TInstantObject::ForgetWrittenXML() {
+    for (const TInstantObject* object = this; object; object = object->FOwner)
+        object->FWrittenXML.reset();
+}
+
+inline void TInstantAttribute::ForgetWrittenXML() {
+    if (FOwner)
+        FOwner->ForgetWrittenXML();
+}
 
 // ---------------------------------------------------------------------------
 // Classes
@@ -685,7 +799,10 @@ public:
     const std::vector<TInstantAttributeMetadata>& AttributeMetadatas() const { return FAttributes; }
     // Own attributes first, then the parent's, and so on up the tree.
     std::vector<const TInstantAttributeMetadata*> MemberMap() const;
-    const TInstantAttributeMetadata* FindMember(const QString& name) const; // case ignored
+    const TInstantAttributeMetadata* FindMember(QStringView name) const; // case ignored
+    const TInstantAttributeMetadata* FindMember(const QString& name) const {
+        return FindMember(QStringView(name));
+    }
 
     // Published properties, in order of declaration.
     void Publish(TInstantPropertyInfo property);
@@ -707,16 +824,33 @@ public:
     void ConvertToText(TInstantBinaryToTextConverter& converter) const override;
 
 private:
+    friend class TInstantObject;
     using TMemberMap = std::vector<const TInstantAttributeMetadata*>;
+    // The member map with its names' index and the bytes its attributes take.
+    struct TMembers {
+        TMemberMap Map;
+        TInstantNameIndex Names;
+        std::size_t Bytes = 0;
+    };
     std::vector<TInstantAttributeMetadata> FAttributes;
+    TInstantNameIndex FOwnNames;
     std::vector<TInstantPropertyInfo> FProperties;
+    TInstantNameIndex FPropertyNames; // the last published of a name
     TInstantObjectFactory FFactory;
     // Kept once every ancestor is registered (classes are never unregistered):
     // every new object reads it.
-    mutable std::atomic<const TMemberMap*> FMemberMap{nullptr};
-    mutable std::mutex FMemberMapLock;
-    mutable std::unique_ptr<const TMemberMap> FMemberMapKept;
+    mutable std::atomic<const TMembers*> FMembers{nullptr};
+    mutable std::mutex FMembersLock;
+    mutable std::unique_ptr<const TMembers> FMembersKept;
+    // The attribute block its objects took so far (0: none made yet).
+    mutable std::atomic<std::size_t> FAttributeBytes{0};
     TMemberMap BuildMemberMap(bool& complete) const;
+    // Nil while an ancestor is still to be registered.
+    const TMembers* KeptMembers() const {
+        const TMembers* kept = FMembers.load(std::memory_order_acquire);
+        return kept ? kept : KeepMembers();
+    }
+    const TMembers* KeepMembers() const;
 };
 
 // The root class "TInstantObject" is there from the start.
@@ -732,14 +866,21 @@ const TInstantClassMetadata* FindInstantClass(const QString& name);
 // Raises EClassNotFound "Class %s not found".
 const TInstantClassMetadata* GetInstantClass(const QString& name);
 
-template <class T> T* CreateInstantObject(const QString& className, TInstantConnector* connector) {
+// A new object of a class already found; ClassName: as the caller named it.
+template <class T>
+T* CreateInstantObject(const TInstantClassMetadata& cls, const QString& className,
+                       TInstantConnector* connector) {
     TInstantRef<TInstantObject> object =
-        TInstantRef<TInstantObject>::Adopt(GetInstantClass(className)->CreateObject(connector));
+        TInstantRef<TInstantObject>::Adopt(cls.CreateObject(connector));
     T* typed = dynamic_cast<T*>(object.get());
     if (!typed)
         throw EInstantError(InstantFmt("Class %s is not a %s", {className, typeid(T).name()}));
     object.release();
     return typed;
+}
+
+template <class T> T* CreateInstantObject(const QString& className, TInstantConnector* connector) {
+    return CreateInstantObject<T>(*GetInstantClass(className), className, connector);
 }
 
 // Binding by name: a missing property is skipped (HasProperty false, Get gives Empty).
