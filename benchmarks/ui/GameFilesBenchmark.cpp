@@ -71,12 +71,16 @@ void BM_GameFileOpenedToAShownCourt(benchmark::State& state) {
     if (fileName.isEmpty())
         return;
     for (auto _ : state) {
+        // The window builds the court when the document announces the game.
         form->CaricaPartita(fileName);
-        form->MostraPartita(form->PartitaCorrente()->Team(), form->PartitaCorrente()->Opponents());
         form->repaint();
         state.PauseTiming();
         if (form->InputForm() || !form->PartitaCorrente()) {
             state.SkipWithError("the game did not open ready to score");
+            break;
+        }
+        if (!form->PartitaCorrente()->Team()->GetPlayers(0)->FrameInCampo()) {
+            state.SkipWithError("the court was not built");
             break;
         }
         form->ClearPartita();
