@@ -24,8 +24,11 @@
 #include "ui/court/CounterInput.h"
 #include "ui/court/FRiserva.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -206,6 +209,49 @@ int FittingFontHeight(const TfmPlayer& frame, QFont font, int height) {
     return height;
 }
 
+QPixmap RenderPlaceholder(const QString& fileName, QSize size) {
+    QSvgRenderer renderer(fileName);
+    if (!renderer.isValid())
+        return {};
+    QPixmap pixmap(renderer.defaultSize().scaled(size, Qt::KeepAspectRatio));
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return pixmap;
+}
+
+// Every frame without a photo shows one of the two placeholders at one size:
+// each is drawn once, and again only when its file changes on disk.
+QPixmap RenderedPlaceholder(const QString& fileName, QSize size) {
+    struct TDrawn {
+        QDateTime Modified;
+        qint64 Bytes;
+        QPixmap Picture;
+    };
+    static QHash<QString, TDrawn> drawn;
+    // Pictures go with the application, not after it.
+    static const bool cleared = [] {
+        qAddPostRoutine([] { drawn.clear(); });
+        return true;
+    }();
+    (void)cleared;
+    const QFileInfo info(fileName);
+    const QDateTime modified = info.lastModified();
+    const qint64 bytes = info.size();
+    const QString key = info.absoluteFilePath() + QLatin1Char('|') + QString::number(size.width()) +
+                        QLatin1Char('x') + QString::number(size.height());
+    const auto found = drawn.constFind(key);
+    if (found != drawn.constEnd() && info.exists() && found->Modified == modified &&
+        found->Bytes == bytes)
+        return found->Picture;
+    QPixmap picture = RenderPlaceholder(fileName, size);
+    if (drawn.size() >= 16)
+        drawn.clear();
+    if (!picture.isNull())
+        drawn.insert(key, TDrawn{modified, bytes, picture});
+    return picture;
+}
+
 bool IsMapShotId(const QString& id) {
     for (const char* code : {"OK_T2", "OK_T3", "KO_T2", "KO_T3"})
         if (id.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
@@ -267,16 +313,8 @@ QPixmap LoadPlayerPhoto(const QString& fileName, const QString& placeholder, QSi
     }
     if (placeholder.isEmpty())
         return {};
-    if (placeholder.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer renderer(placeholder);
-        if (!renderer.isValid())
-            return {};
-        QPixmap pixmap(renderer.defaultSize().scaled(size, Qt::KeepAspectRatio));
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        return pixmap;
-    }
+    if (placeholder.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+        return RenderedPlaceholder(placeholder, size);
     return QPixmap(placeholder);
 }
 
@@ -540,27 +578,27 @@ void TfmPlayer::LoadPhoto() {
         LoadPlayerPhoto(file, FPlayer ? FPlayer->GetNoImagePath() : QString(), QSize(164, 202)));
 }
 
-QStringList TfmPlayer::MapSignature() const {
-    QStringList signature;
+TfmPlayer::TMapSignature TfmPlayer::MapSignature(int sizePercent) const {
+    TMapSignature signature;
     const TCNShootingMap* map = FPlayer ? FPlayer->ShootingMap() : nullptr;
     if (!map)
         return signature;
-    signature << QString::number(GetCNRegistry()->MappaTiro_ColoriDiversi())
-              << QString::number(GetCNRegistry()->MappaTiro_SimbolSize())
-              << QString::number(ShotSizePercent());
+    signature.Colours = GetCNRegistry()->MappaTiro_ColoriDiversi();
+    signature.SymbolSize = GetCNRegistry()->MappaTiro_SimbolSize();
+    signature.SizePercent = sizePercent;
+    signature.Shots.reserve(size_t(map->TiriCount()));
     for (int i = 0; i < map->TiriCount(); ++i) {
         const TCNShoot* shot = map->GetTiri(i);
-        signature << QStringLiteral("%1:%2,%3:%4")
-                         .arg(shot->IdEvent())
-                         .arg(shot->CoordX())
-                         .arg(shot->CoordY())
-                         .arg(shot->Made());
+        signature.Shots.push_back({shot->IdEvent(), shot->CoordX(), shot->CoordY(), shot->Made()});
     }
     return signature;
 }
 
 void TfmPlayer::RedrawMiniMap() {
-    QStringList signature = MapSignature();
+    // The size setting is read once for the map, not again for each shot.
+    FDrawingShotSize = GetCNConfig()->MappaTiro_PercDimTiroPlayer();
+    const TScopeExit drawn([this] { FDrawingShotSize.reset(); });
+    TMapSignature signature = MapSignature(*FDrawingShotSize);
     if (signature == FMapDrawn && MappaImage->SymbolCount() > 0)
         return;
     MappaImage->ClearSymbols();
@@ -573,6 +611,8 @@ void TfmPlayer::RedrawMiniMap() {
 }
 
 int TfmPlayer::ShotSizePercent() const {
+    if (FDrawingShotSize)
+        return *FDrawingShotSize;
     return GetCNConfig()->MappaTiro_PercDimTiroPlayer();
 }
 
