@@ -196,6 +196,16 @@ int FittingFontHeight(const TfmPlayer& frame, QFont font, int height) {
     texts.emplace_back(frame.Box(QStringLiteral("TimeStr")), QStringLiteral("00:00"));
     const TStaticText* position = frame.Box(QStringLiteral("Position"));
     texts.emplace_back(position, position ? position->Caption() : QString());
+    // The frames of a court share their boxes and font: the texts are
+    // measured for the first of them only.
+    static QHash<QString, int> fitted;
+    QString key = font.key() + QLatin1Char('|') + QString::number(height);
+    for (const auto& [box, text] : texts)
+        key += QLatin1Char('|') + (box ? QString::number(box->contentsRect().width()) : QString()) +
+               QLatin1Char(':') + text;
+    const auto found = fitted.constFind(key);
+    if (found != fitted.cend())
+        return found.value();
     for (; height > 1; --height) {
         font.setPixelSize(height);
         const QFontMetrics metrics(font);
@@ -206,6 +216,9 @@ int FittingFontHeight(const TfmPlayer& frame, QFont font, int height) {
         if (fits)
             break;
     }
+    if (fitted.size() >= 64)
+        fitted.clear();
+    fitted.insert(key, height);
     return height;
 }
 
@@ -467,6 +480,10 @@ TfmPlayer* TfmPlayer::CreateForPlayer(QWidget* ownerForm, QWidget* parent, TCNPl
     SetLabelsParentFont(frame);
     // The player first: a court box places the frame by his number.
     frame->FPlayer = player;
+    // On a court of the main window the frame shows while its player plays:
+    // hidden before it joins the box, it is not shown there only to be hidden.
+    if (court && player)
+        frame->SetVisible(player->StatusEnum() == sgInCampo);
     if (auto* stack = qobject_cast<TFrameStackBox*>(parent))
         parent = stack->Content();
     frame->SetParent(parent);
