@@ -65,9 +65,10 @@ QString WriteBenchmarkGame(const QTemporaryDir& folder, benchmark::State& state)
     }
 }
 
-// The game opened and its court painted; with eventsDone, also what the event
-// loop has to do before it waits again (the new widgets' polish requests,
-// layouts and deferred deletes), untimed otherwise.
+// The game opened and its court painted at once; with eventsDone, the court
+// is painted as the program paints it, by the event loop, with what else that
+// loop has to do before it waits again (the new widgets' polish requests and
+// layouts), untimed otherwise.
 void OpenToAShownCourt(benchmark::State& state, bool eventsDone) {
     auto form = WindowOnStage();
     QTemporaryDir folder;
@@ -77,9 +78,10 @@ void OpenToAShownCourt(benchmark::State& state, bool eventsDone) {
     for (auto _ : state) {
         // The window builds the court when the document announces the game.
         form->CaricaPartita(fileName);
-        form->repaint();
         if (eventsDone)
             QCoreApplication::sendPostedEvents();
+        else
+            form->repaint();
         state.PauseTiming();
         if (form->InputForm() || !form->PartitaCorrente()) {
             state.SkipWithError("the game did not open ready to score");
