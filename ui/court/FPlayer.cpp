@@ -482,8 +482,8 @@ TfmPlayer* TfmPlayer::CreateForPlayer(QWidget* ownerForm, QWidget* parent, TCNPl
     frame->FPlayer = player;
     // On a court of the main window the frame shows while its player plays:
     // hidden before it joins the box, it is not shown there only to be hidden.
-    if (court && player)
-        frame->SetVisible(player->StatusEnum() == sgInCampo);
+    if (court && player && player->StatusEnum() != sgInCampo)
+        frame->SetVisible(false);
     if (auto* stack = qobject_cast<TFrameStackBox*>(parent))
         parent = stack->Content();
     frame->SetParent(parent);

@@ -118,8 +118,8 @@ TfmRiserva* TfmRiserva::CreateForPlayer(QWidget* ownerForm, TCNPlayer* player, Q
     row->FPlayer = player;
     // A row shows while its player is off the court: hidden before it joins
     // the bench, it is not shown there only to be hidden.
-    if (player)
-        row->SetVisible(player->StatusEnum() != sgInCampo);
+    if (player && player->StatusEnum() == sgInCampo)
+        row->SetVisible(false);
     SetLabelsParentFont(row);
     if (auto* stack = qobject_cast<TFrameStackBox*>(parent))
         parent = stack->Content();
