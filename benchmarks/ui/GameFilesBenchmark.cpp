@@ -1,6 +1,7 @@
 // Speed of the main window's game files on the benchmarks' game (2 x 12
-// players, 3,000 events): the game opened from its file to a shown court, and
-// one auto-save tick after one event (the event itself untimed).
+// players, 3,000 events): the game opened from its file to a shown court (and
+// with the events that follow done), and one auto-save tick after one event
+// (the event itself untimed).
 
 #include "BenchmarkGame.h"
 
@@ -64,27 +65,49 @@ QString WriteBenchmarkGame(const QTemporaryDir& folder, benchmark::State& state)
     }
 }
 
-void BM_GameFileOpenedToAShownCourt(benchmark::State& state) {
+// The game opened and its court painted at once; with eventsDone, the court
+// is painted as the program paints it, by the event loop, with what else that
+// loop has to do before it waits again (the new widgets' polish requests and
+// layouts), untimed otherwise.
+void OpenToAShownCourt(benchmark::State& state, bool eventsDone) {
     auto form = WindowOnStage();
     QTemporaryDir folder;
     const QString fileName = WriteBenchmarkGame(folder, state);
     if (fileName.isEmpty())
         return;
     for (auto _ : state) {
+        // The window builds the court when the document announces the game.
         form->CaricaPartita(fileName);
-        form->MostraPartita(form->PartitaCorrente()->Team(), form->PartitaCorrente()->Opponents());
-        form->repaint();
+        if (eventsDone)
+            QCoreApplication::sendPostedEvents();
+        else
+            form->repaint();
         state.PauseTiming();
         if (form->InputForm() || !form->PartitaCorrente()) {
             state.SkipWithError("the game did not open ready to score");
             break;
         }
+        if (!form->PartitaCorrente()->Team()->GetPlayers(0)->FrameInCampo()) {
+            state.SkipWithError("the court was not built");
+            break;
+        }
+        // As the event loop would, before the game is closed.
+        QCoreApplication::sendPostedEvents();
         form->ClearPartita();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }
+
+void BM_GameFileOpenedToAShownCourt(benchmark::State& state) {
+    OpenToAShownCourt(state, false);
+}
 BENCHMARK(BM_GameFileOpenedToAShownCourt)->Unit(benchmark::kMillisecond);
+
+void BM_GameFileOpenedToAShownCourtWithItsEventsDone(benchmark::State& state) {
+    OpenToAShownCourt(state, true);
+}
+BENCHMARK(BM_GameFileOpenedToAShownCourtWithItsEventsDone)->Unit(benchmark::kMillisecond);
 
 void BM_AutoSaveTickAfterOneEvent(benchmark::State& state) {
     auto form = WindowOnStage();

@@ -24,8 +24,11 @@
 #include "ui/court/CounterInput.h"
 #include "ui/court/FRiserva.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -193,6 +196,16 @@ int FittingFontHeight(const TfmPlayer& frame, QFont font, int height) {
     texts.emplace_back(frame.Box(QStringLiteral("TimeStr")), QStringLiteral("00:00"));
     const TStaticText* position = frame.Box(QStringLiteral("Position"));
     texts.emplace_back(position, position ? position->Caption() : QString());
+    // The frames of a court share their boxes and font: the texts are
+    // measured for the first of them only.
+    static QHash<QString, int> fitted;
+    QString key = font.key() + QLatin1Char('|') + QString::number(height);
+    for (const auto& [box, text] : texts)
+        key += QLatin1Char('|') + (box ? QString::number(box->contentsRect().width()) : QString()) +
+               QLatin1Char(':') + text;
+    const auto found = fitted.constFind(key);
+    if (found != fitted.cend())
+        return found.value();
     for (; height > 1; --height) {
         font.setPixelSize(height);
         const QFontMetrics metrics(font);
@@ -203,7 +216,53 @@ int FittingFontHeight(const TfmPlayer& frame, QFont font, int height) {
         if (fits)
             break;
     }
+    if (fitted.size() >= 64)
+        fitted.clear();
+    fitted.insert(key, height);
     return height;
+}
+
+QPixmap RenderPlaceholder(const QString& fileName, QSize size) {
+    QSvgRenderer renderer(fileName);
+    if (!renderer.isValid())
+        return {};
+    QPixmap pixmap(renderer.defaultSize().scaled(size, Qt::KeepAspectRatio));
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return pixmap;
+}
+
+// Every frame without a photo shows one of the two placeholders at one size:
+// each is drawn once, and again only when its file changes on disk.
+QPixmap RenderedPlaceholder(const QString& fileName, QSize size) {
+    struct TDrawn {
+        QDateTime Modified;
+        qint64 Bytes;
+        QPixmap Picture;
+    };
+    static QHash<QString, TDrawn> drawn;
+    // Pictures go with the application, not after it.
+    static const bool cleared = [] {
+        qAddPostRoutine([] { drawn.clear(); });
+        return true;
+    }();
+    (void)cleared;
+    const QFileInfo info(fileName);
+    const QDateTime modified = info.lastModified();
+    const qint64 bytes = info.size();
+    const QString key = info.absoluteFilePath() + QLatin1Char('|') + QString::number(size.width()) +
+                        QLatin1Char('x') + QString::number(size.height());
+    const auto found = drawn.constFind(key);
+    if (found != drawn.constEnd() && info.exists() && found->Modified == modified &&
+        found->Bytes == bytes)
+        return found->Picture;
+    QPixmap picture = RenderPlaceholder(fileName, size);
+    if (drawn.size() >= 16)
+        drawn.clear();
+    if (!picture.isNull())
+        drawn.insert(key, TDrawn{modified, bytes, picture});
+    return picture;
 }
 
 bool IsMapShotId(const QString& id) {
@@ -267,16 +326,8 @@ QPixmap LoadPlayerPhoto(const QString& fileName, const QString& placeholder, QSi
     }
     if (placeholder.isEmpty())
         return {};
-    if (placeholder.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer renderer(placeholder);
-        if (!renderer.isValid())
-            return {};
-        QPixmap pixmap(renderer.defaultSize().scaled(size, Qt::KeepAspectRatio));
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        return pixmap;
-    }
+    if (placeholder.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+        return RenderedPlaceholder(placeholder, size);
     return QPixmap(placeholder);
 }
 
@@ -429,6 +480,10 @@ TfmPlayer* TfmPlayer::CreateForPlayer(QWidget* ownerForm, QWidget* parent, TCNPl
     SetLabelsParentFont(frame);
     // The player first: a court box places the frame by his number.
     frame->FPlayer = player;
+    // On a court of the main window the frame shows while its player plays:
+    // hidden before it joins the box, it is not shown there only to be hidden.
+    if (court && player && player->StatusEnum() != sgInCampo)
+        frame->SetVisible(false);
     if (auto* stack = qobject_cast<TFrameStackBox*>(parent))
         parent = stack->Content();
     frame->SetParent(parent);
@@ -540,27 +595,27 @@ void TfmPlayer::LoadPhoto() {
         LoadPlayerPhoto(file, FPlayer ? FPlayer->GetNoImagePath() : QString(), QSize(164, 202)));
 }
 
-QStringList TfmPlayer::MapSignature() const {
-    QStringList signature;
+TfmPlayer::TMapSignature TfmPlayer::MapSignature(int sizePercent) const {
+    TMapSignature signature;
     const TCNShootingMap* map = FPlayer ? FPlayer->ShootingMap() : nullptr;
     if (!map)
         return signature;
-    signature << QString::number(GetCNRegistry()->MappaTiro_ColoriDiversi())
-              << QString::number(GetCNRegistry()->MappaTiro_SimbolSize())
-              << QString::number(ShotSizePercent());
+    signature.Colours = GetCNRegistry()->MappaTiro_ColoriDiversi();
+    signature.SymbolSize = GetCNRegistry()->MappaTiro_SimbolSize();
+    signature.SizePercent = sizePercent;
+    signature.Shots.reserve(size_t(map->TiriCount()));
     for (int i = 0; i < map->TiriCount(); ++i) {
         const TCNShoot* shot = map->GetTiri(i);
-        signature << QStringLiteral("%1:%2,%3:%4")
-                         .arg(shot->IdEvent())
-                         .arg(shot->CoordX())
-                         .arg(shot->CoordY())
-                         .arg(shot->Made());
+        signature.Shots.push_back({shot->IdEvent(), shot->CoordX(), shot->CoordY(), shot->Made()});
     }
     return signature;
 }
 
 void TfmPlayer::RedrawMiniMap() {
-    QStringList signature = MapSignature();
+    // The size setting is read once for the map, not again for each shot.
+    FDrawingShotSize = GetCNConfig()->MappaTiro_PercDimTiroPlayer();
+    const TScopeExit drawn([this] { FDrawingShotSize.reset(); });
+    TMapSignature signature = MapSignature(*FDrawingShotSize);
     if (signature == FMapDrawn && MappaImage->SymbolCount() > 0)
         return;
     MappaImage->ClearSymbols();
@@ -573,6 +628,8 @@ void TfmPlayer::RedrawMiniMap() {
 }
 
 int TfmPlayer::ShotSizePercent() const {
+    if (FDrawingShotSize)
+        return *FDrawingShotSize;
     return GetCNConfig()->MappaTiro_PercDimTiroPlayer();
 }
 

@@ -16,6 +16,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class TAction;
 class TActionList;
@@ -157,8 +159,25 @@ private:
     // What the mini map shows: its shots (event, place, made) and the
     // settings that draw them. A refresh that changes none of it keeps the
     // symbols: most clicks do not touch the map.
-    QStringList FMapDrawn;
-    QStringList MapSignature() const;
+    struct TMapShot {
+        QString Event;
+        int X = 0;
+        int Y = 0;
+        bool Made = false;
+        bool operator==(const TMapShot&) const = default;
+    };
+    struct TMapSignature {
+        bool Colours = false;
+        int SymbolSize = 0;
+        int SizePercent = 0;
+        std::vector<TMapShot> Shots; // none without a map
+        bool operator==(const TMapSignature&) const = default;
+    };
+    TMapSignature FMapDrawn;
+    TMapSignature MapSignature(int sizePercent) const;
+    // The symbols' size setting while the mini map is drawn: read once for
+    // all its shots; none otherwise (read when asked).
+    std::optional<int> FDrawingShotSize;
 
     void BuildControls();
     void BuildActions();

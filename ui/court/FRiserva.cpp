@@ -116,6 +116,10 @@ TfmRiserva* TfmRiserva::CreateForPlayer(QWidget* ownerForm, TCNPlayer* player, Q
     TfmRiserva* row =
         ownerForm ? CreateOwned<TfmRiserva>(ownerForm) : CreateForm<TfmRiserva>().release();
     row->FPlayer = player;
+    // A row shows while its player is off the court: hidden before it joins
+    // the bench, it is not shown there only to be hidden.
+    if (player && player->StatusEnum() == sgInCampo)
+        row->SetVisible(false);
     SetLabelsParentFont(row);
     if (auto* stack = qobject_cast<TFrameStackBox*>(parent))
         parent = stack->Content();

@@ -101,6 +101,12 @@ namespace {
 
 const QString LineBreak = QStringLiteral("\n");
 
+// The file of the images folder, or empty when it does not exist.
+QString ExistingImageFile(const QString& name) {
+    const QString file = GetImagesPath() + name;
+    return QFileInfo::exists(file) ? file : QString();
+}
+
 } // namespace
 
 TTiroImage::TTiroImage(ICNShotMapOwner* owner) : FOwner(owner) {}
@@ -130,11 +136,12 @@ void TTiroImage::UpdateFileName() {
     FFileName.clear();
     if (!FTiro)
         return;
-    const QString file =
-        GetImagesPath() +
+    const QString name =
         SymbolFileName(*FTiro, FReadOnly, GetCNRegistry()->MappaTiro_ColoriDiversi());
-    if (QFileInfo::exists(file))
-        FFileName = file;
+    if (TShotMapView* view = FOwner ? FOwner->ShotMapView() : nullptr)
+        FFileName = view->SymbolFile(name);
+    else
+        FFileName = ExistingImageFile(name);
 }
 
 QString TTiroImage::SymbolFileName(const TCNShoot& shot, bool readOnly, bool differentColors) {
@@ -344,6 +351,13 @@ void TShotMapView::paintEvent(QPaintEvent*) {
         if (!pixmap.isNull())
             painter.drawPixmap(bounds.topLeft(), pixmap);
     }
+}
+
+QString TShotMapView::SymbolFile(const QString& name) {
+    const auto found = FSymbolFiles.constFind(name);
+    if (found != FSymbolFiles.cend())
+        return found.value();
+    return *FSymbolFiles.insert(name, ExistingImageFile(name));
 }
 
 const QPixmap& TShotMapView::Rendered(const QString& fileName, int side) {

@@ -176,6 +176,10 @@ public:
 
     // How often symbol files were rendered (each file once per size).
     int RenderCount() const { return FRenderCount; }
+    // The symbol file of that name in the images folder, or empty when there
+    // is none; each name is looked up once in the view's life, as its file is
+    // rendered once.
+    QString SymbolFile(const QString& name);
 
 protected:
     bool event(QEvent* event) override;
@@ -187,7 +191,8 @@ private:
     QPixmap FScaled; // the picture at the size it was last painted
     std::vector<std::unique_ptr<TTiroImage>> FSymbols;
     QHash<QString, std::shared_ptr<QSvgRenderer>> FRenderers;
-    QHash<QString, QPixmap> FRendered; // by file and side
+    QHash<QString, QPixmap> FRendered;    // by file and side
+    QHash<QString, QString> FSymbolFiles; // by name in the images folder
     int FRenderCount = 0;
     QSize FPlacedSize; // the view's size when the symbols were last placed
     const QPixmap& Rendered(const QString& fileName, int side);

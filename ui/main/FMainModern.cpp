@@ -1996,10 +1996,10 @@ void TfmMain::ApplyStyle() {
 }
 
 void TfmMain::ApplyScreenFonts() {
+    // The menus, messages, hints and captions follow the window's font too: the
+    // program's font drops the desktop's fonts for classes of widgets. None is set
+    // again here, as each one set makes every widget's font look its class up.
     QApplication::setFont(font());
-    // The menus, messages, hints and captions follow the window's font too.
-    for (const char* className : {"QMenu", "QMessageBox", "QToolTip", "QMenuBar"})
-        QApplication::setFont(font(), className);
 }
 
 void TfmMain::UpdateTitleFonts() {

@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QSettings>
@@ -335,12 +336,45 @@ TEST_F(PlayerFrameTest, ThePhotoReloadsOnlyWhenItsNameChangesOrIsEmpty) {
     ASSERT_FALSE(placeholder.isNull()) << "placeholder missing from the images folder";
     EXPECT_EQ(frame->ImPlayer->Picture().toImage(), placeholder.toImage());
 
-    // No picture: reloaded on every refresh with the photo mode.
+    // No picture: the placeholder is taken again on every refresh with the
+    // photo mode, so a change of sex shows the other one.
     player->SetPicture("");
     player->RefreshCourtFrame(rmUpdatePhoto);
-    const qint64 first = frame->ImPlayer->Picture().cacheKey();
+    EXPECT_EQ(frame->ImPlayer->Picture().toImage(), placeholder.toImage());
+    player->SetSex("M");
     player->RefreshCourtFrame(rmUpdatePhoto);
-    EXPECT_NE(frame->ImPlayer->Picture().cacheKey(), first);
+    EXPECT_EQ(frame->ImPlayer->Picture().toImage(),
+              LoadPlayerPhoto({}, GetImagesPath() + "M-NoImage.svg", QSize(164, 202)).toImage());
+    EXPECT_NE(frame->ImPlayer->Picture().toImage(), placeholder.toImage());
+}
+
+// The placeholder is drawn once per file and size, and again when its file changes.
+TEST_F(PlayerFrameTest, APlaceholderIsDrawnAgainOnlyWhenItsFileChanges) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("placeholder.svg");
+    const auto write = [&](const char* colour, int width) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='%1' height='20'>"
+                                 "<rect width='%1' height='20' fill='%2'/></svg>")
+                      .arg(width)
+                      .arg(QLatin1String(colour))
+                      .toUtf8());
+    };
+    write("red", 10);
+    const QPixmap red = LoadPlayerPhoto({}, file, QSize(164, 202));
+    ASSERT_FALSE(red.isNull());
+    EXPECT_EQ(red.toImage().pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(LoadPlayerPhoto({}, file, QSize(164, 202)).cacheKey(), red.cacheKey())
+        << "the same file at the same size is drawn once";
+    EXPECT_EQ(LoadPlayerPhoto({}, file, QSize(82, 101)).size(), QSize(50, 101))
+        << "another size is drawn at its size";
+    // Another content of another length: the file is drawn again.
+    write("blue", 12);
+    const QPixmap blue = LoadPlayerPhoto({}, file, QSize(164, 202));
+    EXPECT_EQ(blue.toImage().pixelColor(2, 2), QColor(Qt::blue));
+    QFile::remove(file);
+    EXPECT_TRUE(LoadPlayerPhoto({}, file, QSize(164, 202)).isNull()) << "a removed file";
 }
 
 // A picture name from the game file is read inside the game's folder only:

@@ -12,6 +12,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "ui/app/FBase.h"
 #include "ui/court/FPlayer.h"
+#include "ui/court/FrameStack.h"
 
 #include "support/DialogsTesting.h"
 #include "support/GameBuilder.h"
@@ -249,6 +250,33 @@ TEST_F(BenchRowTest, ARowMadeOnAScaledFormLooksAsIfItHadBeenThere) {
 
 // ---------------------------------------------------------------------------
 // Stacking
+
+// The main window makes a court frame and a bench row for every player: the
+// one of the place he is not in joins its shown box hidden, stays out of the
+// stack, and takes its place by number once it shows.
+TEST_F(BenchRowTest, TheFrameOfThePlaceAPlayerIsNotInJoinsItsShownBoxHidden) {
+    const TCourtBoxMetrics metrics{712, 50, 22, 816, 0, 0, false, 1.0};
+    for (const TStatusPlayer status : {sgInBench, sgInCampo}) {
+        SCOPED_TRACE(status == sgInCampo ? "on court" : "on the bench");
+        player->SetStatusEnum(status);
+        TFrameStackBox courtStack;
+        TFrameStackBox benchStack(nullptr, TStackRange::srHeights);
+        courtStack.show();
+        benchStack.show();
+        QWidget* frame = TfmPlayer::CreateForPlayer(&owner, &courtStack, player, true, &metrics);
+        QWidget* row = TfmRiserva::CreateForPlayer(&owner, player, &benchStack);
+        QWidget* shown = status == sgInCampo ? frame : row;
+        QWidget* hidden = status == sgInCampo ? row : frame;
+        TFrameStackBox* hiddenBox = status == sgInCampo ? &benchStack : &courtStack;
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_FALSE(hidden->isVisible());
+        EXPECT_TRUE(hiddenBox->VisibleFrames().isEmpty());
+        hidden->setVisible(true);
+        EXPECT_EQ(hiddenBox->VisibleFrames(), QList<QWidget*>{hidden});
+        delete frame;
+        delete row;
+    }
+}
 
 TEST(FrameStack, InsertPosition) {
     EXPECT_EQ(StackInsertPosition({}, 5), 0);

@@ -15,6 +15,7 @@
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QSlider>
 #include <QToolButton>
 #include <QToolTip>
@@ -312,6 +313,10 @@ TEST_F(CommandSurfaceTest, FontApplyIsEnabledExactlyWhileThePageDiffers) {
     // The window and the program take it, in pixels.
     EXPECT_EQ(Form->font().pixelSize(), 15);
     EXPECT_EQ(QApplication::font().pixelSize(), 15);
+    for (const char* className : {"QMenu", "QMessageBox", "QTipLabel", "QMenuBar"})
+        EXPECT_EQ(QApplication::font(className).pixelSize(), 15) << className;
+    const QMenu menu;
+    EXPECT_EQ(menu.font(), QApplication::font());
     EXPECT_FALSE(Form->acApplyFont->Enabled());
     // Stored: a new start reads it back.
     FreeCNSettings();
