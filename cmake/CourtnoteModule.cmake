@@ -30,7 +30,7 @@ set(_courtnote_pch_Tests Qt6::Widgets GTest::gtest)
 # The level of each source folder's library (a folder and those under it).
 set(_courtnote_pch_of
     platform/rtl Core platform/comp Core platform/db Core platform/xslt Core
-    platform/pdf Core platform/xlsx Core
+    platform/pdf Core
     platform/os Gui platform/gui Gui platform/ui Widgets
     foundation Foundation model Foundation reports Foundation
     controls Controls ui Controls)
