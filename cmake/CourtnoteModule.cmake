@@ -1,9 +1,16 @@
-# Precompiled headers: for each folder the standard, Qt and (over the platform
-# layer) platform headers its sources read most, chosen by what the folder may
-# see (cmake/pch/). They save about a quarter of a cold build's CPU time. ccache
-# does not reuse a compile that reads a precompiled header (unless told to be
-# sloppy about it), so a build through a compiler launcher goes without them
-# by default.
+# Precompiled headers: one per level of the layers (cmake/pch/<level>.h), the
+# standard, Qt and (over the platform layer) platform headers that the sources
+# of the level read most. Each is compiled once, by a small library of its own
+# (cn_pch_<level>) that sees only what the level may see, and every library and
+# program of the level reuses that compile: a header of some 200 MB takes a
+# dozen seconds of CPU to make, so one per target would cost more than most
+# targets' sources. Reuse needs the same compile flags, which the top
+# CMakeLists.txt sets for every target alike; a compile that cannot use the
+# header says so (-Winvalid-pch), and with -Werror that stops the build.
+#
+# They save about a third of a cold build's CPU time. ccache does not reuse a
+# compile that reads a precompiled header (unless told to be sloppy about it),
+# so a build through a compiler launcher goes without them by default.
 if(CMAKE_CXX_COMPILER_LAUNCHER)
     set(_pch_default OFF)
 else()
@@ -11,17 +18,36 @@ else()
 endif()
 option(COURTNOTE_PCH "Precompile the common headers of each library and test program"
        ${_pch_default})
+
+# What each level's header reads: the libraries whose include roots it needs.
+set(_courtnote_pch_Core Qt6::Core)
+set(_courtnote_pch_Gui Qt6::Gui)
+set(_courtnote_pch_Widgets Qt6::Widgets)
+set(_courtnote_pch_Foundation cn_rtl cn_db cn_gui)
+set(_courtnote_pch_Controls cn_rtl cn_db cn_gui cn_ui_platform)
+set(_courtnote_pch_Tests Qt6::Widgets GTest::gtest)
+
+# The level of each source folder's library (a folder and those under it).
 set(_courtnote_pch_of
-    platform/rtl Core platform/comp Core platform/db Core
+    platform/rtl Core platform/comp Core platform/db Core platform/xslt Core
+    platform/pdf Core
     platform/os Gui platform/gui Gui platform/ui Widgets
     foundation Foundation model Foundation reports Foundation
     controls Controls ui Controls)
 
-function(courtnote_precompile target header)
-    if(COURTNOTE_PCH)
-        target_precompile_headers(${target} PRIVATE
-            $<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/${header}.h>)
+function(courtnote_precompile target level)
+    if(NOT COURTNOTE_PCH)
+        return()
     endif()
+    set(_donor cn_pch_${level})
+    if(NOT TARGET ${_donor})
+        add_library(${_donor} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/Empty.cpp)
+        set_target_properties(${_donor} PROPERTIES AUTOMOC OFF)
+        target_link_libraries(${_donor} PRIVATE ${_courtnote_pch_${level}})
+        target_precompile_headers(${_donor} PRIVATE
+            $<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/${level}.h>)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${_donor})
 endfunction()
 
 # One static library per source folder, and one per sub-folder of platform/.
@@ -55,12 +81,14 @@ function(courtnote_library name)
         add_library(${name} STATIC ${_src})
         target_include_directories(${name} PUBLIC ${_root})
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-        list(FIND _courtnote_pch_of ${_rel} _at)
-        if(_at GREATER_EQUAL 0)
-            math(EXPR _at "${_at} + 1")
-            list(GET _courtnote_pch_of ${_at} _pch)
-            courtnote_precompile(${name} ${_pch})
-        endif()
+        set(_pch_of ${_courtnote_pch_of})
+        while(_pch_of)
+            list(POP_FRONT _pch_of _folder _level)
+            if(_rel STREQUAL _folder OR _rel MATCHES "^${_folder}/")
+                courtnote_precompile(${name} ${_level})
+                break()
+            endif()
+        endwhile()
     else()
         # A folder whose modules have not been written yet.
         add_library(${name} INTERFACE)

@@ -1,0 +1,1 @@
+// The one source of each precompiled header's own library (cmake/CourtnoteModule.cmake).
