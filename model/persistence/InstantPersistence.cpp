@@ -280,8 +280,10 @@ void TInstantAttribute::SetIsChanged(bool value) {
 void TInstantAttribute::Changed() {
     // Also while changes are disabled: what is written changes all the same.
     ForgetWrittenXML();
-    if (!FOwner || !FOwner->ChangesDisabled())
+    if (!FOwner)
         FIsChanged = true;
+    else if (!FOwner->ChangesDisabled())
+        FIsChanged = FOwner->FAttributeChanged = true;
     if (FOwner)
         FOwner->AttributeChanged(this);
 }
@@ -1410,8 +1412,19 @@ void TInstantObject::SetIsChanged(bool value) {
 
 void TInstantObject::Unchanged() {
     FIsChanged = false;
-    for (const auto& a : FAttributes)
-        a->Unchanged();
+    if (FAttributeChanged || FMemberCount == 0 || FMadeSlotCount > FMadeSlots.size()) {
+        FAttributeChanged = false;
+        for (const auto& a : FAttributes)
+            a->Unchanged();
+        return;
+    }
+    // No attribute of the framework's kinds counts as changed: only what they hold may.
+    for (int member : FMetadata->KeptMembers()->Holders)
+        FAttributes[std::size_t(member)]->Unchanged();
+    for (std::size_t k = 0; k < FMadeSlotCount; ++k)
+        FAttributes[FMadeSlots[k]]->Unchanged();
+    for (std::size_t i = std::size_t(FMemberCount); i < FAttributes.size(); ++i)
+        FAttributes[i]->Unchanged();
 }
 
 void TInstantObject::EnableChanges() {
@@ -1651,6 +1664,10 @@ void TInstantObject::CreateAttributes() {
             if (madeMember[j] == int(i)) {
                 attribute = made[j];
                 made[j] = nullptr;
+                if (FMadeSlotCount < FMadeSlots.size() && i <= UINT16_MAX)
+                    FMadeSlots[FMadeSlotCount++] = std::uint16_t(i);
+                else
+                    FMadeSlotCount = std::uint8_t(FMadeSlots.size() + 1);
             }
         if (!attribute)
             attribute = NewAttributeOfKind(*meta);
@@ -1703,6 +1720,9 @@ const TInstantClassMetadata::TMembers* TInstantClassMetadata::KeepMembers() cons
         for (std::size_t i = 0; i < map.size(); ++i) {
             members->Names.Add(map[i]->Name, int(i));
             members->Bytes += SlotSizeOfKind(map[i]->AttributeType);
+            if (map[i]->AttributeType == TInstantAttributeType::atPart ||
+                map[i]->AttributeType == TInstantAttributeType::atParts)
+                members->Holders.push_back(int(i));
         }
         members->Map = std::move(map);
         FMembersKept = std::move(members);

@@ -11,8 +11,10 @@
 
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -710,6 +712,7 @@ protected:
     }
 
 private:
+    friend class TInstantAttribute;
     friend class TInstantClassMetadata;
     friend class TInstantPart;
     friend class TInstantParts;
@@ -744,6 +747,12 @@ private:
     int FMemberCount = 0;
     int FChangesDisabledCount = 0;
     bool FIsChanged = false;
+    // An attribute counted itself changed since the last walk of them all.
+    // While none did, Unchanged visits only the attributes holding objects,
+    // those the class made itself (kinds of its own) and those added later.
+    bool FAttributeChanged = false;
+    std::uint8_t FMadeSlotCount = 0; // above FMadeSlots' size: too many kept
+    std::array<std::uint16_t, 4> FMadeSlots{};
     bool FIsPersistent = false;
     // The XML last written (KeepsWrittenXML) and the level it was written at.
     struct TWrittenXML {
@@ -830,6 +839,7 @@ private:
     struct TMembers {
         TMemberMap Map;
         TInstantNameIndex Names;
+        std::vector<int> Holders; // members of kinds that hold objects
         std::size_t Bytes = 0;
     };
     std::vector<TInstantAttributeMetadata> FAttributes;
