@@ -7,6 +7,8 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Guards.h"
 
+#include <algorithm>
+
 #include <QSet>
 
 namespace {
@@ -172,8 +174,12 @@ TQVInstantObject::~TQVInstantObject() {
 }
 
 void TQVInstantObject::SetId(const QString& value) {
-    // ASCII only, so that Ids stored as references keep matching.
-    TInstantObject::SetId(UpperCase(ReformatIdForClass(value, ClassName())));
+    // ASCII only, so that Ids stored as references keep matching. Ids read
+    // are upper case already as a rule: those are kept without a copy.
+    const QString id = ReformatIdForClass(value, ClassName());
+    const bool upper =
+        std::none_of(id.cbegin(), id.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+    TInstantObject::SetId(upper ? id : UpperCase(id));
 }
 
 TDateTime TQVInstantObject::GetUpdateTimeStamp() const {

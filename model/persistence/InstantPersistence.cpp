@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -1348,9 +1349,22 @@ void TInstantObject::SetId(const QString& value) {
 TInstantAttribute* TInstantObject::FindAttribute(const QString& name) const {
     std::size_t from = 0;
     if (FMemberCount > 0) {
+        // Classes ask for their members in model order as a rule: the one after
+        // the last found first. Members' names differ whatever their letter
+        // case: one spelled alike is the one the index would give.
+        const int next = FFindHint.load(std::memory_order_relaxed);
+        if (next < FMemberCount) {
+            TInstantAttribute* attribute = FAttributes[std::size_t(next)];
+            if (attribute->Name() == name) {
+                FFindHint.store(next + 1, std::memory_order_relaxed);
+                return attribute;
+            }
+        }
         const int member = FMetadata->KeptMembers()->Names.Find(name);
-        if (member >= 0)
+        if (member >= 0) {
+            FFindHint.store(member + 1, std::memory_order_relaxed);
             return FAttributes[std::size_t(member)];
+        }
         // Not a member: only an attribute the class made itself can have the name.
         if (member == TInstantNameIndex::NotFound)
             from = std::size_t(FMemberCount);
@@ -1363,17 +1377,29 @@ TInstantAttribute* TInstantObject::FindAttribute(const QString& name) const {
 
 TInstantAttribute* TInstantObject::FindStreamedAttribute(QByteArrayView name, int& hint) const {
     if (FMemberCount > 0) {
-        const TInstantNameIndex& names = FMetadata->KeptMembers()->Names;
+        const TInstantClassMetadata::TMembers& kept = *FMetadata->KeptMembers();
+        const TInstantNameIndex& names = kept.Names;
         const auto* units = reinterpret_cast<const unsigned char*>(name.data());
         // The streams write an object's attributes in order, leaving out those
         // at their defaults: the one read is at the hint or soon after. A
         // member is the first attribute of its name: none before it has it.
+        // The members' names as streamed are compared first: they are at hand
+        // where the attributes lie apart on the heap, and are spelled alike as
+        // a rule; an attribute in a member's place has its name in another
+        // letter case at most, of the same length.
         if (names.AllAscii() && IsAsciiName(units, name.size()))
-            for (int i = hint; i < std::min(FMemberCount, hint + 8); ++i)
-                if (SameAsciiName(FAttributes[std::size_t(i)]->Name(), units, name.size())) {
+            for (int i = hint; i < std::min(FMemberCount, hint + 8); ++i) {
+                const TInstantAttributeMetadata& member = *kept.Map[std::size_t(i)];
+                const QByteArray& streamed = member.StreamName;
+                // (A name too long for a stream is streamed cut short.)
+                if (member.Name.size() != name.size() || streamed.size() != name.size())
+                    continue;
+                if (std::memcmp(streamed.constData(), units, std::size_t(name.size())) == 0 ||
+                    SameAsciiName(FAttributes[std::size_t(i)]->Name(), units, name.size())) {
                     hint = i + 1;
                     return FAttributes[std::size_t(i)];
                 }
+            }
         const int member = names.FindUtf8(name);
         if (member >= 0) {
             hint = member + 1;

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 class TInstantObject;
@@ -637,7 +638,9 @@ public:
     // The attribute of that name as the given kind; raises when it is another kind.
     template <class A> A* Attribute(const QString& name) const {
         TInstantAttribute* attribute = AttributeByName(name);
-        A* typed = dynamic_cast<A*>(attribute);
+        // Mostly of exactly that kind: the full cast only for the others.
+        A* typed = typeid(*attribute) == typeid(A) ? static_cast<A*>(attribute)
+                                                   : dynamic_cast<A*>(attribute);
         if (!typed)
             RaiseAttributeKind(attribute);
         return typed;
@@ -753,6 +756,8 @@ private:
     bool FAttributeChanged = false;
     std::uint8_t FMadeSlotCount = 0; // above FMadeSlots' size: too many kept
     std::array<std::uint16_t, 4> FMadeSlots{};
+    // The member FindAttribute looks at first.
+    mutable std::atomic<int> FFindHint{0};
     bool FIsPersistent = false;
     // The XML last written (KeepsWrittenXML) and the level it was written at.
     struct TWrittenXML {
