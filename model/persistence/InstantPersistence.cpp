@@ -154,20 +154,39 @@ TInstantPropertyKind PropertyKindOf(TInstantAttributeType type) {
 // A short text read from a stream, sharing the copy of the same text read
 // last: Ids and codes come back thousands of times in a game, and each shared
 // copy is an allocation less to keep and to free.
+// The slot of a short text among those read last, by its length and a few units.
+QString& RecentTextSlot(qsizetype size, char16_t first, char16_t middle, char16_t last) {
+    thread_local std::array<QString, 256> recent;
+    quint32 h = quint32(size) * 0x9E3779B1u;
+    h ^= quint32(first) | quint32(middle) << 8 | quint32(last) << 16;
+    h *= 0x85EBCA6Bu;
+    return recent[(h ^ (h >> 15)) & 255];
+}
+
+constexpr qsizetype SharedTextSize = 32;
+
 const QString& SharedReadText(const QString& text) {
     const qsizetype size = text.size();
-    if (size == 0 || size > 32)
+    if (size == 0 || size > SharedTextSize)
         return text;
-    thread_local std::array<QString, 256> recent;
     const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
-    quint32 h = quint32(size) * 0x9E3779B1u;
-    h ^= quint32(units[0]) | quint32(units[size / 2]) << 8 | quint32(units[size - 1]) << 16;
-    h *= 0x85EBCA6Bu;
-    QString& slot = recent[(h ^ (h >> 15)) & 255];
+    QString& slot = RecentTextSlot(size, units[0], units[size / 2], units[size - 1]);
     if (slot == text)
         return slot;
     slot = text;
     return text;
+}
+
+// The same for a text read as Latin-1 bytes, without a copy of a text shared.
+QString SharedReadLatin1(QByteArrayView bytes) {
+    const qsizetype size = bytes.size();
+    if (size == 0 || size > SharedTextSize)
+        return QString::fromLatin1(bytes);
+    const auto* units = reinterpret_cast<const unsigned char*>(bytes.data());
+    QString& slot = RecentTextSlot(size, units[0], units[size / 2], units[size - 1]);
+    if (slot.size() != size || QStringView(slot) != QLatin1StringView(bytes))
+        slot = QString::fromLatin1(bytes);
+    return slot;
 }
 
 } // namespace
@@ -550,6 +569,12 @@ void TInstantString::Reset() {
 }
 
 void TInstantString::ReadObject(TInstantReader& reader) {
+    // Short texts, the most read, are looked for among those read last first.
+    if (reader.NextValue() == vaString) {
+        reader.ReadValue();
+        SetValue(SharedReadLatin1(reader.ReadStrBytes()));
+        return;
+    }
     const QString text = reader.ReadString();
     SetValue(SharedReadText(text));
 }
@@ -1383,23 +1408,33 @@ TInstantAttribute* TInstantObject::FindStreamedAttribute(QByteArrayView name, in
         // The streams write an object's attributes in order, leaving out those
         // at their defaults: the one read is at the hint or soon after. A
         // member is the first attribute of its name: none before it has it.
-        // The members' names as streamed are compared first: they are at hand
-        // where the attributes lie apart on the heap, and are spelled alike as
-        // a rule; an attribute in a member's place has its name in another
-        // letter case at most, of the same length.
-        if (names.AllAscii() && IsAsciiName(units, name.size()))
-            for (int i = hint; i < std::min(FMemberCount, hint + 8); ++i) {
+        // The members' names as streamed are compared first, byte for byte:
+        // they are at hand where the attributes lie apart on the heap, and are
+        // spelled alike as a rule. Members' names differ whatever their letter
+        // case: the one spelled alike is the only one of that name. An
+        // attribute in a member's place has its name in another letter case
+        // at most, of the same length.
+        if (names.AllAscii()) {
+            const int end = std::min(FMemberCount, hint + 8);
+            const auto sameLength = [&](int i) {
                 const TInstantAttributeMetadata& member = *kept.Map[std::size_t(i)];
-                const QByteArray& streamed = member.StreamName;
                 // (A name too long for a stream is streamed cut short.)
-                if (member.Name.size() != name.size() || streamed.size() != name.size())
-                    continue;
-                if (std::memcmp(streamed.constData(), units, std::size_t(name.size())) == 0 ||
-                    SameAsciiName(FAttributes[std::size_t(i)]->Name(), units, name.size())) {
+                return member.Name.size() == name.size() && member.StreamName.size() == name.size();
+            };
+            for (int i = hint; i < end; ++i)
+                if (sameLength(i) && std::memcmp(kept.Map[std::size_t(i)]->StreamName.constData(),
+                                                 units, std::size_t(name.size())) == 0) {
                     hint = i + 1;
                     return FAttributes[std::size_t(i)];
                 }
-            }
+            if (IsAsciiName(units, name.size()))
+                for (int i = hint; i < end; ++i)
+                    if (sameLength(i) &&
+                        SameAsciiName(FAttributes[std::size_t(i)]->Name(), units, name.size())) {
+                        hint = i + 1;
+                        return FAttributes[std::size_t(i)];
+                    }
+        }
         const int member = names.FindUtf8(name);
         if (member >= 0) {
             hint = member + 1;
