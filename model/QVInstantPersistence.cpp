@@ -8,6 +8,7 @@
 #include "platform/rtl/Guards.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include <QSet>
 
@@ -262,7 +263,11 @@ void TQVInstantObject::AfterContentChange(TInstantContainer* container,
                                           TInstantContentChangeType changeType,
                                           TInstantObject* object, int index) {
     TInstantObject::AfterContentChange(container, changeType, object, index);
-    if (dynamic_cast<TQVInstantReferences*>(container))
+    // Part lists change the most, and are no reference lists: the full cast
+    // for the other kinds only.
+    const std::type_info& kind = typeid(*container);
+    if (kind != typeid(TInstantParts) &&
+        (kind == typeid(TQVInstantReferences) || dynamic_cast<TQVInstantReferences*>(container)))
         ReferencesChanged(container, changeType, object, index);
     if (changeType == TInstantContentChangeType::ctRemove)
         Release();
