@@ -7,6 +7,9 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Guards.h"
 
+#include <algorithm>
+#include <typeinfo>
+
 #include <QSet>
 
 namespace {
@@ -172,8 +175,12 @@ TQVInstantObject::~TQVInstantObject() {
 }
 
 void TQVInstantObject::SetId(const QString& value) {
-    // ASCII only, so that Ids stored as references keep matching.
-    TInstantObject::SetId(UpperCase(ReformatIdForClass(value, ClassName())));
+    // ASCII only, so that Ids stored as references keep matching. Ids read
+    // are upper case already as a rule: those are kept without a copy.
+    const QString id = ReformatIdForClass(value, ClassName());
+    const bool upper =
+        std::none_of(id.cbegin(), id.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+    TInstantObject::SetId(upper ? id : UpperCase(id));
 }
 
 TDateTime TQVInstantObject::GetUpdateTimeStamp() const {
@@ -256,7 +263,11 @@ void TQVInstantObject::AfterContentChange(TInstantContainer* container,
                                           TInstantContentChangeType changeType,
                                           TInstantObject* object, int index) {
     TInstantObject::AfterContentChange(container, changeType, object, index);
-    if (dynamic_cast<TQVInstantReferences*>(container))
+    // Part lists change the most, and are no reference lists: the full cast
+    // for the other kinds only.
+    const std::type_info& kind = typeid(*container);
+    if (kind != typeid(TInstantParts) &&
+        (kind == typeid(TQVInstantReferences) || dynamic_cast<TQVInstantReferences*>(container)))
         ReferencesChanged(container, changeType, object, index);
     if (changeType == TInstantContentChangeType::ctRemove)
         Release();

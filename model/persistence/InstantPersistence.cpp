@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -153,20 +154,39 @@ TInstantPropertyKind PropertyKindOf(TInstantAttributeType type) {
 // A short text read from a stream, sharing the copy of the same text read
 // last: Ids and codes come back thousands of times in a game, and each shared
 // copy is an allocation less to keep and to free.
+// The slot of a short text among those read last, by its length and a few units.
+QString& RecentTextSlot(qsizetype size, char16_t first, char16_t middle, char16_t last) {
+    thread_local std::array<QString, 256> recent;
+    quint32 h = quint32(size) * 0x9E3779B1u;
+    h ^= quint32(first) | quint32(middle) << 8 | quint32(last) << 16;
+    h *= 0x85EBCA6Bu;
+    return recent[(h ^ (h >> 15)) & 255];
+}
+
+constexpr qsizetype SharedTextSize = 32;
+
 const QString& SharedReadText(const QString& text) {
     const qsizetype size = text.size();
-    if (size == 0 || size > 32)
+    if (size == 0 || size > SharedTextSize)
         return text;
-    thread_local std::array<QString, 256> recent;
     const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
-    quint32 h = quint32(size) * 0x9E3779B1u;
-    h ^= quint32(units[0]) | quint32(units[size / 2]) << 8 | quint32(units[size - 1]) << 16;
-    h *= 0x85EBCA6Bu;
-    QString& slot = recent[(h ^ (h >> 15)) & 255];
+    QString& slot = RecentTextSlot(size, units[0], units[size / 2], units[size - 1]);
     if (slot == text)
         return slot;
     slot = text;
     return text;
+}
+
+// The same for a text read as Latin-1 bytes, without a copy of a text shared.
+QString SharedReadLatin1(QByteArrayView bytes) {
+    const qsizetype size = bytes.size();
+    if (size == 0 || size > SharedTextSize)
+        return QString::fromLatin1(bytes);
+    const auto* units = reinterpret_cast<const unsigned char*>(bytes.data());
+    QString& slot = RecentTextSlot(size, units[0], units[size / 2], units[size - 1]);
+    if (slot.size() != size || QStringView(slot) != QLatin1StringView(bytes))
+        slot = QString::fromLatin1(bytes);
+    return slot;
 }
 
 } // namespace
@@ -280,8 +300,10 @@ void TInstantAttribute::SetIsChanged(bool value) {
 void TInstantAttribute::Changed() {
     // Also while changes are disabled: what is written changes all the same.
     ForgetWrittenXML();
-    if (!FOwner || !FOwner->ChangesDisabled())
+    if (!FOwner)
         FIsChanged = true;
+    else if (!FOwner->ChangesDisabled())
+        FIsChanged = FOwner->FAttributeChanged = true;
     if (FOwner)
         FOwner->AttributeChanged(this);
 }
@@ -547,6 +569,12 @@ void TInstantString::Reset() {
 }
 
 void TInstantString::ReadObject(TInstantReader& reader) {
+    // Short texts, the most read, are looked for among those read last first.
+    if (reader.NextValue() == vaString) {
+        reader.ReadValue();
+        SetValue(SharedReadLatin1(reader.ReadStrBytes()));
+        return;
+    }
     const QString text = reader.ReadString();
     SetValue(SharedReadText(text));
 }
@@ -1346,9 +1374,22 @@ void TInstantObject::SetId(const QString& value) {
 TInstantAttribute* TInstantObject::FindAttribute(const QString& name) const {
     std::size_t from = 0;
     if (FMemberCount > 0) {
+        // Classes ask for their members in model order as a rule: the one after
+        // the last found first. Members' names differ whatever their letter
+        // case: one spelled alike is the one the index would give.
+        const int next = FFindHint.load(std::memory_order_relaxed);
+        if (next < FMemberCount) {
+            TInstantAttribute* attribute = FAttributes[std::size_t(next)];
+            if (attribute->Name() == name) {
+                FFindHint.store(next + 1, std::memory_order_relaxed);
+                return attribute;
+            }
+        }
         const int member = FMetadata->KeptMembers()->Names.Find(name);
-        if (member >= 0)
+        if (member >= 0) {
+            FFindHint.store(member + 1, std::memory_order_relaxed);
             return FAttributes[std::size_t(member)];
+        }
         // Not a member: only an attribute the class made itself can have the name.
         if (member == TInstantNameIndex::NotFound)
             from = std::size_t(FMemberCount);
@@ -1361,17 +1402,39 @@ TInstantAttribute* TInstantObject::FindAttribute(const QString& name) const {
 
 TInstantAttribute* TInstantObject::FindStreamedAttribute(QByteArrayView name, int& hint) const {
     if (FMemberCount > 0) {
-        const TInstantNameIndex& names = FMetadata->KeptMembers()->Names;
+        const TInstantClassMetadata::TMembers& kept = *FMetadata->KeptMembers();
+        const TInstantNameIndex& names = kept.Names;
         const auto* units = reinterpret_cast<const unsigned char*>(name.data());
         // The streams write an object's attributes in order, leaving out those
         // at their defaults: the one read is at the hint or soon after. A
         // member is the first attribute of its name: none before it has it.
-        if (names.AllAscii() && IsAsciiName(units, name.size()))
-            for (int i = hint; i < std::min(FMemberCount, hint + 8); ++i)
-                if (SameAsciiName(FAttributes[std::size_t(i)]->Name(), units, name.size())) {
+        // The members' names as streamed are compared first, byte for byte:
+        // they are at hand where the attributes lie apart on the heap, and are
+        // spelled alike as a rule. Members' names differ whatever their letter
+        // case: the one spelled alike is the only one of that name. An
+        // attribute in a member's place has its name in another letter case
+        // at most, of the same length.
+        if (names.AllAscii()) {
+            const int end = std::min(FMemberCount, hint + 8);
+            const auto sameLength = [&](int i) {
+                const TInstantAttributeMetadata& member = *kept.Map[std::size_t(i)];
+                // (A name too long for a stream is streamed cut short.)
+                return member.Name.size() == name.size() && member.StreamName.size() == name.size();
+            };
+            for (int i = hint; i < end; ++i)
+                if (sameLength(i) && std::memcmp(kept.Map[std::size_t(i)]->StreamName.constData(),
+                                                 units, std::size_t(name.size())) == 0) {
                     hint = i + 1;
                     return FAttributes[std::size_t(i)];
                 }
+            if (IsAsciiName(units, name.size()))
+                for (int i = hint; i < end; ++i)
+                    if (sameLength(i) &&
+                        SameAsciiName(FAttributes[std::size_t(i)]->Name(), units, name.size())) {
+                        hint = i + 1;
+                        return FAttributes[std::size_t(i)];
+                    }
+        }
         const int member = names.FindUtf8(name);
         if (member >= 0) {
             hint = member + 1;
@@ -1410,8 +1473,19 @@ void TInstantObject::SetIsChanged(bool value) {
 
 void TInstantObject::Unchanged() {
     FIsChanged = false;
-    for (const auto& a : FAttributes)
-        a->Unchanged();
+    if (FAttributeChanged || FMemberCount == 0 || FMadeSlotCount > FMadeSlots.size()) {
+        FAttributeChanged = false;
+        for (const auto& a : FAttributes)
+            a->Unchanged();
+        return;
+    }
+    // No attribute of the framework's kinds counts as changed: only what they hold may.
+    for (int member : FMetadata->KeptMembers()->Holders)
+        FAttributes[std::size_t(member)]->Unchanged();
+    for (std::size_t k = 0; k < FMadeSlotCount; ++k)
+        FAttributes[FMadeSlots[k]]->Unchanged();
+    for (std::size_t i = std::size_t(FMemberCount); i < FAttributes.size(); ++i)
+        FAttributes[i]->Unchanged();
 }
 
 void TInstantObject::EnableChanges() {
@@ -1651,6 +1725,10 @@ void TInstantObject::CreateAttributes() {
             if (madeMember[j] == int(i)) {
                 attribute = made[j];
                 made[j] = nullptr;
+                if (FMadeSlotCount < FMadeSlots.size() && i <= UINT16_MAX)
+                    FMadeSlots[FMadeSlotCount++] = std::uint16_t(i);
+                else
+                    FMadeSlotCount = std::uint8_t(FMadeSlots.size() + 1);
             }
         if (!attribute)
             attribute = NewAttributeOfKind(*meta);
@@ -1703,6 +1781,9 @@ const TInstantClassMetadata::TMembers* TInstantClassMetadata::KeepMembers() cons
         for (std::size_t i = 0; i < map.size(); ++i) {
             members->Names.Add(map[i]->Name, int(i));
             members->Bytes += SlotSizeOfKind(map[i]->AttributeType);
+            if (map[i]->AttributeType == TInstantAttributeType::atPart ||
+                map[i]->AttributeType == TInstantAttributeType::atParts)
+                members->Holders.push_back(int(i));
         }
         members->Map = std::move(map);
         FMembersKept = std::move(members);

@@ -11,13 +11,16 @@
 
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 class TInstantObject;
@@ -635,7 +638,9 @@ public:
     // The attribute of that name as the given kind; raises when it is another kind.
     template <class A> A* Attribute(const QString& name) const {
         TInstantAttribute* attribute = AttributeByName(name);
-        A* typed = dynamic_cast<A*>(attribute);
+        // Mostly of exactly that kind: the full cast only for the others.
+        A* typed = typeid(*attribute) == typeid(A) ? static_cast<A*>(attribute)
+                                                   : dynamic_cast<A*>(attribute);
         if (!typed)
             RaiseAttributeKind(attribute);
         return typed;
@@ -710,6 +715,7 @@ protected:
     }
 
 private:
+    friend class TInstantAttribute;
     friend class TInstantClassMetadata;
     friend class TInstantPart;
     friend class TInstantParts;
@@ -744,6 +750,14 @@ private:
     int FMemberCount = 0;
     int FChangesDisabledCount = 0;
     bool FIsChanged = false;
+    // An attribute counted itself changed since the last walk of them all.
+    // While none did, Unchanged visits only the attributes holding objects,
+    // those the class made itself (kinds of its own) and those added later.
+    bool FAttributeChanged = false;
+    std::uint8_t FMadeSlotCount = 0; // above FMadeSlots' size: too many kept
+    std::array<std::uint16_t, 4> FMadeSlots{};
+    // The member FindAttribute looks at first.
+    mutable std::atomic<int> FFindHint{0};
     bool FIsPersistent = false;
     // The XML last written (KeepsWrittenXML) and the level it was written at.
     struct TWrittenXML {
@@ -830,6 +844,7 @@ private:
     struct TMembers {
         TMemberMap Map;
         TInstantNameIndex Names;
+        std::vector<int> Holders; // members of kinds that hold objects
         std::size_t Bytes = 0;
     };
     std::vector<TInstantAttributeMetadata> FAttributes;

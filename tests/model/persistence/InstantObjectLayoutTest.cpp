@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using AT = TInstantAttributeType;
@@ -258,6 +262,61 @@ TEST_F(InstantObjectLayout, PartListsAreHandedOverWhole) {
     EXPECT_EQ(target->Count(), 0);
     EXPECT_TRUE(from->ContentLog.isEmpty());
     EXPECT_EQ(to->ContentLog, QStringList({"before Items 4 - -1", "after Items 4 - -1"}));
+}
+
+// Marking an object unchanged clears every change wherever it was made:
+// an attribute made from the model, one the class made in a member's place,
+// one it made beside them, an item in a part list; after a walk that found
+// nothing to clear as well as after a first one.
+TEST_F(InstantObjectLayout, UnchangedClearsEveryChange) {
+    using TChange = std::function<TInstantAttribute*(TTestMaker&, int)>;
+    const std::vector<std::pair<const char*, TChange>> cases{
+        {"member",
+         [](TTestMaker& o, int round) {
+             auto* name = o.Attribute<TInstantString>("Name");
+             name->SetValue(QString("changed %1").arg(round));
+             return name;
+         }},
+        {"made in a member's place",
+         [](TTestMaker& o, int round) {
+             o.OwnLabel->SetValue(QString("changed %1").arg(round));
+             return o.OwnLabel;
+         }},
+        {"made beside the members",
+         [](TTestMaker& o, int round) {
+             o.Loose[0]->SetValue(QString("changed %1").arg(round));
+             return o.Loose[0];
+         }},
+        {"second of a name",
+         [](TTestMaker& o, int round) {
+             o.SecondLabel->SetValue(QString("changed %1").arg(round));
+             return o.SecondLabel;
+         }},
+        {"item of a part list",
+         [](TTestMaker& o, int round) {
+             auto* parts = o.Attribute<TInstantParts>("Parts");
+             parts->Items(0)->Attribute<TInstantInteger>("Value")->SetValue(7 + round);
+             return parts;
+         }},
+    };
+    for (const auto& [what, change] : cases) {
+        TInstantRef<TTestMaker> object = NewMaker(1);
+        auto* parts = object->Attribute<TInstantParts>("Parts");
+        object->DisableChanges();
+        parts->Add(GetInstantClass("TTestItem")->CreateObject(nullptr));
+        object->EnableChanges();
+        parts->Items(0)->Unchanged();
+        EXPECT_FALSE(object->IsChanged()) << what;
+        for (int round = 0; round < 2; ++round) {
+            object->Unchanged(); // the second round finds nothing changed first
+            TInstantAttribute* changed = change(*object, round);
+            EXPECT_TRUE(changed->IsChanged()) << what;
+            EXPECT_TRUE(object->IsChanged()) << what;
+            object->Unchanged();
+            EXPECT_FALSE(changed->IsChanged()) << what << " round " << round;
+            EXPECT_FALSE(object->IsChanged()) << what << " round " << round;
+        }
+    }
 }
 
 // Every class is found by its name as registered, in another letter case,
