@@ -41,6 +41,8 @@ QString TXslRendering::ApplyXslFileToXml(const QString& xmlText, const QString& 
         if (!file.open(QIODevice::ReadOnly))
             throw EInOutError(Format(ERR_CANNOT_OPEN_FILE(), {xslFileName}));
         result = Apply(xmlText, QString::fromUtf8(file.readAll()), xslFileName);
+    } catch (const EXslDataError&) {
+        throw; // the XML text is at fault, not the stylesheet
     } catch (const Exception& e) {
         throw Exception(e.Message() + QStringLiteral(" in file ") + xslFileName);
     }

@@ -23,9 +23,10 @@ public:
     QString ApplyXslToXml(const QString& xmlText, const QString& xslText,
                           TXslOutput xslOutput) const;
     // The same with the stylesheet read from a file, whose folder its imports,
-    // includes and document() may read. A missing file raises FILE_NOT_FOUND; any
-    // other error's message ends with " in file " and the name as passed. Line
-    // breaks of the result come back as CR LF.
+    // includes and document() may read. A missing file raises FILE_NOT_FOUND;
+    // XML text that does not parse raises EXslDataError, which names no
+    // stylesheet; any other error's message ends with " in file " and the name
+    // as passed. Line breaks of the result come back as CR LF.
     QString ApplyXslFileToXml(const QString& xmlText, const QString& xslFileName,
                               TXslOutput xslOutput) const;
 

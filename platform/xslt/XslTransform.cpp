@@ -13,12 +13,17 @@
 #include <libxslt/xsltutils.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
+#include <atomic>
 #include <climits>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 
@@ -56,6 +61,167 @@ struct TCall {
 };
 
 thread_local TCall* CurrentCall = nullptr;
+
+TXslLimits& Limits() {
+    static TXslLimits limits;
+    return limits;
+}
+
+// The memory libxml2 and libxslt hold, counted while a transformation runs:
+// an allocation that would pass the bound fails (the libraries then stop with
+// their own out-of-memory error) and the bound is marked as reached. Blocks
+// are plain malloc blocks either way, so one taken before the count began may
+// be freed through it and the other way round.
+std::atomic<qint64> CountedBytes{0};
+std::atomic<qint64> MaxCountedBytes{0};
+std::atomic<bool> MemoryBoundReached{false};
+
+bool WouldPassBound(size_t more) {
+    if (CountedBytes.load(std::memory_order_relaxed) + qint64(more) <= MaxCountedBytes)
+        return false;
+    MemoryBoundReached = true;
+    return true;
+}
+
+void* CountedMalloc(size_t size) {
+    if (WouldPassBound(size))
+        return nullptr;
+    void* block = std::malloc(size);
+    if (block)
+        CountedBytes += qint64(malloc_usable_size(block));
+    return block;
+}
+
+void CountedFree(void* block) {
+    if (!block)
+        return;
+    CountedBytes -= qint64(malloc_usable_size(block));
+    std::free(block);
+}
+
+void* CountedRealloc(void* block, size_t size) {
+    const size_t old = block ? malloc_usable_size(block) : 0;
+    if (size > old && WouldPassBound(size - old))
+        return nullptr;
+    void* moved = std::realloc(block, size);
+    if (moved)
+        CountedBytes += qint64(malloc_usable_size(moved)) - qint64(old);
+    return moved;
+}
+
+char* CountedStrdup(const char* text) {
+    const size_t size = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(CountedMalloc(size));
+    if (copy)
+        std::memcpy(copy, text, size);
+    return copy;
+}
+
+// Counts the libraries' memory for the time of a transformation.
+class TMemoryBound {
+public:
+    explicit TMemoryBound(qint64 maxBytes) {
+        xmlMemGet(&FFree, &FMalloc, &FRealloc, &FStrdup);
+        CountedBytes = 0;
+        MaxCountedBytes = maxBytes;
+        MemoryBoundReached = false;
+        xmlMemSetup(CountedFree, CountedMalloc, CountedRealloc, CountedStrdup);
+    }
+    ~TMemoryBound() { xmlMemSetup(FFree, FMalloc, FRealloc, FStrdup); }
+    TMemoryBound(const TMemoryBound&) = delete;
+    TMemoryBound& operator=(const TMemoryBound&) = delete;
+
+private:
+    xmlFreeFunc FFree = nullptr;
+    xmlMallocFunc FMalloc = nullptr;
+    xmlReallocFunc FRealloc = nullptr;
+    xmlStrdupFunc FStrdup = nullptr;
+};
+
+// Watches a running transformation through libxslt's debugger hook, which
+// it calls before every instruction: past the time or memory bound the
+// transformation is stopped, naming the template that was running.
+struct TWatch {
+    QElapsedTimer Clock;
+    int TimeMs = 0;
+    qint64 MaxBytes = 0;
+    QString Template; // the template that ran last
+    QString Stopped;  // why the transformation was stopped
+};
+thread_local TWatch* CurrentWatch = nullptr;
+
+QString TemplateName(xsltTemplatePtr templ) {
+    if (!templ)
+        return QStringLiteral("the stylesheet's top level");
+    if (templ->name)
+        return QStringLiteral("template \"%1\"")
+            .arg(QString::fromUtf8(reinterpret_cast<const char*>(templ->name)));
+    if (templ->match)
+        return QStringLiteral("template matching \"%1\"")
+            .arg(QString::fromUtf8(reinterpret_cast<const char*>(templ->match)));
+    return QStringLiteral("a template");
+}
+
+QString Megabytes(qint64 bytes) {
+    return QString::number(bytes / (1024 * 1024));
+}
+
+void WatchInstruction(xmlNodePtr /*instruction*/, xmlNodePtr /*node*/, xsltTemplatePtr templ,
+                      xsltTransformContextPtr context) {
+    TWatch* watch = CurrentWatch;
+    if (!watch || !context || context->state == XSLT_STATE_STOPPED)
+        return;
+    if (templ)
+        watch->Template = TemplateName(templ);
+    // One XPath expression is bounded by its own count of steps, from here on.
+    if (context->xpathCtxt)
+        context->xpathCtxt->opCount = 0;
+    QString why;
+    if (MemoryBoundReached)
+        why = QStringLiteral("it built more than %1 MB").arg(Megabytes(watch->MaxBytes));
+    else if (watch->Clock.hasExpired(watch->TimeMs))
+        why = QStringLiteral("it ran longer than %1 s").arg(watch->TimeMs / 1000.0);
+    if (why.isEmpty())
+        return;
+    const QString name = watch->Template.isEmpty() ? TemplateName(templ) : watch->Template;
+    watch->Stopped = QStringLiteral("The transformation was stopped in %1: %2").arg(name, why);
+    context->state = XSLT_STATE_STOPPED;
+}
+
+int EnterTemplate(xsltTemplatePtr templ, xmlNodePtr /*source*/) {
+    if (CurrentWatch && templ)
+        CurrentWatch->Template = TemplateName(templ);
+    return 1;
+}
+
+void LeaveTemplate() {}
+
+// Installs the watch for one transformation.
+class TWatchScope {
+public:
+    TWatchScope(TWatch& watch, xsltTransformContextPtr context) : FPrevious(CurrentWatch) {
+        CurrentWatch = &watch;
+        void* callbacks[] = {reinterpret_cast<void*>(WatchInstruction),
+                             reinterpret_cast<void*>(EnterTemplate),
+                             reinterpret_cast<void*>(LeaveTemplate)};
+        xsltSetDebuggerCallbacks(3, callbacks);
+        context->debugStatus = XSLT_DEBUG_CONT;
+        // Steps of one expression (a count over a huge product of node sets).
+        if (context->xpathCtxt)
+            context->xpathCtxt->opLimit = 200UL * 1000 * 1000;
+        watch.Clock.start();
+    }
+    ~TWatchScope() {
+        void* none[] = {nullptr, nullptr, nullptr};
+        xsltSetDebuggerCallbacks(3, none);
+        CurrentWatch = FPrevious;
+    }
+    TWatchScope(const TWatchScope&) = delete;
+    TWatchScope& operator=(const TWatchScope&) = delete;
+
+private:
+    TWatch* FPrevious;
+};
 
 void CollectGeneric(void* /*context*/, const char* format, ...) {
     if (!CurrentCall)
@@ -268,6 +434,7 @@ void InitializeLibraries() {
     });
 }
 
+template <class TError>
 TDoc ParseText(TCall& call, const QString& text, const QByteArray& url, const QString& what) {
     call.FirstError.clear();
     call.FirstErrorLine = 0;
@@ -278,8 +445,8 @@ TDoc ParseText(TCall& call, const QString& text, const QByteArray& url, const QS
     const int line = call.Refusal.isEmpty() ? call.FirstErrorLine : call.RefusalLine;
     if (message.isEmpty())
         message = QStringLiteral("not well-formed");
-    throw EXslError(line > 0 ? QStringLiteral("%1, line %2: %3").arg(what).arg(line).arg(message)
-                             : QStringLiteral("%1: %2").arg(what, message));
+    throw TError(line > 0 ? QStringLiteral("%1, line %2: %3").arg(what).arg(line).arg(message)
+                          : QStringLiteral("%1: %2").arg(what, message));
 }
 
 QString Failure(const TCall& call, const QString& fallback) {
@@ -304,8 +471,9 @@ QString TransformXml(const QString& xml, const QString& xsl, const QString& styl
     if (!scope.Prefs())
         throw EXslError(QStringLiteral("Cannot set up the XSL security rules"));
 
-    TDoc data = ParseText(call, xml, {}, QStringLiteral("XML document"));
-    TDoc styleDoc = ParseText(call, xsl, baseUrl, QStringLiteral("XSL stylesheet"));
+    const TMemoryBound memory(Limits().MaxBytes);
+    TDoc data = ParseText<EXslDataError>(call, xml, {}, QStringLiteral("XML document"));
+    TDoc styleDoc = ParseText<EXslError>(call, xsl, baseUrl, QStringLiteral("XSL stylesheet"));
     // On success the stylesheet owns its document; on failure it is still ours.
     TStylesheet style(xsltParseStylesheetDoc(styleDoc.get()));
     if (!style || style->errors > 0 || !call.Refusal.isEmpty()) {
@@ -327,15 +495,64 @@ QString TransformXml(const QString& xml, const QString& xsl, const QString& styl
     if (!context)
         throw EXslError(QStringLiteral("Cannot start the transformation"));
     xsltSetCtxtSecurityPrefs(scope.Prefs(), context.get());
-    TDoc result(
-        xsltApplyStylesheetUser(style.get(), data.get(), nullptr, nullptr, nullptr, context.get()));
+    TWatch watch;
+    watch.TimeMs = Limits().TimeMs;
+    watch.MaxBytes = Limits().MaxBytes;
+    TDoc result;
+    {
+        const TWatchScope watching(watch, context.get());
+        result.reset(xsltApplyStylesheetUser(style.get(), data.get(), nullptr, nullptr, nullptr,
+                                             context.get()));
+    }
+    if (watch.Stopped.isEmpty() && MemoryBoundReached)
+        watch.Stopped =
+            QStringLiteral("The transformation was stopped in %1: it built more than %2 MB")
+                .arg(watch.Template.isEmpty() ? QStringLiteral("a template") : watch.Template,
+                     Megabytes(watch.MaxBytes));
+    if (!watch.Stopped.isEmpty())
+        throw EXslError(watch.Stopped);
     if (!result || context->state != XSLT_STATE_OK || !call.Refusal.isEmpty())
         throw EXslError(Failure(call, QStringLiteral("The transformation stopped")));
 
     xmlChar* bytes = nullptr;
     int size = 0;
-    if (xsltSaveResultToString(&bytes, &size, result.get(), style.get()) != 0)
+    if (xsltSaveResultToString(&bytes, &size, result.get(), style.get()) != 0) {
+        if (MemoryBoundReached)
+            throw EXslError(QStringLiteral("The transformation's result is larger than %1 MB")
+                                .arg(Megabytes(Limits().MaxBytes)));
         throw EXslError(QStringLiteral("Cannot write the transformation's result"));
+    }
     const std::unique_ptr<xmlChar, TXmlCharDeleter> owned(bytes);
     return bytes ? QString::fromUtf8(reinterpret_cast<const char*>(bytes), size) : QString();
+}
+
+TXslLimits XslLimits() {
+    return Limits();
+}
+
+TXslLimits SetXslLimits(const TXslLimits& limits) {
+    const TXslLimits previous = Limits();
+    Limits() = limits;
+    return previous;
+}
+
+QByteArray XmlWithoutDoctype(const QString& xml) {
+    InitializeLibraries();
+    TCall call;
+    const TCallScope scope(call);
+    const TMemoryBound memory(Limits().MaxBytes);
+    TDoc doc = ParseText<EXslDataError>(call, xml, {}, QStringLiteral("XML document"));
+    if (xmlDtdPtr dtd = xmlGetIntSubset(doc.get())) {
+        xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(dtd));
+        xmlFreeDtd(dtd);
+    }
+    doc->intSubset = nullptr;
+    doc->extSubset = nullptr;
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc.get(), &bytes, &size, "UTF-8");
+    if (!bytes)
+        throw EXslDataError(QStringLiteral("XML document: cannot be written again"));
+    const std::unique_ptr<xmlChar, TXmlCharDeleter> owned(bytes);
+    return QByteArray(reinterpret_cast<const char*>(bytes), size);
 }

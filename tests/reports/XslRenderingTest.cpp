@@ -112,12 +112,15 @@ TEST(XslRendering, ErrorsNameTheStylesheetFileAsPassed) {
               QStringLiteral("XSL stylesheet, line 4: Opening and ending tag mismatch: template "
                              "line 3 and stylesheet in file ") +
                   bad);
+    // Data that does not parse is the data's fault: the stylesheet is not named.
     EXPECT_EQ(
         MessageOf(
             [&] { rendering.ApplyXslFileToXml(QStringLiteral("<a>\n<b></a>"), good, xoXML); }),
-        QStringLiteral("XML document, line 2: Opening and ending tag mismatch: b line 2 and a in "
-                       "file ") +
-            good);
+        QStringLiteral("XML document, line 2: Opening and ending tag mismatch: b line 2 and a"));
+    EXPECT_EQ(MessageOf([&] {
+                  rendering.ApplyXslFileToXml(QStringLiteral("<a>x\u0001</a>"), good, xoXML);
+              }),
+              QStringLiteral("XML document, line 1: PCDATA invalid Char value 1"));
 }
 
 TEST(XslRendering, WithoutTheEngineEveryCallRaisesTheLibraryText) {

@@ -256,3 +256,60 @@ TEST(XslTransform, ReadsIncludesImportsAndDocumentsBesideTheStylesheet) {
     WriteFile(file, xsl.toUtf8());
     EXPECT_EQ(TransformXml(QStringLiteral("<a>12</a>"), xsl, file), QStringLiteral("[12]-Bianchi"));
 }
+
+// Stylesheets that never end or build without bound: each stops at the
+// bounds with an error naming the template that was running, and the next
+// transformation runs as usual.
+TEST(XslTransform, RunawayTemplatesStopAtTheBoundsNamingTheTemplate) {
+    const QString head = QStringLiteral(
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        "<xsl:output method=\"text\"/>");
+    const QString tail = QStringLiteral("</xsl:stylesheet>");
+    QString many = QStringLiteral("<a>");
+    for (int i = 0; i < 2000; ++i)
+        many += QStringLiteral("<n/>");
+    many += QStringLiteral("</a>");
+    const struct {
+        const char* Name;
+        QString Templates;
+        QString Expected;
+    } cases[] = {
+        {"a text doubled at each call",
+         "<xsl:template match=\"/\"><xsl:call-template name=\"double\"/></xsl:template>"
+         "<xsl:template name=\"double\"><xsl:param name=\"s\" select=\"'ab'\"/>"
+         "<xsl:call-template name=\"double\"><xsl:with-param name=\"s\" "
+         "select=\"concat($s, $s)\"/></xsl:call-template></xsl:template>",
+         "The transformation was stopped in template \"double\": it built more than 32 MB"},
+        {"a result that grows without end",
+         "<xsl:template match=\"/\"><xsl:call-template name=\"write\"/></xsl:template>"
+         "<xsl:template name=\"write\"><xsl:param name=\"n\" select=\"0\"/>"
+         "<xsl:for-each select=\"//n\"><xsl:value-of select=\"concat(' ', $n, ' ', "
+         "str:padding(2000, 'x'))\" xmlns:str=\"http://exslt.org/strings\"/></xsl:for-each>"
+         "<xsl:call-template name=\"write\"><xsl:with-param name=\"n\" select=\"$n + 1\"/>"
+         "</xsl:call-template></xsl:template>",
+         "The transformation was stopped in template \"write\": it built more than 32 MB"},
+        {"loops that take too long",
+         "<xsl:template match=\"a\"><xsl:for-each select=\"n\"><xsl:for-each select=\"//n\">"
+         "<xsl:for-each select=\"//n\"><xsl:if test=\"false()\">x</xsl:if></xsl:for-each>"
+         "</xsl:for-each></xsl:for-each></xsl:template>",
+         "The transformation was stopped in template matching \"a\": it ran longer than 1 s"},
+    };
+    const TXslLimits previous = SetXslLimits({1000, 32 * 1024 * 1024});
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(many, head + c.Templates + tail), c.Expected) << c.Name;
+    SetXslLimits(previous);
+    EXPECT_EQ(TransformXml(QStringLiteral("<a>x</a>"), CopyA), QStringLiteral("<out>x</out>\n"));
+}
+
+// What another program reads after us: no document type, so no entity to
+// resolve; an external entity is refused here.
+TEST(XslTransform, XmlWithoutDoctypeLeavesNoEntityToResolve) {
+    EXPECT_EQ(XmlWithoutDoctype(QStringLiteral(
+                  "<!DOCTYPE r [<!ENTITY e \"inner\">]><r a=\"&e;\">&e; &amp; \u00E9</r>")),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<r a=\"inner\">inner &amp; \xC3\xA9</r>\n"));
+    EXPECT_THROW(XmlWithoutDoctype(QStringLiteral(
+                     "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r>&e;</r>")),
+                 EXslDataError);
+    EXPECT_THROW(XmlWithoutDoctype(QStringLiteral("<r>&undeclared;</r>")), EXslDataError);
+}
