@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,13 +23,23 @@ void Prepare(QProcess& process, const TProcessStart& start) {
     } else {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
     }
-    if (start.EndWithParent)
-        process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    const bool endWithParent = start.EndWithParent;
+    const bool ownGroup = start.TimeoutMs > 0;
+    if (endWithParent || ownGroup)
+        process.setChildProcessModifier([endWithParent, ownGroup] {
+            // Between fork and exec: only async-signal-safe calls.
+            if (ownGroup)
+                ::setpgid(0, 0);
+            if (endWithParent)
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
 }
 
 } // namespace
 
-TProcessHandle::TProcessHandle(std::unique_ptr<QProcess> process) : FProcess(std::move(process)) {}
+TProcessHandle::TProcessHandle(std::unique_ptr<QProcess> process, bool ownGroup)
+    : FProcess(std::move(process)), FPid(FProcess ? FProcess->processId() : 0),
+      FOwnGroup(ownGroup) {}
 
 TProcessHandle::~TProcessHandle() {
     if (!FProcess || FProcess->state() == QProcess::NotRunning)
@@ -81,8 +92,14 @@ int TProcessHandle::ExitCode() const {
 void TProcessHandle::Kill() {
     if (!IsRunning())
         return;
+    KillGroup();
     FProcess->kill();
     FProcess->waitForFinished(-1);
+}
+
+void TProcessHandle::KillGroup() {
+    if (FOwnGroup && FPid > 0)
+        ::kill(-pid_t(FPid), SIGKILL);
 }
 
 std::unique_ptr<TProcessHandle> StartProcess(const TProcessStart& start) {
@@ -93,14 +110,22 @@ std::unique_ptr<TProcessHandle> StartProcess(const TProcessStart& start) {
     process->start();
     if (!process->waitForStarted(-1))
         return nullptr;
-    return std::make_unique<TProcessHandle>(std::move(process));
+    return std::make_unique<TProcessHandle>(std::move(process), start.TimeoutMs > 0);
 }
 
 int RunProcess(const TProcessStart& start) {
     std::unique_ptr<TProcessHandle> handle = StartProcess(start);
     if (!handle)
         return ProcessNotStarted;
-    return handle->WaitForExit();
+    if (start.TimeoutMs <= 0)
+        return handle->WaitForExit();
+    if (!handle->WaitForExit(start.TimeoutMs)) {
+        handle->Kill();
+        return ProcessTimedOut;
+    }
+    const int code = handle->ExitCode();
+    handle->KillGroup(); // what the program left running ends with it
+    return code;
 }
 
 bool StartDetachedProcess(const TProcessStart& start) {

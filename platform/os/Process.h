@@ -13,6 +13,7 @@ class QProcess;
 // Results that no exit code can take (exit codes are 0 to 255).
 constexpr int ProcessNotStarted = -1; // missing program, no right to run it, bad folder
 constexpr int ProcessCrashed = -2;    // ended by a signal
+constexpr int ProcessTimedOut = -3;   // still running at its time limit, and killed
 
 // What the started program writes: shown on the program's own output, or dropped.
 enum class TProcessOutput { Forward, Discard };
@@ -21,7 +22,8 @@ enum class TProcessOutput { Forward, Discard };
 // does not stop the program: while it runs it is left to finish on its own.
 class TProcessHandle {
 public:
-    explicit TProcessHandle(std::unique_ptr<QProcess> process);
+    // ownGroup: the program leads a process group of its own.
+    explicit TProcessHandle(std::unique_ptr<QProcess> process, bool ownGroup = false);
     ~TProcessHandle();
     TProcessHandle(const TProcessHandle&) = delete;
     TProcessHandle& operator=(const TProcessHandle&) = delete;
@@ -34,11 +36,18 @@ public:
     bool IsRunning() const;
     // The exit code of an ended program, or ProcessCrashed.
     int ExitCode() const;
-    // Ends the program by its id (SIGKILL) and waits for its end.
+    // Ends the program (SIGKILL) and waits for its end; a program started in
+    // its own group ends with every process of the group.
     void Kill();
+
+    // A program in its own group: ends every process left in the group (the
+    // group's id is the program's).
+    void KillGroup();
 
 private:
     std::unique_ptr<QProcess> FProcess;
+    qint64 FPid = 0;
+    bool FOwnGroup = false;
 };
 
 struct TProcessStart {
@@ -49,6 +58,11 @@ struct TProcessStart {
     // The program is killed when the starting process dies, crash included
     // (a helper server that must not outlive the program).
     bool EndWithParent = false;
+    // RunProcess: a program still running after this many milliseconds is
+    // killed with every process it started, and the result is
+    // ProcessTimedOut. 0: no limit. The program then runs in a process group
+    // of its own.
+    int TimeoutMs = 0;
 };
 
 // Starts the program; null when it could not be started.

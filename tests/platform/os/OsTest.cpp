@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <ostream>
@@ -203,6 +204,49 @@ TEST(OsProcess, BoundedWaitThenKill) {
     EXPECT_EQ(handle->ExitCode(), 81);
     handle->Kill(); // ended already: nothing to do
     EXPECT_EQ(handle->ExitCode(), 81);
+}
+
+namespace {
+
+// Whether the process of that id has ended (gone, or a zombie left to be reaped).
+bool Ended(qint64 pid) {
+    for (int i = 0; i < 200; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        if (close >= 0 && text.mid(close + 2, 1) == "Z")
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+} // namespace
+
+// A time limit ends the program and whatever it started; a program that ends
+// in time leaves nothing running behind it either.
+TEST(OsProcess, ATimeLimitEndsTheProgramAndWhatItStarted) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("child.pid");
+    const struct {
+        const char* Script;
+        int Result;
+    } cases[] = {
+        {"sleep 60 & echo $! > \"$0\"; wait", ProcessTimedOut},
+        {"sleep 60 & echo $! > \"$0\"; exit 0", 0},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(pidFile);
+        TProcessStart start =
+            Start("/bin/sh", {"-c", c.Script, pidFile}, {}, TProcessOutput::Discard);
+        start.TimeoutMs = 500;
+        EXPECT_EQ(RunProcess(start), c.Result) << c.Script;
+        const qint64 child = ReadFile(pidFile).trimmed().toLongLong();
+        ASSERT_GT(child, 0) << c.Script;
+        EXPECT_TRUE(Ended(child)) << c.Script;
+    }
 }
 
 TEST(OsProcess, WorkingFolderAndHandles) {
