@@ -1,15 +1,23 @@
 #include "reports/QVFopReport.h"
 
 #include "foundation/QSPDFUtils.h"
+#include "foundation/QVLibMessages.h"
 #include "foundation/QVMultiLanguage.h"
 #include "foundation/QVWin32.h"
 #include "platform/gui/Hourglass.h"
+#include "platform/os/FileOps.h"
+#include "platform/os/Process.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/xslt/XslTransform.h"
+#include "reports/QVXXslUtils.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include <optional>
 
@@ -87,9 +95,15 @@ QString FopOutputExt(TFopOutputType type) {
 int TExecFopRunner::Run(const TFopRun& run) {
     if (run.ShowOutput)
         qInfo().noquote() << run.DisplayCommand;
-    std::unique_ptr<TProcessHandle> handle;
-    return ExecAndWait(run.Program, run.Arguments, run.ShowOutput ? SW_SHOWNORMAL : SW_HIDE, true,
-                       false, handle, run.WorkingFolder);
+    TProcessStart start;
+    start.Program = run.Program;
+    start.Arguments = run.Arguments;
+    start.WorkingFolder = run.WorkingFolder;
+    start.Output = run.ShowOutput ? TProcessOutput::Forward : TProcessOutput::Discard;
+    // A formatter (a JVM) must not outlive the program, nor run on without end.
+    start.EndWithParent = true;
+    start.TimeoutMs = run.TimeoutMs;
+    return RunProcess(start);
 }
 
 TQVFopReport::TQVFopReport(QObject* owner) : QObject(owner) {}
@@ -173,32 +187,87 @@ void TQVFopReport::ShowOutput() {
     ShowFile(GetOutputFileName());
 }
 
-TFopRun TQVFopReport::PrepareRun(const QString& outputFile) const {
+TFopRun TQVFopReport::PrepareRun(const QString& foFile, const QString& outputFile) const {
     TFopRun run;
     // Absolute, as a relative name would be read against the formatter's folder.
     run.Program = Absolute(FFOPPath + FFOPBatch);
     run.WorkingFolder = FFOPPath;
     run.ShowOutput = FDebugMode || FShowCommand;
+    run.TimeoutMs = FTimeoutMs;
     const QString debugSwitch = FDebugMode ? QStringLiteral("-d") : QString();
     const QString outputSwitch = FopOutputSwitch(FFOPOutputType);
-    const QString outputArgument = outputSwitch + QLatin1Char(' ') + Quoted(outputFile);
-    QString designed;
     if (FDebugMode)
         run.Arguments << debugSwitch;
-    if (!FXSL_FOFile.isEmpty()) {
-        run.Arguments << Absolute(FXSL_FOFile);
-        designed = debugSwitch + QLatin1Char(' ') + Quoted(FXSL_FOFile);
-    } else {
-        run.Arguments << QStringLiteral("-xsl") << Absolute(FXSLReportFile)
-                      << QStringLiteral("-xml") << Absolute(FXMLDataFile);
-        designed = debugSwitch + QStringLiteral(" -xsl ") + Quoted(FXSLReportFile) +
-                   QStringLiteral(" -xml ") + Quoted(FXMLDataFile);
-    }
-    run.Arguments << outputSwitch << Absolute(outputFile);
-    run.DisplayCommand = Quoted(FFOPPath + FFOPBatch) + QLatin1Char(' ') + designed +
-                         QLatin1Char(' ') + outputArgument;
+    run.Arguments << Absolute(foFile) << outputSwitch << Absolute(outputFile);
+    run.DisplayCommand = Quoted(FFOPPath + FFOPBatch) + QLatin1Char(' ') + debugSwitch +
+                         QLatin1Char(' ') + Quoted(foFile) + QLatin1Char(' ') + outputSwitch +
+                         QLatin1Char(' ') + Quoted(outputFile);
     return run;
 }
+
+// The formatting objects the formatter is to read: the ready FO file, or the
+// data file transformed by the report stylesheet; either way without a
+// document type, so that the formatter's parser has no entity to resolve.
+QString TQVFopReport::FormattingObjects() const {
+    const QString input = FXSL_FOFile.isEmpty() ? FXMLDataFile : FXSL_FOFile;
+    QFile file(input);
+    if (!QFileInfo(input).isFile() || !file.open(QIODevice::ReadOnly))
+        throw Exception(Format(QVLibMessages::FILE_NOT_FOUND(), {input}));
+    const QString text = QString::fromUtf8(file.readAll());
+    if (!FXSL_FOFile.isEmpty())
+        return text;
+    TXslRendering local;
+    const TXslRendering& rendering = XslRendering() ? *XslRendering() : local;
+    return rendering.ApplyXslFileToXml(text, FXSLReportFile, xoFO);
+}
+
+namespace {
+
+// A file name reserved beside another, removed on every way out unless taken.
+class TSideFile {
+public:
+    TSideFile(const QString& besideFile, const QString& suffix) {
+        const QFileInfo info(besideFile);
+        QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                               QStringLiteral(".XXXXXX") + suffix);
+        if (!reserve.open()) {
+            reserve.setFileTemplate(QDir::tempPath() + QStringLiteral("/courtnote-XXXXXX") +
+                                    suffix);
+            if (!reserve.open())
+                throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+                                        .arg(reserve.fileTemplate(), reserve.errorString()));
+        }
+        reserve.setAutoRemove(false);
+        FName = reserve.fileName();
+    }
+    ~TSideFile() {
+        if (!FName.isEmpty())
+            QFile::remove(FName);
+    }
+    TSideFile(const TSideFile&) = delete;
+    TSideFile& operator=(const TSideFile&) = delete;
+    const QString& Name() const { return FName; }
+    void Write(const QByteArray& bytes) const {
+        QFile file(FName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size() || !file.flush())
+            throw EWriteError(
+                QStringLiteral("Cannot write file \"%1\". %2").arg(FName, file.errorString()));
+    }
+    // Renames the file over target; false when that fails.
+    bool MoveOver(const QString& target) {
+        if (::rename(QFile::encodeName(FName).constData(), QFile::encodeName(target).constData()) !=
+            0)
+            return false;
+        FName.clear();
+        return true;
+    }
+
+private:
+    QString FName;
+};
+
+} // namespace
 
 void TQVFopReport::MakeOutput(bool preview, bool print) {
     std::optional<THourglass> hourglass;
@@ -219,15 +288,32 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
     const QString output = GetOutputFileName();
     if (output.isEmpty())
         throw EFopEngineError(NO_FILE_FO_XML());
-    if (QFileInfo::exists(output) && !QFile::remove(output))
+    // The old output is replaced only by a complete new one, and only when it
+    // could be deleted (a folder, a read-only file or a locked folder cannot).
+    if (!CanReplaceFile(output))
         throw EInOutError(Format(ERR_PDF_BLOCCATO(), {output}));
     if (FXSL_FOFile.isEmpty() && (FXMLDataFile.isEmpty() || FXSLReportFile.isEmpty()))
         throw EFopEngineError(NO_FILE_FO_XML_XSL());
 
-    if (Runner().Run(PrepareRun(output)) != 0)
+    const QByteArray fo = XmlWithoutDoctype(FormattingObjects());
+    TSideFile foFile(FXSL_FOFile.isEmpty() ? FXMLDataFile : FXSL_FOFile, QStringLiteral(".fo"));
+    foFile.Write(fo);
+    TSideFile made(output, GetOutputFileExt());
+    const TFopRun run = PrepareRun(foFile.Name(), made.Name());
+    // The reserved name is the formatter's to create: an empty file left there
+    // would pass for its output.
+    QFile::remove(made.Name());
+    const int result = Runner().Run(run);
+    if (result == ProcessTimedOut)
+        throw Exception(ERR_FOP() + QStringLiteral(" (\"%1\" was stopped after %2 s)")
+                                        .arg(run.Program)
+                                        .arg(FTimeoutMs / 1000.0));
+    if (result != 0)
         throw Exception(ERR_FOP());
-    if (!QFileInfo::exists(output))
+    if (!QFileInfo(made.Name()).isFile())
         throw EFopEngineError(Format(FILE_PDF_NON_GENERATO(), {output}));
+    if (!made.MoveOver(output))
+        throw EInOutError(Format(ERR_PDF_BLOCCATO(), {output}));
     if (FDeleteXMLAfterCreate && !FXMLDataFile.isEmpty() && QFileInfo::exists(FXMLDataFile))
         QFile::remove(FXMLDataFile);
     Fire(AfterCreatePDF, this);

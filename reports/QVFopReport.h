@@ -4,7 +4,11 @@
 // plain-text or RTF file by running an external XSL-FO formatter (Apache FOP's
 // "fop" by default) on a ready XSL-FO file, or on an XML data file with an XSL
 // report stylesheet, and then shows or prints the result. The formatter is
-// started as a program with its arguments, never through a shell. One
+// started as a program with its arguments, never through a shell, and is
+// given only formatting objects: a stylesheet is applied by our own XSL
+// rendering (which can run no program and read no file outside its folder),
+// and what the formatter reads carries no document type, so it resolves no
+// entity. The formatter runs with a time limit and ends with the program. One
 // component lives for the whole run, made by the program's start with its
 // show-PDF hook.
 
@@ -57,19 +61,22 @@ struct TFopRun {
     QString WorkingFolder;   // FOPPath
     bool ShowOutput = false; // DebugMode or ShowCommand: the formatter's output is shown
     QString DisplayCommand;  // the whole command as one line, only to be read by a person
+    int TimeoutMs = 0;       // stopped (with what it started) when still running after it
 };
 
 // Runs the formatter and waits for its end.
 class IFopRunner {
 public:
     virtual ~IFopRunner() = default;
-    // The exit code; anything but 0 (a program that did not start included) is a failure.
+    // The exit code; anything but 0 (a program that did not start included) is
+    // a failure; ProcessTimedOut when it was stopped at its time limit.
     virtual int Run(const TFopRun& run) = 0;
 };
 
-// The real runner: ExecAndWait in the formatter's folder. With ShowOutput it
-// first prints the command line, and the formatter's output is forwarded;
-// without it that output is dropped.
+// The real runner: the formatter in its folder, in a process group of its own
+// that is killed at the time limit, and killed too when the program dies.
+// With ShowOutput it first prints the command line, and the formatter's output
+// is forwarded; without it that output is dropped.
 class TExecFopRunner : public IFopRunner {
 public:
     int Run(const TFopRun& run) override;
@@ -150,6 +157,10 @@ public:
     int PageTo() const { return FPageTo; }
     void SetPageTo(int value) { FPageTo = value; }
 
+    // The formatter's time limit in milliseconds (5 minutes unless set).
+    int TimeoutMs() const { return FTimeoutMs; }
+    void SetTimeoutMs(int value) { FTimeoutMs = value; }
+
     // What runs the formatter: the real runner unless one is set (tests).
     IFopRunner& Runner() const;
     void SetRunner(std::shared_ptr<IFopRunner> runner);
@@ -182,7 +193,8 @@ public:
 
 private:
     void MakeOutput(bool preview, bool print);
-    TFopRun PrepareRun(const QString& outputFile) const;
+    TFopRun PrepareRun(const QString& foFile, const QString& outputFile) const;
+    QString FormattingObjects() const;
     void ShowFile(const QString& fileName);
     void PrintFile(const QString& fileName);
 
@@ -205,6 +217,7 @@ private:
     TFopDuplexType FDuplex = fdNone;
     int FPageFrom = 0;
     int FPageTo = 0;
+    int FTimeoutMs = 5 * 60 * 1000;
     std::shared_ptr<IFopRunner> FRunner;
 };
 

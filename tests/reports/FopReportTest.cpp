@@ -5,6 +5,7 @@
 #include "reports/QVFopReport.h"
 
 #include "foundation/QSPDFUtils.h"
+#include "platform/os/Process.h"
 #include "platform/os/ShellOpen.h"
 #include "support/FopRunnerTesting.h"
 #include "ui/main/CNStartup.h"
@@ -34,6 +35,24 @@ void Touch(const QString& fileName, const QByteArray& content = "old") {
         file.write(content);
 }
 
+QByteArray ReadAll(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A data file, a report stylesheet that makes formatting objects of it, and
+// formatting objects as the stylesheet makes them.
+const QByteArray GameXml = "<game><team>Velmar</team></game>";
+const QByteArray FoStylesheet =
+    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"\n"
+    "    xmlns:fo=\"http://www.w3.org/1999/XSL/Format\">\n"
+    "  <xsl:template match=\"/\"><fo:root><fo:block><xsl:value-of select=\"game/team\"/>"
+    "</fo:block></fo:root></xsl:template>\n"
+    "</xsl:stylesheet>\n";
+const QByteArray FoOfGame = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\">"
+                            "<fo:block>Velmar</fo:block></fo:root>\n";
+
 // A component with a recording formatter in a temporary folder that holds the
 // formatter's "batch", an XML data file and a stylesheet.
 class FopReportTest : public ::testing::Test {
@@ -45,8 +64,8 @@ protected:
         Touch(Batch, "#!/bin/sh\n");
         Xml = Dir.filePath(QStringLiteral("game.xml"));
         Xsl = Dir.filePath(QStringLiteral("report.xsl"));
-        Touch(Xml);
-        Touch(Xsl);
+        Touch(Xml, GameXml);
+        Touch(Xsl, FoStylesheet);
         Fop.SetRunner(Runner);
         Fop.SetFOPPath(Dir.filePath(QStringLiteral("fop")));
     }
@@ -150,7 +169,9 @@ TEST(FopReport, OutputNaming) {
 }
 
 // Names with blanks, quotes and "$(...)" reach the formatter as one argument
-// each; no argument is empty; the one-line command is only for display.
+// each; no argument is empty; the one-line command is only for display. The
+// formatter is given formatting objects only (a stylesheet is applied here)
+// and writes a file beside the output, which replaces the output once made.
 TEST_F(FopReportTest, EveryNameIsOneArgumentInEveryMode) {
     const QString tricky = Dir.filePath(QStringLiteral("it's \"my\" $(touch pwned) game"));
     ASSERT_TRUE(QDir().mkpath(tricky));
@@ -158,32 +179,24 @@ TEST_F(FopReportTest, EveryNameIsOneArgumentInEveryMode) {
     const QString xsl = tricky + QStringLiteral("/style `id`.xsl");
     const QString fo = tricky + QStringLiteral("/box score.fo");
     const QString out = tricky + QStringLiteral("/out $HOME.pdf");
-    Touch(xml);
-    Touch(xsl);
-    Touch(fo);
+    Touch(xml, GameXml);
+    Touch(xsl, FoStylesheet);
+    Touch(fo, "<!DOCTYPE fo:root [<!ENTITY t \"Velmar\">]>\n"
+              "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\"><fo:block>&t;</fo:block>"
+              "</fo:root>");
 
     const struct {
         const char* Name;
         bool FoMode;
         bool Debug;
         bool ShowCommand;
-        QStringList Arguments;
+        QStringList Switches;
         bool ShowOutput;
     } cases[] = {
-        {"data and stylesheet",
-         false,
-         false,
-         false,
-         {"-xsl", xsl, "-xml", xml, "-pdf", out},
-         false},
-        {"data and stylesheet, debug",
-         false,
-         true,
-         false,
-         {"-d", "-xsl", xsl, "-xml", xml, "-pdf", out},
-         true},
-        {"FO file", true, false, true, {fo, "-pdf", out}, true},
-        {"FO file, debug", true, true, false, {"-d", fo, "-pdf", out}, true},
+        {"data and stylesheet", false, false, false, {}, false},
+        {"data and stylesheet, debug", false, true, false, {"-d"}, true},
+        {"FO file", true, false, true, {}, true},
+        {"FO file, debug", true, true, false, {"-d"}, true},
     };
     for (const auto& c : cases) {
         Runner->Runs.clear();
@@ -196,26 +209,48 @@ TEST_F(FopReportTest, EveryNameIsOneArgumentInEveryMode) {
         Fop.SetOutputFile(out);
         Fop.SetDebugMode(c.Debug);
         Fop.SetShowCommand(c.ShowCommand);
+        QByteArray given;
+        Runner->OnRun = [&](const TFopRun& run) {
+            given = ReadAll(run.Arguments.value(run.Arguments.size() - 3));
+        };
         Fop.Build();
         ASSERT_EQ(Runner->Runs.size(), 1u) << c.Name;
         const TFopRun& run = Runner->Runs.front();
         EXPECT_EQ(run.Program, Batch) << c.Name;
-        EXPECT_EQ(run.Arguments, c.Arguments) << c.Name;
+        ASSERT_EQ(run.Arguments.size(), c.Switches.size() + 3) << c.Name;
+        EXPECT_EQ(run.Arguments.mid(0, c.Switches.size()), c.Switches) << c.Name;
+        const QString foGiven = run.Arguments[c.Switches.size()];
+        const QString made = run.Arguments.last();
+        EXPECT_EQ(run.Arguments[c.Switches.size() + 1], QStringLiteral("-pdf")) << c.Name;
+        EXPECT_EQ(QFileInfo(foGiven).absolutePath(), tricky) << c.Name;
+        EXPECT_EQ(QFileInfo(made).absolutePath(), tricky) << c.Name;
+        // Formatting objects without a document type, entities expanded.
+        EXPECT_EQ(given, FoOfGame) << c.Name;
+        EXPECT_FALSE(QFile::exists(foGiven)) << c.Name;
+        EXPECT_FALSE(QFile::exists(made)) << c.Name;
+        EXPECT_EQ(ReadAll(out), Runner->OutputContent) << c.Name;
         EXPECT_EQ(run.WorkingFolder, Fop.FOPPath()) << c.Name;
         EXPECT_EQ(run.ShowOutput, c.ShowOutput) << c.Name;
+        EXPECT_GT(run.TimeoutMs, 0) << c.Name;
     }
+    Runner->OnRun = {};
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
-    // The designed line, shown to a person: two blanks where the debug switch is missing.
-    EXPECT_EQ(Runner->Runs.front().DisplayCommand,
-              QStringLiteral("\"%1\" -d \"%2\" -pdf \"%3\"").arg(Batch, fo, out));
+    EXPECT_EQ(
+        QDir(tricky).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        QStringList({"box score.fo", "data; rm -rf ~.xml", "out $HOME.pdf", "style `id`.xsl"}));
+    // The line shown to a person: two blanks where the debug switch is missing.
+    const TFopRun& last = Runner->Runs.front();
+    EXPECT_EQ(last.DisplayCommand, QStringLiteral("\"%1\" -d \"%2\" -pdf \"%3\"")
+                                       .arg(Batch, last.Arguments[1], last.Arguments[3]));
     Fop.SetDebugMode(false);
     Fop.Build();
     EXPECT_EQ(Runner->Runs.back().DisplayCommand,
-              QStringLiteral("\"%1\"  \"%2\" -pdf \"%3\"").arg(Batch, fo, out));
+              QStringLiteral("\"%1\"  \"%2\" -pdf \"%3\"")
+                  .arg(Batch, Runner->Runs.back().Arguments[0], Runner->Runs.back().Arguments[2]));
 }
 
-// Each check stops before the formatter runs; the old output is deleted only
-// once the formatter, its command and the output's name are known.
+// Each check stops before the formatter runs; the old output stays on every
+// failure (it is replaced only by a complete new one).
 TEST_F(FopReportTest, ChecksBeforeTheRunInTheirOrder) {
     const QString out = Dir.filePath(QStringLiteral("out.pdf"));
     const QString blocked = Dir.filePath(QStringLiteral("blocked.pdf"));
@@ -240,7 +275,7 @@ TEST_F(FopReportTest, ChecksBeforeTheRunInTheirOrder) {
          },
          NO_FILE_FO_XML(), "EFopEngineError", false},
         {"data without stylesheet", [](TQVFopReport& f) { f.SetXSLReportFile({}); },
-         NO_FILE_FO_XML_XSL(), "EFopEngineError", true},
+         NO_FILE_FO_XML_XSL(), "EFopEngineError", false},
         {"old output locked",
          [&](TQVFopReport& f) {
              // A folder with a file in it cannot be removed as a file.
@@ -249,6 +284,15 @@ TEST_F(FopReportTest, ChecksBeforeTheRunInTheirOrder) {
              f.SetOutputFile(blocked);
          },
          Format(ERR_PDF_BLOCCATO(), {blocked}), "EInOutError", false},
+        {"old output read-only",
+         [&](TQVFopReport& f) {
+             const QString readOnly = Dir.filePath(QStringLiteral("read-only.pdf"));
+             Touch(readOnly);
+             QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup);
+             f.SetOutputFile(readOnly);
+         },
+         Format(ERR_PDF_BLOCCATO(), {Dir.filePath(QStringLiteral("read-only.pdf"))}), "EInOutError",
+         false},
     };
     for (const auto& c : cases) {
         TQVFopReport fop;
@@ -289,6 +333,16 @@ TEST_F(FopReportTest, TheExitCodeAndTheOutputDecideTheResult) {
     EXPECT_EQ(MessageOf([&] { Fop.Build(); }, &className), Format(FILE_PDF_NON_GENERATO(), {out}));
     EXPECT_EQ(className, QStringLiteral("EFopEngineError"));
 
+    // A formatter stopped at its time limit: named, the old output kept.
+    Touch(out, "old");
+    Runner->ExitCode = ProcessTimedOut;
+    Fop.SetTimeoutMs(1500);
+    EXPECT_EQ(MessageOf([&] { Fop.Build(); }),
+              ERR_FOP() + QStringLiteral(" (\"%1\" was stopped after 1.5 s)").arg(Batch));
+    EXPECT_EQ(ReadAll(out), "old");
+    EXPECT_EQ(Runner->Runs.back().TimeoutMs, 1500);
+    Runner->ExitCode = 0;
+
     // Success: the data file stays unless it is to be deleted.
     Runner->WriteOutput = true;
     Fop.Build();
@@ -315,7 +369,7 @@ TEST_F(FopReportTest, EventsShowingAndPrintingInOrderWithTheHourglass) {
     // The caller writes the data here.
     Fop.OnGenerateXML = [&](TQVFopReport* sender) {
         EXPECT_EQ(sender, &Fop);
-        Touch(Xml);
+        Touch(Xml, GameXml);
         seen << QStringLiteral("OnGenerateXML");
     };
     Fop.BeforeCreatePDF = record("BeforeCreatePDF");
@@ -356,6 +410,7 @@ TEST_F(FopReportTest, EventsShowingAndPrintingInOrderWithTheHourglass) {
 }
 
 TEST_F(FopReportTest, PrintingWithoutAHandlerUsesTheConverterOrRefuses) {
+    Touch(Dir.filePath(QStringLiteral("box.fo")), FoOfGame);
     Fop.SetXSL_FOFile(Dir.filePath(QStringLiteral("box.fo")));
     Fop.SetPrinterName(QStringLiteral("Office"));
     Fop.SetNumCopies(3);

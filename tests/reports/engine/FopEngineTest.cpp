@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -58,4 +60,130 @@ TEST(FopEngine, MakesTheDoubleTeamBoxScoreOfTheFixtureGame) {
     RunTool(QStringLiteral("pdftoppm"),
             {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, png});
     EXPECT_TRUE(QFile::exists(png + QStringLiteral(".png")));
+}
+
+namespace {
+
+// The processes whose command line mentions text (other than this test's).
+QStringList ProcessesMentioning(const QString& text) {
+    QStringList found;
+    const QByteArray needle = text.toUtf8();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toLongLong() <= 0 || pid.toLongLong() == QCoreApplication::applicationPid())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(needle))
+            found << pid;
+    }
+    return found;
+}
+
+void Write(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    file.write(bytes);
+}
+
+} // namespace
+
+// Report stylesheets from outside can neither run a program (a Java extension
+// call of the formatter's own XSLT processor) nor put a file's text into the
+// PDF (an external entity, declared in the stylesheet or written into the
+// formatting objects): the transformation is ours, and the formatter reads
+// formatting objects without a document type.
+TEST(FopEngine, AReportStylesheetRunsNoProgramAndReadsNoFile) {
+    ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/bin/fop"))) << "Debian's fop is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString secret = dir.filePath(QStringLiteral("secret.txt"));
+    Write(secret, "TOP-SECRET-42");
+    const QString marker = dir.filePath(QStringLiteral("ran"));
+    const QString data = dir.filePath(QStringLiteral("game.xml"));
+    Write(data, "<game>Final</game>");
+    const QByteArray head =
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"\n"
+        " xmlns:fo=\"http://www.w3.org/1999/XSL/Format\"\n"
+        " xmlns:rt=\"http://xml.apache.org/xalan/java/java.lang.Runtime\">\n";
+    const QByteArray page =
+        "<fo:root><fo:layout-master-set><fo:simple-page-master master-name=\"p\">"
+        "<fo:region-body/></fo:simple-page-master></fo:layout-master-set>"
+        "<fo:page-sequence master-reference=\"p\"><fo:flow flow-name=\"xsl-region-body\">"
+        "<fo:block>%1</fo:block></fo:flow></fo:page-sequence></fo:root>";
+    const QByteArray secretUrl = QUrl::fromLocalFile(secret).toEncoded();
+    const struct {
+        const char* Name;
+        QByteArray Stylesheet;
+    } cases[] = {
+        {"a Java extension call",
+         head + "<xsl:template match=\"/\">" +
+             QByteArray(page).replace("%1", "<xsl:value-of select=\"rt:exec(rt:getRuntime(), "
+                                            "'touch " +
+                                                marker.toUtf8() + "')\"/>") +
+             "</xsl:template></xsl:stylesheet>"},
+        {"an external entity in the stylesheet",
+         "<!DOCTYPE xsl:stylesheet [<!ENTITY s SYSTEM \"" + secretUrl + "\">]>\n" + head +
+             "<xsl:template match=\"/\">" + QByteArray(page).replace("%1", "&s;") +
+             "</xsl:template></xsl:stylesheet>"},
+        {"an external entity written into the formatting objects",
+         head +
+             "<xsl:template match=\"/\"><xsl:text disable-output-escaping=\"yes\">"
+             "&lt;!DOCTYPE fo:root [&lt;!ENTITY s SYSTEM \"" +
+             secretUrl + "\"&gt;]&gt;</xsl:text>" +
+             QByteArray(page).replace(
+                 "%1", "<xsl:text disable-output-escaping=\"yes\">&amp;s;</xsl:text>") +
+             "</xsl:template></xsl:stylesheet>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString style = dir.filePath(QStringLiteral("report.xsl"));
+        Write(style, c.Stylesheet);
+        const QString pdf = dir.filePath(QStringLiteral("game.pdf"));
+        QFile::remove(pdf);
+        TQVFopReport fop;
+        fop.SetFOPPath(QStringLiteral("/usr/bin"));
+        fop.SetXMLDataFile(data);
+        fop.SetXSLReportFile(style);
+        try {
+            fop.Build();
+        } catch (const Exception& e) {
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("TOP-SECRET")));
+        }
+        EXPECT_FALSE(QFile::exists(marker));
+        if (QFile::exists(pdf)) {
+            const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, "-"});
+            EXPECT_FALSE(text.contains(QStringLiteral("TOP-SECRET"))) << text.toStdString();
+        }
+    }
+}
+
+// A formatter still running at its time limit is stopped, JVM and all: the
+// error names the program, the old output stays, no process is left.
+TEST(FopEngine, TheFormatterIsStoppedAtItsTimeLimitLeavingNothingRunning) {
+    ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/bin/fop"))) << "Debian's fop is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString game = dir.filePath(QStringLiteral("final.xml"));
+    ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("model/fixture.cngame")), game));
+    const QString pdf = dir.filePath(QStringLiteral("final.pdf"));
+    Write(pdf, "old");
+    TQVFopReport fop;
+    fop.SetFOPPath(QStringLiteral("/usr/bin"));
+    fop.SetXMLDataFile(game);
+    fop.SetXSLReportFile(
+        SourcePath(QStringLiteral("resources/Templates/FO/GameStatsDoubleTeam.xsl")));
+    fop.SetTimeoutMs(300); // the JVM alone takes longer to start
+    try {
+        fop.Build();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(
+            e.Message().contains(QStringLiteral("\"/usr/bin/fop\" was stopped after 0.3 s")))
+            << e.Message().toStdString();
+    }
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+    EXPECT_EQ(ProcessesMentioning(dir.path()), QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"final.pdf", "final.xml"}));
 }
