@@ -6,6 +6,7 @@
 #include "model/CNConfig.h"
 #include "model/CNUtils.h"
 #include "model/MScoring.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/ShellOpen.h"
 
 #include <QColor>
@@ -303,10 +304,10 @@ void TMergePDFEngine::MergePDF(const QString& aFileName, const QString& aLayoutF
     TPDFLibrary& pdf = Library();
     Check(pdf.LoadFromFile(aBaseFileName, QString()), aBaseFileName);
 
-    // The old output is replaced only by a complete new one; an output whose
-    // folder will not let it be replaced stops the merge before any drawing.
-    const QFileInfo output(aFileName);
-    if (output.exists() && (output.isDir() || !QFileInfo(output.absolutePath()).isWritable()))
+    // The old output is replaced only by a complete new one; an output that
+    // cannot be deleted (a folder, a read-only file, a folder that forbids it)
+    // stops the merge before any drawing.
+    if (!CanReplaceFile(aFileName))
         throw Exception(Format(CANNOT_DELETE_FILE(), {aFileName}));
 
     FPageHeight = int(Round(pdf.PageHeight()));

@@ -38,6 +38,13 @@ bool CanReplaceFile(const QString& fileName) {
         return true; // nothing to replace
     if (S_ISDIR(target.st_mode))
         return false;
+    // A file the user marked read-only is kept as it is, as the desktop's file
+    // managers and other platforms' programs keep it.
+    // No write bit at all is read-only also to the superuser, whom access()
+    // lets write anything.
+    if (S_ISREG(target.st_mode) && (::access(path.constData(), W_OK) != 0 ||
+                                    (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+        return false;
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     if (::access(folder.constData(), W_OK | X_OK) != 0)
         return false;

@@ -10,6 +10,7 @@
 bool CopyFileTo(const QString& source, const QString& target, bool overwrite);
 
 // Whether a new file could take the place of this one (the atomic write's
-// rename): true when nothing is there; false for a folder, or when the
-// folder's permissions (its write permission, a sticky bit) forbid it.
+// rename) as the user means it to: true when nothing is there; false for a
+// folder, a file the user marked read-only (no write permission), or when
+// the folder's permissions (its write permission, a sticky bit) forbid it.
 bool CanReplaceFile(const QString& fileName);

@@ -148,6 +148,25 @@ TEST_F(ExcelExport, AnOutputThatCannotBeReplacedStopsBeforeAnythingIsBound) {
     EXPECT_TRUE(QFileInfo(output).isDir());
 }
 
+// A workbook the user marked read-only is kept as it is.
+TEST_F(ExcelExport, AReadOnlyWorkbookStopsTheExportAndStays) {
+    const QString output = Root("games/Box_final.xlsx");
+    QFile old(output);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the user's workbook");
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(output, QFile::ReadOwner | QFile::ReadGroup));
+    try {
+        ExportGameToExcel(Game.get(), GameFile(), 1);
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Cannot delete file \"" + output +
+                                   "\". Probably it is opened and used by another application");
+    }
+    EXPECT_EQ(ReadAll(output), "the user's workbook");
+    EXPECT_TRUE(Opened.isEmpty());
+}
+
 TEST_F(ExcelExport, TheWorkbookReplacesTheOldOneAndIsOpened) {
     const QString output = Root("games/Box_final.xlsx");
     QFile old(output);

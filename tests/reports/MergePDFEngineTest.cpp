@@ -360,6 +360,22 @@ TEST_F(MergePDFEngineTest, AnOutputThatCannotBeReplacedStopsTheMergeBeforeDrawin
     EXPECT_EQ(pdf->Calls, QStringList{"LoadFromFile(base.pdf, )"});
 }
 
+TEST_F(MergePDFEngineTest, AReadOnlyOutputStopsTheMergeAndStays) {
+    Write(QStringLiteral("out.pdf"), "the user's PDF");
+    ASSERT_TRUE(QFile::setPermissions(Path("out.pdf"), QFile::ReadOwner | QFile::ReadGroup));
+    try {
+        Merge("Items:\n  Text:\n    Expression: X\n");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Cannot delete file \"" + Path("out.pdf") +
+                                   "\". Probably it is opened and used by another application");
+    }
+    EXPECT_EQ(pdf->Calls, QStringList{"LoadFromFile(base.pdf, )"});
+    QFile file(Path("out.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the user's PDF");
+}
+
 TEST(MergePDFEngine, AnUnusableLibraryIsReportedByTheCheck) {
     const TPDFLibraryFactory previous = SetPDFLibraryFactory(
         []() -> std::unique_ptr<TPDFLibrary> { throw std::runtime_error("no fonts"); });
