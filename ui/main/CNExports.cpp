@@ -16,6 +16,7 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/xslt/XslTransform.h"
 #include "reports/DExportFlexCel.h"
 #include "reports/DStampeOpenOffice.h"
 #include "reports/DebenuQuickPDF.h"
@@ -23,8 +24,12 @@
 #include "ui/app/FProgress.h"
 #include "ui/court/FMappaTiro.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -103,6 +108,119 @@ TTemplateFiles TemplateFiles(TTemplateType kind, int templateIndex, bool doubleT
     return files;
 }
 
+// The text without the characters XML 1.0 forbids (control characters other
+// than tab and line breaks, U+FFFE, U+FFFF, a lone surrogate): a name may hold
+// them, and the page is made without them.
+QString WithoutForbiddenXmlChars(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            result += text[i];
+            result += text[++i];
+            continue;
+        }
+        const bool forbidden = (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') ||
+                               c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c);
+        if (!forbidden)
+            result += QChar(c);
+    }
+    return result;
+}
+
+// The picture a player's Picture names: a bare name of a file in the page's
+// folder, else nothing (a folder part, an address or a missing file).
+QString PlayerPictureFile(const TCNPlayer* player, const QString& folder) {
+    const QString name = player->Picture();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char(':')) || name == QLatin1String(".") ||
+        name == QLatin1String(".."))
+        return QString();
+    const QString file = ResolveInsideFolder(name, folder);
+    return !file.isEmpty() && QFileInfo(file).isFile() ? name : QString();
+}
+
+// What the page's template reads: the game's XML without forbidden
+// characters, and in each team and player the names of its pictures in the
+// page's folder, as written by this export (or an earlier one):
+// ShootingMapFile (the shot map, or the team's picture) and PictureFile (the
+// player's photo). A picture that is not there is not named.
+QString PageXml(const QString& gameXml, const TCNGame* game, const QString& folder) {
+    const TShootingMapNames names = ShootingMapNames(game);
+    auto present = [&folder](const QString& name) {
+        return QFileInfo(folder + name).isFile() ? name : QString();
+    };
+    QXmlStreamReader reader(WithoutForbiddenXmlChars(gameXml));
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    QStringList path;              // names of the open elements
+    const TCNTeam* team = nullptr; // the team whose element is open
+    int playerIndex = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            writer.writeStartDocument(QStringLiteral("1.0"));
+            break;
+        case QXmlStreamReader::StartElement: {
+            const QString name = reader.name().toString();
+            if (name == QLatin1String("TCNTeam") && path.size() == 2 &&
+                path[0] == QLatin1String("TCNGame")) {
+                team = path[1] == QLatin1String("Team")        ? game->Team()
+                       : path[1] == QLatin1String("Opponents") ? game->Opponents()
+                                                               : nullptr;
+                playerIndex = 0;
+            }
+            path << name;
+            writer.writeStartElement(name);
+            writer.writeAttributes(reader.attributes());
+            break;
+        }
+        case QXmlStreamReader::EndElement: {
+            const QString name = path.takeLast();
+            if (team && name == QLatin1String("TCNPlayer") && path.size() == 4 &&
+                path[3] == QLatin1String("Players")) {
+                if (playerIndex < team->PlayersCount()) {
+                    const TCNPlayer* player = team->GetPlayers(playerIndex);
+                    writer.writeTextElement(QStringLiteral("ShootingMapFile"),
+                                            present(names.Of(player)));
+                    writer.writeTextElement(QStringLiteral("PictureFile"),
+                                            PlayerPictureFile(player, folder));
+                }
+                ++playerIndex;
+            } else if (team && name == QLatin1String("TCNTeam") && path.size() == 2) {
+                writer.writeTextElement(QStringLiteral("ShootingMapFile"), present(names.Of(team)));
+                team = nullptr;
+            }
+            writer.writeEndElement();
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (reader.isCDATA())
+                writer.writeCDATA(reader.text().toString());
+            else
+                writer.writeCharacters(reader.text().toString());
+            break;
+        case QXmlStreamReader::Comment:
+            writer.writeComment(reader.text().toString());
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            writer.writeProcessingInstruction(reader.processingInstructionTarget().toString(),
+                                              reader.processingInstructionData().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    // The program's own stream: a fault here is the program's, named as such.
+    if (reader.hasError())
+        throw EXslDataError(QStringLiteral("The game's XML, line %1: %2")
+                                .arg(reader.lineNumber())
+                                .arg(reader.errorString()));
+    writer.writeEndDocument();
+    return QString::fromUtf8(bytes);
+}
+
 void RecalcTeamTotals(TCNGame* game) {
     game->Team()->RecalcTotals();
     game->Opponents()->RecalcTotals();
@@ -145,15 +263,101 @@ int ChooseExportTemplate(TTemplateType kind, int helpContext, const QFont* font)
 }
 
 QString TeamShootingMapName(const TCNGame* game, const TCNTeam* team) {
-    return QStringLiteral("ShootingMap_") + game->IdFileName() + QLatin1Char('_') +
-           team->IdFileName() + QStringLiteral(".jpg");
+    return ShootingMapNames(game).Of(team);
 }
 
-QString PlayerShootingMapName(const TCNGame* game, const TCNTeam* team, const TCNPlayer* player) {
-    // Ids are typed by users or read from others' files: the rule of IdFileName.
-    return QStringLiteral("ShootingMap_") + game->IdFileName() + QLatin1Char('_') +
-           team->IdFileName() + QLatin1Char('_') + MakeValidFileName(player->Id(), u'_', false) +
-           QStringLiteral(".jpg");
+QString PlayerShootingMapName(const TCNGame* game, const TCNTeam* /*team*/,
+                              const TCNPlayer* player) {
+    return ShootingMapNames(game).Of(player);
+}
+
+namespace {
+
+// The longest file name the file systems take, in bytes.
+constexpr int MaxFileNameBytes = 255;
+
+// An Id as a part of a file name: the rule of IdFileName, and no control
+// character either.
+QString FileNamePart(const QString& id) {
+    QString part = MakeValidFileName(id, u'_', false);
+    for (QChar& c : part)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'_';
+    return part;
+}
+
+// The longest start of text that takes at most bytes in UTF-8, not cutting a
+// surrogate pair.
+QString CutToUtf8Bytes(const QString& text, int bytes) {
+    int used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+        const int size = pair ? 4
+                              : (text[i].unicode() < 0x80    ? 1
+                                 : text[i].unicode() < 0x800 ? 2
+                                                             : 3);
+        if (used + size > bytes)
+            break;
+        used += size;
+        i += pair ? 2 : 1;
+    }
+    return text.left(i);
+}
+
+} // namespace
+
+QString TShootingMapNames::Of(const TCNTeam* team) const {
+    const auto found = FTeams.find(team);
+    return found != FTeams.end() ? found->second : QString();
+}
+
+QString TShootingMapNames::Of(const TCNPlayer* player) const {
+    const auto found = FPlayers.find(player);
+    return found != FPlayers.end() ? found->second : QString();
+}
+
+TShootingMapNames ShootingMapNames(const TCNGame* game) {
+    TShootingMapNames names;
+    QSet<QString> taken;
+    // The rule's name when it fits and is free; else the rule's name cut to fit
+    // and marked by the Ids it stands for, which keeps it apart.
+    auto name = [&taken](const QString& stem, const QStringList& ids) {
+        const QString ext = QStringLiteral(".jpg");
+        QString result = stem + ext;
+        if (result.toUtf8().size() > MaxFileNameBytes || taken.contains(result)) {
+            const QString mark =
+                QLatin1Char('~') +
+                QString::fromLatin1(QCryptographicHash::hash(ids.join(QChar(0)).toUtf8(),
+                                                             QCryptographicHash::Sha256)
+                                        .toHex()
+                                        .left(12));
+            const QString start = CutToUtf8Bytes(stem, MaxFileNameBytes - 24);
+            result = start + mark + ext;
+            for (int n = 2; taken.contains(result); ++n)
+                result = start + mark + QLatin1Char('-') + QString::number(n) + ext;
+        }
+        taken.insert(result);
+        return result;
+    };
+    const QString gamePart = QStringLiteral("ShootingMap_") + game->IdFileName();
+    TCNTeam* teams[] = {game->Team(), game->Opponents()};
+    for (const TCNTeam* team : teams)
+        names.FTeams[team] =
+            name(gamePart + QLatin1Char('_') + team->IdFileName(), {game->Id(), team->Id()});
+    for (const TCNTeam* team : teams)
+        for (int i = 0; i < team->PlayersCount(); ++i) {
+            const TCNPlayer* player = team->GetPlayers(i);
+            names.FPlayers[player] = name(gamePart + QLatin1Char('_') + team->IdFileName() +
+                                              QLatin1Char('_') + FileNamePart(player->Id()),
+                                          {game->Id(), team->Id(), player->Id()});
+        }
+    return names;
+}
+
+void CheckExportTarget(const QString& fileName) {
+    if (!CanReplaceFile(fileName))
+        throw Exception(Format(CANNOT_DELETE_FILE(), {fileName}));
 }
 
 void CopyExportFile(const QString& from, const QString& to) {
@@ -164,11 +368,13 @@ void CopyExportFile(const QString& from, const QString& to) {
     const QFileInfo target(to);
     if (target.exists() && source.canonicalFilePath() == target.canonicalFilePath())
         return;
+    CheckExportTarget(to);
     if (!CopyFileTo(from, to, true))
         throw Exception(Format(ERR_COPY_FILE(), {from, to}));
 }
 
 void ExportTeamShootingMaps(TCNGame* game, const QString& gameFolder, const QString& folder) {
+    const TShootingMapNames names = ShootingMapNames(game);
     const TStoppableProgress progress(Format(GENERAZIONE_MAPPE_PARTITA(), {game->Description()}),
                                       2);
     const struct {
@@ -178,8 +384,9 @@ void ExportTeamShootingMaps(TCNGame* game, const QString& gameFolder, const QStr
                  {game->Opponents(), game->UseShootingMap_Opponents()}};
     for (const auto& side : teams) {
         TStoppableProgress::Step(Format(GENERAZIONE_MAPPE_SQUADRA(), {side.Team->Description()}));
-        const QString name = TeamShootingMapName(game, side.Team);
+        const QString name = names.Of(side.Team);
         if (side.UsesMap) {
+            CheckExportTarget(folder + name);
             TfmMappaTiro::SaveShootingMapTeam(side.Team, folder, name);
             continue;
         }
@@ -191,15 +398,16 @@ void ExportTeamShootingMaps(TCNGame* game, const QString& gameFolder, const QStr
 }
 
 void ExportPlayerShootingMaps(TCNGame* game, TCNTeam* team, const QString& folder) {
+    const TShootingMapNames names = ShootingMapNames(game);
     const TStoppableProgress progress(Format(GENERAZIONE_MAPPE_SQUADRA(), {team->Description()}),
                                       team->PlayersCount());
     for (int i = 0; i < team->PlayersCount(); ++i) {
         TCNPlayer* player = team->GetPlayers(i);
         TStoppableProgress::Step(Format(GENERAZIONE_MAPPA_GIOCATORE(), {player->Description()}));
-        const QString name = PlayerShootingMapName(game, team, player);
-        // Never anything but a file of the folder itself.
-        if (ResolveInsideFolder(name, folder).isEmpty())
-            throw Exception(Format(ERR_COPY_FILE(), {player->Id(), folder + name}));
+        // A bare name (no folder part can come from an Id); an old file or link
+        // of that name is replaced, never written through.
+        const QString name = names.Of(player);
+        CheckExportTarget(folder + name);
         TfmMappaTiro::SaveShootingMapPlayer(player, folder, name);
     }
 }
@@ -209,16 +417,18 @@ void ExportGameToHtml(TCNGame* game, const QString& gameFileName, int templateIn
     RecalcTeamTotals(game);
     TMemoryStream stream;
     WriteObjectToStream(stream, TInstantStreamFormat::sfXML, *game);
-    const QString xml = QString::fromUtf8(stream.Bytes());
 
     const QString folder = WithSlash(QFileInfo(gameFileName).absolutePath());
     const QString output = MakeDerivedFileName(gameFileName, files.Xsl, QStringLiteral("htm"));
+    CheckExportTarget(output);
     const THourglass hourglass;
     ExportTemplateMaps(game, folder, folder, files.Options);
     if (files.Options.testFlag(tsPlayer))
         CopyPlaceholderPictures(folder);
 
+    const QString xml = PageXml(QString::fromUtf8(stream.Bytes()), game, folder);
     const QString page = XslRendering()->ApplyXslFileToXml(xml, files.Xsl, xoXML);
+    CheckExportTarget(output);
     WriteFileAtomic(output, page.toUtf8());
     if (!files.Style.isEmpty() && QFileInfo(files.Style).isFile())
         CopyExportFile(files.Style, folder + QFileInfo(files.Style).fileName());

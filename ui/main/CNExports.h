@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <unordered_map>
 
 class QFont;
 class TCNGame;
@@ -46,10 +47,31 @@ int ChooseExportTemplate(TTemplateType kind, int helpContext, const QFont* font)
 // The chooser's title for a kind of template.
 QString ExportTemplateTitle(TTemplateType kind);
 
-// Names of what the HTML export writes into the game's folder.
+// The shot-map pictures' names of one game: "ShootingMap_" + the game's
+// IdFileName + "_" + the team's IdFileName [+ "_" + the player's Id made a
+// valid file name] + ".jpg", in the order own team, opponents, own players,
+// opponents' players. A name that would not fit the file system (255 bytes),
+// or that an earlier one already took (Ids that differ only in characters a
+// file name cannot hold), is cut to fit and marked by the Ids it stands for.
+// No folder part can come from an Id.
+class TShootingMapNames {
+public:
+    QString Of(const TCNTeam* team) const;
+    QString Of(const TCNPlayer* player) const;
+
+private:
+    friend TShootingMapNames ShootingMapNames(const TCNGame* game);
+    std::unordered_map<const TCNTeam*, QString> FTeams;
+    std::unordered_map<const TCNPlayer*, QString> FPlayers;
+};
+TShootingMapNames ShootingMapNames(const TCNGame* game);
 QString TeamShootingMapName(const TCNGame* game, const TCNTeam* team);
-// The player's Id made a valid file name (no folder part can come from it).
 QString PlayerShootingMapName(const TCNGame* game, const TCNTeam* team, const TCNPlayer* player);
+
+// An output of an export that is there and cannot be deleted (a folder, a
+// file the user marked read-only, a folder that forbids it) stops the export
+// with CANNOT_DELETE_FILE; the old file stays.
+void CheckExportTarget(const QString& fileName);
 
 // The team maps into folder: a map per team that uses one, else a copy of the
 // team's background (or logo) from gameFolder under the map's name. Esc in the

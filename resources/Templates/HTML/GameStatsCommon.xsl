@@ -1,27 +1,19 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- The parts of the game statistics page both templates share: the heading,
-     the quarters, a team's box score with its shot maps. Shot-map names follow
-     the program's rule: "ShootingMap_" + game IdFileName + "_" + team
-     IdFileName [+ "_" + player Id made a valid file name] + ".jpg". -->
-<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+     the quarters, a team's box score with its shot maps. The program names the
+     pictures it wrote beside the page in each team and player:
+     ShootingMapFile (the shot map, or the team's picture) and PictureFile
+     (the player's photo); a picture that is not there is not named. Names go
+     into links URL-escaped ("#", "%", "?" are parts of a file name there). -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns:str="http://exslt.org/strings" exclude-result-prefixes="str">
 
   <xsl:output method="html" encoding="UTF-8" indent="yes"/>
 
-  <!-- Characters a file name cannot hold, and blanks, become "_". -->
-  <xsl:variable name="invalidChars">\/:*?"&lt;&gt;|° </xsl:variable>
-  <xsl:variable name="validChars">___________</xsl:variable>
-
-  <xsl:template name="fileId">
-    <xsl:param name="id"/>
-    <xsl:value-of select="translate($id, $invalidChars, $validChars)"/>
-  </xsl:template>
-
-  <xsl:template name="teamMapName">
-    <xsl:param name="team"/>
-    <xsl:text>ShootingMap_</xsl:text>
-    <xsl:call-template name="fileId"><xsl:with-param name="id" select="/TCNGame/Id"/></xsl:call-template>
-    <xsl:text>_</xsl:text>
-    <xsl:call-template name="fileId"><xsl:with-param name="id" select="$team/Id"/></xsl:call-template>
+  <!-- A file name beside the page as a link. -->
+  <xsl:template name="fileLink">
+    <xsl:param name="name"/>
+    <xsl:value-of select="str:encode-uri($name, true())"/>
   </xsl:template>
 
   <!-- The page: heading, quarters, then the box scores the template asks for. -->
@@ -168,12 +160,11 @@
   <xsl:template name="teamMap">
     <xsl:param name="team"/>
     <xsl:param name="usesMap"/>
-    <xsl:if test="$usesMap or $team/Background != '' or $team/Logo != ''">
+    <xsl:if test="$team/ShootingMapFile != ''">
       <figure class="teammap">
         <img>
           <xsl:attribute name="src">
-            <xsl:call-template name="teamMapName"><xsl:with-param name="team" select="$team"/></xsl:call-template>
-            <xsl:text>.jpg</xsl:text>
+            <xsl:call-template name="fileLink"><xsl:with-param name="name" select="$team/ShootingMapFile"/></xsl:call-template>
           </xsl:attribute>
           <xsl:attribute name="alt">Shot map of <xsl:value-of select="$team/Description"/></xsl:attribute>
         </img>
@@ -212,7 +203,9 @@
                   <img width="40" height="40">
                     <xsl:attribute name="src">
                       <xsl:choose>
-                        <xsl:when test="Picture != ''"><xsl:value-of select="Picture"/></xsl:when>
+                        <xsl:when test="PictureFile != ''">
+                          <xsl:call-template name="fileLink"><xsl:with-param name="name" select="PictureFile"/></xsl:call-template>
+                        </xsl:when>
                         <xsl:when test="Sex = 'F'">F-NoImage.svg</xsl:when>
                         <xsl:when test="Sex = 'M' or not(Sex)">M-NoImage.svg</xsl:when>
                         <xsl:otherwise>X-NoImage.svg</xsl:otherwise>
@@ -271,14 +264,11 @@
       </xsl:call-template>
       <xsl:if test="$usesMap">
         <div class="playermaps">
-          <xsl:for-each select="$team/Players/TCNPlayer">
+          <xsl:for-each select="$team/Players/TCNPlayer[ShootingMapFile != '']">
             <figure>
               <img>
                 <xsl:attribute name="src">
-                  <xsl:call-template name="teamMapName"><xsl:with-param name="team" select="$team"/></xsl:call-template>
-                  <xsl:text>_</xsl:text>
-                  <xsl:call-template name="fileId"><xsl:with-param name="id" select="Id"/></xsl:call-template>
-                  <xsl:text>.jpg</xsl:text>
+                  <xsl:call-template name="fileLink"><xsl:with-param name="name" select="ShootingMapFile"/></xsl:call-template>
                 </xsl:attribute>
                 <xsl:attribute name="alt">Shot map of <xsl:value-of select="Description"/></xsl:attribute>
               </img>

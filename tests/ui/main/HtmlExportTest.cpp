@@ -3,11 +3,13 @@
 #include "foundation/QVLibMessages.h"
 #include "model/CNConsts.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/xslt/XslTransform.h"
 #include "ui/app/FProgress.h"
 #include "ui/main/CNExports.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -195,4 +197,208 @@ TEST_F(HtmlExportTest, TheFoExportWritesMapsAndTheGameAsXmlThatLoadsBack) {
     auto loaded = CreateCNObject<TCNGame>();
     loaded->LoadFromFile(Games("final.xml"));
     EXPECT_EQ(loaded->SaveToXMLBytes(true), Game->SaveToXMLBytes(true));
+}
+
+namespace {
+
+// The addresses of the page's pictures, in page order.
+QStringList PictureLinks(const QByteArray& page) {
+    QStringList links;
+    static const QRegularExpression src(QStringLiteral("<img[^>]*\\bsrc=\"([^\"]*)\""));
+    for (auto match = src.globalMatch(QString::fromUtf8(page)); match.hasNext();)
+        links << match.next().captured(1);
+    return links;
+}
+
+// The file a link of the page reaches, read as a browser reads it: relative to
+// the page's folder, percent escapes decoded; empty when it leaves the folder.
+QString LinkedFile(const QString& pageFile, const QString& link) {
+    const QUrl url = QUrl::fromLocalFile(pageFile).resolved(QUrl(link));
+    if (!url.isLocalFile())
+        return QString();
+    const QString file = url.toLocalFile();
+    return QFileInfo(file).absolutePath() == QFileInfo(pageFile).absolutePath() ? file : QString();
+}
+
+} // namespace
+
+// Game Ids as Save as makes them from file names: every picture is written,
+// and every picture link of the page reaches its file, "#" and "%" included.
+TEST_F(HtmlExportTest, EveryPictureLinkReachesItsFileWhateverTheGameId) {
+    const char* ids[] = {"FINAL #2", "100% DERBY", "A?B&C=D", "ÀÉ 決勝 \"Q\" <1>"};
+    for (const char* id : ids) {
+        SCOPED_TRACE(id);
+        for (const QString& name : Written())
+            QFile::remove(Games(name));
+        Game->SetId(QString::fromUtf8(id));
+        ExportGameToHtml(Game.get(), GameFile(), AllMaps);
+        const QString page = Games("report_final.htm");
+        const QStringList links = PictureLinks(ReadAll(page));
+        // Two team maps, twenty player maps, twenty photos or placeholders.
+        ASSERT_EQ(links.size(), 42);
+        for (const QString& link : links) {
+            const QString file = LinkedFile(page, link);
+            EXPECT_TRUE(QFileInfo(file).isFile()) << link.toStdString();
+        }
+        EXPECT_TRUE(links.contains(QString::fromLatin1(
+            QUrl::toPercentEncoding(TeamShootingMapName(Game.get(), Game->Team())))));
+    }
+}
+
+// An output the user marked read-only stops the export with
+// CANNOT_DELETE_FILE before anything is replaced: the page, and each picture.
+TEST_F(HtmlExportTest, AReadOnlyOutputStopsTheExportAndStays) {
+    const QString names[] = {"report_final.htm", GameId + "VEL.jpg", GameId + "OSP_3.jpg",
+                             "M-NoImage.svg"};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        for (const QString& file : Written()) {
+            QFile::setPermissions(Games(file), QFile::ReadOwner | QFile::WriteOwner);
+            QFile::remove(Games(file));
+        }
+        WriteFile(Games(name), "old");
+        ASSERT_TRUE(QFile::setPermissions(Games(name), QFile::ReadOwner | QFile::ReadGroup));
+        try {
+            ExportGameToHtml(Game.get(), GameFile(), AllMaps);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), Format(CANNOT_DELETE_FILE(), {Games(name)}));
+        }
+        EXPECT_EQ(ReadAll(Games(name)), "old");
+        EXPECT_FALSE(QFileInfo::exists(Games("report_final.htm")) && name != "report_final.htm");
+        EXPECT_TRUE(Opened.isEmpty());
+    }
+}
+
+// A player's Picture is used on the page only as a bare name of a file beside
+// it; an address, a path or a missing file gives the placeholder.
+TEST_F(HtmlExportTest, APlayersPictureIsABareNameBesideThePageOrThePlaceholder) {
+    WriteFile(Root("outside.jpg"), "outside");
+    const struct {
+        QString Picture;
+        QString Expected;
+    } cases[] = {
+        {"own photo #1.jpg", "own%20photo%20%231.jpg"},
+        {"http://example.com/track.png", "M-NoImage.svg"},
+        {"//example.com/track.png", "M-NoImage.svg"},
+        {"../outside.jpg", "M-NoImage.svg"},
+        {Root("outside.jpg"), "M-NoImage.svg"},
+        {"missing.jpg", "M-NoImage.svg"},
+        {"javascript:alert(1)", "M-NoImage.svg"},
+    };
+    WriteFile(Games("own photo #1.jpg"), "photo");
+    TCNPlayer* player = Game->Team()->GetPlayers(0);
+    player->SetSex("M");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Picture.toStdString());
+        player->SetPicture(c.Picture);
+        ExportGameToHtml(Game.get(), GameFile(), WithPlayerMaps);
+        const QByteArray page = ReadAll(Games("report_final.htm"));
+        const qsizetype row = page.indexOf(("Photo of " + player->Description()).toUtf8());
+        ASSERT_GE(row, 0);
+        const QByteArray tag = page.left(row).mid(page.left(row).lastIndexOf("<img"));
+        EXPECT_TRUE(tag.contains(("src=\"" + c.Expected + "\"").toUtf8())) << tag.toStdString();
+        EXPECT_FALSE(page.contains("example.com"));
+        EXPECT_FALSE(page.contains("outside"));
+    }
+}
+
+// A control character in a name (typed or read from another's file) neither
+// stops the export nor is changed in the game; the page shows the name
+// without it.
+TEST_F(HtmlExportTest, AControlCharacterInANameDoesNotStopTheExport) {
+    TCNPlayer* player = Game->Team()->GetPlayers(0);
+    const QString surname = QStringLiteral("Ros\u0001si\u001B\uFFFF");
+    player->SetPlayerSurname(surname);
+    Game->Opponents()->SetDescription(QStringLiteral("Ospiti\u0008 & Co."));
+    ExportGameToHtml(Game.get(), GameFile(), AllMaps);
+    const QString page = QString::fromUtf8(ReadAll(Games("report_final.htm")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Rossi"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Ospiti &amp; Co.")));
+    EXPECT_FALSE(page.contains(QChar(1)));
+    EXPECT_EQ(player->PlayerSurname(), surname);
+}
+
+// Ids that differ only in characters a file name cannot hold keep their own
+// maps, and the page shows each player's own.
+TEST_F(HtmlExportTest, PlayersWhoseIdsDifferOnlyInInvalidCharactersKeepTheirOwnMaps) {
+    TCNTeam* team = Game->Team();
+    team->GetPlayers(0)->SetId("A/B");
+    team->GetPlayers(1)->SetId("A:B");
+    team->GetPlayers(2)->SetId("A_B");
+    ExportGameToHtml(Game.get(), GameFile(), WithPlayerMaps);
+    QSet<QString> files;
+    for (int i = 0; i < 3; ++i)
+        files << PlayerShootingMapName(Game.get(), team, team->GetPlayers(i));
+    EXPECT_EQ(files.size(), 3);
+    // The first keeps the rule's name, as stored templates compute it.
+    EXPECT_EQ(PlayerShootingMapName(Game.get(), team, team->GetPlayers(0)), GameId + "VEL_A_B.jpg");
+    const QByteArray page = ReadAll(Games("report_final.htm"));
+    for (int i = 0; i < 3; ++i) {
+        const TCNPlayer* player = team->GetPlayers(i);
+        const QString name = PlayerShootingMapName(Game.get(), team, player);
+        EXPECT_TRUE(QFileInfo(Games(name)).isFile()) << name.toStdString();
+        // The map's link is the one right before the player's caption.
+        const QByteArray alt = ("alt=\"Shot map of " + player->Description() + "\"").toUtf8();
+        const qsizetype at = page.indexOf(alt);
+        ASSERT_GE(at, 0);
+        const QByteArray before = page.left(at);
+        const QByteArray tag = before.mid(before.lastIndexOf("<img"));
+        EXPECT_TRUE(tag.contains(QUrl::toPercentEncoding(name))) << tag.toStdString();
+    }
+}
+
+// A very long game Id, or a long Id with accents: every name fits the file
+// system, and the links still reach the files.
+TEST_F(HtmlExportTest, NamesMadeFromLongIdsFitTheFileSystem) {
+    for (const QString& id : {QString(300, QLatin1Char('G')), QString(120, QChar(0x6C7A))}) {
+        for (const QString& name : Written())
+            QFile::remove(Games(name));
+        Game->SetId(id);
+        Game->Team()->GetPlayers(0)->SetId(QString(200, QLatin1Char('P')));
+        ExportGameToHtml(Game.get(), GameFile(), AllMaps);
+        const QString page = Games("report_final.htm");
+        for (const QString& name : Written())
+            EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+        const QStringList links = PictureLinks(ReadAll(page));
+        ASSERT_EQ(links.size(), 42);
+        for (const QString& link : links)
+            EXPECT_TRUE(QFileInfo(LinkedFile(page, link)).isFile()) << link.toStdString();
+        EXPECT_EQ(Written().size(), 2 + 20 + 2 + 3); // page, css, maps, placeholders
+    }
+}
+
+// A symbolic link at a map's name is replaced by the map, and what it
+// pointed to is left alone.
+TEST_F(HtmlExportTest, ALinkAtAMapsNameIsReplacedNotWrittenThrough) {
+    WriteFile(Root("target.txt"), "kept");
+    const QString map = Games(GameId + "VEL_2.jpg");
+    ASSERT_TRUE(QFile::link(Root("target.txt"), map));
+    ExportGameToHtml(Game.get(), GameFile(), WithPlayerMaps);
+    EXPECT_FALSE(QFileInfo(map).isSymLink());
+    EXPECT_TRUE(ReadAll(map).startsWith("\xFF\xD8")); // a JPEG
+    EXPECT_EQ(ReadAll(Root("target.txt")), "kept");
+}
+
+// A template that runs away (deep recursion building a doubling text) ends
+// with an error naming the template and its file; the old page stays.
+TEST_F(HtmlExportTest, ARunawayTemplateStopsWithAnErrorNamingIt) {
+    WriteFile(Root("Templates/HTML/report.xsl"), R"XSL(<xsl:stylesheet version="1.0"
+    xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/"><xsl:call-template name="double"/></xsl:template>
+  <xsl:template name="double"><xsl:param name="s" select="'ab'"/>
+    <xsl:call-template name="double"><xsl:with-param name="s" select="concat($s, $s)"/></xsl:call-template>
+  </xsl:template>
+</xsl:stylesheet>)XSL");
+    WriteFile(Games("report_final.htm"), "old page");
+    const TXslLimits previous = SetXslLimits({10000, 64 * 1024 * 1024});
+    try {
+        ExportGameToHtml(Game.get(), GameFile(), NoMaps);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("template \"double\"")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith("report.xsl")) << e.Message().toStdString();
+    }
+    SetXslLimits(previous);
+    EXPECT_EQ(ReadAll(Games("report_final.htm")), "old page");
 }
