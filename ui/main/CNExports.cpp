@@ -137,6 +137,9 @@ QString PlayerPictureFile(const TCNPlayer* player, const QString& folder) {
         name.contains(QLatin1Char(':')) || name == QLatin1String(".") ||
         name == QLatin1String(".."))
         return QString();
+    // A name the page's XML could not hold is no picture of the page either.
+    if (WithoutForbiddenXmlChars(name) != name)
+        return QString();
     const QString file = ResolveInsideFolder(name, folder);
     return !file.isEmpty() && QFileInfo(file).isFile() ? name : QString();
 }
@@ -340,15 +343,19 @@ TShootingMapNames ShootingMapNames(const TCNGame* game) {
         taken.insert(result);
         return result;
     };
-    const QString gamePart = QStringLiteral("ShootingMap_") + game->IdFileName();
+    // IdFileName keeps its stored attribute current, as the maps' names always did.
+    game->IdFileName();
+    const QString gamePart = QStringLiteral("ShootingMap_") + FileNamePart(game->Id());
     TCNTeam* teams[] = {game->Team(), game->Opponents()};
-    for (const TCNTeam* team : teams)
+    for (const TCNTeam* team : teams) {
+        team->IdFileName();
         names.FTeams[team] =
-            name(gamePart + QLatin1Char('_') + team->IdFileName(), {game->Id(), team->Id()});
+            name(gamePart + QLatin1Char('_') + FileNamePart(team->Id()), {game->Id(), team->Id()});
+    }
     for (const TCNTeam* team : teams)
         for (int i = 0; i < team->PlayersCount(); ++i) {
             const TCNPlayer* player = team->GetPlayers(i);
-            names.FPlayers[player] = name(gamePart + QLatin1Char('_') + team->IdFileName() +
+            names.FPlayers[player] = name(gamePart + QLatin1Char('_') + FileNamePart(team->Id()) +
                                               QLatin1Char('_') + FileNamePart(player->Id()),
                                           {game->Id(), team->Id(), player->Id()});
         }

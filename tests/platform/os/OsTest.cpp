@@ -11,8 +11,11 @@
 #include <QThread>
 #include <QUrl>
 
+#include <cstdlib>
 #include <ostream>
 #include <vector>
+
+#include <unistd.h>
 
 // Texts in failure messages as text.
 static void PrintTo(const QString& s, std::ostream* os) {
@@ -379,4 +382,35 @@ TEST(OsResolveInsideFolder, NamesStayInsideTheDataFolder) {
     for (const Case& c : cases)
         EXPECT_EQ(ResolveInsideFolder(c.name, team), c.result) << c.name.toStdString();
     EXPECT_EQ(ResolveInsideFolder("logo.png", ""), "");
+}
+
+// A formatter started to end with the program goes when the program dies,
+// whatever way it dies: here a child of the test that starts it and exits at
+// once.
+TEST(OsProcessDeathTest, AProgramMarkedToEndWithTheParentEndsWhenItDies) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again from its start: the file is named by the
+    // parent's process id, which both know.
+    const auto pidFile = [](qint64 testPid) {
+        return QDir::temp().filePath(
+            QStringLiteral("courtnote-end-with-parent-%1.pid").arg(testPid));
+    };
+    QFile::remove(pidFile(::getpid()));
+    EXPECT_EXIT(
+        {
+            const QString file = pidFile(::getppid());
+            TProcessStart start = Start("/bin/sh", {"-c", "echo $$ > \"$0\"; exec sleep 60", file},
+                                        {}, TProcessOutput::Discard);
+            start.EndWithParent = true;
+            start.TimeoutMs = 60000;
+            const std::unique_ptr<TProcessHandle> handle = StartProcess(start);
+            for (int i = 0; i < 500 && ReadFile(file).trimmed().isEmpty(); ++i)
+                QThread::msleep(10);
+            std::_Exit(handle ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    const qint64 program = ReadFile(pidFile(::getpid())).trimmed().toLongLong();
+    QFile::remove(pidFile(::getpid()));
+    ASSERT_GT(program, 0);
+    EXPECT_TRUE(Ended(program));
 }
