@@ -158,9 +158,14 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data) {
     // The temporary file is created with the usual permissions (umask applies);
     // an existing target lends it its own mode.
     TTempFile temp;
+    // The temporary name holds the target's, cut when it would pass the file
+    // systems' 255 bytes (60 characters take at most 240).
+    const QString base = QFile::encodeName(info.fileName()).size() > 240 - 15
+                             ? info.fileName().left(60)
+                             : info.fileName();
     for (int attempt = 0; attempt < 100 && temp.fd < 0; ++attempt) {
         const QString name = QString(".%1.%2.tmp")
-                                 .arg(info.fileName())
+                                 .arg(base)
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
         const QByteArray path = QFile::encodeName(folder + '/' + name);
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

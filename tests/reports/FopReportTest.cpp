@@ -472,7 +472,7 @@ TEST(FopReportRealRunner, StartsTheFormattersScriptWithItsArgumentsIntact) {
                   "printf '%%PDF-1.4\\n' > \"$last\"\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString fo = dir.filePath(QStringLiteral("box $(touch pwned) \"1\".fo"));
-    Touch(fo);
+    Touch(fo, FoOfGame);
 
     TQVFopReport fop;
     fop.SetFOPPath(folder);
@@ -484,8 +484,20 @@ TEST(FopReportRealRunner, StartsTheFormattersScriptWithItsArgumentsIntact) {
     EXPECT_TRUE(QFile::exists(output));
     QFile log(script + QStringLiteral(".log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-              QStringList({folder, fo, "-pdf", output}));
+    // The folder, the formatting objects and the file it writes, both beside
+    // their own files and gone once the output is in place.
+    const QStringList lines =
+        QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], folder);
+    EXPECT_TRUE(lines[1].startsWith(dir.filePath(QStringLiteral(".box $(touch pwned) \"1\".fo."))))
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("-pdf"));
+    EXPECT_TRUE(lines[3].startsWith(dir.filePath(QStringLiteral(".box $(touch pwned) \"1\".pdf."))))
+        << lines[3].toStdString();
+    EXPECT_FALSE(QFile::exists(lines[1]));
+    EXPECT_FALSE(QFile::exists(lines[3]));
+    EXPECT_EQ(ReadAll(output), "%PDF-1.4\n");
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/pwned")));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
 

@@ -271,32 +271,35 @@ TEST(XslTransform, RunawayTemplatesStopAtTheBoundsNamingTheTemplate) {
     many += QStringLiteral("</a>");
     const struct {
         const char* Name;
+        int TimeMs;
         QString Templates;
         QString Expected;
     } cases[] = {
-        {"a text doubled at each call",
+        {"a text doubled at each call", 60000,
          "<xsl:template match=\"/\"><xsl:call-template name=\"double\"/></xsl:template>"
          "<xsl:template name=\"double\"><xsl:param name=\"s\" select=\"'ab'\"/>"
          "<xsl:call-template name=\"double\"><xsl:with-param name=\"s\" "
          "select=\"concat($s, $s)\"/></xsl:call-template></xsl:template>",
          "The transformation was stopped in template \"double\": it built more than 32 MB"},
-        {"a result that grows without end",
+        {"a result that grows without end", 60000,
          "<xsl:template match=\"/\"><xsl:call-template name=\"write\"/></xsl:template>"
          "<xsl:template name=\"write\"><xsl:param name=\"n\" select=\"0\"/>"
          "<xsl:for-each select=\"//n\"><xsl:value-of select=\"concat(' ', $n, ' ', "
-         "str:padding(2000, 'x'))\" xmlns:str=\"http://exslt.org/strings\"/></xsl:for-each>"
+         "str:padding(20000, 'x'))\" xmlns:str=\"http://exslt.org/strings\"/></xsl:for-each>"
          "<xsl:call-template name=\"write\"><xsl:with-param name=\"n\" select=\"$n + 1\"/>"
          "</xsl:call-template></xsl:template>",
          "The transformation was stopped in template \"write\": it built more than 32 MB"},
-        {"loops that take too long",
+        {"loops that take too long", 1000,
          "<xsl:template match=\"a\"><xsl:for-each select=\"n\"><xsl:for-each select=\"//n\">"
          "<xsl:for-each select=\"//n\"><xsl:if test=\"false()\">x</xsl:if></xsl:for-each>"
          "</xsl:for-each></xsl:for-each></xsl:template>",
          "The transformation was stopped in template matching \"a\": it ran longer than 1 s"},
     };
-    const TXslLimits previous = SetXslLimits({1000, 32 * 1024 * 1024});
-    for (const auto& c : cases)
+    const TXslLimits previous = XslLimits();
+    for (const auto& c : cases) {
+        SetXslLimits({c.TimeMs, 32 * 1024 * 1024});
         EXPECT_EQ(ErrorOf(many, head + c.Templates + tail), c.Expected) << c.Name;
+    }
     SetXslLimits(previous);
     EXPECT_EQ(TransformXml(QStringLiteral("<a>x</a>"), CopyA), QStringLiteral("<out>x</out>\n"));
 }
