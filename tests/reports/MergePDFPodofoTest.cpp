@@ -482,6 +482,7 @@ TEST_F(MergePDFPodofoTest, NamesInAnyScriptKeepTheirWeightAndStayInTheirBoxes) {
     TInstantRef<TCNGame> game = FixtureGame(gameFile);
     game->Team()->SetDescription(QStringLiteral("Łódź Ćwiczenia"));             // bold, not WinAnsi
     game->Opponents()->GetPlayers(0)->SetPlayerSurname(QStringLiteral("陈伟")); // CJK
+    game->Opponents()->SetDescription(QStringLiteral("北京首钢"));              // CJK in bold
     game->Team()->GetPlayers(1)->SetPlayerSurname(
         QStringLiteral("Wolfeschlegelsteinhausenbergerdorff Mac Lochlainn Ó Súilleabháin"));
     game->SetCompetition(QStringLiteral("Serie") + QChar(0) + QStringLiteral("Gold ") +
@@ -490,8 +491,9 @@ TEST_F(MergePDFPodofoTest, NamesInAnyScriptKeepTheirWeightAndStayInTheirBoxes) {
     const QString output = Path("GameSheet_Hostile.pdf");
 
     const QString text = RunTool(QStringLiteral("pdftotext"), {"-layout", output, "-"});
-    for (const QString& expected : {QStringLiteral("Łódź Ćwiczenia"), QStringLiteral("陈伟"),
-                                    QStringLiteral("Gold"), QStringLiteral("Serie")})
+    for (const QString& expected :
+         {QStringLiteral("Łódź Ćwiczenia"), QStringLiteral("陈伟"), QStringLiteral("北京首钢"),
+          QStringLiteral("Gold"), QStringLiteral("Serie")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
     const QString fonts = RunTool(QStringLiteral("pdffonts"), {output});
     EXPECT_TRUE(fonts.contains(QRegularExpression("\\n[A-Z]{6}\\+DejaVuSans-Bold .* yes +yes ")))
@@ -499,7 +501,8 @@ TEST_F(MergePDFPodofoTest, NamesInAnyScriptKeepTheirWeightAndStayInTheirBoxes) {
     EXPECT_TRUE(fonts.contains(QRegularExpression("\\n[A-Z]{6}\\+DroidSansFallback.* yes +yes ")))
         << fonts.toStdString();
 
-    const QImage page(Render(output, QStringLiteral("GameSheet_Hostile"), 72));
+    Render(output, QStringLiteral("GameSheet_Hostile")); // for a person to look at
+    const QImage page(Render(output, QStringLiteral("GameSheet_Hostile72"), 72));
     // The long surname (second row of our team, 300 to 314) ends at the
     // Player column's edge (269): the left of the points column stays blank.
     EXPECT_GT(InkIn(page, 200, 268, 302, 312), 50);
