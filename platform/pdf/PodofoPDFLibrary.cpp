@@ -79,9 +79,7 @@ QString Drawable(const QString& text, bool keepLineBreaks) {
 // comments and stream data; the data of object streams (where objects may be
 // kept compressed) is inflated and measured too. -1 for an object stream the
 // measure cannot read: its filter is not Flate alone.
-int NestingDepth(const QByteArray& bytes, bool inObjectStream = false);
-
-int NestingDepth(const QByteArray& bytes, bool inObjectStream) {
+int NestingDepth(const QByteArray& bytes, bool inObjectStream = false) {
     const char* p = bytes.constData();
     const qsizetype n = bytes.size();
     int depth = 0, deepest = 0;
