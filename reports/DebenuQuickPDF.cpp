@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
@@ -66,10 +67,26 @@ constexpr TErrorText ErrorTexts[] = {
     {501, "The specified FileHandle was invalid"},
 };
 
-// An integer key of an entry; def when missing or no integer.
-int IntKey(const TLayoutNode& item, const char* key, int def) {
+// Positions and sizes beyond this many points are no page's: a layout giving
+// one is refused, which also keeps the engine's arithmetic on them in range.
+constexpr int MaxLayoutNumber = 1000000;
+
+// An integer key of an entry; def when missing or no integer. A number out
+// of range raises ELayoutFileError naming the layout file and the line.
+int IntKey(const TLayoutNode& item, const char* key, int def, const QString& layoutFileName) {
     const TLayoutNode* node = item.Find(QLatin1String(key));
-    return node ? StrToIntDef(node->Value.trimmed(), def) : def;
+    if (!node)
+        return def;
+    const QString text = node->Value.trimmed();
+    int value = 0;
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    const bool parsed = TryStrToInt(text, value);
+    if ((parsed && (value < -MaxLayoutNumber || value > MaxLayoutNumber)) ||
+        (!parsed && digits.match(text).hasMatch()))
+        throw ELayoutFileError(Format(
+            QStringLiteral("Layout file \"%s\", line %d: %s %s is out of range (-%d to %d)"),
+            {layoutFileName, node->Line, node->Name, text, MaxLayoutNumber, MaxLayoutNumber}));
+    return parsed ? value : def;
 }
 
 QString TextKey(const TLayoutNode& item, const char* key) {
@@ -202,11 +219,11 @@ void TMergePDFEngine::ApplyFont(const TFont& font) {
 }
 
 void TMergePDFEngine::GetPosition(const TLayoutNode& item, int& x, int& y) const {
-    const int top = IntKey(item, "Top", -1);
-    const int left = IntKey(item, "Left", -1);
+    const int top = IntKey(item, "Top", -1, FLayoutFileName);
+    const int left = IntKey(item, "Left", -1, FLayoutFileName);
     if (top == -1 && left == -1) {
-        x = IntKey(item, "XPos", 0);
-        y = IntKey(item, "YPos", 0);
+        x = IntKey(item, "XPos", 0, FLayoutFileName);
+        y = IntKey(item, "YPos", 0, FLayoutFileName);
     } else {
         x = left;
         y = FPageHeight - top;
@@ -243,8 +260,10 @@ void TMergePDFEngine::DrawImage(const TLayoutNode& item) {
         return;
     TPDFLibrary& pdf = Library();
     Check(pdf.AddImageFromFile(file, 0), file);
-    Check(pdf.DrawImage(IntKey(item, "Left", 0), FPageHeight - IntKey(item, "Top", 0),
-                        IntKey(item, "Width", 0), IntKey(item, "Height", 0)));
+    Check(pdf.DrawImage(IntKey(item, "Left", 0, FLayoutFileName),
+                        FPageHeight - IntKey(item, "Top", 0, FLayoutFileName),
+                        IntKey(item, "Width", 0, FLayoutFileName),
+                        IntKey(item, "Height", 0, FLayoutFileName)));
 }
 
 void TMergePDFEngine::DrawText(const TLayoutNode& item) {
@@ -267,8 +286,10 @@ void TMergePDFEngine::DrawQRCode(const TLayoutNode& item) {
         return;
     int x = 0, y = 0;
     GetPosition(item, x, y);
-    const int size = IntKey(item, "Size", 10);
-    const int rotation = IntKey(item, "Rotation", 0);
+    const int size = IntKey(item, "Size", 10, FLayoutFileName);
+    // Any angle picks one of four turns: no arithmetic to keep in range.
+    const TLayoutNode* turn = item.Find(QStringLiteral("Rotation"));
+    const int rotation = turn ? StrToIntDef(turn->Value.trimmed(), 0) : 0;
     const int option = rotation < 0 || rotation >= 270 ? 3 : rotation / 90;
     Check(Library().DrawQRCode(x, y, size, text, 0, option));
 }
@@ -277,10 +298,10 @@ void TMergePDFEngine::DrawTextBox(const TLayoutNode& item) {
     const QString text = Expand(TextKey(item, "Expression"));
     if (text.isEmpty())
         return;
-    const int left = IntKey(item, "Left", 0);
-    const int top = FPageHeight - IntKey(item, "Top", 0);
-    const int width = IntKey(item, "Width", 0);
-    const int height = IntKey(item, "Height", 0);
+    const int left = IntKey(item, "Left", 0, FLayoutFileName);
+    const int top = FPageHeight - IntKey(item, "Top", 0, FLayoutFileName);
+    const int width = IntKey(item, "Width", 0, FLayoutFileName);
+    const int height = IntKey(item, "Height", 0, FLayoutFileName);
     const TFont font = ReadFont(item.Find(QStringLiteral("Font")));
     const int vertAlign =
         Ordinal(VertAlignNames, TextKey(item, "VertAlign").trimmed(), int(TPDFVertAlign::vaCenter));
@@ -297,6 +318,7 @@ void TMergePDFEngine::MergePDF(const QString& aFileName, const QString& aLayoutF
                                const QString& aPartitaPath) {
     FPartita = aPartita;
     FPartitaPath = aPartitaPath;
+    FLayoutFileName = aLayoutFileName;
     if (!QFileInfo(aLayoutFileName).isFile())
         AssertionFailed(QStringLiteral("Layout file at node Layout not found"), __LINE__);
     const TLayoutNode layout = LoadLayoutFile(aLayoutFileName);

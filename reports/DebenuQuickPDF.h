@@ -76,6 +76,7 @@ private:
 
     TCNGame* FPartita = nullptr;
     QString FPartitaPath;
+    QString FLayoutFileName;
     std::unique_ptr<TPDFLibrary> FLibrary;
     TFont FDefaultFont;
     int FPageHeight = 0;

@@ -71,7 +71,7 @@ TLayoutNode ParseLayout(const QByteArray& bytes, const QString& fileName) {
             Refuse(fileName, lineNo, QStringLiteral("nested too deeply"));
         parent.ChildIndent = indent;
         parent.Node->Children.push_back(
-            {name, Unquote(trimmed.mid(colon + 1).trimmed().toString()), {}});
+            {name, Unquote(trimmed.mid(colon + 1).trimmed().toString()), {}, lineNo});
         TLayoutNode* added = &parent.Node->Children.back();
         open.push_back({indent, added, -1});
     }

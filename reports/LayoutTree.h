@@ -25,6 +25,7 @@ struct TLayoutNode {
     QString Name;
     QString Value;
     std::vector<TLayoutNode> Children;
+    int Line = 0; // where it is written in its file, counting from 1
 
     // The first child of that name (ignoring case); nullptr when there is none.
     const TLayoutNode* Find(const QString& name) const;

@@ -30,7 +30,7 @@ packages=(
     python3-fonttools
     libgif-dev
     fonts-noto-core
-    libpodofo-dev libqrencode-dev fonts-dejavu-core
+    libpodofo-dev libqrencode-dev fonts-dejavu-core fonts-droid-fallback
     libreoffice-dev libreoffice-dev-common ure libreoffice-writer-nogui libreoffice-calc-nogui
 )
 # What only the test command uses: the real XSL-FO formatter, the PDF tools

@@ -18,7 +18,17 @@ using namespace PoDoFo;
 
 namespace {
 
+// The faces for what WinAnsi cannot hold: DejaVu Sans (fonts-dejavu-core) and,
+// for the characters it lacks (Chinese, Japanese, Korean), Droid Sans Fallback
+// (fonts-droid-fallback), which has no bold face: its bold is drawn with a
+// stroke. (The collections of the other CJK fonts cannot be subset.)
 constexpr const char* DejaVuSansFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* DejaVuSansBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* CjkFontFile = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+
+// Deeper nesting of dictionaries and arrays than this refuses a base PDF: the
+// PDF parser follows nesting on the stack without a bound, and no form needs it.
+constexpr int MaxBaseNesting = 256;
 
 // The PostScript names of the standard fonts, in the numbering of AddStandardFont.
 constexpr const char* StandardFontNames[14] = {
@@ -41,9 +51,109 @@ bool IsWinAnsi(const QString& text) {
     return true;
 }
 
+// The bold ones among the standard fonts, by number.
+bool IsBoldStandard(int number) {
+    return number == 1 || number == 2 || number == 5 || number == 6 || number == 9 || number == 11;
+}
+
+// With its length: a NUL inside must not end the text.
 PdfString ToPdfString(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    return PdfString(reinterpret_cast<const pdf_utf8*>(utf8.constData()));
+    return PdfString(reinterpret_cast<const pdf_utf8*>(utf8.constData()), pdf_long(utf8.size()));
+}
+
+// What a text draws: control characters have no glyph and would only end
+// the text (a NUL) or show as boxes. Tabs stay, as line breaks do in boxes.
+QString Drawable(const QString& text, bool keepLineBreaks) {
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 || u == '\t' || (keepLineBreaks && (u == '\n' || u == '\r')))
+            result += c;
+    }
+    return result;
+}
+
+// How deep dictionaries and arrays nest in a PDF's bytes, outside strings,
+// comments and stream data; the data of object streams (where objects may be
+// kept compressed) is inflated and measured too. -1 for an object stream the
+// measure cannot read: its filter is not Flate alone.
+int NestingDepth(const QByteArray& bytes, bool inObjectStream = false) {
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    int depth = 0, deepest = 0;
+    qsizetype dictStart = -1; // where the last dictionary at depth 1 opened
+    qsizetype lastDictStart = -1, lastDictEnd = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '%') {
+            while (i < n && p[i] != '\n' && p[i] != '\r')
+                ++i;
+        } else if (c == '(') {
+            int parens = 1;
+            for (++i; i < n && parens > 0; ++i) {
+                if (p[i] == '\\')
+                    ++i;
+                else if (p[i] == '(')
+                    ++parens;
+                else if (p[i] == ')')
+                    --parens;
+            }
+            --i;
+        } else if (c == '<' && i + 1 < n && p[i + 1] == '<') {
+            if (++depth == 1)
+                dictStart = i;
+            deepest = std::max(deepest, depth);
+            ++i;
+        } else if (c == '<') {
+            while (i < n && p[i] != '>') // a hexadecimal string
+                ++i;
+        } else if (c == '>' && i + 1 < n && p[i + 1] == '>') {
+            if (depth > 0 && --depth == 0) {
+                lastDictStart = dictStart;
+                lastDictEnd = i + 2;
+            }
+            ++i;
+        } else if (c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']') {
+            depth = std::max(0, depth - 1);
+        } else if (!inObjectStream && c == 's' && depth == 0 && lastDictEnd >= 0 &&
+                   QByteArrayView(p + i, n - i).startsWith("stream") &&
+                   QByteArrayView(p + lastDictEnd, i - lastDictEnd).trimmed().isEmpty()) {
+            qsizetype start = i + 6;
+            if (start < n && p[start] == '\r')
+                ++start;
+            if (start < n && p[start] == '\n')
+                ++start;
+            qsizetype end = bytes.indexOf("endstream", start);
+            if (end < 0)
+                end = n;
+            const QByteArrayView dict(p + lastDictStart, lastDictEnd - lastDictStart);
+            if (dict.contains("/ObjStm")) {
+                const QByteArray filter = dict.toByteArray().simplified().replace(" ", "");
+                QByteArray data(p + start, end - start);
+                if (filter.contains("/Filter/FlateDecode") ||
+                    filter.contains("/Filter[/FlateDecode]")) {
+                    if (filter.contains("/DecodeParms"))
+                        return -1;
+                    // qUncompress wants the size first; it grows its buffer as needed.
+                    data.prepend(QByteArray("\0\0\0\0", 4));
+                    data = qUncompress(data);
+                } else if (filter.contains("/Filter")) {
+                    return -1;
+                }
+                const int inner = NestingDepth(data, true);
+                if (inner < 0)
+                    return -1;
+                deepest = std::max(deepest, inner);
+            }
+            lastDictEnd = -1;
+            i = end + 8;
+        }
+    }
+    return deepest;
 }
 
 class TPodofoPDFLibrary final : public TPDFLibrary {
@@ -64,7 +174,7 @@ public:
     }
 
     int LoadFromFile(const QString& fileName, const QString& password) override;
-    double PageHeight() override { return FPage ? FPage->GetMediaBox().GetHeight() : 0; }
+    double PageHeight() override { return FPage ? FPageHeight : 0; }
     int AddImageFromFile(const QString& fileName, int options) override;
     int DrawImage(double left, double top, double width, double height) override;
     int AddStandardFont(int standardFont) override;
@@ -84,6 +194,7 @@ public:
 private:
     std::unique_ptr<PdfMemDocument> FDocument;
     PdfPage* FPage = nullptr;
+    double FPageHeight = 0;
     // Everything is drawn into one form laid over the page, so the state the
     // page's own content leaves (a flipped or scaled matrix, a clip) never
     // moves what is drawn.
@@ -94,7 +205,12 @@ private:
     std::vector<std::unique_ptr<PdfImage>> FImages;
     PdfImage* FSelectedImage = nullptr;
     int FFontNumber = 4; // Helvetica until a font is chosen
-    PdfFont* FUnicodeFont = nullptr;
+    // The faces beside the standard fonts, made on first use; the document owns them.
+    struct TFallbackFonts {
+        PdfFont* Sans[2] = {nullptr, nullptr}; // regular, bold
+        PdfFont* Cjk = nullptr;
+        bool CjkTried = false;
+    } FFonts;
     double FTextSize = 12;
     int FRed = 0, FGreen = 0, FBlue = 0;
     int FAlign = 0;
@@ -105,11 +221,17 @@ private:
         return 0;
     }
     PdfPainter* Painter();
-    // The standard font of the current number when it can carry the text,
-    // else DejaVu Sans, embedded as a subset.
-    PdfFont* FontFor(const QString& text);
-    double TextWidth(PdfFont* font, const QString& text) const;
-    void ApplyText(PdfFont* font);
+    // The font of each character of a text: the standard font of the current
+    // number when it can carry the whole text, else DejaVu Sans (bold for a
+    // bold number), and for a character DejaVu lacks the CJK face when that
+    // has it. Each character's advance at the current size goes to advances.
+    std::vector<PdfFont*> FontsFor(const QString& text, std::vector<double>& advances);
+    PdfFont* SansFont(bool bold);
+    PdfFont* CjkFont();
+    double TextWidth(PdfFont* font, QStringView text) const;
+    // Draws text[from, to) from (x, baseline), a run of characters of one font at a time.
+    void DrawRuns(double x, double baseline, const QString& text,
+                  const std::vector<PdfFont*>& fonts, qsizetype from, qsizetype to);
     void LayOverlayOnPage();
 };
 
@@ -121,24 +243,46 @@ int TPodofoPDFLibrary::LoadFromFile(const QString& fileName, const QString& pass
     if (!file.open(QIODevice::ReadOnly))
         return Fail(pdfErrCannotOpenInput);
     const QByteArray bytes = file.readAll();
+    const int nesting = NestingDepth(bytes);
+    if (nesting < 0 || nesting > MaxBaseNesting)
+        return Fail(pdfErrDamagedFile);
     auto document = std::make_unique<PdfMemDocument>();
+    PdfPage* page = nullptr;
+    double height = 0;
+    // Everything the merge will need of the document is read here, so that a
+    // damaged base is refused as such and not later as a failure to draw or
+    // to write the output: its first page, the page's size and all its objects.
     try {
         document->LoadFromBuffer(bytes.constData(), long(bytes.size()));
-        if (document->GetPageCount() < 1)
+        if (document->GetPageCount() < 1 || !(page = document->GetPage(0)))
             return Fail(pdfErrDamagedFile);
-        PdfPage* page = document->GetPage(0);
-        if (FPainter)
-            FPainter->FinishPage();
-        FPainter.reset();
-        FImages.clear();
-        FOverlay.reset();
-        FOverlayLaid = false;
-        FPage = page;
+        const PdfRect box = page->GetMediaBox();
+        height = box.GetHeight();
+        if (!std::isfinite(box.GetLeft()) || !std::isfinite(box.GetBottom()) ||
+            !(box.GetWidth() > 0) || !(height > 0) || box.GetWidth() > 1e6 || height > 1e6)
+            return Fail(pdfErrDamagedFile);
+        PdfOutputDevice counter; // counts what would be written
+        document->Write(&counter);
     } catch (const PdfError&) {
         return Fail(pdfErrDamagedFile);
+    } catch (const std::exception&) {
+        return Fail(pdfErrDamagedFile);
     }
+    if (FPainter) {
+        try {
+            FPainter->FinishPage();
+        } catch (const PdfError&) {
+            // The earlier drawing is dropped with its document.
+        }
+    }
+    FPainter.reset();
+    FImages.clear();
+    FOverlay.reset();
+    FOverlayLaid = false;
+    FPage = page;
+    FPageHeight = height;
     FSelectedImage = nullptr;
-    FUnicodeFont = nullptr;
+    FFonts = {};
     FDocument = std::move(document);
     return 1;
 }
@@ -147,13 +291,18 @@ PdfPainter* TPodofoPDFLibrary::Painter() {
     if (!FPage)
         return nullptr;
     if (!FPainter) {
-        if (!FOverlay)
-            FOverlay = std::make_unique<PdfXObject>(FPage->GetMediaBox(), FDocument.get());
-        FPainter = std::make_unique<PdfPainter>();
-        FPainter->SetPage(FOverlay.get());
-        const PdfRect box = FOverlay->GetPageSize();
-        // The overlay's own origin is the MediaBox's lower left corner.
-        FPainter->SetTransformationMatrix(1, 0, 0, 1, -box.GetLeft(), -box.GetBottom());
+        try {
+            if (!FOverlay)
+                FOverlay = std::make_unique<PdfXObject>(FPage->GetMediaBox(), FDocument.get());
+            auto painter = std::make_unique<PdfPainter>();
+            painter->SetPage(FOverlay.get());
+            const PdfRect box = FOverlay->GetPageSize();
+            // The overlay's own origin is the MediaBox's lower left corner.
+            painter->SetTransformationMatrix(1, 0, 0, 1, -box.GetLeft(), -box.GetBottom());
+            FPainter = std::move(painter);
+        } catch (const PdfError&) {
+            return nullptr;
+        }
     }
     return FPainter.get();
 }
@@ -232,24 +381,66 @@ int TPodofoPDFLibrary::SetTextAlign(int align) {
     return 1;
 }
 
-PdfFont* TPodofoPDFLibrary::FontFor(const QString& text) {
-    const bool symbolic = FFontNumber >= 12;
-    if (symbolic || IsWinAnsi(text)) {
-        PdfFont* font =
-            FDocument->CreateFont(StandardFontNames[FFontNumber], false,
-                                  PdfEncodingFactory::GlobalWinAnsiEncodingInstance(),
-                                  PdfFontCache::eFontCreationFlags_AutoSelectBase14, false);
-        if (font)
-            return font;
-    }
-    if (!FUnicodeFont)
-        FUnicodeFont = FDocument->CreateFontSubset(
-            "DejaVu Sans", false, false, false,
-            PdfEncodingFactory::GlobalIdentityEncodingInstance(), DejaVuSansFile);
-    return FUnicodeFont;
+PdfFont* TPodofoPDFLibrary::SansFont(bool bold) {
+    PdfFont*& font = FFonts.Sans[bold ? 1 : 0];
+    if (!font)
+        font = FDocument->CreateFontSubset("DejaVu Sans", bold, false, false,
+                                           PdfEncodingFactory::GlobalIdentityEncodingInstance(),
+                                           bold ? DejaVuSansBoldFile : DejaVuSansFile);
+    return font;
 }
 
-double TPodofoPDFLibrary::TextWidth(PdfFont* font, const QString& text) const {
+PdfFont* TPodofoPDFLibrary::CjkFont() {
+    // A set-up without the face draws those characters in DejaVu Sans, as boxes.
+    if (!FFonts.CjkTried) {
+        FFonts.CjkTried = true;
+        if (QFileInfo(QString::fromLatin1(CjkFontFile)).isFile())
+            FFonts.Cjk = FDocument->CreateFontSubset(
+                "Droid Sans Fallback", false, false, false,
+                PdfEncodingFactory::GlobalIdentityEncodingInstance(), CjkFontFile);
+    }
+    return FFonts.Cjk;
+}
+
+std::vector<PdfFont*> TPodofoPDFLibrary::FontsFor(const QString& text,
+                                                  std::vector<double>& advances) {
+    std::vector<PdfFont*> fonts(size_t(text.size()), nullptr);
+    PdfFont* standard = nullptr;
+    if (FFontNumber >= 12 || IsWinAnsi(text))
+        standard = FDocument->CreateFont(StandardFontNames[FFontNumber], false,
+                                         PdfEncodingFactory::GlobalWinAnsiEncodingInstance(),
+                                         PdfFontCache::eFontCreationFlags_AutoSelectBase14, false);
+    if (standard) {
+        std::fill(fonts.begin(), fonts.end(), standard);
+    } else {
+        PdfFont* sans = SansFont(IsBoldStandard(FFontNumber));
+        if (!sans)
+            return {};
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            char32_t code = c.unicode();
+            const bool pair =
+                c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            if (pair)
+                code = QChar::surrogateToUcs4(c, text[i + 1]);
+            PdfFont* font = sans;
+            if (code > 0x20 && sans->GetFontMetrics()->GetGlyphId(long(code)) == 0)
+                if (PdfFont* cjk = CjkFont(); cjk && cjk->GetFontMetrics()->GetGlyphId(long(code)))
+                    font = cjk;
+            fonts[size_t(i)] = font;
+            if (pair)
+                fonts[size_t(++i)] = font;
+        }
+    }
+    advances.assign(size_t(text.size()), 0);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        fonts[size_t(i)]->SetFontSize(float(FTextSize));
+        advances[size_t(i)] = TextWidth(fonts[size_t(i)], QStringView(text).sliced(i, 1));
+    }
+    return fonts;
+}
+
+double TPodofoPDFLibrary::TextWidth(PdfFont* font, QStringView text) const {
     std::vector<pdf_utf16be> be;
     be.reserve(size_t(text.size()) + 1);
     for (const QChar c : text) {
@@ -260,10 +451,34 @@ double TPodofoPDFLibrary::TextWidth(PdfFont* font, const QString& text) const {
     return font->GetFontMetrics()->StringWidth(be.data(), unsigned(text.size()));
 }
 
-void TPodofoPDFLibrary::ApplyText(PdfFont* font) {
-    font->SetFontSize(float(FTextSize));
-    FPainter->SetFont(font);
-    FPainter->SetColor(FRed / 255.0, FGreen / 255.0, FBlue / 255.0);
+void TPodofoPDFLibrary::DrawRuns(double x, double baseline, const QString& text,
+                                 const std::vector<PdfFont*>& fonts, qsizetype from, qsizetype to) {
+    const bool bold = IsBoldStandard(FFontNumber);
+    while (from < to) {
+        PdfFont* font = fonts[size_t(from)];
+        qsizetype end = from + 1;
+        while (end < to && fonts[size_t(end)] == font)
+            ++end;
+        const QString run = text.mid(from, end - from);
+        font->SetFontSize(float(FTextSize));
+        FPainter->SetFont(font);
+        FPainter->SetColor(FRed / 255.0, FGreen / 255.0, FBlue / 255.0);
+        // The CJK face has no bold of its own: bold is its outline stroked too.
+        const bool stroke = bold && font == FFonts.Cjk;
+        if (stroke) {
+            FPainter->Save();
+            FPainter->SetStrokingColor(FRed / 255.0, FGreen / 255.0, FBlue / 255.0);
+            FPainter->SetStrokeWidth(FTextSize / 30);
+            FPainter->SetTextRenderingMode(ePdfTextRenderingMode_FillAndStroke);
+        }
+        FPainter->DrawText(x, baseline, ToPdfString(run));
+        if (stroke) {
+            FPainter->SetTextRenderingMode(ePdfTextRenderingMode_Fill);
+            FPainter->Restore();
+        }
+        x += TextWidth(font, run);
+        from = end;
+    }
 }
 
 int TPodofoPDFLibrary::DrawText(double x, double y, const QString& text) {
@@ -271,16 +486,19 @@ int TPodofoPDFLibrary::DrawText(double x, double y, const QString& text) {
     if (!painter)
         return Fail(pdfErrOther);
     try {
-        PdfFont* font = FontFor(text);
-        if (!font)
+        const QString drawn = Drawable(text, false);
+        std::vector<double> advances;
+        const std::vector<PdfFont*> fonts = FontsFor(drawn, advances);
+        if (fonts.size() != size_t(drawn.size()))
             return Fail(pdfErrOther);
-        ApplyText(font);
-        const double width = TextWidth(font, text);
+        double width = 0;
+        for (const double a : advances)
+            width += a;
         if (FAlign == 1)
             x -= width / 2;
         else if (FAlign == 2)
             x -= width;
-        painter->DrawText(x, y, ToPdfString(text));
+        DrawRuns(x, y, drawn, fonts, 0, drawn.size());
     } catch (const PdfError&) {
         return Fail(pdfErrOther);
     }
@@ -289,51 +507,73 @@ int TPodofoPDFLibrary::DrawText(double x, double y, const QString& text) {
 
 // Lines of a text box: each paragraph broken at spaces into lines no wider
 // than the box (a word wider than the box alone on its line, broken by
-// characters), or, without wrapping, one line per paragraph.
+// characters), or, without wrapping, one line per paragraph. Words are
+// ranges of the text; advances holds each character's width. Linear in the
+// text's length.
+struct TBoxWord {
+    qsizetype From, To;
+    double Width;
+};
 struct TBoxLine {
-    QStringList Words;
+    std::vector<TBoxWord> Words;
     bool EndsParagraph = false;
 };
 
-std::vector<TBoxLine> BreakLines(const QString& text, double width, bool wrap,
-                                 const std::function<double(const QString&)>& measure) {
+std::vector<TBoxLine> BreakLines(const QString& text, const std::vector<double>& advances,
+                                 double width, double space, bool wrap) {
     std::vector<TBoxLine> lines;
-    QString normalised = text;
-    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    const double space = measure(QStringLiteral(" "));
-    for (const QString& paragraph : normalised.split(u'\n')) {
-        const QStringList words = paragraph.split(u' ', Qt::SkipEmptyParts);
-        TBoxLine line;
-        double used = 0;
-        for (QString word : words) {
-            if (!wrap) {
-                line.Words << word;
-                continue;
-            }
-            double w = measure(word);
-            while (w > width && word.size() > 1) {
-                if (!line.Words.isEmpty()) {
-                    lines.push_back(line);
-                    line = {};
-                    used = 0;
-                }
-                qsizetype fit = 1;
-                while (fit < word.size() && measure(word.left(fit + 1)) <= width)
-                    ++fit;
-                lines.push_back({{word.left(fit)}, false});
-                word = word.mid(fit);
-                w = measure(word);
-            }
-            if (!line.Words.isEmpty() && used + space + w > width) {
-                lines.push_back(line);
-                line = {};
-                used = 0;
-            }
-            used += (line.Words.isEmpty() ? 0 : space) + w;
-            line.Words << word;
+    TBoxLine line;
+    double used = 0;
+    const auto endLine = [&](bool paragraph) {
+        line.EndsParagraph = paragraph;
+        lines.push_back(std::move(line));
+        line = {};
+        used = 0;
+    };
+    const auto add = [&](const TBoxWord& word) {
+        if (wrap && !line.Words.empty() && used + space + word.Width > width)
+            endLine(false);
+        used += (line.Words.empty() ? 0 : space) + word.Width;
+        line.Words.push_back(word);
+    };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i <= n) {
+        if (i == n || text[i] == u'\n') {
+            endLine(true);
+            ++i;
+            continue;
         }
-        line.EndsParagraph = true;
-        lines.push_back(line);
+        if (text[i] == u' ') {
+            ++i;
+            continue;
+        }
+        TBoxWord word{i, i, 0};
+        while (word.To < n && text[word.To] != u' ' && text[word.To] != u'\n')
+            word.Width += advances[size_t(word.To++)];
+        i = word.To;
+        if (!wrap || word.Width <= width) {
+            add(word);
+            continue;
+        }
+        // Too wide: pieces as wide as the box each on a line of its own, the
+        // rest going on as a word; a piece holds a character at least.
+        if (!line.Words.empty())
+            endLine(false);
+        qsizetype from = word.From;
+        while (from < word.To) {
+            qsizetype to = from + 1;
+            double w = advances[size_t(from)];
+            while (to < word.To && w + advances[size_t(to)] <= width)
+                w += advances[size_t(to++)];
+            if (to == word.To) {
+                add({from, to, w});
+                break;
+            }
+            line.Words.push_back({from, to, w});
+            endLine(false);
+            from = to;
+        }
     }
     return lines;
 }
@@ -344,43 +584,54 @@ int TPodofoPDFLibrary::DrawTextBox(double left, double top, double width, double
     if (!painter || vertAlign < 0 || vertAlign > 5)
         return Fail(pdfErrOther);
     try {
-        PdfFont* font = FontFor(text);
-        if (!font)
+        QString drawn = Drawable(text, true);
+        drawn.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        std::vector<double> advances;
+        const std::vector<PdfFont*> fonts = FontsFor(drawn, advances);
+        if (fonts.size() != size_t(drawn.size()))
             return Fail(pdfErrOther);
-        ApplyText(font);
-        const auto measure = [&](const QString& s) { return TextWidth(font, s); };
+        // A space's width in the font the text is written in (the first one).
+        PdfFont* textFont = fonts.empty() ? SansFont(false) : fonts.front();
+        if (!textFont)
+            return Fail(pdfErrOther);
+        textFont->SetFontSize(float(FTextSize));
+        const double space = TextWidth(textFont, u" ");
         const bool wrap = vertAlign < 3;
-        const std::vector<TBoxLine> lines = BreakLines(text, width, wrap, measure);
-        const PdfFontMetrics* metrics = font->GetFontMetrics();
+        const std::vector<TBoxLine> lines = BreakLines(drawn, advances, width, space, wrap);
+        const PdfFontMetrics* metrics = textFont->GetFontMetrics();
         // The standard fonts' metrics give the bare size: lines get the usual 120 %.
         const double lineHeight = std::max(metrics->GetLineSpacing(), 1.2 * FTextSize);
         const double ascent = metrics->GetAscent();
         const double block = lineHeight * double(lines.size());
         double firstTop = top; // top of the first line
-        switch (vertAlign % 3) {
-        case 0:
-            firstTop = top - (height - block) / 2;
-            break;
-        case 2:
-            firstTop = top - height + block;
-            break;
-        default:
-            break;
+        // A block taller than the box starts at its top: the beginning is what shows.
+        if (block <= height) {
+            switch (vertAlign % 3) {
+            case 0:
+                firstTop = top - (height - block) / 2;
+                break;
+            case 2:
+                firstTop = top - height + block;
+                break;
+            default:
+                break;
+            }
         }
         painter->Save();
-        if (!wrap)
-            painter->SetClipRect(left, top - height, width, height);
-        const double space = measure(QStringLiteral(" "));
+        // Whatever does not fit is cut at the box's edges.
+        painter->SetClipRect(left, top - height, width, height);
         for (size_t i = 0; i < lines.size(); ++i) {
+            const double lineTop = firstTop - double(i) * lineHeight;
+            // Below the box, or for wrapped text partly below it: a line is
+            // shown whole or not at all, but the first one is always shown.
+            if (lineTop < top - height || (wrap && i > 0 && lineTop - lineHeight < top - height))
+                break;
             const TBoxLine& line = lines[i];
-            const double baseline = firstTop - double(i) * lineHeight - ascent;
+            const double baseline = lineTop - ascent;
             double natural = 0;
-            std::vector<double> widths;
-            for (const QString& word : line.Words) {
-                widths.push_back(measure(word));
-                natural += widths.back();
-            }
-            natural += space * double(qMax<qsizetype>(0, line.Words.size() - 1));
+            for (const TBoxWord& word : line.Words)
+                natural += word.Width;
+            natural += space * double(line.Words.empty() ? 0 : line.Words.size() - 1);
             const bool lastOfBox = i + 1 == lines.size();
             const bool justify = wrap && line.Words.size() > 1 &&
                                  ((FAlign == 3 && !line.EndsParagraph) || FAlign == 4 ||
@@ -393,9 +644,9 @@ int TPodofoPDFLibrary::DrawTextBox(double left, double top, double width, double
                 x = left + (width - natural) / 2;
             else if (FAlign == 2)
                 x = left + width - natural;
-            for (qsizetype w = 0; w < line.Words.size(); ++w) {
-                painter->DrawText(x, baseline, ToPdfString(line.Words[w]));
-                x += widths[size_t(w)] + gap;
+            for (const TBoxWord& word : line.Words) {
+                DrawRuns(x, baseline, drawn, fonts, word.From, word.To);
+                x += word.Width + gap;
             }
         }
         painter->Restore();

@@ -1,4 +1,5 @@
 #include "reports/DebenuQuickPDF.h"
+#include "reports/LayoutTree.h"
 
 #include "foundation/QVMultiLanguage.h"
 #include "model/MScoring.h"
@@ -387,6 +388,52 @@ TEST(MergePDFEngine, AnUnusableLibraryIsReportedByTheCheck) {
     }
     SetPDFLibraryFactory(previous);
     EXPECT_NO_THROW(CheckPDFEngineAvailable());
+}
+
+} // namespace
+
+namespace {
+
+// A position or size no page has (Top -2147483648 made PageHeight - Top
+// overflow) is refused with the layout's line, before anything is saved.
+TEST_F(MergePDFEngineTest, NumbersOutOfRangeAreRefusedWithTheirLine) {
+    const struct {
+        const char* Entry;
+        int Line;
+        const char* Text;
+    } cases[] = {
+        {"  Text:\n    Expression: x\n    Left: 1\n    Top: -2147483648\n", 4,
+         "Top -2147483648 is out of range"},
+        {"  TextBox:\n    Expression: x\n    Top: 2147483647\n", 3, "Top 2147483647"},
+        {"  Image:\n    FileName: a.png\n    Width: 99999999999\n", 3, "Width 99999999999"},
+        {"  QRCode:\n    Expression: x\n    XPos: 0\n    YPos: -1000001\n", 4, "YPos -1000001"},
+        {"  QRCode:\n    Expression: x\n    Size: 5000000\n", 3, "Size 5000000"},
+    };
+    Write(QStringLiteral("a.png"), "\x89PNG");
+    for (const auto& c : cases) {
+        pdf->Calls.clear();
+        try {
+            Merge(QByteArray("# numbers\nItems:\n  Text:\n    Expression: before\n") + c.Entry);
+            ADD_FAILURE() << c.Entry;
+        } catch (const ELayoutFileError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Layout file \"%1\", line %2: ")
+                                                   .arg(Path("g.layout"))
+                                                   .arg(c.Line + 4)))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Text))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(pdf->Calls.filter(QStringLiteral("SaveToFile")).isEmpty()) << c.Entry;
+    }
+    // The edges of the range and any rotation still draw.
+    pdf->PageHeight = 842;
+    pdf->Calls.clear();
+    EXPECT_EQ(CallOf("DrawText", "Items:\n  Text:\n    Expression: x\n    Left: -1000000\n"
+                                 "    Top: 1000000\n"),
+              QStringLiteral("DrawText(-1e+06, -999158, x)"));
+    pdf->Calls.clear();
+    EXPECT_TRUE(CallOf("DrawQRCode", "Items:\n  QRCode:\n    Expression: x\n"
+                                     "    Rotation: 99999999999\n")
+                    .endsWith(", 0, 0)"));
 }
 
 } // namespace

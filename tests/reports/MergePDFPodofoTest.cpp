@@ -354,3 +354,202 @@ TEST_F(MergePDFPodofoTest, BoxesWithoutWrappingAreClippedToTheBox) {
 }
 
 } // namespace
+
+namespace {
+
+// A one-page PDF: catalogue, pages, the page (its MediaBox and extra keys)
+// and the objects given after them (numbered from 4), with an xref stream
+// listing objStm's objects (numbered after those) as compressed in object 4.
+QByteArray MiniPdf(const QByteArray& pageKeys, const QList<QByteArray>& objects = {},
+                   const QList<QByteArray>& objStm = {}) {
+    QList<QByteArray> all = {"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                             "<</Type/Page/Parent 2 0 R" + pageKeys + ">>"};
+    all += objects;
+    QByteArray out = "%PDF-1.5\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + all[i] + "\nendobj\n";
+    }
+    // The xref stream: type 1 (offset) for the objects above, type 2 for the
+    // compressed ones, then itself. Fields of 1, 4 and 2 bytes.
+    const qsizetype size = all.size() + objStm.size() + 2;
+    QByteArray rows;
+    const auto row = [&rows](int type, quint32 field2, quint16 field3) {
+        rows += char(type);
+        for (int shift : {24, 16, 8, 0})
+            rows += char((field2 >> shift) & 0xFF);
+        rows += char(field3 >> 8);
+        rows += char(field3 & 0xFF);
+    };
+    row(0, 0, 0xFFFF);
+    for (const qsizetype o : offsets)
+        row(1, quint32(o), 0);
+    for (qsizetype i = 0; i < objStm.size(); ++i)
+        row(2, 4, quint16(i));
+    const qsizetype xrefAt = out.size();
+    row(1, quint32(xrefAt), 0);
+    out += QByteArray::number(size - 1) + " 0 obj\n<</Type/XRef/Size " + QByteArray::number(size) +
+           "/W[1 4 2]/Root 1 0 R/Length " + QByteArray::number(rows.size()) + ">>\nstream\n" +
+           rows + "\nendstream\nendobj\n";
+    out += "startxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    return out;
+}
+
+// An object stream holding the objects given, compressed with Flate.
+QByteArray ObjectStream(const QList<QByteArray>& objects, int firstNumber) {
+    QByteArray header, body;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        header += QByteArray::number(firstNumber + i) + ' ' + QByteArray::number(body.size()) + ' ';
+        body += objects[i] + '\n';
+    }
+    const QByteArray data = qCompress(header + body).mid(4); // without Qt's size prefix
+    return "<</Type/ObjStm/N " + QByteArray::number(objects.size()) + "/First " +
+           QByteArray::number(header.size()) + "/Filter/FlateDecode/Length " +
+           QByteArray::number(data.size()) + ">>\nstream\n" + data + "\nendstream";
+}
+
+// A base PDF the library cannot read safely (nesting that would take the
+// parser's stack, a page without a usable size) is refused as a damaged
+// base, naming it, and the old output stays.
+TEST_F(MergePDFPodofoTest, DamagedBasePdfsAreRefusedNamingTheBase) {
+    const QByteArray box = "/MediaBox[0 0 200 300]";
+    const auto nested = [](const char* open, const char* close, int depth) {
+        return QByteArray(open).repeated(depth) + "1" + QByteArray(close).repeated(depth);
+    };
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"deep dictionaries", MiniPdf(box + "/X" + nested("<</A ", ">>", 50000))},
+        {"deep arrays", MiniPdf(box + "/X" + nested("[", "]", 50000))},
+        {"deep dictionaries in an object stream",
+         MiniPdf(box + "/X 5 0 R", {ObjectStream({nested("<</A ", ">>", 50000)}, 5)}, {""})},
+        {"an object stream the nesting check cannot read",
+         MiniPdf(box + "/X 5 0 R",
+                 {"<</Type/ObjStm/N 1/First 4/Filter/LZWDecode/Length 1>>\nstream\n1\nendstream"},
+                 {""})},
+        {"a MediaBox of names", MiniPdf("/MediaBox[0 0 /W /H]")},
+        {"an empty MediaBox", MiniPdf("/MediaBox[0 0 0 0]")},
+        {"no MediaBox", MiniPdf("")},
+    };
+    Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n    Left: 10\n"
+                                      "    Top: 20\n  QRCode:\n    Expression: Y\n");
+    Write(QStringLiteral("out.pdf"), "old");
+    for (const auto& c : cases) {
+        Write(QStringLiteral("base.pdf"), c.Bytes);
+        TMergePDFEngine engine;
+        try {
+            engine.MergePDF(Path("out.pdf"), Path("g.layout"), Path("base.pdf"), nullptr,
+                            folder.path() + "/");
+            ADD_FAILURE() << c.Name;
+        } catch (const EMergePDFError& e) {
+            EXPECT_EQ(e.Message(), "Error on file \"" + Path("base.pdf") +
+                                       "\": Invalid file structure, file is damaged")
+                << c.Name;
+        }
+        QFile old(Path("out.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old") << c.Name;
+    }
+    // The same file with shallow nesting, in and out of an object stream, is a good base.
+    Write(QStringLiteral("base.pdf"), MiniPdf(box + "/X 5 0 R/Y" + nested("<</A ", ">>", 20),
+                                              {ObjectStream({nested("[", "]", 20)}, 5)}, {""}));
+    TMergePDFEngine engine;
+    engine.MergePDF(Path("out.pdf"), Path("g.layout"), Path("base.pdf"), nullptr,
+                    folder.path() + "/");
+    EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {Path("out.pdf"), "-"}).contains("X"));
+}
+
+} // namespace
+
+namespace {
+
+// Ink (dark pixels) of a page rendered at 72 dpi in [x0, x1) x [y0, y1), points.
+int InkIn(const QImage& page, int x0, int x1, int y0, int y1) {
+    int ink = 0;
+    for (int x = x0; x < x1; ++x)
+        for (int y = y0; y < y1; ++y)
+            ink += page.pixelColor(x, y).lightness() < 160;
+    return ink;
+}
+
+// Names in any script, bold kept, a NUL inside and texts far longer than
+// their boxes: all written, each within its own box.
+TEST_F(MergePDFPodofoTest, NamesInAnyScriptKeepTheirWeightAndStayInTheirBoxes) {
+    TDateFormatGuard italian;
+    const QString gameFile = Path("Hostile.cngame");
+    TInstantRef<TCNGame> game = FixtureGame(gameFile);
+    game->Team()->SetDescription(QStringLiteral("Łódź Ćwiczenia"));             // bold, not WinAnsi
+    game->Opponents()->GetPlayers(0)->SetPlayerSurname(QStringLiteral("陈伟")); // CJK
+    game->Opponents()->SetDescription(QStringLiteral("北京首钢"));              // CJK in bold
+    game->Team()->GetPlayers(1)->SetPlayerSurname(
+        QStringLiteral("Wolfeschlegelsteinhausenbergerdorff Mac Lochlainn Ó Súilleabháin"));
+    game->SetCompetition(QStringLiteral("Serie") + QChar(0) + QStringLiteral("Gold ") +
+                         QStringLiteral("Lega").repeated(20000));
+    ExportGameToPDF(game.get(), gameFile, 0);
+    const QString output = Path("GameSheet_Hostile.pdf");
+
+    const QString text = RunTool(QStringLiteral("pdftotext"), {"-layout", output, "-"});
+    for (const QString& expected :
+         {QStringLiteral("Łódź Ćwiczenia"), QStringLiteral("陈伟"), QStringLiteral("北京首钢"),
+          QStringLiteral("Gold"), QStringLiteral("Serie")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+    const QString fonts = RunTool(QStringLiteral("pdffonts"), {output});
+    EXPECT_TRUE(fonts.contains(QRegularExpression("\\n[A-Z]{6}\\+DejaVuSans-Bold .* yes +yes ")))
+        << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QRegularExpression("\\n[A-Z]{6}\\+DroidSansFallback.* yes +yes ")))
+        << fonts.toStdString();
+
+    Render(output, QStringLiteral("GameSheet_Hostile")); // for a person to look at
+    const QImage page(Render(output, QStringLiteral("GameSheet_Hostile72"), 72));
+    // The long surname (second row of our team, 300 to 314) ends at the
+    // Player column's edge (269): the left of the points column stays blank.
+    EXPECT_GT(InkIn(page, 200, 268, 302, 312), 50);
+    EXPECT_EQ(InkIn(page, 271, 278, 302, 312), 0);
+    // The competition ends at its field's edge (330), before the season's (340).
+    EXPECT_GT(InkIn(page, 250, 328, 127, 138), 50);
+    EXPECT_EQ(InkIn(page, 332, 339, 127, 138), 0);
+    // The notes box (740 to 794) holds its text; the page below it is blank
+    // down to the footer.
+    EXPECT_GT(InkIn(page, 45, 550, 748, 790), 500);
+    EXPECT_EQ(InkIn(page, 37, 558, 796, 799), 0);
+}
+
+// Every total of the sheet is the sum of the rows above it: the team row
+// holds the rebounds no player is credited with.
+TEST_F(MergePDFPodofoTest, TheTotalsRowIsTheSumOfTheRowsAbove) {
+    TDateFormatGuard italian;
+    const QString gameFile = Path("Final.cngame");
+    TInstantRef<TCNGame> game = FixtureGame(gameFile);
+    game->Team()->SetTot_TeamRebs(3);
+    game->Opponents()->SetTot_TeamRebs(2);
+    ExportGameToPDF(game.get(), gameFile, 0);
+    const QList<TWord> words = Words(Path("GameSheet_Final.pdf"));
+    // Team blocks: player rows from 286 (ours) and 532 (theirs), 14 points
+    // each, then the team row and the totals row.
+    for (const double rowsTop : {286.0, 532.0}) {
+        const double teamTop = rowsTop + 12 * 14, totalsTop = teamTop + 14;
+        // Columns: Pts centred at 289, Reb 329, Ast 369, Stl 409, TO 449, PF 489.
+        for (const double centre : {289.0, 329.0, 369.0, 409.0, 449.0, 489.0}) {
+            int rows = 0, total = -1, teamRow = 0;
+            for (const TWord& w : words) {
+                if (qAbs((w.XMin + w.XMax) / 2 - centre) > 12)
+                    continue;
+                const double middle = (w.YMin + w.YMax) / 2;
+                if (middle > rowsTop && middle < teamTop)
+                    rows += w.Text.toInt();
+                else if (middle > teamTop && middle < totalsTop)
+                    teamRow += w.Text.toInt();
+                else if (middle > totalsTop && middle < totalsTop + 14)
+                    total = w.Text.toInt();
+            }
+            EXPECT_EQ(rows + teamRow, total) << "column at " << centre << ", rows at " << rowsTop;
+            if (centre == 329) {
+                EXPECT_EQ(teamRow, rowsTop < 300 ? 3 : 2);
+            }
+        }
+    }
+}
+
+} // namespace

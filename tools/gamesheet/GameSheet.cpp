@@ -107,17 +107,21 @@ void DrawTeam(QPainter& p, int team, bool doubleTeam) {
               Qt::AlignCenter);
         x += c.Width;
     }
-    for (int row = 0; row <= PlayerRows; ++row) {
+    // The player rows, the team row and the totals row.
+    for (int row = 0; row <= PlayerRows + 1; ++row) {
         const double y = header + HeaderHeight + row * RowHeight;
-        const bool totals = row == PlayerRows;
+        const bool teamRow = row == PlayerRows;
+        const bool totals = row == PlayerRows + 1;
         x = PageLeft;
         for (const TColumn& c : Columns) {
             Frame(p, QRectF(x, y, c.Width, RowHeight), totals || row % 2 ? Shade : Qt::white);
             x += c.Width;
         }
-        if (totals)
-            Label(p, QRectF(PageLeft + Columns[0].Width, y, Columns[1].Width, RowHeight),
-                  QStringLiteral("Totals"), 7.5, true);
+        const QRectF name(PageLeft + Columns[0].Width, y, Columns[1].Width, RowHeight);
+        if (teamRow)
+            Label(p, name, QStringLiteral("Team"), 7.5, false);
+        else if (totals)
+            Label(p, name, QStringLiteral("Totals"), 7.5, true);
     }
 }
 

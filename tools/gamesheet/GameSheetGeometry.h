@@ -28,8 +28,9 @@ constexpr double ScoreTeamWidth = 223, ScoreColumnWidth = 50;
 constexpr const char* ScoreColumns[] = {"1st", "2nd", "3rd", "4th", "OT", "Final"};
 
 // A team's block: a band with its name and coach, a title row, twelve player
-// rows and a totals row.
-constexpr double TeamTops[2] = {246, 478};
+// rows, the team row (what no player is credited with: team rebounds) and a
+// totals row, the sum of the rows above it.
+constexpr double TeamTops[2] = {246, 492};
 constexpr double BandHeight = 20, HeaderHeight = 16, RowHeight = 14;
 constexpr int PlayerRows = 12;
 struct TColumn {
@@ -39,6 +40,6 @@ struct TColumn {
 constexpr TColumn Columns[] = {{"No.", 30}, {"Player", 203}, {"Pts", 40}, {"Reb", 40}, {"Ast", 40},
                                {"Stl", 40}, {"TO", 40},      {"PF", 40},  {"Min", 50}};
 
-constexpr double NotesTop = 712, NotesHeight = 80;
+constexpr double NotesTop = 740, NotesHeight = 54;
 
 } // namespace GameSheet

@@ -1,0 +1,40 @@
+// Any bytes given as the base PDF of the PDF export end in a loaded page or
+// the library's refusal, never in a crash: what loads takes a line of text
+// and a QR code and is written out, as the export does with the form.
+
+#include "platform/pdf/PDFLibrary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static QTemporaryDir folder;
+    const QString base = folder.filePath(QStringLiteral("base.pdf"));
+    {
+        QFile file(base);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    const std::unique_ptr<TPDFLibrary> pdf = CreatePodofoPDFLibrary();
+    if (!pdf->LoadFromFile(base, QString())) {
+        if (pdf->LastErrorCode() != pdfErrDamagedFile)
+            std::abort(); // the file is there and readable: only damage is refused
+        return 0;
+    }
+    const double height = pdf->PageHeight();
+    if (!(height > 0))
+        std::abort();
+    pdf->SetTextSize(10);
+    pdf->DrawText(20, height - 20, QStringLiteral("Dončić 陈伟"));
+    pdf->DrawTextBox(20, height - 40, 100, 30, QStringLiteral("a text in a box"), 0);
+    pdf->DrawQRCode(20, height - 80, 30, QStringLiteral("code"), 0, 0);
+    // A base that loaded is written: the check at loading covers the writing.
+    if (!pdf->SaveToFile(folder.filePath(QStringLiteral("out.pdf"))))
+        std::abort();
+    return 0;
+}
