@@ -2,6 +2,7 @@
 
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVStrUtils.h"
+#include "foundation/QVXMessage.h"
 #include "model/CNConfig.h"
 #include "model/CNTypes.h"
 #include "model/CNUtils.h"
@@ -9,14 +10,17 @@
 #include "model/QVInstantPresentation.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Guards.h"
 #include "reports/OOoComponents.h"
 #include "reports/QVOOoDocProducer.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -24,6 +28,9 @@ TGameOfficeExport& OfficeExport() {
     static TGameOfficeExport routine;
     return routine;
 }
+
+const QString DocumentStoredText =
+    QStringLiteral("The document was stored as \"%s\".\nNo program on this computer opens it.");
 
 const QString TeamRange = QStringLiteral("TeamDetailRows");
 const QString OpponentsRange = QStringLiteral("OpponentsDetailRows");
@@ -77,11 +84,40 @@ void LoadAsNewDocument(TOOoDocument* document, const QString& templateFile) {
     document->LoadDocument();
 }
 
-// The stored document is opened in the user's office program.
-void StoreCloseAndOpen(TOOoDocument* document, const QString& output) {
-    document->SaveAsDocument(output, true, false);
+// The office stores to a file of the program's making beside the output;
+// the program then puts the stored bytes in place as it writes every file. So
+// a link or a file already at the output name is replaced, never written
+// through, and a failed store leaves the old output as it was. The document
+// is closed before its file is taken.
+void StoreAndClose(TOOoDocument* document, const QString& output,
+                   const std::function<void(const QString& fileName)>& store) {
+    const QFileInfo info(output);
+    QTemporaryFile stored(info.absolutePath() + "/." + info.completeBaseName() + "-XXXXXX." +
+                          info.suffix());
+    if (!stored.open())
+        throw EFCreateError(
+            Format("Cannot create file \"%s\". %s", {output, stored.errorString()}));
+    stored.close();
+    store(stored.fileName());
     document->CloseDocument();
-    ShellOpenFile(output);
+    QFile bytes(stored.fileName());
+    if (!bytes.open(QIODevice::ReadOnly))
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {output, bytes.errorString()}));
+    WriteFileAtomic(output, bytes.readAll());
+}
+
+// The stored document is opened in the user's office program; without one,
+// the user learns where it is.
+void OpenStored(const QString& output) {
+    if (!ShellOpenFile(output))
+        ShowMessageDlg(Format(DocumentStoredText, {output}), mtInformation, {mbOK}, 0);
+}
+
+void StoreCloseAndOpen(TOOoDocument* document, const QString& output) {
+    StoreAndClose(document, output, [document](const QString& fileName) {
+        document->SaveAsDocument(fileName, true, false);
+    });
+    OpenStored(output);
 }
 
 } // namespace
@@ -234,9 +270,9 @@ void TdmStampeOpenOffice::PrintGeneric(TCNGame* game, const QString& templateFil
     TOOoDocument* document = OOoWDocProd->OOoDocument();
     TScopeExit close([document] { document->CloseDocument(); });
     OOoWDocProd->AutoCreateDocument(false, dpmPreview, false);
-    OOoWDocProd->SaveDocument(output, false);
-    document->CloseDocument();
-    ShellOpenFile(output);
+    StoreAndClose(document, output,
+                  [this](const QString& fileName) { OOoWDocProd->SaveDocument(fileName, false); });
+    OpenStored(output);
 }
 
 void TdmStampeOpenOffice::PrintCustomSheet(const QString& templateFile, const QString& output) {

@@ -465,6 +465,9 @@ void TOOoDocument::KeepDocument(std::unique_ptr<IOfficeDocument> document) {
 }
 
 void TOOoDocument::CreateNewDocument() {
+    // One document per component: the one open goes first, or it would stay
+    // open, unseen, in the office until the program ends.
+    CloseDocument();
     Connect();
     const TOfficeProperties args = FMediaDescriptor->GetArgs();
     std::unique_ptr<IOfficeDocument> document = OfficeCall([&] {
@@ -478,6 +481,7 @@ void TOOoDocument::CreateNewDocument() {
 }
 
 void TOOoDocument::LoadDocument() {
+    CloseDocument();
     Connect();
     if (!QFileInfo::exists(FileName()))
         throw EInOutError(Format(NotFoundText, {FileName()}));

@@ -37,6 +37,10 @@ struct TXlsxLimits {
     qint64 MaxParts = 4096;
     qint64 MaxPartSize = 64ll << 20;   // uncompressed bytes of one part
     qint64 MaxTotalSize = 256ll << 20; // uncompressed bytes of all parts
+    // What filling a template may add: a small template can ask for far more
+    // through its bands (a wide band, many records) and its tags.
+    qint64 MaxAddedCells = 500000;    // cells, rows and merged ranges of the band copies
+    qint64 MaxAddedText = 64ll << 20; // characters of the texts the tags make
 };
 
 // Reads every part of the archive. Raises EXlsxError naming the workbook

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@ const char* const RelTypeBase =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const char* const SharedStringsType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
+const char* const ChartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 const char* const MainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 QString Str(const pugi::char_t* text) {
@@ -189,6 +191,7 @@ public:
     }
 
     QByteArray Run(const QByteArray& bytes, const TXlsxLimits& limits) {
+        FLimits = limits;
         FPackage = ReadXlsxPackage(bytes, FName, limits);
         LoadStructure();
         FindBands();
@@ -208,6 +211,8 @@ public:
         WriteSharedStrings();
         for (auto& sheet : FSheets)
             Store(*sheet);
+        for (auto& chart : FCharts)
+            Store(*chart);
         Store(*FWorkbook);
         Store(*FWorkbookRels);
         Store(*FContentTypes);
@@ -220,6 +225,9 @@ private:
     QHash<QString, int> FTableIndex;
     std::vector<QHash<QString, int>> FFieldIndex;
     TXlsxPackage FPackage;
+    TXlsxLimits FLimits;
+    qint64 FAddedCells = 0;
+    qint64 FAddedText = 0;
 
     std::unique_ptr<TXmlPart> FContentTypes;
     std::unique_ptr<TXmlPart> FWorkbook;
@@ -233,6 +241,7 @@ private:
         QString RelsName;
     };
     std::vector<std::unique_ptr<TSheet>> FSheets;
+    std::vector<std::unique_ptr<TXmlPart>> FCharts;
     std::vector<TBand> FBands;
 
     QStringList FStrings;       // the shared strings, decoded
@@ -343,15 +352,34 @@ private:
                 sharedStrings = part;
         });
 
+        // Each sheet is filled on its own copy of its part: two sheets on one
+        // part would overwrite each other's rows.
+        QHash<QString, QString> sheetOfPart;
         ForChildren(Child(wb, "sheets"), "sheet", [&](pugi::xml_node node) {
             auto sheet = std::make_unique<TSheet>();
             sheet->SheetName = Str(node.attribute("name").value());
             const QString part = targets.value(Str(Attr(node, "id").value()));
+            if (!part.isEmpty()) {
+                if (sheetOfPart.contains(part))
+                    Fail(Format("sheets \"%s\" and \"%s\"",
+                                {sheetOfPart.value(part), sheet->SheetName}),
+                         Format("share the worksheet part \"%s\"", {part}));
+                sheetOfPart.insert(part, sheet->SheetName);
+            }
             if (!part.isEmpty() && FPackage.Find(part)) {
                 ParseInto(*sheet, *FPackage.Find(part));
                 sheet->RelsName = RelsNameOf(part);
             }
             FSheets.push_back(std::move(sheet)); // a chart sheet stays without a part
+        });
+
+        // Charts read their series from ranges that may cross a band.
+        ForChildren(FContentTypes->Doc.document_element(), "Override", [&](pugi::xml_node o) {
+            if (Str(o.attribute("ContentType").value()) != QLatin1String(ChartType))
+                return;
+            const QString part = ResolveTarget(QString(), Str(o.attribute("PartName").value()));
+            if (FPackage.Find(part))
+                FCharts.push_back(Parse(part, true));
         });
 
         if (!sharedStrings.isEmpty())
@@ -616,6 +644,10 @@ private:
         auto it = FAdded.constFind(text);
         if (it != FAdded.constEnd())
             return *it;
+        FAddedText += text.size();
+        if (FAddedText > FLimits.MaxAddedText)
+            Fail(QStringLiteral("tags"),
+                 Format("their texts would exceed %d characters", {FLimits.MaxAddedText}));
         const int index = int(FStrings.size());
         FStrings << text;
         FAddedInOrder << text;
@@ -840,6 +872,7 @@ private:
             ShiftSheetRanges(other, s, shift);
         }
         if (shift.Delta != 0) {
+            ShiftCharts(shift);
             ShiftDefinedNames(shift);
             MoveRowsBelow(sheet, shift);
         }
@@ -873,9 +906,11 @@ private:
                     sheet.Changed = true;
                 }
             });
-            // Merged cells inside the band are repeated with it (CopyBandRows).
+            // Merged cells inside the band are repeated with it (CopyBandRows);
+            // only those below it or around it move or grow.
             ForChildren(Child(root, "mergeCells"), "mergeCell", [&](pugi::xml_node merge) {
-                ShiftAttribute(sheet, merge.attribute("ref"), s, shift, TRefMode::Formula);
+                if (!MergeInsideBand(merge, shift.First, shift.Last))
+                    ShiftAttribute(sheet, merge.attribute("ref"), s, shift, TRefMode::Formula);
             });
         }
         // Ranges of conditional formats and validations; their formulas may
@@ -896,6 +931,48 @@ private:
                 if (pugi::xml_node f = Child(dv, name))
                     ShiftElementText(sheet, f, s, shift, TRefMode::Formula);
         });
+    }
+
+    // A series' values and categories grow with the band; its name stays where
+    // it is. The values a chart keeps of its ranges go with a changed range.
+    void ShiftCharts(const TShift& shift) {
+        for (auto& chart : FCharts) {
+            std::vector<pugi::xml_node> refs;
+            std::function<void(pugi::xml_node)> collect = [&](pugi::xml_node node) {
+                for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling())
+                    if (n.type() == pugi::node_element) {
+                        if (IsNamed(n, "f"))
+                            refs.push_back(n);
+                        else
+                            collect(n);
+                    }
+            };
+            collect(chart->Doc.document_element());
+            for (pugi::xml_node f : refs) {
+                const QString before = Str(f.text().get());
+                bool series = false;
+                for (pugi::xml_node up = f.parent(); up && !series; up = up.parent())
+                    for (const char* local : {"cat", "val", "xVal", "yVal", "bubbleSize"})
+                        series = series || IsNamed(up, local);
+                ShiftElementText(*chart, f, -1, shift, series ? TRefMode::Area : TRefMode::Formula);
+                if (Str(f.text().get()) == before)
+                    continue;
+                for (const char* cache : {"numCache", "strCache", "multiLvlStrCache"})
+                    ForChildren(f.parent(), cache,
+                                [&](pugi::xml_node c) { f.parent().remove_child(c); });
+            }
+        }
+    }
+
+    // A merged range within the rows first..last, whatever their order in its text.
+    static bool MergeInsideBand(const pugi::xml_node& merge, int first, int last) {
+        bool inside = false;
+        MapFormulaRefs(Str(merge.attribute("ref").value()), [&](TFormulaRef& ref) {
+            inside = ref.Kind == TFormulaRef::Range &&
+                     std::min(ref.First.Row, ref.Last.Row) >= first &&
+                     std::max(ref.First.Row, ref.Last.Row) <= last;
+        });
+        return inside;
     }
 
     void ShiftDefinedNames(const TShift& shift) {
@@ -928,10 +1005,27 @@ private:
     void CopyBandRows(TSheet& sheet, const TBand& band, const TShift& shift, int copies) {
         pugi::xml_node data = SheetData(sheet);
         std::vector<pugi::xml_node> rows;
+        qint64 perCopy = 0;
         ForChildren(data, "row", [&](pugi::xml_node row) {
-            if (RowOf(row) >= band.First && RowOf(row) <= band.Last)
+            if (RowOf(row) >= band.First && RowOf(row) <= band.Last) {
                 rows.push_back(row);
+                ForChildren(row, "c", [&](pugi::xml_node) { ++perCopy; });
+                ++perCopy;
+            }
         });
+        ForChildren(Child(sheet.Doc.document_element(), "mergeCells"), "mergeCell",
+                    [&](pugi::xml_node merge) {
+                        perCopy += MergeInsideBand(merge, band.First, band.Last) ? 1 : 0;
+                    });
+        // Counted before anything is copied: a workbook too large to make is
+        // refused at no cost.
+        FAddedCells += perCopy * (copies - 1);
+        if (FAddedCells > FLimits.MaxAddedCells)
+            Fail(Format("band \"Band_%s\"", {FTables[band.TableIndex].Name}),
+                 Format("its %d records would add %d cells, more than the %d a filled workbook "
+                        "may add",
+                        {qint64(FTables[band.TableIndex].Records.size()), FAddedCells,
+                         FLimits.MaxAddedCells}));
         const int height = band.Last - band.First + 1;
         const bool empty = FTables[band.TableIndex].Records.empty();
         // Every copy is taken from the template's rows before any is filled.
@@ -969,11 +1063,9 @@ private:
         pugi::xml_node merges = Child(sheet.Doc.document_element(), "mergeCells");
         std::vector<TFormulaRef> inside;
         ForChildren(merges, "mergeCell", [&](pugi::xml_node merge) {
-            MapFormulaRefs(Str(merge.attribute("ref").value()), [&](TFormulaRef& ref) {
-                if (ref.Kind == TFormulaRef::Range && ref.First.Row >= band.First &&
-                    ref.Last.Row <= band.Last)
-                    inside.push_back(ref);
-            });
+            if (MergeInsideBand(merge, band.First, band.Last))
+                MapFormulaRefs(Str(merge.attribute("ref").value()),
+                               [&](TFormulaRef& ref) { inside.push_back(ref); });
         });
         for (int copy = 1; copy < copies; ++copy)
             for (TFormulaRef ref : inside) {

@@ -16,9 +16,10 @@
 //
 // Moving rows keeps the workbook whole: cell and row numbers, formulas on
 // every sheet (a range that spans the band grows to all its records), shared
-// formulas (unshared where the move would break them), merged cells, defined
-// names (print area and titles), conditional-format and validation ranges,
-// hyperlinks, page breaks and the dimension. Cached formula values and the
+// formulas (unshared where the move would break them), merged cells (those
+// within a band come with each of its copies), defined names (print area and
+// titles), conditional-format and validation ranges, hyperlinks, page breaks,
+// the dimension, and the ranges that charts on other sheets read. Cached formula values and the
 // calculation chain go, and the workbook asks to be fully recalculated when
 // opened. Parts the engine has no reason to touch are copied byte for byte.
 
@@ -52,7 +53,9 @@ struct TXlsxTable {
 // (templateName) and the part or cell concerned: a damaged or oversized
 // template, an unknown table or field in a tag or band, a band that is not
 // whole rows of one sheet, bands that overlap, a band on a sheet holding a
-// table, pivot table or chart, a band that would run past the last row.
+// table, pivot table or chart, a band that would run past the last row, two
+// sheets on one worksheet part, a filled workbook that would grow past the
+// limits (cells the bands add, texts the tags make), checked before it is made.
 QByteArray FillXlsxTemplate(const QByteArray& templateBytes, const QString& templateName,
                             const std::vector<TXlsxTable>& tables, const TXlsxLimits& limits = {});
 

@@ -3,6 +3,7 @@
 #include "foundation/QVFields.h"
 #include "model/QVInstantPresentation.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/xlsx/XlsxPackage.h"
 #include "reports/DExportFlexCel.h"
 
 #include "support/RecordingFlexCelReport.h"
@@ -179,6 +180,52 @@ TEST_F(ExcelExport, TheWorkbookReplacesTheOldOneAndIsOpened) {
     EXPECT_EQ(Opened, QStringList({output}));
 }
 
+// A template of some kilobytes whose player band is eight rows as wide as a
+// sheet: filled for a team it would take gigabytes.
+QByteArray WideBandTemplate() {
+    const QString rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    QString rows;
+    for (int r = 1; r <= 8; ++r) {
+        rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>"
+                               "{{TeamDetail.PlayerSurname}}</t></is></c>")
+                    .arg(r);
+        for (int c = 2; c <= 16384; ++c)
+            rows += "<c s=\"0\"/>";
+        rows += "</row>";
+    }
+    TXlsxPackage package;
+    package.Put("[Content_Types].xml",
+                "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                "<Default Extension=\"rels\" ContentType=\"application/"
+                "vnd.openxmlformats-package.relationships+xml\"/>"
+                "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+    package.Put("_rels/.rels", ("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+                                "2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +
+                                rel +
+                                "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                                "</Relationships>")
+                                   .toUtf8());
+    package.Put("xl/workbook.xml",
+                ("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                 "xmlns:r=\"" +
+                 rel +
+                 "\"><sheets><sheet name=\"Game\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                 "<definedNames><definedName name=\"Band_TeamDetail\">Game!$1:$8</definedName>"
+                 "</definedNames></workbook>")
+                    .toUtf8());
+    package.Put("xl/_rels/workbook.xml.rels",
+                ("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                 "relationships\"><Relationship Id=\"rId1\" Type=\"" +
+                 rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>")
+                    .toUtf8());
+    package.Put("xl/worksheets/sheet1.xml",
+                ("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                 "<sheetData>" +
+                 rows + "</sheetData></worksheet>")
+                    .toUtf8());
+    return WriteXlsxPackage(package);
+}
+
 TEST_F(ExcelExport, AnyFailureLeavesTheOldWorkbookAndNoTemporaryFile) {
     const QString output = Root("games/Box_final.xlsx");
     const QByteArray good = ReadAll(Root("Templates/Other/Box.xlsx"));
@@ -191,7 +238,11 @@ TEST_F(ExcelExport, AnyFailureLeavesTheOldWorkbookAndNoTemporaryFile) {
         {"truncated template", good.left(good.size() / 2), false, "Box.xlsx\" cannot be read"},
         {"missing template", QByteArray(), false, "Cannot open file"},
         {"full disk", good, true, "Cannot write file"},
+        {"template too large once filled", WideBandTemplate(), false,
+         "Box.xlsx\": band \"Band_TeamDetail\": its "},
     };
+    ASSERT_GE(Game->Team()->PlayersCount(), 5);
+    ASSERT_LT(cases[3].Template.size(), 100000);
     for (const auto& c : cases) {
         QFile::remove(Root("Templates/Other/Box.xlsx"));
         if (!c.Template.isNull()) {

@@ -4,9 +4,11 @@
 
 #include "ExportFixture.h"
 
+#include "platform/xlsx/XlsxPackage.h"
 #include "reports/DExportFlexCel.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -56,10 +58,17 @@ int FindRow(const QList<QStringList>& rows, const QString& first, int from = 0) 
     return -1;
 }
 
-// The box score of a team: a player's row and the totals row.
+// The box score of a team: a player's row, the team's own row and the
+// totals row, which is the sum of the rows above it.
 void CheckBox(const QList<QStringList>& rows, int header, TCNTeam* team) {
     ASSERT_GE(header, 0);
     EXPECT_EQ(rows[header].value(0), team->Description());
+    // The team's own fouls are the bench technicals, and say so.
+    EXPECT_EQ(rows[header].value(11), "Bench technicals");
+    EXPECT_EQ(rows[header].value(14), QString::number(team->Tot_Fouls()));
+    EXPECT_EQ(rows[header + 1].value(18), "PF");
+    EXPECT_EQ(rows[header + 1].value(19), "TF");
+    int fouls = 0, technicals = 0;
     for (int i = 0; i < team->PlayersCount(); ++i) {
         TCNPlayer* p = team->GetPlayers(i);
         const QStringList& row = rows.value(header + 2 + i);
@@ -68,16 +77,26 @@ void CheckBox(const QList<QStringList>& rows, int header, TCNTeam* team) {
         EXPECT_EQ(row.value(3), PlayedTimeStr(p->Played_Time()));
         EXPECT_EQ(row.value(4), QString::number(p->Total_Points()))
             << p->PlayerSurname().toStdString();
+        EXPECT_EQ(row.value(18), QString::number(p->Counter(scKO_PF)));
+        EXPECT_EQ(row.value(19), QString::number(p->Counter(scKO_TF)));
+        fouls += p->Counter(scKO_PF);
+        technicals += p->Counter(scKO_TF);
     }
-    const QStringList& totals = rows.value(header + 2 + team->PlayersCount());
+    const QStringList& own = rows.value(header + 2 + team->PlayersCount());
+    EXPECT_EQ(own.value(0), "Team");
+    EXPECT_EQ(own.value(18), "");
+    EXPECT_EQ(own.value(19), QString::number(team->Tot_Fouls()));
+    const QStringList& totals = rows.value(header + 3 + team->PlayersCount());
     EXPECT_EQ(totals.value(0), "Totals");
     EXPECT_EQ(totals.value(4), QString::number(team->Points())); // summed by the engine
+    EXPECT_EQ(totals.value(18), QString::number(fouls));
+    EXPECT_EQ(totals.value(19), QString::number(technicals + team->Tot_Fouls()));
 }
 
 void CheckQuarters(const QList<QStringList>& rows, TCNGame* game) {
     const int header = FindRow(rows, "Quarters");
     ASSERT_GE(header, 0);
-    int own = 0, opp = 0;
+    int own = 0, opp = 0, ownFouls = 0, oppFouls = 0;
     for (int q = 0; q < game->QuartersCount(); ++q) {
         const TCNQuarter* quarter = game->GetQuarters(q);
         const QStringList& row = rows.value(header + 2 + q);
@@ -86,11 +105,15 @@ void CheckQuarters(const QList<QStringList>& rows, TCNGame* game) {
         EXPECT_EQ(row.value(3), QString::number(quarter->Opponents_Partial_Points()));
         own += quarter->Team_Partial_Points();
         opp += quarter->Opponents_Partial_Points();
+        ownFouls += quarter->Team_Fouls();
+        oppFouls += quarter->Opponents_Fouls();
     }
     const QStringList& totals = rows.value(header + 2 + game->QuartersCount());
     EXPECT_EQ(totals.value(0), "Totals");
     EXPECT_EQ(totals.value(2), QString::number(own));
     EXPECT_EQ(totals.value(3), QString::number(opp));
+    EXPECT_EQ(totals.value(6), QString::number(ownFouls));
+    EXPECT_EQ(totals.value(7), QString::number(oppFouls));
 }
 
 TEST_F(ExcelInOffice, BothShippedTemplatesShowTheGameAsRecorded) {
@@ -118,7 +141,42 @@ TEST_F(ExcelInOffice, BothShippedTemplatesShowTheGameAsRecorded) {
         else
             EXPECT_EQ(FindRow(rows, Game->Opponents()->Description(), own + 1), -1);
         CheckQuarters(rows, Game.get());
+        for (const QStringList& row : rows)
+            EXPECT_FALSE(row.join(',').contains("Team fouls")) << row.join(',').toStdString();
     }
+}
+
+TEST_F(ExcelInOffice, ANameMergedOverTwoColumnsShowsOnEveryPlayerRow) {
+    // The shipped template with each player's surname merged over the
+    // surname and name columns.
+    const QString box = Root("Templates/Other/Box.xlsx");
+    TXlsxPackage package = ReadXlsxPackage(ReadAll(box), box);
+    TXlsxPart* sheet = package.Find("xl/worksheets/sheet1.xml");
+    ASSERT_NE(sheet, nullptr);
+    const QByteArray name = QRegularExpression("<c r=\"C8\"[^>]*>.*?</c>")
+                                .match(QString::fromUtf8(sheet->Data))
+                                .captured(0)
+                                .toUtf8();
+    ASSERT_FALSE(name.isEmpty());
+    sheet->Data.replace(name, "<c r=\"C8\" s=\"6\"/>");
+    sheet->Data.replace("</mergeCells>", "<mergeCell ref=\"B8:C8\"/></mergeCells>");
+    QFile file(box);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(WriteXlsxPackage(package));
+    file.close();
+
+    Game->SetDoubleTeam(true);
+    ExportGameToExcel(Game.get(), GameFile(), 1);
+    QTemporaryDir folder;
+    const QList<QStringList> rows = ConvertToCsv(Root("games/Box_final.xlsx"), folder.path());
+    const int header = FindRow(rows, Game->Team()->Description(), 2);
+    ASSERT_GE(header, 0);
+    for (int i = 0; i < Game->Team()->PlayersCount(); ++i) {
+        const QStringList& row = rows.value(header + 2 + i);
+        EXPECT_EQ(row.value(1), Game->Team()->GetPlayers(i)->PlayerSurname()) << i;
+        EXPECT_EQ(row.value(2), "") << i;
+    }
+    EXPECT_EQ(rows.value(header + 2 + Game->Team()->PlayersCount()).value(0), "Team");
 }
 
 } // namespace

@@ -284,6 +284,23 @@ TEST_F(OfficeFixture, SameFileNameKeepsTheDocumentOpenAnotherClosesIt) {
     EXPECT_TRUE(Suite->CallNames().contains("Dispose"));
 }
 
+TEST_F(OfficeFixture, LoadingOrCreatingOverAnOpenDocumentClosesItFirst) {
+    AddDocument("a.ott", "swriter");
+    TOOoWriter writer;
+    Open(writer, "a.ott");
+    // The same name again keeps the document open; loading it then replaces it.
+    writer.SetFileName(Folder.filePath("a.ott"));
+    writer.LoadDocument();
+    EXPECT_EQ(Suite->CallNames().count("Dispose"), 1);
+    EXPECT_EQ(Suite->CallNames().indexOf("Dispose"),
+              Suite->CallNames().lastIndexOf("LoadComponentFromURL") - 1);
+    // A new document over the open one.
+    writer.CreateNewDocument();
+    EXPECT_EQ(Suite->CallNames().count("Dispose"), 2);
+    EXPECT_TRUE(writer.Active());
+    EXPECT_FALSE(Suite->LastDocument->Disposed);
+}
+
 TEST_F(OfficeFixture, AComponentClosesItsDocumentWhenItGoes) {
     AddDocument("a.ott", "swriter");
     {

@@ -14,6 +14,7 @@
 #include "reports/OOoComponents.h"
 #include "reports/QVOOoDocProducer.h"
 
+#include "support/DialogsTesting.h"
 #include "support/OfficeTesting.h"
 
 #include <QRegularExpression>
@@ -89,10 +90,27 @@ protected:
         return data->Cell(CellName(column, row)).Formula;
     }
     QString Output(const char* name) const { return Root(QStringLiteral("games/") + name); }
-    // What the office holds under the output's URL: a copy made when it was stored.
-    std::shared_ptr<TFakeDocumentData> Stored(const QString& output) {
-        auto it = Suite->Documents.find(OOoFileNameToURL(output));
+    // What the office holds under the URL it stored to: a copy made when it
+    // was stored.
+    std::shared_ptr<TFakeDocumentData> Stored(const QString& fileName) {
+        auto it = Suite->Documents.find(OOoFileNameToURL(fileName));
         return it == Suite->Documents.end() ? nullptr : it->second;
+    }
+    // The office stores the print under a name of the program's making beside
+    // the output; the stored bytes then take the output's name, and the
+    // office's file is gone.
+    QString StoredAs(const QString& output) {
+        QString url;
+        for (const TOfficeCall& call : Suite->Calls())
+            if (call.Name == "StoreAsURL")
+                url = call.Args.front();
+        const QString stored = OOoURLToFileName(url);
+        EXPECT_EQ(QFileInfo(stored).absolutePath(), QFileInfo(output).absolutePath());
+        EXPECT_NE(stored, output);
+        EXPECT_EQ(QFileInfo(stored).suffix(), QFileInfo(output).suffix());
+        EXPECT_FALSE(QFile::exists(stored));
+        EXPECT_EQ(ReadAll(output), "stored by the fake office");
+        return stored;
     }
     void ExpectCleared() {
         EXPECT_EQ(Module->exPartita->Subject(), nullptr);
@@ -176,9 +194,7 @@ TEST_F(OfficePrintsTest, SheetIsFilledStoredClosedAndOpened) {
     const TOfficeCall* load = Suite->FindCall("LoadComponentFromURL");
     ASSERT_NE(load, nullptr);
     EXPECT_EQ(load->Args.front(), OOoFileNameToURL(Template("Sheet.ots")));
-    const TOfficeCall* store = Suite->FindCall("StoreAsURL");
-    ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->Args.front(), OOoFileNameToURL(output));
+    StoredAs(output);
     EXPECT_TRUE(sheet->Disposed);
     EXPECT_EQ(Opened, QStringList({output}));
     ExpectCleared();
@@ -270,7 +286,7 @@ TEST_F(OfficePrintsTest, TextTemplateTakesItsColumnsFromRowTwo) {
                             {}});
     ExportGameToOpenOffice(Game.get(), GameFile(), 1);
     const QString output = Output("Sheet_final.odt");
-    EXPECT_EQ(Suite->FindCall("StoreAsURL")->Args.front(), OOoFileNameToURL(output));
+    StoredAs(output);
     EXPECT_TRUE(text->Disposed);
     EXPECT_EQ(Opened, QStringList({output}));
     ExpectCleared();
@@ -323,7 +339,7 @@ TEST_F(OfficePrintsTest, GenericRoadGeneratesAMissingTemplateFromChosenFields) {
 
     // The document: filled from the game, stored beside it, closed, opened.
     const QString output = Output("Gen_final.odt");
-    auto document = Stored(output);
+    auto document = Stored(StoredAs(output));
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->Master(User + "TCNGame.Season")->Content, Game->Season());
     EXPECT_EQ(document->Master(User + "TCNGame.Place")->Content, Game->Place());
@@ -370,6 +386,47 @@ TEST_F(OfficePrintsTest, AnOutputThatCannotBeReplacedStopsFirst) {
         EXPECT_EQ(e.Message(), Format(CANNOT_DELETE_FILE(), {Output("Sheet_final.ods")}));
     }
     EXPECT_TRUE(Suite->Calls().empty());
+}
+
+TEST_F(OfficePrintsTest, ALinkAtTheOutputNameIsReplacedNotWrittenThrough) {
+    // A link at the output's name, to a file outside the game's folder.
+    const QString outside = Root("outside.ods");
+    QFile precious(outside);
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("not the program's to write");
+    precious.close();
+    const QString output = Output("Sheet_final.ods");
+    ASSERT_TRUE(QFile::link(outside, output));
+    AddSheet();
+    ExportGameToOpenOffice(Game.get(), GameFile(), 0);
+    EXPECT_EQ(ReadAll(outside), "not the program's to write");
+    EXPECT_FALSE(QFileInfo(output).isSymLink());
+    StoredAs(output);
+    EXPECT_EQ(QDir(Root("games")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"Sheet_final.ods"}));
+    EXPECT_EQ(Opened, QStringList({output}));
+
+    // A store that fails keeps the old output and leaves nothing beside it.
+    Suite->StoreError = EOfficeError("com.sun.star.io.IOException", "disk full");
+    EXPECT_THROW(ExportGameToOpenOffice(Game.get(), GameFile(), 0), EOpenOfficeException);
+    Suite->StoreError.reset();
+    EXPECT_EQ(ReadAll(output), "stored by the fake office");
+    EXPECT_EQ(QDir(Root("games")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"Sheet_final.ods"}));
+}
+
+TEST_F(OfficePrintsTest, WithoutAProgramToOpenItTheUserLearnsWhereThePrintIs) {
+    SetShellOpener([](const QUrl&) { return false; });
+    TScriptedDialogsScope dialogs;
+    dialogs->PressButton(mbOK);
+    AddSheet();
+    ExportGameToOpenOffice(Game.get(), GameFile(), 0);
+    const QString output = Output("Sheet_final.ods");
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].Text, "The document was stored as \"" + output +
+                                               "\".\nNo program on this computer opens it.");
+    EXPECT_EQ(dialogs->Messages()[0].DlgType, mtInformation);
+    EXPECT_TRUE(QFile::exists(output));
 }
 
 TEST_F(OfficePrintsTest, TheModuleRegistersTheExportWhileItLives) {

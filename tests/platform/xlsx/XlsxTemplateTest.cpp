@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <ostream>
 
 static void PrintTo(const QString& s, std::ostream* os) {
@@ -308,3 +310,130 @@ TEST(XlsxTemplate, ADamagedTemplateIsRefusedNamingIt) {
 }
 
 } // namespace
+
+namespace {
+
+QStringList MergedRanges(const TFilledWorkbook& out, int sheet) {
+    QStringList refs;
+    for (pugi::xml_node m : out.SheetRoot(sheet).child("mergeCells").children("mergeCell"))
+        refs << QString::fromUtf8(m.attribute("ref").value());
+    return refs;
+}
+
+// The box template with the player's name merged over two columns in the
+// band (A3:B3) and a merge from above the band to below it (D2:D4).
+TTestWorkbook MergedBoxTemplate() {
+    TTestWorkbook wb = BoxTemplate();
+    wb.Sheets[0].Data.replace("<mergeCells count=\"1\"><mergeCell ref=\"A6:C6\"/></mergeCells>",
+                              "<mergeCells count=\"3\"><mergeCell ref=\"A6:C6\"/>"
+                              "<mergeCell ref=\"A3:B3\"/><mergeCell ref=\"D2:D4\"/></mergeCells>");
+    return wb;
+}
+
+} // namespace
+
+TEST(XlsxTemplate, MergedCellsOfABandAreRepeatedPerRecord) {
+    TFilledWorkbook out(FillXlsxTemplate(MergedBoxTemplate().Bytes(), Name, BoxTables(3)));
+    // One merge per player row, none over the whole band; what lies below
+    // moves and what spans the band grows.
+    EXPECT_EQ(MergedRanges(out, 0), QStringList({"A8:C8", "A3:B3", "D2:D6", "A4:B4", "A5:B5"}));
+    EXPECT_EQ(out.SheetRoot(0).child("mergeCells").attribute("count").as_int(), 5);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(out.Cell(0, QStringLiteral("A%1").arg(i + 2)).Text, QStringLiteral("P%1").arg(i));
+}
+
+TEST(XlsxTemplate, TwoSheetsOnOneWorksheetPartAreRefused) {
+    TTestWorkbook wb = BoxTemplate();
+    // The second sheet names the first one's part.
+    const QByteArray bytes = wb.Bytes();
+    TXlsxPackage package = ReadXlsxPackage(bytes, Name);
+    TXlsxPart* rels = package.Find("xl/_rels/workbook.xml.rels");
+    ASSERT_NE(rels, nullptr);
+    rels->Data.replace("worksheets/sheet2.xml", "worksheets/sheet1.xml");
+    try {
+        FillXlsxTemplate(WriteXlsxPackage(package), Name, BoxTables(2));
+        ADD_FAILURE() << "a workbook with one player per team was reported written";
+    } catch (const EXlsxError& e) {
+        EXPECT_EQ(e.Message(), "Template \"Box.xlsx\": sheets \"Box\" and \"Other\": share the "
+                               "worksheet part \"xl/worksheets/sheet1.xml\"");
+    }
+}
+
+TEST(XlsxTemplate, AChartOnAnotherSheetReadsEveryRecord) {
+    TTestWorkbook wb = BoxTemplate();
+    const char* const chart =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+        "<c:chart><c:plotArea><c:barChart><c:ser>"
+        "<c:tx><c:strRef><c:f>Box!$B$3</c:f><c:strCache><c:ptCount val=\"1\"/></c:strCache>"
+        "</c:strRef></c:tx>"
+        "<c:cat><c:strRef><c:f>Box!$A$3:$A$3</c:f><c:strCache><c:ptCount val=\"1\"/>"
+        "</c:strCache></c:strRef></c:cat>"
+        "<c:val><c:numRef><c:f>'Box'!$B$3</c:f><c:numCache><c:ptCount val=\"1\"/></c:numCache>"
+        "</c:numRef></c:val>"
+        "<c:val><c:numRef><c:f>Box!$B$4</c:f></c:numRef></c:val>"
+        "</c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>";
+    wb.ExtraParts.push_back({"xl/charts/chart1.xml", chart});
+    TXlsxPackage package = ReadXlsxPackage(wb.Bytes(), Name);
+    TXlsxPart* types = package.Find("[Content_Types].xml");
+    types->Data.replace("</Types>",
+                        "<Override PartName=\"/xl/charts/chart1.xml\" ContentType=\"application/"
+                        "vnd.openxmlformats-officedocument.drawingml.chart+xml\"/></Types>");
+    TFilledWorkbook out(FillXlsxTemplate(WriteXlsxPackage(package), Name, BoxTables(4)));
+    const QString filled = out.Part("xl/charts/chart1.xml");
+    // Categories and values cover the four records; the series name and a
+    // cell below the band keep pointing where they did.
+    EXPECT_TRUE(filled.contains("<c:f>Box!$A$3:$A$6</c:f>")) << filled.toStdString();
+    EXPECT_TRUE(filled.contains(QRegularExpression("<c:f>'?Box'?!\\$B\\$3:\\$B\\$6</c:f>")))
+        << filled.toStdString();
+    EXPECT_TRUE(filled.contains("<c:f>Box!$B$3</c:f><c:strCache>")) << filled.toStdString();
+    EXPECT_TRUE(filled.contains("<c:f>Box!$B$7</c:f>")) << filled.toStdString();
+    // The values kept of a changed range go with it.
+    EXPECT_FALSE(filled.contains("numCache")) << filled.toStdString();
+    EXPECT_EQ(filled.count("strCache>"), 2) << filled.toStdString();
+}
+
+TEST(XlsxTemplate, WhatABandWouldMakeIsBoundedBeforeItIsMade) {
+    // A band four rows high and as wide as a sheet: twelve records would make
+    // more than 700,000 cells of a template of a few hundred kilobytes.
+    TTestWorkbook wb;
+    wb.Strings = {"{{TeamDetail.PlayerSurname}}"};
+    QString rows = "<sheetData>";
+    for (int r = 1; r <= 4; ++r) {
+        rows += QStringLiteral("<row r=\"%1\">").arg(r) +
+                S(qPrintable(QStringLiteral("A%1").arg(r)), 0);
+        for (int c = 2; c <= 16384; ++c)
+            rows += QStringLiteral("<c s=\"1\"/>");
+        rows += "</row>";
+    }
+    wb.Sheets.push_back({"Box", rows + "</sheetData>", {}, {}});
+    wb.DefinedNames = "<definedName name=\"Band_TeamDetail\">Box!$1:$4</definedName>";
+    const QByteArray bytes = wb.Bytes();
+    EXPECT_LT(bytes.size(), 1 << 20);
+    try {
+        FillXlsxTemplate(bytes, Name, BoxTables(12));
+        ADD_FAILURE() << "no error";
+    } catch (const EXlsxError& e) {
+        EXPECT_EQ(e.Message(), "Template \"Box.xlsx\": band \"Band_TeamDetail\": its 12 records "
+                               "would add 720940 cells, more than the 500000 a filled workbook "
+                               "may add");
+    }
+    // The same band with two records is made.
+    TFilledWorkbook out(FillXlsxTemplate(bytes, Name, BoxTables(2)));
+    EXPECT_EQ(out.Cell(0, "A5").Text, "P2");
+
+    // Tags that make long texts are bounded too.
+    TXlsxLimits small;
+    small.MaxAddedText = 1000;
+    std::vector<TXlsxTable> tables = BoxTables(12);
+    for (auto& record : tables[2].Records)
+        record[0] =
+            QString(100, QLatin1Char('x')) + QString::number(&record - &tables[2].Records[0]);
+    try {
+        FillXlsxTemplate(BoxTemplate().Bytes(), Name, tables, small);
+        ADD_FAILURE() << "no error";
+    } catch (const EXlsxError& e) {
+        EXPECT_EQ(e.Message(),
+                  "Template \"Box.xlsx\": tags: their texts would exceed 1000 characters");
+    }
+}
