@@ -458,7 +458,9 @@ int TCDSTranslator::TotMsgUntranslated() const {
 
 int TCDSTranslator::PercTranslated() const {
     const int translated = TotMsgTranslated();
-    if (translated == 0)
+    // The counters come from the file's statistics lines, which a hand edit
+    // can leave without entries.
+    if (translated == 0 || FStatEntries <= 0)
         return 0;
     return translated * 100 / FStatEntries;
 }
@@ -762,7 +764,8 @@ void TCDSTrxRepository::ReadStatistics() {
 }
 
 int TCDSTrxRepository::PercTranslated() const {
-    if (FStatTranslated == 0)
+    // As read from the file's statistics lines, which may say no entries.
+    if (FStatTranslated == 0 || FStatEntries <= 0)
         return 0;
     return FStatTranslated * 100 / FStatEntries;
 }

@@ -91,6 +91,9 @@
     X(GENERAZIONE_MAPPE_PARTITA, "Generazione mappe di tiro della partita %s", "Generating the %s game shooting-map") \
     X(RECUPERO_PARTITA_SALVATA_AUTO, "Attenzione: vuoi recuperare la partita salvata automaticamente?", "Warning: do you want to rescue the auto-saved game?") \
     X(PARTITA_APERTA_ALTROVE, "%s è aperta in un altro Courtnote in esecuzione: chiudila lì, poi aprila qui.", "%s is open in another running Courtnote: close it there, then open it here.") \
+    X(FILE_NON_PARTITA, "%s non è un file di partita di Courtnote.", "%s is not a Courtnote game file.") \
+    X(PARTITA_SENZA_TEMPI, "%s non contiene i tempi della partita: la partita non si può registrare.", "%s holds no quarters of the game: the game cannot be scored.") \
+    X(CARTELLA_NON_SCRIVIBILE, "Nella cartella di %s non si può scrivere: lì la partita non si può salvare, né a mano né automaticamente, e nulla impedisce di aprirla in un altro Courtnote. Usa Salva con nome per tenerla in un'altra cartella.", "The folder of %s cannot be written: the game can be neither saved nor auto-saved there, and nothing keeps another running Courtnote from opening it. Use Save as to keep it in another folder.") \
     X(OK_T1_DESC, "Canestro dalla lunetta", "Free throw") \
     X(KO_T1_DESC, "Errore dalla lunetta", "Missed free throw") \
     X(OK_T2_DESC, "Canestro da 2", "Field goal") \

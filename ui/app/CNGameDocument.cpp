@@ -29,15 +29,52 @@ namespace {
 
 constexpr int CsidlPersonal = 5; // the user's documents folder
 
-// Whether a file starts as an XML text (after a byte-order mark and blanks).
-bool LooksLikeXml(const QString& fileName) {
+// What a file's first bytes say it is. A game file opens with its game:
+// as the root element of an XML text, or as the class name (its length
+// byte first) of a binary object stream.
+enum class TGameFileForm { Unreadable, Xml, Binary, Other };
+
+TGameFileForm GameFileForm(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray head = file.read(64);
-    if (head.startsWith("\xEF\xBB\xBF"))
-        head.remove(0, 3);
-    return head.trimmed().startsWith('<');
+        return TGameFileForm::Unreadable;
+    const QByteArray head = file.read(1024);
+    const QByteArray game = QByteArrayLiteral("TCNGame");
+    if (head.startsWith(char(game.size()) + game))
+        return TGameFileForm::Binary;
+    // The first element after the declaration, comments and blanks.
+    qsizetype at = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < head.size()) {
+        at = head.indexOf('<', at);
+        if (at < 0 || at + 1 >= head.size())
+            break;
+        const char next = head[at + 1];
+        if (next == '?' || next == '!') {
+            ++at;
+            continue;
+        }
+        const QByteArray name = head.mid(at + 1, game.size() + 1);
+        if (name == game + '>' || name == game + ' ' || name == game + '/')
+            return TGameFileForm::Xml;
+        break;
+    }
+    return TGameFileForm::Other;
+}
+
+// A file read into a game that holds no quarters cannot be scored. One not
+// started yet gets its first quarter by the game's rules, as a new game does
+// (not when those rules are broken: the readiness check names them); one
+// already played is refused.
+void EnsureQuarters(TCNGame* game, const QString& fileName) {
+    if (game->QuartersCount() > 0)
+        return;
+    if (game->IsStarted() || game->EventsCount() > 0)
+        throw Exception(Format(PARTITA_SENZA_TEMPI(), {QDir::toNativeSeparators(fileName)}));
+    try {
+        game->RebuildQuarters();
+    } catch (const Exception&) {
+        // A quarter length out of range; the editor mends it.
+    }
 }
 
 } // namespace
@@ -199,8 +236,17 @@ void TCNGameDocument::LoadGameFile(TCNGame* game, const QString& fileName) {
             try {
                 game->LoadFromBinaryFile(fileName);
             } catch (const Exception&) {
-                if (LooksLikeXml(fileName))
+                switch (GameFileForm(fileName)) {
+                case TGameFileForm::Binary:
+                    throw;
+                case TGameFileForm::Xml:
+                case TGameFileForm::Unreadable:
                     throw Exception(xmlError.Message());
+                case TGameFileForm::Other:
+                    // What the readers make of foreign bytes explains nothing.
+                    throw Exception(
+                        Format(FILE_NON_PARTITA(), {QDir::toNativeSeparators(fileName)}));
+                }
                 throw;
             }
         }
@@ -244,18 +290,33 @@ void TCNGameDocument::CaricaPartita(const QString& fileName) {
             SetTimerActiveRaw(FPartita.get(), false);
             FPartita->Unchanged();
         }
+        EnsureQuarters(FPartita.get(), fileName);
     } catch (...) {
         ClearPartita();
         throw;
     }
     SetNomeFile(fileName);
     AnnounceModified();
+    // No lock file could be made beside it: no save will work there either.
+    if (FGameLock->State() == TFileLock::TState::Unlocked)
+        ShowMessageDlg(Format(CARTELLA_NON_SCRIVIBILE(), {QDir::toNativeSeparators(fileName)}),
+                       mtWarning, TMsgDlgButtons{mbOK}, 0);
     QString message;
     TContext context = cxGame;
     FPartita->CheckGameReady(message, context, true);
-    // The user completes the game before it is shown.
-    if (!message.isEmpty() && EditGame)
-        EditGame(FPartita.get(), NomeFile());
+    // The user completes the game before it is shown, told what to mend.
+    if (!message.isEmpty()) {
+        ShowMessageDlg(message, mtWarning, TMsgDlgButtons{mbOK}, 0);
+        if (EditGame)
+            EditGame(FPartita.get(), NomeFile());
+    }
+    // Still without a quarter (its length could not be mended): nothing could be scored.
+    if (FPartita->QuartersCount() == 0) {
+        // Let go without its file's name: an auto-save copy beside it stays.
+        SetNomeFile(QString());
+        ClearPartita();
+        throw Exception(Format(PARTITA_SENZA_TEMPI(), {QDir::toNativeSeparators(fileName)}));
+    }
     emit GameOpened();
 }
 

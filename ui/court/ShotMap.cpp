@@ -148,7 +148,9 @@ QString TTiroImage::SymbolFileName(const TCNShoot& shot, bool readOnly, bool dif
     QString folder;
     if (differentColors) {
         if (const TCNEvent* event = shot.Evento())
-            folder = QuarterFolder(event->TempoDiGioco()) + QLatin1Char('/');
+            folder = QuarterFolder(event->TempoDiGioco());
+        if (!folder.isEmpty())
+            folder += QLatin1Char('/');
     }
     return folder + (shot.Made() ? QStringLiteral("ok") : QStringLiteral("ko")) +
            (readOnly ? QStringLiteral("_ro") : QString()) + QStringLiteral(".svg");
@@ -162,6 +164,11 @@ QString TTiroImage::QuarterFolder(const TCNQuarter* quarter) {
     // "5T" and on: quarters the colours do not go to
     if (id.contains(extraTime) || StrToIntDef(id.left(1), 0) > 4)
         return extraTime;
+    // The Id comes from the game file: only a plain name is a folder of the
+    // images folder; anything else ("..", a path) gets the uncoloured symbol.
+    for (const QChar c : id)
+        if (c.unicode() > 0x7F || !c.isLetterOrNumber())
+            return QString();
     return id;
 }
 

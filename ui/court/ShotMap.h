@@ -123,7 +123,8 @@ public:
     // folder of the shot's quarter with different colours, "_ro" when read only.
     static QString SymbolFileName(const TCNShoot& shot, bool readOnly, bool differentColors);
     // The folder of a quarter's colour: its Id, but "S" for extra time, for a
-    // quarter past the fourth and for a shot without a quarter.
+    // quarter past the fourth and for a shot without a quarter; none (the
+    // uncoloured symbol) for an Id that is not a plain name of letters and digits.
     static QString QuarterFolder(const TCNQuarter* quarter);
     // The symbol's side for a size percentage of a length, scaled by the
     // user's symbol size (0 small, 1 normal, 2 large, anything else normal).

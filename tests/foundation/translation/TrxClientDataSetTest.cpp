@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -487,5 +489,41 @@ TEST_F(TrxFiles, ControlsEnabledAgainAfterAnErrorInABulkOperation) {
         EXPECT_EQ(scrolls, 2);
         EXPECT_FALSE(translator.ControlsDisabled());
         EXPECT_FALSE(repository.ControlsDisabled());
+    }
+}
+
+// The statistics lines at the head of a file are read as they stand: a hand
+// edit that leaves translated entries but none in all gives no percentage
+// (and no division by zero).
+TEST_F(TrxFiles, HandEditedStatisticsWithoutEntriesGiveNoPercentage) {
+    const auto writeHead = [](const QString& fileName, const QByteArray& stat) {
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<!--stat:" + stat +
+                   ":stat-->\r\n<DATAPACKET Version=\"2.0\"></DATAPACKET>\r\n");
+    };
+    InitMultiLanguage(FRepository, mlGerman, false, mlEnglish);
+    const struct {
+        const char* Stat;
+        int Percent;
+    } cases[] = {
+        {"#=0\r\n*=3\r\n@=1\r\n?=0\r\n0=2\r\n", 0},
+        {"#=-4\r\n*=3\r\n", 0},
+        {"*=3\r\n", 0},
+        {"#=4\r\n*=3\r\n", 75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stat);
+        writeHead(FFile, c.Stat);
+        TCDSTranslator translator(nullptr, mlGerman, FFile);
+        translator.ReadStatistics();
+        EXPECT_EQ(translator.PercTranslated(), c.Percent);
+
+        TCDSTrxRepository repository;
+        repository.SetFileName(rtUnits, mlGerman, FRepository);
+        writeHead(repository.FileName(), QByteArray(c.Stat) + "Lang:=DEU\r\n");
+        repository.ReadStatistics();
+        EXPECT_EQ(repository.PercTranslated(), c.Percent);
     }
 }

@@ -9,6 +9,10 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 // The id of a process that has ended.
@@ -55,6 +59,49 @@ TEST(FileLock, TheLockOfAnEndedProcessIsTakenOver) {
     TFileLock lock(file);
     EXPECT_EQ(lock.State(), TFileLock::TState::Held);
     EXPECT_EQ(lock.HolderPid(), 0);
+}
+
+// A crash or a full disk while the lock file was written leaves it empty or
+// garbled: it names no holder, and nobody holds it, so it is taken over. One
+// a running program holds (its lock on the file) still counts.
+TEST(FileLock, ALockFileNamingNoHolderCountsOnlyWhileHeld) {
+    const struct {
+        const char* name;
+        QByteArray contents;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"garbled", QByteArray("\xC1\xA4\xA0\x01\n\xFF")},
+        {"cut short", QByteArray("12")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = dir.filePath("game.cngame");
+        const QString lockName = TFileLock::LockFileName(file);
+        {
+            QFile lock(lockName);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write(c.contents);
+        }
+        {
+            // Held open and locked, as a live holder that has not written its name yet.
+            const int fd = ::open(QFile::encodeName(lockName).constData(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            TFileLock refused(file);
+            EXPECT_EQ(refused.State(), TFileLock::TState::Elsewhere);
+            EXPECT_TRUE(QFileInfo::exists(lockName));
+            ::close(fd);
+        }
+        {
+            TFileLock lock(file);
+            EXPECT_EQ(lock.State(), TFileLock::TState::Held);
+            EXPECT_EQ(lock.HolderPid(), 0);
+            EXPECT_EQ(TFileLock(file).State(), TFileLock::TState::Elsewhere);
+        }
+        EXPECT_FALSE(QFileInfo::exists(lockName));
+    }
 }
 
 TEST(FileLock, AFolderWithoutRoomForALockLocksNothing) {

@@ -5,6 +5,7 @@
 #include "controls/FQVSelectOption.h"
 #include "model/CNConfig.h"
 #include "model/CNConsts.h"
+#include "model/QVInstantMessages.h"
 #include "platform/os/Folders.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -474,6 +476,222 @@ TEST_F(GameDocumentTest, OpenSaveAndCloseAreAnnouncedInOrder) {
     Document->ChiudiPartita();
     EXPECT_EQ(heard, QStringList({"closing", "file ", "closed"}));
     EXPECT_EQ(Document->Partita(), nullptr);
+}
+
+// The game file with its quarter list cut out, as a hand edit or an old
+// writer leaves it.
+QString WithoutQuarters(const QString& gameFile, const QString& to) {
+    QString text = QString::fromUtf8(Bytes(gameFile));
+    const qsizetype from = text.indexOf("<Quarters>");
+    const QString end = "</Quarters>";
+    const qsizetype until = text.indexOf(end);
+    if (from < 0 || until < from)
+        return QString();
+    text.remove(from, until + end.size() - from);
+    QFile file(to);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(text.toUtf8());
+    return to;
+}
+
+// A game file without quarters is made ready as a new game is, when it has
+// not started; one played already, or one whose quarter length stays broken,
+// is refused naming the file. Never a game open that cannot be scored.
+TEST_F(GameDocumentTest, AGameFileWithoutQuartersIsMadeReadyOrRefused) {
+    {
+        auto game = Load(GameFile);
+        game->ResetGame();
+        game->SetRegular_Quarter_Duration(8);
+        game->SaveToFile(Path("fresh-full.cngame"));
+    }
+    const QString fresh = WithoutQuarters(Path("fresh-full.cngame"), Path("fresh.cngame"));
+    // A length no setter takes: only a hand edit leaves it.
+    QFile broken(Path("broken-full.cngame"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(Bytes(fresh).replace("<Regular_Quarter_Duration>8<",
+                                      "<Regular_Quarter_Duration>0<"));
+    broken.close();
+    const QString brokenFile = Path("broken.cngame");
+    ASSERT_TRUE(QFile::rename(broken.fileName(), brokenFile));
+    const QString played = WithoutQuarters(GameFile, Path("played.cngame"));
+    ASSERT_FALSE(fresh.isEmpty());
+    ASSERT_FALSE(played.isEmpty());
+    ASSERT_EQ(Load(fresh)->QuartersCount(), 0);
+
+    Document->ApriPartita(fresh);
+    TCNGame* game = Document->Partita();
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->QuartersCount(), 1);
+    EXPECT_EQ(game->GetCurrentQuarter()->Durata_minuti(), 8);
+    EXPECT_NO_THROW(Record(game, 1));
+    EXPECT_EQ(game->EventsCount(), 1);
+    Dialogs().PressButton(mbNo); // not saved
+    Document->ChiudiPartita();
+
+    // The length is broken: the user is told, and the editor mends it or the game is refused.
+    int edits = 0;
+    bool mend = false;
+    Document->EditGame = [&](TCNGame* edited, const QString&) {
+        ++edits;
+        if (mend)
+            edited->SetRegular_Quarter_Duration(10);
+        return mend;
+    };
+    const auto refusal = [](const QString& fileName) {
+        return Format(PARTITA_SENZA_TEMPI(), {QDir::toNativeSeparators(fileName)});
+    };
+    Dialogs().PressButton(mbOK);
+    try {
+        Document->ApriPartita(brokenFile);
+        ADD_FAILURE() << "a game without quarters opened";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), refusal(brokenFile));
+    }
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(Document->Partita(), nullptr);
+    EXPECT_EQ(Document->NomeFile(), "");
+    mend = true;
+    Dialogs().PressButton(mbOK);
+    Document->ApriPartita(brokenFile);
+    ASSERT_NE(Document->Partita(), nullptr);
+    EXPECT_EQ(Document->Partita()->QuartersCount(), 1);
+    EXPECT_NO_THROW(Record(Document->Partita(), 1));
+    Dialogs().PressButton(mbNo);
+    Document->ChiudiPartita();
+
+    // Played already: its events belong to quarters that are gone.
+    try {
+        Document->ApriPartita(played);
+        ADD_FAILURE() << "a played game without quarters opened";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), refusal(played));
+    }
+    EXPECT_EQ(Document->Partita(), nullptr);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+}
+
+// A game that is not ready goes to the editor after the user is told what to mend.
+TEST_F(GameDocumentTest, AGameThatIsNotReadySaysWhyBeforeTheEditor) {
+    {
+        auto game = Load(GameFile);
+        game->SetNum_Players(-2);
+        game->SaveToFile(GameFile);
+    }
+    QStringList seen;
+    Document->EditGame = [&](TCNGame*, const QString&) {
+        seen << "editor";
+        return false;
+    };
+    Dialogs().AnswerMessage([&](const TMessageDialogRequest& request) {
+        seen << "message";
+        EXPECT_EQ(request.DlgType, mtWarning);
+        EXPECT_EQ(request.Text, Format(ERR_DATI_PARTITA(),
+                                       {Format(ERR_FIELD_ZERO(), {STR_NUM_GIOC_DISP()}) + "\r\n"}));
+        return mrOk;
+    });
+    OpenGame();
+    EXPECT_EQ(seen, QStringList({"message", "editor"}));
+    // A ready game opens without either.
+    Document->ClearPartita();
+    {
+        auto game = Load(GameFile);
+        game->SetNum_Players(5);
+        game->SaveToFile(GameFile);
+    }
+    seen.clear();
+    OpenGame();
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_TRUE(Dialogs().AllAnswered());
+}
+
+// A game in a folder where nothing can be written opens, with a warning
+// naming it: no lock guards it and neither save nor auto-save will work.
+TEST_F(GameDocumentTest, AGameInAFolderThatCannotBeWrittenSaysSoWhenItOpens) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("readonly.cngame");
+    ASSERT_TRUE(QFile::copy(GameFile, file));
+    // Read-only; for a user who writes there all the same (root), immutable.
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const auto writable = [&dir] {
+        QFile probe(dir.filePath("probe"));
+        const bool opened = probe.open(QIODevice::WriteOnly);
+        if (opened)
+            probe.remove();
+        return opened;
+    };
+    bool immutable = false;
+    if (writable())
+        immutable = QProcess::execute("chattr", {"+i", dir.path()}) == 0;
+    const TScopeExit back([&dir, immutable] {
+        if (immutable)
+            QProcess::execute("chattr", {"-i", dir.path()});
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (writable())
+        GTEST_SKIP() << "this user writes into read-only folders";
+    Dialogs().PressButton(mbOK);
+    Document->ApriPartita(file);
+    ASSERT_NE(Document->Partita(), nullptr);
+    ASSERT_EQ(Dialogs().Messages().size(), 1u);
+    EXPECT_EQ(Dialogs().Messages()[0].Text,
+              Format(CARTELLA_NON_SCRIVIBILE(), {QDir::toNativeSeparators(file)}));
+    EXPECT_EQ(Dialogs().Messages()[0].DlgType, mtWarning);
+    // A folder that can be written says nothing.
+    Document->ClearPartita();
+    OpenGame();
+    EXPECT_EQ(Dialogs().Messages().size(), 1u);
+}
+
+// Bytes that are no game file, in either form, say so in one line naming the
+// file; a game file cut short keeps the reader's account of where it broke.
+TEST_F(GameDocumentTest, AFileThatIsNoGameFileSaysSoInOneLine) {
+    QByteArray random;
+    for (int i = 0; i < 600; ++i)
+        random += char((i * 193 + 71) % 256);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } foreign[] = {
+        {"random.cngame", random},
+        {"empty.cngame", QByteArray()},
+        {"class.cngame", QByteArray("\x05TNone\x00\x00", 8)},
+        {"other.cngame", QByteArray("<?xml version=\"1.0\"?>\n<html><body/></html>\n")},
+    };
+    for (const auto& c : foreign) {
+        SCOPED_TRACE(c.Name);
+        const QString file = Path(c.Name);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.Bytes);
+        out.close();
+        try {
+            Document->ApriPartita(file);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), Format(FILE_NON_PARTITA(), {QDir::toNativeSeparators(file)}));
+        }
+        EXPECT_EQ(Document->Partita(), nullptr);
+    }
+    // Game files of either form cut short: the reader says where, naming the file.
+    auto game = Load(GameFile);
+    game->SaveToBinaryFile(Path("binary.cngame"));
+    for (const QString& whole : {GameFile, Path("binary.cngame")}) {
+        const QString cut = whole + ".cut.cngame";
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(Bytes(whole).left(400));
+        out.close();
+        try {
+            Document->ApriPartita(cut);
+            ADD_FAILURE() << "a cut file opened";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QFileInfo(cut).fileName()))
+                << e.Message().toStdString();
+            EXPECT_NE(e.Message(), Format(FILE_NON_PARTITA(), {QDir::toNativeSeparators(cut)}));
+        }
+    }
 }
 
 } // namespace

@@ -277,6 +277,34 @@ TEST_F(ShotMapTest, AMissingSymbolFileLeavesTheSymbolEmpty) {
     EXPECT_EQ(symbol.FileName(), "");
 }
 
+// A quarter Id read from a game file names the colour's folder: one that is
+// no plain name never leads outside the images folder.
+TEST_F(ShotMapTest, AQuarterIdFromAFileNeverLeadsOutOfTheImagesFolder) {
+    const QString images = StagePath("Images/");
+    const QString up = QString("../").repeated(images.count('/') + 2);
+    GetCNRegistry()->SetMappaTiro_ColoriDiversi(true);
+    // Ids are read in upper case.
+    for (const QString& id : {QString(".."), QString("../PRO"), QString("1T/../.."),
+                              up + "ETC", QString("/ETC"), QString("..\\.."), QString("1T.")}) {
+        SCOPED_TRACE(id.toStdString());
+        MakeGame();
+        AddShot(true, 0);
+        FGame->GetQuarters(0)->SetId(id);
+        FGame->GetEvents(0)->SetIdGameTime(id);
+        const QString file = FUser.filePath("crafted.cngame");
+        FGame->SaveToFile(file);
+        auto game = CreateCNObject<TCNGame>();
+        game->LoadFromFile(file);
+        ASSERT_EQ(game->GetQuarters(0)->Id(), id);
+        TCNShoot* shot = game->Team()->GetPlayers(0)->ShootingMap()->GetTiri(0);
+        ASSERT_NE(shot->Evento(), nullptr);
+        EXPECT_EQ(TTiroImage::SymbolFileName(*shot, false, true), "ok.svg");
+        TTiroImage symbol(nullptr);
+        symbol.SetTiro(shot);
+        EXPECT_EQ(symbol.FileName(), images + "ok.svg");
+    }
+}
+
 TEST(TiroImage, SizeFactorOfTheUsersSymbolSize) {
     const struct {
         int Percent, Length, SimbolSize, Side;
