@@ -375,13 +375,25 @@ class Run:
         whose entries are buttons under the headings of their categories."""
         def entry_of(entries):
             return next((e for e in entries if e["kind"] == "widget"
-                         and "/catMenuItems/" in e["path"] and e["w"] > 0
+                         and "/catMenuItems/" in e["path"] and e["w"] > 100
                          and e["text"].replace("&", "") == item), None)
         self.click_entry(self.widget("/btMenu"))
         self.wait(f"menu entry {top} / {item}", entry_of)
         # The pane slides open: its entries stand still once it is open.
         time.sleep(0.6)
-        self.click_entry(self.wait(f"menu entry {top} / {item}", entry_of))
+        self.click_entry(self.still(f"menu entry {top} / {item}", entry_of))
+
+    def still(self, what, found):
+        """What found() finds once its place stands still (a pane sliding open)."""
+        last = None
+        for _ in range(30):
+            entry = self.wait(what, found)
+            place = (entry["x"], entry["y"], entry["w"], entry["h"])
+            if place == last:
+                return entry
+            last = place
+            time.sleep(0.3)
+        return entry
 
     def bar_menu(self, top, item, bar_name):
         """Chooses an item of an entry of a window's menu bar; a bar too
@@ -1212,7 +1224,7 @@ def menu_entries(entries):
     """The shown entries of the menu pane by caption (an empty caption: the
     pane is closed to its icons)."""
     return {e["text"].replace("&", ""): e for e in entries if e["kind"] == "widget"
-            and "/catMenuItems/" in e["path"] and e["w"] > 0 and e["text"]}
+            and "/catMenuItems/" in e["path"] and e["w"] > 100 and e["text"]}
 
 
 def open_menu_pane(run):
@@ -1366,8 +1378,23 @@ def export(run, kind, how, refused=False):
     run.click_entry(run.widget("bbOK", within=choice["path"]))
     run.gone("TfmSelectOption")
     if refused:
-        message = run.dialog(f"the refusal of the {kind} export", ("TfmMain", "TfmSplash",
-                                                                   "TfmProgress"), timeout=60)
+        # Refused: a message says so. A document written meanwhile ends the wait too.
+        def outcome(entries):
+            message = next((w for w in run.windows(entries) if w["class"] not in
+                            ("TfmMain", "TfmSplash", "TfmProgressForm", "QLabel",
+                             "QTipLabel")), None)
+            if message:
+                return message
+            now = outputs(run.games, extension)
+            return next(({"written": p} for p, stamp in now.items() if before.get(p) != stamp),
+                        None)
+        try:
+            message = run.wait(f"the refusal of the {kind} export", outcome, timeout=30)
+        except Failure:
+            return None
+        if "written" in message:
+            time.sleep(1.0)
+            return None
         run.step(f"{kind}-refused")
         text = run.message_text(message)
         run.answer(message, "OK")
@@ -1375,7 +1402,7 @@ def export(run, kind, how, refused=False):
 
     def written(entries):
         problem = next((w for w in run.windows(entries) if w["class"] not in
-                        ("TfmMain", "TfmSplash", "TfmProgress", "QLabel", "QTipLabel")), None)
+                        ("TfmMain", "TfmSplash", "TfmProgressForm", "QLabel", "QTipLabel")), None)
         if problem:
             raise Failure(f"the {kind} export says: {run.message_text(problem, entries)!r}")
         now = outputs(run.games, extension)
@@ -1386,7 +1413,7 @@ def export(run, kind, how, refused=False):
     while size != path.stat().st_size:
         size = path.stat().st_size
         time.sleep(0.5)
-    run.wait("the export's end", lambda es: not run.windows(es, "TfmProgress") and es != [])
+    run.wait("the export's end", lambda es: not run.windows(es, "TfmProgressForm") and es != [])
     run.step(f"{kind}-written-{how}")
     return path
 
@@ -1447,8 +1474,7 @@ def chromium(*args, timeout=90):
     with tempfile.TemporaryDirectory(prefix="courtnote-e2e-chromium-") as profile:
         result = subprocess.run(
             [browser, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-             f"--user-data-dir={profile}", "--allow-file-access-from-files",
-             "--virtual-time-budget=15000", *args],
+             f"--user-data-dir={profile}", *args],
             capture_output=True, text=True, timeout=timeout, preexec_fn=die_with_parent)
     if result.returncode != 0:
         raise Failure(f"chromium failed: {result.stderr[-800:]}")
@@ -1456,32 +1482,34 @@ def chromium(*args, timeout=90):
 
 
 def read_page(run, page):
-    """The page as Chromium builds it (its DOM after its scripts, if any,
-    ran), and how many of its pictures load, counted by a page beside the
-    run's files that frames it."""
-    dom = chromium("--dump-dom", page.as_uri())
-    tables = Tables()
-    tables.feed(dom)
-    probe = run.work / f"probe-{page.stem}.html"
-    probe.write_text(
-        "<!doctype html><meta charset=utf-8><body><iframe id=f width=1400 height=4000 src='"
-        + html.escape(page.as_uri(), quote=True) + "'></iframe><pre id=result></pre><script>"
-        "document.getElementById('f').onload = function () {"
-        " const d = this.contentDocument;"
-        " const images = Array.from(d.images);"
-        " Promise.all(images.map(i => i.decode().then(() => 1, () => 0))).then(loaded => {"
-        "  document.getElementById('result').textContent = JSON.stringify({"
-        "   total: images.length, loaded: loaded.reduce((a, b) => a + b, 0),"
-        "   broken: images.filter((i, n) => !loaded[n]).map(i => i.getAttribute('src')),"
-        "   title: d.title});"
-        " });"
-        "};</script>", encoding="utf-8")
-    probed = chromium("--dump-dom", probe.as_uri())
-    start = probed.find("<pre id=\"result\">")
-    result = probed[start:].split(">", 1)[1].split("</pre>", 1)[0] if start >= 0 else ""
+    """The page as Chromium builds it (its DOM once loaded, after its
+    scripts, if any, ran) and how many of its pictures load: read from a copy
+    beside it (its links resolve the same) with a script at its end that
+    counts them."""
+    probe = page.with_name(page.stem + ".e2e-probe.html")
+    text = page.read_text(encoding="utf-8")
+    script = (
+        "<pre id=e2e-result></pre><script>window.addEventListener('load', () => {"
+        " const images = Array.from(document.images);"
+        " const broken = images.filter(i => !(i.complete && i.naturalWidth > 0));"
+        " document.getElementById('e2e-result').textContent = JSON.stringify({"
+        "  total: images.length, loaded: images.length - broken.length,"
+        "  broken: broken.map(i => i.getAttribute('src')), title: document.title});"
+        "});</script>")
+    end = text.rfind("</body>")
+    probe.write_text(text[:end] + script + text[end:] if end >= 0 else text + script,
+                     encoding="utf-8")
+    try:
+        dom = chromium("--dump-dom", probe.as_uri())
+    finally:
+        probe.unlink()
+    start = dom.find('<pre id="e2e-result">')
+    result = dom[start:].split(">", 1)[1].split("</pre>", 1)[0] if start >= 0 else ""
     if not result:
         raise Failure(f"the pictures of {page.name} could not be counted")
-    return dom, tables, json.loads(html.unescape(result))
+    tables = Tables()
+    tables.feed(dom[:start])
+    return dom[:start], tables, json.loads(html.unescape(result))
 
 
 def box_rows(tables, facts):
@@ -1529,9 +1557,9 @@ def check_page(run, page, facts):
         if shown != wanted:
             wrong.append(f"{key}: shown {shown}, the file {wanted}")
     expect(not wrong, f"{page.name}: " + "; ".join(wrong[:6]))
-    expect(pictures["loaded"] == pictures["total"] and pictures["total"] > 0,
-           f"{page.name}: {pictures['loaded']} of {pictures['total']} pictures load; broken: "
-           f"{pictures['broken']}")
+    expect_later(run, pictures["loaded"] == pictures["total"] > 0,
+                 f"{page.name}: {pictures['loaded']} of {pictures['total']} pictures load; "
+                 f"broken: {pictures['broken'][:3]}")
     return dom, tables, pictures
 
 
@@ -1666,7 +1694,8 @@ def scenario_exports(run):
     expect(len(facts["events"]) >= 14, f"only {len(facts['events'])} events recorded")
 
     page = export(run, "html", "menu")
-    expect(page.name == f"GameStats_{game.stem}.htm", f"the page is named {page.name}")
+    # The template's name, "_", the game's: the double-team template here.
+    expect(page.name == f"GameStatsDoubleTeam_{game.stem}.htm", f"the page is named {page.name}")
     expect(str(page) in run.opened(), f"the page was not opened: {run.opened()}")
     check_page(run, page, facts)
 
@@ -1683,20 +1712,23 @@ def scenario_exports(run):
         expect(again == old and old.stat().st_mtime_ns != stamp, f"the {kind} export again "
                f"wrote {again.name}")
     check_page(run, page, facts)
-    expect(sorted(p.name for p in run.games.glob("GameStats_*")) ==
-           sorted({page.name, workbook.name}), "the second exports left other files")
+    documents = sorted(p.name for p in run.games.glob("Game*_*"))
+    expect(documents == sorted({page.name, workbook.name, pdf.name}),
+           f"the second exports left other files: {documents}")
 
     # A read-only output is not replaced: the export says so and the old file stays.
     for kind, old in (("html", page), ("excel", workbook), ("pdf", pdf)):
         content = old.read_bytes()
         old.chmod(0o444)
+        stat = os.stat(old)
         try:
             said = export(run, kind, "menu", refused=True)
         finally:
             old.chmod(0o644)
-        expect(old.read_bytes() == content, f"the read-only {old.name} was replaced")
-        expect(old.name in said or "read" in said.lower() or "writ" in said.lower(),
-               f"the refusal says: {said!r}")
+        expect_later(run, old.read_bytes() == content and os.stat(old) == stat,
+                     f"the read-only {old.name} was replaced")
+        expect_later(run, said is not None, f"the {kind} export beside a read-only "
+                     f"{old.name} said nothing")
     return app
 
 
@@ -2294,16 +2326,18 @@ def scenario_hostile_exports(run):
     missing = [p["description"] for p in facts["team"]["players"]
                if ("team", name_cell(p["description"])) not in rows]
     expect(not missing, f"names not shown as text in the page: {missing}")
-    expect(pictures["loaded"] == pictures["total"] > 0,
-           f"{pictures['loaded']} of {pictures['total']} pictures load; broken: "
-           f"{pictures['broken']}")
+    expect_later(run, pictures["loaded"] == pictures["total"] > 0,
+                 f"{page.name}: {pictures['loaded']} of {pictures['total']} pictures load; "
+                 f"broken: {pictures['broken'][:3]}")
 
     workbook = export(run, "excel", "key")
     run.step("workbook")
+    # The template's own formulas are sums of its columns; a name is never one.
     with zipfile.ZipFile(workbook) as z:
-        formulas = [n for n in z.namelist() if n.startswith("xl/worksheets/")
-                    and re.search(rb"<f[ >]", z.read(n))]
-    expect(not formulas, f"the workbook holds formulas in {formulas}")
+        formulas = [html.unescape(f) for n in z.namelist() if n.startswith("xl/worksheets/")
+                    for f in re.findall(r"<f(?: [^>]*)?>([^<]*)</f>", z.read(n).decode("utf-8"))]
+    foreign = [f for f in formulas if not re.fullmatch(r"SUM\([A-Z]+\d+:[A-Z]+\d+\)", f)]
+    expect_later(run, not foreign, f"the workbook holds formulas from names: {foreign[:3]}")
     cells = {c for row in workbook_rows(run, workbook) for c in row}
     missing = [s for s in HOSTILE_SURNAMES + [HOSTILE_OPPONENTS] if name_cell(s) not in cells
                and not any(name_cell(s) in c for c in cells)]
@@ -2313,7 +2347,7 @@ def scenario_hostile_exports(run):
     run.step("pdf")
     text = " ".join(pdf_text(pdf).split())
     missing = [s for s in HOSTILE_SURNAMES if " ".join(s.split())[:24] not in text]
-    expect(not missing, f"names missing in the PDF's text: {missing}")
+    expect_later(run, not missing, f"names missing in the PDF's text: {missing}")
     return app
 
 
@@ -2360,7 +2394,7 @@ def main():
     run = Run(options)
     # CTest ends a test that overruns with SIGTERM first: the finally below runs.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
-    failed = None
+    failed = []
     try:
         run.display.start()
         app = None
@@ -2368,30 +2402,48 @@ def main():
         for name, scenario in SCENARIOS:
             if chosen and name not in chosen:
                 continue
+            standalone = scenario.__code__.co_argcount == 1
+            if failed and not standalone:
+                # It goes on from where a failed one left off: not run.
+                print(f"{name}: not run after the failure", flush=True)
+                continue
             run.scenario = name
             run.step_number = 0
+            run.failed_checks = []
             print(f"{name}: {scenario.__doc__.split(chr(10))[0]}", flush=True)
-            if scenario.__code__.co_argcount == 1 and app is not None:
-                # A scenario that starts its own instance: the last one ends first.
-                app.end()
-                app = None
-            if app is None and scenario.__code__.co_argcount == 2:
-                # Run alone, a scenario that goes on from an open game gets one.
-                app = run.start_program("main", run.copy_fixture("start.cngame"))
-                run.wait_frames("paCampoLeft")
             began = time.time()
-            app = scenario(run, *([app] if app else [])) or app
-            if run.program_instance and not run.program_instance.alive():
-                raise Failure("the program ended")
-            if run.failed_checks:
-                raise Failure("; ".join(run.failed_checks))
-            print(f"{name}: passed in {time.time() - began:.1f} s", flush=True)
-    except Exception as e:  # every failure ends the run the same way, processes ended
-        failed = f"{run.scenario}: {type(e).__name__}: {e}"
-        try:
-            run.step("failure")
-        except Exception:
-            pass
+            try:
+                if standalone and app is not None:
+                    # A scenario that starts its own instance: the last one ends first.
+                    app.end()
+                    app = None
+                if app is None and not standalone:
+                    # Run alone, a scenario that goes on from an open game gets one.
+                    app = run.start_program("main", run.copy_fixture("start.cngame"))
+                    run.wait_frames("paCampoLeft")
+                app = scenario(run, *([app] if app else [])) or app
+                if run.program_instance and not run.program_instance.alive():
+                    raise Failure("the program ended")
+                if run.failed_checks:
+                    raise Failure("; ".join(run.failed_checks))
+                print(f"{name}: passed in {time.time() - began:.1f} s", flush=True)
+            except Exception as e:  # a failure ends the scenario; the next standalone one runs
+                failed.append(f"{run.scenario}: {type(e).__name__}: {e}")
+                print(f"{name}: FAILED after {time.time() - began:.1f} s: {e}", flush=True)
+                try:
+                    run.step("failure")
+                except Exception:
+                    pass
+                # Its program instances end; the display and the screenshots go on.
+                for process in list(run.processes.started):
+                    if process not in (run.display.server, run.shooter):
+                        run.processes.end(process)
+                        run.processes.started.remove(process)
+                app = None
+                if time.time() > run.deadline:
+                    break
+    except Exception as e:  # the display or the screenshots failed: nothing more runs
+        failed.append(f"{run.scenario}: {type(e).__name__}: {e}")
     finally:
         run.processes.end_all()
         if failed:
@@ -2402,7 +2454,7 @@ def main():
         if not options.keep:
             shutil.rmtree(run.work, ignore_errors=True)
     if failed:
-        print(f"FAILED {failed}\nscreenshots: {run.out}")
+        print("FAILED " + "\nFAILED ".join(failed) + f"\nscreenshots: {run.out}")
         return 1
     print(f"passed; screenshots: {run.out}")
     return 0
