@@ -1764,6 +1764,8 @@ def autosave_runs(run, game):
     now reaches the auto-save copy."""
     copy = Path(str(game) + ".autosave")
     before = len(run.facts(game)["events"])
+    if copy.exists():
+        before = max(before, len(run.facts(copy)["events"]))
     frame = run.wait_frames("paCampoLeft")[0]
     run.move(*centre(run.widget(frame["path"] + "/ImPlayer")))
     run.key("r")
@@ -1791,6 +1793,9 @@ def scenario_history(run):
     events and the charts' items switched, a point hovered: the numbers shown
     are the file's; each closes with Esc and the auto-save goes on."""
     game = run.copy_fixture("history.cngame")
+    # The fixture's game, still in progress: keys record events in it.
+    game.write_text(game.read_text(encoding="utf-8").replace(
+        "\n  <Status>3</Status>\n", "\n  <Status>1</Status>\n", 1), encoding="utf-8")
     app = run.start_program("history", game)
     run.wait_frames("paCampoLeft")
     facts = run.facts(game)
@@ -1821,31 +1826,49 @@ def scenario_history(run):
     run.step("history-first-quarter")
     expect(set(drawn) == {team, opponents} and all(v for v, _ in drawn.values()),
            f"the game flow draws {drawn.keys()}, not both teams' lines")
-    # Quarter by quarter with the arrow keys, from the list's first item.
+    # The quarters by click: the list's rows found by where its current item changes.
     quarter_list = run.widget("lbQuarters", within=window["path"])
-    run.click(quarter_list["x"] + 20, quarter_list["y"] + 8)
-    for quarter in quarters[1:]:
-        run.key("Down")
+
+    def current():
+        return run.widget("lbQuarters", within=window["path"])["text"]
+    view = run.widget("lbQuarters/qt_scrollarea_viewport", within=window["path"])
+
+    def item_at(dy):
+        run.click(view["x"] + 20, view["y"] + dy)
+        run.quiet(still=0.3, longest=2.0)
+        return current()
+    first = item_at(2)
+    # The first row's end: a coarse step past it, then halved down to the pixel.
+    high = next((dy for dy in range(6, min(view["h"], 80), 6) if item_at(dy) != first), None)
+    expect(high is not None, "a click on the quarter list's second row selects nothing new")
+    low = high - 6
+    while high - low > 1:
+        middle = (low + high) // 2
+        if item_at(middle) == first:
+            low = middle
+        else:
+            high = middle
+    row = high
+    for i, quarter in enumerate(quarters):
+        item_at(row * i + row // 2)
         drawn = lines(quarter)
-    run.step("history-last-quarter-by-keys")
+    run.step("history-last-quarter-by-click")
     # The last quarter ends at the final score.
     for name, side in ((team, "team"), (opponents, "opponents")):
         last = drawn[name][1]["points"][-1][1] if drawn[name][1]["points"] else None
-        expect(last == facts[side]["points"], f"the line of {name} ends at {last}, "
-               f"the file's score is {facts[side]['points']}")
-    # A click back on the first quarter.
-    for dy in range(4, quarter_list["h"], 4):
-        run.click(quarter_list["x"] + 20, quarter_list["y"] + dy)
-        if run.text_of("lbQuarters", within=window["path"]) != \
-                run.widget("lbQuarters", within=window["path"])["text"]:
-            break
-        try:
-            lines(quarters[0])
-            break
-        except Failure:
-            continue
+        expect_later(run, last == facts[side]["points"], f"the line of {name} ends at {last}, "
+                     f"the file's score is {facts[side]['points']}")
+    # Back to the first quarter by click, to the second by the arrow key.
+    run.click(view["x"] + 20, view["y"] + row // 2)
+    lines(quarters[0])
+    run.key("Down")
+    try:
+        lines(quarters[1])
+    except Failure as e:
+        expect_later(run, False, f"the Down key on the quarter list: {e}")
+    run.step("history-second-quarter-by-key")
+    run.click(view["x"] + 20, view["y"] + row // 2)
     drawn = lines(quarters[0])
-    run.step("history-first-quarter-by-click")
     # The kinds of events: the important ones are the positive and the negative ones.
     shown = {}
     for kind in ("Only positive events", "Only negative events", "Only important events"):
@@ -1935,16 +1958,16 @@ def scenario_history(run):
     escape_closes(run, window)
     autosave_runs(run, game)
 
-    # The events history once more, by the menu pane's keys.
-    run.click_entry(run.widget("/btMenu"))
-    run.wait("the menu pane's entries", lambda es: "Quit" in menu_entries(es))
-    time.sleep(0.6)
-    entry = menu_entries(run.geometry.entries())["Events history"]
-    run.move(*centre(entry))
-    run.focus_under_pointer()
-    run.key("Return")
-    window = run.window("TfmCronologiaPartita")
-    run.step("history-by-keys")
+    # The team's shot map from the menu pane too (the history and the
+    # analysis have no key: their entries are the way to them).
+    run.menu("View", "Shoots-map")
+    try:
+        choice = run.window("TfmSelectOption", timeout=3)
+        run.click_entry(run.widget("bbOK", within=choice["path"]))
+    except Failure:
+        pass
+    window = run.window("TfmMappaTiro")
+    run.step("team-map-from-menu")
     escape_closes(run, window)
     return app
 
