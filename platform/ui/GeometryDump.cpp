@@ -1,25 +1,38 @@
 #include "platform/ui/GeometryDump.h"
 
+#include <QAbstractBarSeries>
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
+#include <QXYSeries>
 
 namespace {
 
 constexpr int IntervalMs = 150;
 
-QString Clean(QString text) {
+QString Clean(QString text, qsizetype longest = 200) {
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text.left(200);
+    return text.left(longest);
 }
 
 QString PathOf(const QWidget* widget) {
@@ -42,16 +55,37 @@ QString TextOf(const QWidget* widget) {
         return edit->text();
     if (const auto* group = qobject_cast<const QGroupBox*>(widget))
         return group->title();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->currentText();
+    if (const auto* slider = qobject_cast<const QAbstractSlider*>(widget))
+        return QString::number(slider->value());
+    if (const auto* chart = qobject_cast<const QChartView*>(widget))
+        return chart->chart() ? chart->chart()->title() : QString();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget))
+        return view->currentIndex().data().toString();
     return QString();
 }
 
+// What a driver checks besides the place: enabled or not, a ticked button, the
+// focus, the pixel size of the font.
+QString StateOf(const QWidget* widget) {
+    QString state = widget->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled");
+    state += QStringLiteral(",px=") + QString::number(QFontInfo(widget->font()).pixelSize());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        button && button->isCheckable() && button->isChecked())
+        state += QStringLiteral(",checked");
+    if (widget->hasFocus())
+        state += QStringLiteral(",focus");
+    return state;
+}
+
 QString Line(const QString& kind, const QString& path, const char* className, QRect rect,
-             const QString& text) {
+             const QString& text, const QString& state, qsizetype longest = 200) {
     return kind + QLatin1Char('\t') + Clean(path) + QLatin1Char('\t') + QLatin1String(className) +
            QLatin1Char('\t') + QString::number(rect.x()) + QLatin1Char('\t') +
            QString::number(rect.y()) + QLatin1Char('\t') + QString::number(rect.width()) +
-           QLatin1Char('\t') + QString::number(rect.height()) + QLatin1Char('\t') + Clean(text) +
-           QLatin1Char('\n');
+           QLatin1Char('\t') + QString::number(rect.height()) + QLatin1Char('\t') +
+           Clean(text, longest) + QLatin1Char('\t') + state + QLatin1Char('\n');
 }
 
 QRect ScreenRect(const QWidget* widget) {
@@ -71,9 +105,52 @@ void AddActions(QString& out, const QWidget* menu, const QString& path) {
             continue;
         QString text = action->text();
         text.remove(QLatin1Char('&'));
+        const QString state =
+            action->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled");
         out += Line(QStringLiteral("action"), path + QLatin1Char('/') + text, "QAction",
-                    QRect(menu->mapToGlobal(rect.topLeft()), rect.size()),
-                    action->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+                    QRect(menu->mapToGlobal(rect.topLeft()), rect.size()), state, state);
+    }
+}
+
+// The data a chart draws, a line per series (a bar set for bars) as compact
+// JSON, so that a driver compares the numbers shown with those of the game.
+constexpr qsizetype LongestSeries = 20000;
+
+void AddSeries(QString& out, const QChartView* view, const QString& path) {
+    const QChart* chart = view->chart();
+    if (!chart)
+        return;
+    const QRect rect = ScreenRect(view);
+    for (QAbstractSeries* series : chart->series()) {
+        const QString visible = series->isVisible() ? QStringLiteral("visible")
+                                                    : QStringLiteral("hidden");
+        if (auto* xy = qobject_cast<QXYSeries*>(series)) {
+            QJsonArray points;
+            for (const QPointF& point : xy->points())
+                points.append(QJsonArray{point.x(), point.y()});
+            const QJsonObject data{{"name", xy->name()}, {"points", points}};
+            out += Line(QStringLiteral("series"), path + QLatin1Char('/') + xy->name(),
+                        series->metaObject()->className(), rect,
+                        QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)),
+                        visible, LongestSeries);
+        } else if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+            QJsonArray categories;
+            for (QAbstractAxis* axis : bars->attachedAxes())
+                if (auto* names = qobject_cast<QBarCategoryAxis*>(axis))
+                    for (const QString& name : names->categories())
+                        categories.append(name);
+            for (const QBarSet* set : bars->barSets()) {
+                QJsonArray values;
+                for (int i = 0; i < set->count(); ++i)
+                    values.append(set->at(i));
+                const QJsonObject data{
+                    {"name", set->label()}, {"categories", categories}, {"values", values}};
+                out += Line(QStringLiteral("series"), path + QLatin1Char('/') + set->label(),
+                            series->metaObject()->className(), rect,
+                            QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)),
+                            visible, LongestSeries);
+            }
+        }
     }
 }
 
@@ -116,7 +193,7 @@ QString GeometryDumpText() {
         if (!window->isVisible())
             continue;
         out += Line(QStringLiteral("window"), PathOf(window), window->metaObject()->className(),
-                    window->frameGeometry(), TextOf(window));
+                    window->frameGeometry(), TextOf(window), StateOf(window));
         QList<QWidget*> widgets = window->findChildren<QWidget*>();
         widgets.prepend(window);
         for (QWidget* widget : widgets) {
@@ -127,9 +204,12 @@ QString GeometryDumpText() {
                 continue;
             if (widget != window)
                 out += Line(QStringLiteral("widget"), PathOf(widget),
-                            widget->metaObject()->className(), ScreenRect(widget), TextOf(widget));
+                            widget->metaObject()->className(), ScreenRect(widget), TextOf(widget),
+                            StateOf(widget));
             if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget))
                 AddActions(out, widget, PathOf(widget));
+            if (const auto* chart = qobject_cast<const QChartView*>(widget))
+                AddSeries(out, chart, PathOf(widget));
         }
     }
     return out;

@@ -2,7 +2,10 @@
 // compare with what they did: the teams with their points, time-outs and
 // players (number, names, status, counters), the events in order with their
 // quarters, the quarters with their team fouls, the shots placed on the map and
-// the clock. Printed as JSON.
+// the clock; and the box score every export shows (points, offensive and
+// defensive rebounds, personal fouls and the playing time of each player and
+// of each team, the team totals computed as an export computes them). Printed
+// as JSON.
 //
 //   e2e_game_facts GAME_FILE
 
@@ -17,6 +20,23 @@
 #include <QTextStream>
 
 namespace {
+
+// The playing time in whole seconds, and as the exports write it.
+QJsonObject PlayingTime(TDateTime time, const QString& minSec) {
+    return QJsonObject{{"seconds", int(double(time) * 86400.0 + 0.5)},
+                       {"minSec", minSec},
+                       {"minutes", PlayedTimeStr(time)}};
+}
+
+QJsonObject BoxScore(int points, int offRebounds, int defRebounds, int fouls, TDateTime time,
+                     const QString& minSec) {
+    return QJsonObject{{"points", points},
+                       {"offRebounds", offRebounds},
+                       {"defRebounds", defRebounds},
+                       {"rebounds", offRebounds + defRebounds},
+                       {"fouls", fouls},
+                       {"time", PlayingTime(time, minSec)}};
+}
 
 QJsonObject PlayerFacts(const TCNPlayer* player) {
     QJsonObject counters;
@@ -33,15 +53,21 @@ QJsonObject PlayerFacts(const TCNPlayer* player) {
     }
     return QJsonObject{{"id", player->Id()},
                        {"name", player->PlayerSurname()},
+                       {"description", player->Description()},
                        {"firstName", player->PlayerName()},
                        {"number", player->Number()},
                        {"status", player->Status()},
                        {"points", player->Total_Points()},
                        {"counters", counters},
-                       {"shots", shots}};
+                       {"shots", shots},
+                       {"box", BoxScore(player->Total_Points(), player->Counter(scOK_OFF),
+                                        player->Counter(scOK_DEF), player->Counter(scKO_PF),
+                                        player->Played_Time(), player->TimeStr())}};
 }
 
-QJsonObject TeamFacts(const TCNTeam* team) {
+QJsonObject TeamFacts(TCNTeam* team) {
+    // The totals as an export has them: computed again from the players.
+    team->RecalcTotals();
     QJsonArray players;
     for (int i = 0; i < team->PlayersCount(); ++i)
         players.append(PlayerFacts(team->GetPlayers(i)));
@@ -49,10 +75,13 @@ QJsonObject TeamFacts(const TCNTeam* team) {
                        {"label", team->Lable()},
                        {"points", team->Points()},
                        {"timeouts", team->TimeOutCount()},
-                       {"players", players}};
+                       {"players", players},
+                       {"box", BoxScore(team->Points(), team->Counter(scOK_OFF),
+                                        team->Counter(scOK_DEF), team->Counter(scKO_PF),
+                                        team->Played_Time(), team->TimeStr())}};
 }
 
-QJsonObject GameFacts(const TCNGame* game) {
+QJsonObject GameFacts(TCNGame* game) {
     QJsonArray events;
     for (int i = 0; i < game->EventsCount(); ++i) {
         const TCNEvent* event = game->GetEvents(i);
@@ -71,7 +100,12 @@ QJsonObject GameFacts(const TCNGame* game) {
     }
     const TCNQuarter* quarter = game->GetCurrentQuarter();
     return QJsonObject{
+        {"id", game->Id()},
+        {"idFileName", game->IdFileName()},
+        {"description", game->Description()},
         {"doubleTeam", game->DoubleTeam()},
+        {"useShootingMap", game->UseShootingMap()},
+        {"useShootingMapOpponents", game->UseShootingMap_Opponents()},
         {"team", TeamFacts(game->Team())},
         {"opponents", TeamFacts(game->Opponents())},
         {"events", events},

@@ -15,9 +15,13 @@ and failing paths end them explicitly.
 """
 
 import argparse
+import csv
 import ctypes
+import html
+import html.parser
 import json
 import os
+import re
 import secrets
 import shutil
 import signal
@@ -25,10 +29,12 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
+import zipfile
 from pathlib import Path
 
 SCREEN = (1600, 900)
-# The whole run ends itself before CTest's time limit would kill it.
+# The whole run ends itself before CTest's time limit would kill it (--budget).
 RUN_BUDGET_SECONDS = 360
 
 
@@ -115,11 +121,12 @@ class Geometry:
         entries = []
         for line in text.splitlines():
             fields = line.split("\t")
-            if len(fields) != 8:
+            if len(fields) != 9:
                 continue
-            kind, path, cls, x, y, w, h, caption = fields
+            kind, path, cls, x, y, w, h, caption, state = fields
             entries.append({"kind": kind, "path": path, "class": cls, "x": int(x), "y": int(y),
-                            "w": int(w), "h": int(h), "text": caption})
+                            "w": int(w), "h": int(h), "text": caption,
+                            "state": set(state.split(","))})
         return entries
 
 
@@ -158,7 +165,8 @@ class Run:
         self.options = options
         self.program = Path(options.program).resolve()
         self.out = Path(options.out).resolve()
-        self.deadline = time.time() + RUN_BUDGET_SECONDS
+        self.budget = options.budget
+        self.deadline = time.time() + self.budget
         self.processes = Processes()
         self.work = Path(tempfile.mkdtemp(prefix="courtnote-e2e-"))
         self.home = self.work / "home"
@@ -168,10 +176,20 @@ class Run:
         self.display = Display(self.processes, self.work)
         self.scenario = "start"
         self.step_number = 0
+        self.failed_checks = []
         self.program_instance = None
         self.shooter = None
+        # The desktop's opener, as the program finds it on PATH: a stub that
+        # notes what it was asked to open (a help page, an exported page).
+        self.bin = self.work / "bin"
+        self.bin.mkdir()
+        self.opened_log = self.work / "opened.txt"
+        opener = self.bin / "xdg-open"
+        opener.write_text('#!/bin/sh\nprintf \'%s\\n\' "$*" >> "$COURTNOTE_E2E_OPENED"\n')
+        opener.chmod(0o755)
         config = self.home / ".config" / "Velmar"
         config.mkdir(parents=True)
+        self.config = config / "Courtnote.conf"
         # A user who chose a theme and a country before: the first-start
         # questions are not what these runs are about.
         (config / "Courtnote.conf").write_text("[General]\nStyle=Windows10\nCountry=EUR\n")
@@ -195,8 +213,20 @@ class Run:
             "NO_AT_BRIDGE": "1",
             "LANG": "C.UTF-8",
             "COURTNOTE_GEOMETRY_FILE": str(self.geometry.path),
+            "PATH": f"{self.bin}:{os.environ.get('PATH', '/usr/bin:/bin')}",
+            "COURTNOTE_E2E_OPENED": str(self.opened_log),
         })
         return env
+
+    def opened(self):
+        """What the program asked the desktop to open, as local paths where
+        they are files, in order."""
+        try:
+            lines = self.opened_log.read_text(encoding="utf-8").splitlines()
+        except FileNotFoundError:
+            return []
+        return [urllib.parse.unquote(line[len("file://"):]) if line.startswith("file://") else line
+                for line in lines if line]
 
     # -- steps, screenshots ---------------------------------------------
 
@@ -218,7 +248,7 @@ class Run:
         self.shooter.stdin.write(str(shot) + "\n")
         self.shooter.stdin.flush()
         self.shooter.stdout.readline()
-        elapsed = time.time() - (self.deadline - RUN_BUDGET_SECONDS)
+        elapsed = time.time() - (self.deadline - self.budget)
         print(f"  {elapsed:6.1f}s [{self.scenario}] {self.step_number:02d} {name}", flush=True)
 
     # -- input --------------------------------------------------------------
@@ -345,13 +375,25 @@ class Run:
         whose entries are buttons under the headings of their categories."""
         def entry_of(entries):
             return next((e for e in entries if e["kind"] == "widget"
-                         and "/catMenuItems/" in e["path"] and e["w"] > 0
+                         and "/catMenuItems/" in e["path"] and e["w"] > 100
                          and e["text"].replace("&", "") == item), None)
         self.click_entry(self.widget("/btMenu"))
         self.wait(f"menu entry {top} / {item}", entry_of)
         # The pane slides open: its entries stand still once it is open.
         time.sleep(0.6)
-        self.click_entry(self.wait(f"menu entry {top} / {item}", entry_of))
+        self.click_entry(self.still(f"menu entry {top} / {item}", entry_of))
+
+    def still(self, what, found):
+        """What found() finds once its place stands still (a pane sliding open)."""
+        last = None
+        for _ in range(30):
+            entry = self.wait(what, found)
+            place = (entry["x"], entry["y"], entry["w"], entry["h"])
+            if place == last:
+                return entry
+            last = place
+            time.sleep(0.3)
+        return entry
 
     def bar_menu(self, top, item, bar_name):
         """Chooses an item of an entry of a window's menu bar; a bar too
@@ -509,6 +551,14 @@ class Run:
 def expect(condition, message):
     if not condition:
         raise Failure(message)
+
+
+def expect_later(run, condition, message):
+    """A check whose failure does not stop the scenario: the rest of it runs,
+    and it fails at its end with every such message."""
+    if not condition:
+        print(f"  FAILED CHECK [{run.scenario}] {message}", flush=True)
+        run.failed_checks.append(message)
 
 
 def player(facts, team, number):
@@ -917,6 +967,7 @@ def scenario_new_game(run, app):
                    and run.court_frames("sbBenchLeft", es))
     run.wait("the opponent on the bench", lambda es: len(run.court_frames("sbBenchRight", es)) == 1)
     run.step("new-game-open")
+    title_names(run, game)
     shown = sorted(run.text_of(row["path"] + "/stMaglia") for row in own)
     expect(shown == sorted(n for n, _, _ in typed["team"]["players"]),
            f"bench rows of the own team: {shown}")
@@ -1165,6 +1216,1164 @@ def scenario_whole_game(run, app):
     expect(facts["team"]["points"] == 1 and facts["opponents"]["points"] == 0, "the score")
 
 
+# ---------------------------------------------------------------------------
+# The menu pane, its enabling and the window's title
+
+
+def menu_entries(entries):
+    """The shown entries of the menu pane by caption (an empty caption: the
+    pane is closed to its icons)."""
+    return {e["text"].replace("&", ""): e for e in entries if e["kind"] == "widget"
+            and "/catMenuItems/" in e["path"] and e["w"] > 100 and e["text"]}
+
+
+def open_menu_pane(run):
+    run.click_entry(run.widget("/btMenu"))
+    run.wait("the menu pane's entries", lambda es: "Quit" in menu_entries(es))
+    # The pane slides open: its entries stand still once it is open.
+    time.sleep(0.6)
+    return menu_entries(run.geometry.entries())
+
+
+def close_menu_pane(run):
+    run.click_entry(run.widget("/btMenu"))
+    time.sleep(0.6)
+
+
+def menu_expected(facts, running):
+    """The menu pane's entries, enabled or not, for a game (its facts; None: no
+    game open) with its clock running or stopped."""
+    game = facts is not None
+    stopped = game and not running
+    idle = not game or not running
+    return {
+        "New...": idle, "Open...": idle, "Save": stopped, "Save as...": stopped,
+        "Recent Games...": True, "Close": stopped,
+        "Edit...": stopped, "Reset": stopped and facts["status"] != 0,
+        "Events history": stopped, "Game analysis": stopped,
+        "Switch teams": stopped and facts["doubleTeam"],
+        "Shoots-map": stopped and facts["useShootingMap"],
+        "Export in HTML...": stopped, "Export in Excel...": stopped, "Export in PDF...": stopped,
+        "Contents": idle, "About...": True, "Quit": True,
+    }
+
+
+def check_menu(run, case, expected):
+    shown = open_menu_pane(run)
+    run.step(f"menu-{case}")
+    wrong = []
+    for name, wanted in expected.items():
+        entry = shown.get(name)
+        if entry is None:
+            wrong.append(f"{name!r} not shown")
+        elif ("enabled" in entry["state"]) != wanted:
+            wrong.append(f"{name!r} {'enabled' if wanted is False else 'disabled'}")
+    close_menu_pane(run)
+    expect(not wrong, f"the menu pane with {case}: " + ", ".join(wrong))
+
+
+def title_names(run, game):
+    """Waits for the title to name a game file (None: no game)."""
+    def names(text):
+        if game is None:
+            return " - " not in text and text.strip() != ""
+        return text.endswith(" - " + str(game)) or text.endswith(" - " + game.name)
+    try:
+        run.wait_text("lblTitle", names, timeout=5)
+    except Failure:
+        expect_later(run, False, f"the title {run.text_of('lblTitle')!r} does not name "
+                     f"{'no game' if game is None else game.name}")
+
+
+def open_game(run, game):
+    """File > Open... from the menu pane, the file typed into the dialog."""
+    run.menu("File", "Open...")
+    run.save_file_dialog(game)
+    run.wait_frames("paCampoLeft")
+
+
+def start_clock(run):
+    run.move(*centre(run.widget("paTabellone")))
+    shown = run.text_of("stTimer")
+    run.key("space")
+    run.wait_text("stTimer", lambda text: text != shown)
+
+
+def stop_clock(run):
+    run.move(*centre(run.widget("paTabellone")))
+    run.key("space")
+    stopped = run.text_of("stTimer")
+    time.sleep(1.2)
+    expect(run.text_of("stTimer") == stopped, "Space did not stop the clock")
+
+
+def scenario_menus(run):
+    """The menu pane's entries enabled as designed with no game, a game with
+    the clock stopped and with it running; the title names the open file
+    after Open, Save as and Close (and New, in new-game)."""
+    app = run.start_program("menus")
+    check_menu(run, "no-game", menu_expected(None, False))
+    title_names(run, None)
+
+    game = run.copy_fixture("menus.cngame")
+    open_game(run, game)
+    title_names(run, game)
+    facts = run.facts(game)
+    check_menu(run, "clock-stopped", menu_expected(facts, False))
+
+    copy = run.games / "menus-copy.cngame"
+    run.menu("File", "Save as...")
+    run.save_file_dialog(copy)
+    run.wait(f"{copy.name} written", lambda es: copy.exists())
+    run.step("saved-as")
+    title_names(run, copy)
+    expect(run.facts(copy)["events"] == facts["events"], "Save as wrote other events")
+
+    reset_game(run)
+    line_up(run)
+    start_clock(run)
+    check_menu(run, "clock-running", menu_expected(run.facts(copy), True))
+    stop_clock(run)
+    save(run, copy)
+    check_menu(run, "stopped-after-running", menu_expected(run.facts(copy), False))
+
+    run.menu("File", "Close")
+    run.wait("the court empty", lambda es: not run.court_frames("paCampoLeft", es))
+    run.step("closed")
+    title_names(run, None)
+    check_menu(run, "closed", menu_expected(None, False))
+    return app
+
+
+# ---------------------------------------------------------------------------
+# Exports
+
+
+EXPORTS = {
+    # kind: menu entry, key, template list's title, extension of the output
+    "html": ("Export in HTML...", "F7", "Choose HTML page template", ".htm"),
+    "excel": ("Export in Excel...", "F8", "Choose excel document template", ".xlsx"),
+    "pdf": ("Export in PDF...", "F6", "Choose PDF document template", ".pdf"),
+}
+
+
+def outputs(folder, extension):
+    return {p: p.stat().st_mtime_ns for p in folder.glob("*" + extension)}
+
+
+def export(run, kind, how, refused=False):
+    """An export by the menu pane or by its key: the template list answered
+    with its first template, and the wait for the document (for a refused
+    one, for the message, which it returns)."""
+    entry, key, title, extension = EXPORTS[kind]
+    before = outputs(run.games, extension)
+    if how == "menu":
+        run.menu("Report", entry)
+    else:
+        run.move(*centre(run.widget("paTabellone")))
+        run.key(key)
+    choice = run.window("TfmSelectOption")
+    expect(choice["text"] == title, f"the template list is titled {choice['text']!r}")
+    run.step(f"{kind}-template-{how}")
+    run.click_entry(run.widget("bbOK", within=choice["path"]))
+    run.gone("TfmSelectOption")
+    if refused:
+        # Refused: a message says so. A document written meanwhile ends the wait too.
+        def outcome(entries):
+            message = next((w for w in run.windows(entries) if w["class"] not in
+                            ("TfmMain", "TfmSplash", "TfmProgressForm", "QLabel",
+                             "QTipLabel")), None)
+            if message:
+                return message
+            now = outputs(run.games, extension)
+            return next(({"written": p} for p, stamp in now.items() if before.get(p) != stamp),
+                        None)
+        try:
+            message = run.wait(f"the refusal of the {kind} export", outcome, timeout=30)
+        except Failure:
+            return None
+        if "written" in message:
+            time.sleep(1.0)
+            return None
+        run.step(f"{kind}-refused")
+        text = run.message_text(message)
+        run.answer(message, "OK")
+        return text
+
+    def written(entries):
+        problem = next((w for w in run.windows(entries) if w["class"] not in
+                        ("TfmMain", "TfmSplash", "TfmProgressForm", "QLabel", "QTipLabel")), None)
+        if problem:
+            raise Failure(f"the {kind} export says: {run.message_text(problem, entries)!r}")
+        now = outputs(run.games, extension)
+        return next((p for p, stamp in now.items() if before.get(p) != stamp), None)
+    path = run.wait(f"the {kind} document", written, timeout=90)
+    # Written beside and renamed, or written in place: the size stands still once done.
+    size = -1
+    while size != path.stat().st_size:
+        size = path.stat().st_size
+        time.sleep(0.5)
+    run.wait("the export's end", lambda es: not run.windows(es, "TfmProgressForm") and es != [])
+    run.step(f"{kind}-written-{how}")
+    return path
+
+
+def name_cell(text):
+    return " ".join(text.split())
+
+
+class Tables(html.parser.HTMLParser):
+    """The tables of a page as rows of cell texts, each under the last
+    heading before it; the pictures and the scripts of the page."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.tables, self.images, self.scripts, self.headings = [], [], 0, []
+        self.heading = None
+        self.cell = None
+        self.row = None
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == "table":
+            self.tables.append({"heading": self.headings[-1] if self.headings else "",
+                                "class": attrs.get("class", ""), "rows": []})
+        elif tag == "tr" and self.tables:
+            self.row = []
+            self.tables[-1]["rows"].append(self.row)
+        elif tag in ("td", "th") and self.row is not None:
+            self.cell = []
+        elif tag in ("h1", "h2", "h3"):
+            self.heading = []
+        elif tag == "img":
+            self.images.append(attrs.get("src", ""))
+        elif tag == "script":
+            self.scripts += 1
+
+    def handle_endtag(self, tag):
+        if tag in ("td", "th") and self.cell is not None:
+            self.row.append(name_cell("".join(self.cell)))
+            self.cell = None
+        elif tag == "tr":
+            self.row = None
+        elif tag in ("h1", "h2", "h3") and self.heading is not None:
+            self.headings.append(name_cell("".join(self.heading)))
+            self.heading = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell.append(data)
+        if self.heading is not None:
+            self.heading.append(data)
+
+
+def chromium(*args, timeout=90):
+    browser = shutil.which("chromium") or shutil.which("chromium-browser")
+    if not browser:
+        raise Failure("chromium is missing (Debian package chromium)")
+    with tempfile.TemporaryDirectory(prefix="courtnote-e2e-chromium-") as profile:
+        result = subprocess.run(
+            [browser, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+             f"--user-data-dir={profile}", *args],
+            capture_output=True, text=True, timeout=timeout, preexec_fn=die_with_parent)
+    if result.returncode != 0:
+        raise Failure(f"chromium failed: {result.stderr[-800:]}")
+    return result.stdout
+
+
+def read_page(run, page):
+    """The page as Chromium builds it (its DOM once loaded, after its
+    scripts, if any, ran) and how many of its pictures load: read from a copy
+    beside it (its links resolve the same) with a script at its end that
+    counts them."""
+    probe = page.with_name(page.stem + ".e2e-probe.html")
+    text = page.read_text(encoding="utf-8")
+    script = (
+        "<pre id=e2e-result></pre><script>window.addEventListener('load', () => {"
+        " const images = Array.from(document.images);"
+        " const broken = images.filter(i => !(i.complete && i.naturalWidth > 0));"
+        " document.getElementById('e2e-result').textContent = JSON.stringify({"
+        "  total: images.length, loaded: images.length - broken.length,"
+        "  broken: broken.map(i => i.getAttribute('src')), title: document.title});"
+        "});</script>")
+    end = text.rfind("</body>")
+    probe.write_text(text[:end] + script + text[end:] if end >= 0 else text + script,
+                     encoding="utf-8")
+    try:
+        dom = chromium("--dump-dom", probe.as_uri())
+    finally:
+        probe.unlink()
+    start = dom.find('<pre id="e2e-result">')
+    result = dom[start:].split(">", 1)[1].split("</pre>", 1)[0] if start >= 0 else ""
+    if not result:
+        raise Failure(f"the pictures of {page.name} could not be counted")
+    tables = Tables()
+    tables.feed(dom[:start])
+    return dom[:start], tables, json.loads(html.unescape(result))
+
+
+def box_rows(tables, facts):
+    """The box score rows of a page, by team side and player description
+    ("Totals" for the team's row): {header: cell}."""
+    found = {}
+    for table in tables.tables:
+        if "box" not in table["class"].split() or not table["rows"]:
+            continue
+        header = table["rows"][0]
+        side = next((s for s in ("team", "opponents")
+                     if table["heading"].startswith(facts[s]["name"])), None)
+        if side is None:
+            continue
+        for row in table["rows"][1:]:
+            cells = dict(zip(header, row))
+            found[(side, cells.get("Player", ""))] = cells
+    return found
+
+
+def expected_box(facts):
+    """(side, row name) -> the numbers the box score must show."""
+    wanted = {}
+    for side in ("team", "opponents"):
+        for p in facts[side]["players"]:
+            wanted[(side, name_cell(p["description"]))] = p["box"]
+        wanted[(side, "Totals")] = facts[side]["box"]
+    return wanted
+
+
+def check_page(run, page, facts):
+    dom, tables, pictures = read_page(run, page)
+    rows = box_rows(tables, facts)
+    wrong = []
+    for key, box in expected_box(facts).items():
+        cells = rows.get(key)
+        if cells is None:
+            wrong.append(f"no row {key}")
+            continue
+        shown = {"Pts": cells.get("Pts"), "OR": cells.get("OR"), "DR": cells.get("DR"),
+                 "PF": cells.get("PF"), "Min": cells.get("Min")}
+        wanted = {"Pts": str(box["points"]), "OR": str(box["offRebounds"]),
+                  "DR": str(box["defRebounds"]), "PF": str(box["fouls"]),
+                  "Min": box["time"]["minSec"]}
+        if shown != wanted:
+            wrong.append(f"{key}: shown {shown}, the file {wanted}")
+    expect(not wrong, f"{page.name}: " + "; ".join(wrong[:6]))
+    expect_later(run, pictures["loaded"] == pictures["total"] > 0,
+                 f"{page.name}: {pictures['loaded']} of {pictures['total']} pictures load; "
+                 f"broken: {pictures['broken'][:3]}")
+    return dom, tables, pictures
+
+
+def workbook_rows(run, workbook):
+    """Every sheet of a workbook as rows of cells, as LibreOffice converts it to CSV."""
+    folder = run.work / f"csv-{workbook.stem}-{time.time_ns()}"
+    folder.mkdir()
+    profile = run.work / "office-profile"
+    result = subprocess.run(
+        ["soffice", f"-env:UserInstallation={profile.as_uri()}", "--headless", "--norestore",
+         "--convert-to", 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1',
+         "--outdir", str(folder), str(workbook)],
+        capture_output=True, text=True, timeout=120, preexec_fn=die_with_parent)
+    sheets = sorted(folder.glob("*.csv"))
+    if not sheets:
+        raise Failure(f"LibreOffice did not convert {workbook.name}: {result.stderr[-500:]}")
+    rows = []
+    for sheet in sheets:
+        with open(sheet, newline="", encoding="utf-8") as f:
+            rows += [[name_cell(c) for c in row] for row in csv.reader(f)]
+    return rows
+
+
+def check_workbook(document, rows, facts):
+    """The workbook's box scores, found by their header rows ("Surname",
+    "Pts", ..., the own team's first): each player's row and the "Totals" row
+    show the file's numbers."""
+    columns = {"Pts": "points", "OFF": "offRebounds", "DEF": "defRebounds", "REB": "rebounds",
+               "PF": "fouls"}
+    headers = [i for i, row in enumerate(rows) if "Surname" in row and "Pts" in row]
+    expect(len(headers) == 2, f"{document}: {len(headers)} box scores")
+    wrong = []
+    for side, start in zip(("team", "opponents"), headers):
+        header = rows[start]
+        records = {}
+        for row in rows[start + 1:]:
+            cells = dict(zip(header, row))
+            if cells.get("Surname"):
+                records[(cells["Surname"], cells.get("Name", ""))] = cells
+            elif "Totals" in row:
+                records["Totals"] = dict(zip(header, row))
+                break
+            else:
+                break
+        wanted = {(name_cell(p["name"]), name_cell(p["firstName"])): p["box"]
+                  for p in facts[side]["players"]}
+        wanted["Totals"] = facts[side]["box"]
+        for key, box in wanted.items():
+            cells = records.get(key)
+            if cells is None:
+                wrong.append(f"{side}: no row {key}")
+                continue
+            shown = {c: cells.get(c) for c in columns}
+            expected = {c: str(box[f]) for c, f in columns.items()}
+            if key != "Totals" or cells.get("Min"):
+                shown["Min"], expected["Min"] = cells.get("Min"), box["time"]["minutes"]
+            if shown != expected:
+                wrong.append(f"{side} {key}: shown {shown}, the file {expected}")
+    expect(not wrong, f"{document}: " + "; ".join(wrong[:5]))
+
+
+def check_sheet(document, text, facts):
+    """The PDF game sheet: each player's line (number, "surname name", points,
+    rebounds, assists, steals, turnovers, fouls, time) and each team's totals
+    line show the file's numbers."""
+    lines = [" ".join(line.split()) for line in text.splitlines()]
+    wrong = []
+
+    def numbers(box):
+        return [str(box["points"]), str(box["rebounds"])], [str(box["fouls"]),
+                                                              box["time"]["minSec"]]
+    for side in ("team", "opponents"):
+        for p in facts[side]["players"]:
+            name = name_cell(f"{p['name']} {p['firstName']}")
+            line = next((l for l in lines if f"{p['number']} {name} " in l + " "), None)
+            if line is None:
+                wrong.append(f"no line of {name!r}")
+                continue
+            tokens = line.split(f"{p['number']} {name}", 1)[1].split()
+            front, back = numbers(p["box"])
+            if tokens[:2] != front or tokens[5:7] != back:
+                wrong.append(f"{name!r}: {tokens[:7]} is not {front} .. {back}")
+        front, back = numbers(facts[side]["box"])
+        if not any(l.split()[-7:-5] == front and l.split()[-2:] == back for l in lines if l):
+            wrong.append(f"no totals line {front} .. {back} of {side}")
+    expect(not wrong, f"{document}: " + "; ".join(wrong[:5]))
+
+
+def pdf_text(pdf):
+    result = subprocess.run(["pdftotext", "-layout", str(pdf), "-"], capture_output=True,
+                            text=True, timeout=60)
+    if result.returncode != 0:
+        raise Failure(f"pdftotext cannot read {pdf.name}: {result.stderr.strip()}")
+    return result.stdout
+
+
+def score_some(run):
+    """Events by real keys: a line-up, the clock run for a few seconds, free
+    throws, rebounds and fouls over frames of both teams."""
+    reset_game(run)
+    line_up(run)
+    start_clock(run)
+    time.sleep(3.0)
+    stop_clock(run)
+    own = run.court_frames("paCampoLeft")
+    opp = run.court_frames("paCampoRight")
+    for frame, keys in ((own[0], ("1", "d", "o", "f")), (own[1], ("f", "d")),
+                        (opp[0], ("1", "q", "d", "f"))):
+        run.move(*centre(run.widget(frame["path"] + "/ImPlayer")))
+        run.key(*keys)
+    run.step("scored")
+
+
+def provide_pictures(run, game):
+    """The photos the fixture's players name, beside the game as a user keeps them."""
+    text = game.read_text(encoding="utf-8")
+    for name in set(re.findall(r"<Picture>([^<]+)</Picture>", text)):
+        shutil.copyfile(Path(run.options.fixtures) / "pictures" / "jfif.jpg", run.games / name)
+
+
+def scenario_exports(run):
+    """A game scored by keys exported by F7, F8 and F6 through the menu pane
+    and by key; the page, the workbook and the PDF show the file's box score,
+    a second export replaces the first, a read-only output is kept."""
+    game = run.copy_fixture("exports.cngame")
+    provide_pictures(run, game)
+    app = run.start_program("exports", game)
+    run.wait_frames("paCampoLeft")
+    score_some(run)
+    save(run, game)
+    facts = run.facts(game)
+    expect(len(facts["events"]) >= 14, f"only {len(facts['events'])} events recorded")
+
+    page = export(run, "html", "menu")
+    # The template's name, "_", the game's: the double-team template here.
+    expect(page.name == f"GameStatsDoubleTeam_{game.stem}.htm", f"the page is named {page.name}")
+    expect(str(page) in run.opened(), f"the page was not opened: {run.opened()}")
+    check_page(run, page, facts)
+
+    workbook = export(run, "excel", "key")
+    check_workbook(workbook.name, workbook_rows(run, workbook), facts)
+
+    pdf = export(run, "pdf", "menu")
+    check_sheet(pdf.name, pdf_text(pdf), facts)
+
+    # Each again the other way; the second export replaces the first.
+    for kind, how, old in (("html", "key", page), ("excel", "menu", workbook), ("pdf", "key", pdf)):
+        stamp = old.stat().st_mtime_ns
+        again = export(run, kind, how)
+        expect(again == old and old.stat().st_mtime_ns != stamp, f"the {kind} export again "
+               f"wrote {again.name}")
+    check_page(run, page, facts)
+    documents = sorted(p.name for p in run.games.glob("Game*_*"))
+    expect(documents == sorted({page.name, workbook.name, pdf.name}),
+           f"the second exports left other files: {documents}")
+
+    # A read-only output is not replaced: the export says so and the old file stays.
+    for kind, old in (("html", page), ("excel", workbook), ("pdf", pdf)):
+        content = old.read_bytes()
+        old.chmod(0o444)
+        stat = os.stat(old)
+        try:
+            said = export(run, kind, "menu", refused=True)
+        finally:
+            old.chmod(0o644)
+        expect_later(run, old.read_bytes() == content and os.stat(old) == stat,
+                     f"the read-only {old.name} was replaced")
+        expect_later(run, said is not None, f"the {kind} export beside a read-only "
+                     f"{old.name} said nothing")
+    return app
+
+
+# ---------------------------------------------------------------------------
+# Events history, analysis and team maps
+
+
+def series(entries, chart, within=""):
+    """What a shown chart draws: {series name: (visible, data)}."""
+    found = {}
+    for e in entries:
+        if e["kind"] == "series" and f"/{chart}/" in e["path"] and within in e["path"]:
+            found[json.loads(e["text"])["name"]] = ("visible" in e["state"], json.loads(e["text"]))
+    return found
+
+
+def radio(run, window, caption):
+    """A radio item of a window by its caption."""
+    return run.wait(f"the item {caption}", lambda es: next(
+        (e for e in es if e["kind"] == "widget" and e["path"].startswith(window["path"])
+         and e["text"].replace("&", "") == caption and "RadioButton" in e["class"]), None))
+
+
+def escape_closes(run, window):
+    run.move(*centre(window, 0.5, 0.02))
+    run.focus_under_pointer()
+    run.key("Escape")
+    run.gone(window["class"])
+
+
+def autosave_runs(run, game):
+    """After a window closed the game's auto-save goes on: an event recorded
+    now reaches the auto-save copy."""
+    copy = Path(str(game) + ".autosave")
+    before = len(run.facts(game)["events"])
+    if copy.exists():
+        before = max(before, len(run.facts(copy)["events"]))
+    frame = run.wait_frames("paCampoLeft")[0]
+    run.move(*centre(run.widget(frame["path"] + "/ImPlayer")))
+    run.key("r")
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        time.sleep(0.5)
+        try:
+            if copy.exists() and len(run.facts(copy)["events"]) == before + 1:
+                return
+        except Failure:
+            pass  # caught while being replaced
+    raise Failure("the auto-save copy did not take the next event within 20 s")
+
+
+def quarter_counts(facts):
+    counts = {}
+    for event in facts["events"]:
+        counts[event["quarter"]] = counts.get(event["quarter"], 0) + 1
+    return counts
+
+
+def scenario_history(run):
+    """The events history, the analysis and the team maps from the menu pane
+    and by key; quarters switched by click and by arrow keys, the kinds of
+    events and the charts' items switched, a point hovered: the numbers shown
+    are the file's; each closes with Esc and the auto-save goes on."""
+    game = run.copy_fixture("history.cngame")
+    # The fixture's game, still in progress: keys record events in it.
+    game.write_text(game.read_text(encoding="utf-8").replace(
+        "\n  <Status>3</Status>\n", "\n  <Status>1</Status>\n", 1), encoding="utf-8")
+    app = run.start_program("history", game)
+    run.wait_frames("paCampoLeft")
+    facts = run.facts(game)
+    counts = quarter_counts(facts)
+    quarters = [q["id"] for q in facts["quarters"]]
+    team, opponents = facts["team"]["name"], facts["opponents"]["name"]
+
+    # The events history, from the menu pane.
+    run.menu("Game", "Events history")
+    window = run.window("TfmCronologiaPartita")
+    run.click_entry(radio(run, window, "All events"))
+
+    def lines(quarter):
+        """The game-flow lines once they show a quarter's events."""
+        def shown(entries):
+            drawn = series(entries, "dcPoints")
+            if any(len(d["points"]) != counts.get(quarter, 0) for _, d in drawn.values()):
+                return None
+            return drawn or None
+        try:
+            return run.wait(f"the game flow of quarter {quarter}", shown, timeout=8)
+        except Failure:
+            drawn = series(run.geometry.entries(), "dcPoints")
+            raise Failure(f"quarter {quarter}: the lines show "
+                          f"{ {n: len(d['points']) for n, (_, d) in drawn.items()} } points, "
+                          f"the file has {counts.get(quarter, 0)} events")
+    drawn = lines(quarters[0])
+    run.step("history-first-quarter")
+    expect(set(drawn) == {team, opponents} and all(v for v, _ in drawn.values()),
+           f"the game flow draws {drawn.keys()}, not both teams' lines")
+    # The quarters by click: the list's rows found by where its current item changes.
+    quarter_list = run.widget("lbQuarters", within=window["path"])
+
+    def current():
+        return run.widget("lbQuarters", within=window["path"])["text"]
+    view = run.widget("lbQuarters/qt_scrollarea_viewport", within=window["path"])
+
+    def item_at(dy):
+        run.click(view["x"] + 20, view["y"] + dy)
+        run.quiet(still=0.3, longest=2.0)
+        return current()
+    first = item_at(2)
+    # The first row's end: a coarse step past it, then halved down to the pixel.
+    high = next((dy for dy in range(6, min(view["h"], 80), 6) if item_at(dy) != first), None)
+    expect(high is not None, "a click on the quarter list's second row selects nothing new")
+    low = high - 6
+    while high - low > 1:
+        middle = (low + high) // 2
+        if item_at(middle) == first:
+            low = middle
+        else:
+            high = middle
+    row = high
+    for i, quarter in enumerate(quarters):
+        item_at(row * i + row // 2)
+        drawn = lines(quarter)
+    run.step("history-last-quarter-by-click")
+    # The last quarter ends at the final score.
+    for name, side in ((team, "team"), (opponents, "opponents")):
+        last = drawn[name][1]["points"][-1][1] if drawn[name][1]["points"] else None
+        expect_later(run, last == facts[side]["points"], f"the line of {name} ends at {last}, "
+                     f"the file's score is {facts[side]['points']}")
+    # Back to the first quarter by click, to the second by the arrow key.
+    run.click(view["x"] + 20, view["y"] + row // 2)
+    lines(quarters[0])
+    run.key("Down")
+    try:
+        lines(quarters[1])
+    except Failure as e:
+        expect_later(run, False, f"the Down key on the quarter list: {e}")
+    run.step("history-second-quarter-by-key")
+    run.click(view["x"] + 20, view["y"] + row // 2)
+    drawn = lines(quarters[0])
+    # The kinds of events: the important ones are the positive and the negative ones.
+    shown = {}
+    for kind in ("Only positive events", "Only negative events", "Only important events"):
+        run.click_entry(radio(run, window, kind))
+        time.sleep(0.8)
+        shown[kind] = len(series(run.geometry.entries(), "dcPoints")[team][1]["points"])
+    run.step("history-important")
+    expect(shown["Only important events"] == shown["Only positive events"] +
+           shown["Only negative events"] <= counts.get(quarters[0], 0),
+           f"events shown by kind in {quarters[0]}: {shown}")
+    # A point hovered: the label says the values of both lines there.
+    run.click_entry(radio(run, window, "All events"))
+    drawn = lines(quarters[0])
+    chart = run.widget("dcPoints", within=window["path"])
+    run.move(*centre(chart, 0.6, 0.5))
+    run.move(*centre(chart, 0.62, 0.5))
+    label = run.wait("the values under the mouse", lambda es: next(
+        (e for e in es if e["path"].endswith("/FPoints") and e["text"]), None))
+    run.step("history-hover")
+    for name in (team, opponents):
+        values = {int(y) for _, y in drawn[name][1]["points"]}
+        said = re.search(re.escape(name) + r":\s*(-?\d+)", label["text"])
+        expect(said and int(said.group(1)) in values,
+               f"the hover label {label['text']!r} gives no value of {name}'s line {values}")
+    escape_closes(run, window)
+    autosave_runs(run, game)
+
+    # The analysis of the own team, by keys in the menu pane.
+    run.menu("Game", "Game analysis")
+    choice = run.window("TfmSelectOption")
+    run.step("analysis-team-choice")
+    run.click_entry(run.widget("bbOK", within=choice["path"]))
+    window = run.window("TfmAnalisi")
+    expect(team in window["text"], f"the analysis is titled {window['text']!r}")
+    players = {name_cell(p["description"]): p for p in facts["team"]["players"]}
+
+    def bars(item, wanted):
+        run.click_entry(radio(run, window, item))
+        def shown(entries):
+            drawn = series(entries, "DBChart")
+            return drawn if wanted in drawn else None
+        drawn = run.wait(f"the bars of {item}", shown)[wanted][1]
+        return dict(zip([name_cell(c) for c in drawn["categories"]], drawn["values"]))
+    points = bars("Made shots", "Points")
+    run.step("analysis-points")
+    expect(set(points) == set(players), f"the bars name {sorted(points)}")
+    wrong = [n for n, v in points.items() if v != players[n]["points"]]
+    expect(not wrong, f"points shown differ from the file for {wrong}")
+    minutes = bars("Minutes played", "Time")
+    run.step("analysis-minutes")
+    wrong = [n for n, v in minutes.items()
+             if abs(v - players[n]["box"]["time"]["seconds"] / 60) > 0.02]
+    expect(not wrong, f"minutes shown differ from the file for {wrong}: {minutes}")
+    # The player page, by Ctrl+Tab; the grid's next player by the arrow key.
+    run.move(*centre(window, 0.5, 0.5))
+    run.key("ctrl+Tab")
+    grid = run.widget("dgPlayers", within=window["path"])
+    run.click(grid["x"] + 30, grid["y"] + 40)
+    for move in ("", "Down"):
+        if move:
+            run.key(move)
+            time.sleep(0.6)
+        number = run.widget("dgPlayers", within=window["path"])["text"]
+        p = next((p for p in facts["team"]["players"] if str(p["number"]) == number), None)
+        expect(p is not None, f"the grid's current cell {number!r} is no player's number")
+        drawn = run.wait("the shots of the player", lambda es: series(es, "DbChartPlayers") or None)
+        made = drawn.get("Made shots", (False, {"values": []}))[1]["values"]
+        missed = drawn.get("Missed shots", (False, {"values": []}))[1]["values"]
+        c = p["counters"]
+        expect(made == [c.get(k, 0) for k in ("OK_T1", "OK_T2", "OK_T3")]
+               and missed == [c.get(k, 0) for k in ("KO_T1", "KO_T2", "KO_T3")],
+               f"player {number}: made {made}, missed {missed}, the file {c}")
+    run.step("analysis-player")
+    escape_closes(run, window)
+    autosave_runs(run, game)
+
+    # The team's shot map by its key.
+    run.move(*centre(run.widget("paTabellone")))
+    run.key("F9")
+    try:
+        choice = run.window("TfmSelectOption", timeout=3)
+        run.click_entry(run.widget("bbOK", within=choice["path"]))
+    except Failure:
+        pass  # a single map: no question
+    window = run.window("TfmMappaTiro")
+    run.step("team-map")
+    escape_closes(run, window)
+    autosave_runs(run, game)
+
+    # The team's shot map from the menu pane too (the history and the
+    # analysis have no key: their entries are the way to them).
+    run.menu("View", "Shoots-map")
+    try:
+        choice = run.window("TfmSelectOption", timeout=3)
+        run.click_entry(run.widget("bbOK", within=choice["path"]))
+    except Failure:
+        pass
+    window = run.window("TfmMappaTiro")
+    run.step("team-map-from-menu")
+    escape_closes(run, window)
+    return app
+
+
+# ---------------------------------------------------------------------------
+# Help
+
+
+def help_page(run, context, before):
+    """The page the desktop was asked to open since `before` entries: the
+    help file of the context, which exists."""
+    opened = run.wait(f"help page {context}", lambda es: run.opened()[before:] or None,
+                      timeout=8)[-1]
+    page = Path(opened)
+    expect(page.name == f"{context}.html" and page.is_file() and page.parent.name == "ENG",
+           f"help context {context} expected, the desktop was asked to open {opened}")
+
+
+def scenario_help(run):
+    """F1 on the main window (a frame focused or not), F1 in dialogs, the Help
+    entry and Help buttons: the page asked of the desktop is the one of the
+    context."""
+    game = run.copy_fixture("help.cngame")
+    app = run.start_program("help", game)
+    run.wait_frames("paCampoLeft")
+
+    cases = []
+    # The main window, pointer on the scoreboard: the contents.
+    run.move(*centre(run.widget("paTabellone")))
+    cases.append(("main-window", lambda: run.key("F1"), 100))
+    # A player frame clicked (it has the focus): still the contents.
+    frame = run.wait_frames("paCampoLeft")[0]
+
+    def on_frame():
+        run.click_entry(run.widget(frame["path"] + "/Number"))
+        run.key("F1")
+    cases.append(("frame-focused", on_frame, 100))
+    cases.append(("help-entry", lambda: run.menu("Help", "Contents"), 100))
+    for name, action, context in cases:
+        before = len(run.opened())
+        action()
+        help_page(run, context, before)
+        run.step(f"help-{name}")
+
+    # Dialogs: the events history (F1 and its Help button), the template list of an export.
+    run.menu("Game", "Events history")
+    window = run.window("TfmCronologiaPartita")
+    before = len(run.opened())
+    run.move(*centre(window, 0.5, 0.02))
+    run.key("F1")
+    help_page(run, 9400, before)
+    before = len(run.opened())
+    run.click_entry(run.button("TfmCronologiaPartita", "Help"))
+    help_page(run, 9400, before)
+    run.step("help-history")
+    escape_closes(run, window)
+
+    run.move(*centre(run.widget("paTabellone")))
+    run.key("F7")
+    choice = run.window("TfmSelectOption")
+    before = len(run.opened())
+    run.move(*centre(choice, 0.5, 0.1))
+    run.key("F1")
+    help_page(run, 1250, before)
+    run.step("help-template-list")
+    run.click_entry(run.widget("bbCancel", within=choice["path"]))
+    run.gone("TfmSelectOption")
+    return app
+
+
+# ---------------------------------------------------------------------------
+# Settings, themes and the language
+
+
+def settings(run):
+    """The user's settings file as the program wrote it."""
+    values = {}
+    try:
+        for line in run.config.read_text(encoding="utf-8").splitlines():
+            if "=" in line and not line.startswith("["):
+                key, value = line.split("=", 1)
+                values[key.strip()] = value.strip()
+    except FileNotFoundError:
+        pass
+    return values
+
+
+def settings_entry(run, caption):
+    """An entry of the settings pane's list (the pane opened when closed)."""
+    def entry(entries):
+        return next((e for e in entries if e["kind"] == "widget" and e["w"] > 0
+                     and ("/catMenuSettings/" in e["path"] or "/catBack/" in e["path"])
+                     and e["text"].replace("&", "") == caption), None)
+    if not entry(run.geometry.entries()):
+        run.click_entry(run.widget("/btSettings"))
+        run.wait(f"the settings entry {caption}", entry)
+        time.sleep(0.6)
+    run.click_entry(run.wait(f"the settings entry {caption}", entry))
+
+
+def apply_button(run, name):
+    button = run.wait(f"{name} enabled", lambda es: next(
+        (e for e in es if e["path"].endswith("/" + name) and "enabled" in e["state"]), None))
+    run.click_entry(button)
+    run.wait(f"{name} disabled again", lambda es: next(
+        (e for e in es if e["path"].endswith("/" + name) and "disabled" in e["state"]), None))
+
+
+def font_px(run, suffix):
+    entry = run.widget(suffix)
+    return next((int(s[3:]) for s in entry["state"] if s.startswith("px=")), None)
+
+
+def court_fonts(run):
+    """The font sizes of a player frame, a bench row and the scoreboard."""
+    frame = run.wait_frames("paCampoLeft")[0]["path"]
+    row = run.wait_frames("sbBenchLeft")[0]["path"]
+    return {"frame": font_px(run, frame), "bench row": font_px(run, row),
+            "scoreboard": font_px(run, "paTabellone")}
+
+
+def quit_program(run, app):
+    run.menu("Help", "Quit")
+    deadline = time.time() + 15
+    while app.alive() and time.time() < deadline:
+        time.sleep(0.2)
+    expect(not app.alive(), "Quit did not end the program")
+
+
+def scenario_settings(run):
+    """The font size applied to frames, bench rows and scoreboard, a colour
+    changed and reset, the shot-map options, a dark theme chosen; all of it
+    holds after a restart."""
+    game = run.copy_fixture("settings.cngame")
+    app = run.start_program("settings", game)
+    run.wait_frames("paCampoLeft")
+
+    # The font size: the slider to its end, applied.
+    settings_entry(run, "Font")
+    slider = run.widget("tbFontSize")
+    run.click_entry(slider)
+    run.key("End")
+    run.wait_text("lblFontSize", "Font Size: 16")
+    run.step("font-size-chosen")
+    apply_button(run, "btApplyFont")
+    expect(settings(run).get("FontHeight") == "-16", f"stored: {settings(run)}")
+    deadline = time.time() + 5
+    while True:
+        fonts = court_fonts(run)
+        if set(fonts.values()) == {16} or time.time() > deadline:
+            break
+        time.sleep(0.3)
+    run.step("font-size-applied")
+    expect(set(fonts.values()) == {16}, f"font sizes after the change: {fonts}")
+
+    # A colour changed and applied, then the colours reset.
+    settings_entry(run, "Back to settings...")
+    settings_entry(run, "Colors")
+    run.click_entry(run.widget("Total_Color"))
+    dialog = run.window("QColorDialog")
+    run.step("colour-dialog")
+    # The first of the basic colours, top left of the dialog.
+    run.click(dialog["x"] + 22, dialog["y"] + 30)
+    run.click_entry(run.button("QColorDialog", "OK"))
+    run.gone("QColorDialog")
+    apply_button(run, "btApplyColor")
+    changed = settings(run).get("ColorTotal")
+    expect(changed not in (None, "1490665"), f"the colour stored: {changed}")
+    run.step("colour-applied")
+    run.click_entry(run.widget("btResetColors"))
+    question = run.dialog("the reset question")
+    run.answer(question, "OK")
+    run.wait("the colours reset", lambda es: settings(run).get("ColorTotal") == "1490665")
+    run.step("colours-reset")
+
+    # The shot-map options: both switches turned, the large symbols.
+    settings_entry(run, "Back to settings...")
+    settings_entry(run, "Shooting map")
+    before = settings(run)
+    for name in ("tswColors", "tswScreen"):
+        run.click_entry(run.widget(name), dx=0.1)
+    window = run.window("TfmMain")
+    run.click_entry(radio(run, window, "large"))
+    apply_button(run, "btApplyShootingMap")
+    stored = settings(run)
+    run.step("shot-map-options")
+    for key in ("ShootPictureDifferentColors", "ShootMapFullScreen"):
+        expect(stored.get(key) != before.get(key) and stored.get(key) in ("true", "false"),
+               f"{key}: {before.get(key)} -> {stored.get(key)}")
+    expect(stored.get("ShootSimbolSize") == "2", f"symbol size stored: {stored.get('ShootSimbolSize')}")
+    run.click_entry(run.widget("/btSettings"))
+
+    # A dark theme from the theme selector.
+    run.click_entry(run.widget("/btAppereanceNew"))
+    selector = run.window("TVCLThemeSelectorForm")
+    dark = run.wait("a dark theme", lambda es: next(
+        (e for e in es if e["path"].endswith("/StyleButton") and "RightFlowPanel" in e["path"]
+         and e["text"] != settings(run).get("Style")), None))
+    run.click_entry(dark)
+    run.step("dark-theme-chosen")
+    run.click_entry(run.button("TVCLThemeSelectorForm", "Apply"))
+    run.gone("TVCLThemeSelectorForm")
+    expect(settings(run).get("Style") == dark["text"], f"the style stored: {settings(run)}")
+    run.step("dark-theme-applied")
+
+    # All of it holds after a restart.
+    stored = settings(run)
+    quit_program(run, app)
+    app = run.start_program("settings-again", game)
+    run.wait_frames("paCampoLeft")
+    time.sleep(0.5)
+    run.step("restarted")
+    expect(settings(run) == stored, f"settings changed by the restart: {settings(run)}")
+    fonts = court_fonts(run)
+    expect(set(fonts.values()) == {16}, f"font sizes after the restart: {fonts}")
+    settings_entry(run, "Font")
+    run.wait_text("lblFontSize", "Font Size: 16")
+    expect(run.text_of("tbFontSize") == "16", "the slider after the restart")
+    run.click_entry(run.widget("/btSettings"))
+    return app
+
+
+def restarted_instance(run, old_pid):
+    """The instance the program started itself: the staged program with this
+    run's geometry file, another process than the one before."""
+    for pid_dir in Path("/proc").iterdir():
+        if not pid_dir.name.isdigit() or int(pid_dir.name) == old_pid:
+            continue
+        try:
+            exe = os.readlink(pid_dir / "exe")
+            environ = (pid_dir / "environ").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if exe == str(run.program) and f"COURTNOTE_GEOMETRY_FILE={run.geometry.path}".encode() \
+                in environ:
+            return int(pid_dir.name)
+    return None
+
+
+class Restarted:
+    """An instance the program started: ended by its process id."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def alive(self):
+        try:
+            os.kill(self.pid, 0)
+            return Path(f"/proc/{self.pid}").exists() and \
+                "zombie" not in Path(f"/proc/{self.pid}/status").read_text()
+        except OSError:
+            return False
+
+    def end(self):
+        if self.alive():
+            os.kill(self.pid, signal.SIGTERM)
+            for _ in range(30):
+                if not self.alive():
+                    return
+                time.sleep(0.1)
+            os.kill(self.pid, signal.SIGKILL)
+
+
+def scenario_language(run):
+    """The language changed on the settings pane: the program asks, restarts
+    in the new language with the same game open."""
+    game = run.copy_fixture("language.cngame")
+    app = run.start_program("language", game)
+    run.wait_frames("paCampoLeft")
+    settings_entry(run, "Language/Country")
+    italian = run.wait("the Italian country", lambda es: next(
+        (e for e in es if "/cbCountry/" in e["path"] and e["text"].startswith("Italiano")), None))
+    run.click_entry(italian)
+    apply_button_enabled = run.wait("Apply enabled", lambda es: next(
+        (e for e in es if e["path"].endswith("/btApplyCountry") and "enabled" in e["state"]), None))
+    run.click_entry(apply_button_enabled)
+    question = run.dialog("the language question")
+    text = run.message_text(question)
+    expect("restart" in text.lower(), f"the question says: {text!r}")
+    run.step("language-asked")
+    old_pid = app.process.pid
+    run.click_entry(run.button(question["class"], "OK"))
+    deadline = time.time() + 20
+    while app.alive() and time.time() < deadline:
+        time.sleep(0.2)
+    expect(not app.alive(), "the program did not close for the restart")
+    pid = run.wait("the restarted program", lambda es: restarted_instance(run, old_pid), timeout=20)
+    restarted = Restarted(pid)
+    run.program_instance = None
+    try:
+        expect(settings(run).get("Country") == "ITA", f"the country stored: {settings(run)}")
+        run.window("TfmMain", timeout=30)
+        time.sleep(1.0)
+        run.step("restarted-in-italian")
+        shown = open_menu_pane(run)
+        close_menu_pane(run)
+        expect("Quit" not in shown and len(shown) >= 15,
+               f"the menu pane after the restart: {sorted(shown)}")
+        run.wait_frames("paCampoLeft", timeout=10)
+        title_names(run, game)
+    finally:
+        restarted.end()
+    run.step("ended")
+
+
+# ---------------------------------------------------------------------------
+# Hostile names in the exports
+
+
+# Surnames of the own team's first players, and the teams' names: markup,
+# quotes, ampersands, a formula, accents, CJK, a very long name.
+HOSTILE_SURNAMES = [
+    '<b>Bold</b> & <script>document.title="PWNED"</script>',
+    "\"Quoted\" O'Neil & Sons",
+    '=HYPERLINK("http://example.invalid/","click")',
+    "Zoë Ñúñez-Ångström",
+    "王小明",
+    "Longname" + "o" * 110 + "x",
+    "<img src=x onerror=\"document.title='PWNED'\">",
+]
+HOSTILE_TEAM = 'Owls & "Foxes" <i>United</i>'
+HOSTILE_OPPONENTS = "=1+1 Ospiti & Co."
+HOSTILE_GAME_ID = "2025#26%C-12"
+
+
+def xml_text(text):
+    return html.escape(text, quote=False)
+
+
+def hostile_fixture(run, name):
+    """The fixture game with hostile names and a game Id with '#' and '%'."""
+    text = (Path(run.options.fixtures) / "model" / "fixture.cngame").read_text(encoding="utf-8")
+    text = text.replace("<Id>2025-26-SERIE_C-12</Id>", f"<Id>{xml_text(HOSTILE_GAME_ID)}</Id>", 1)
+    text = text.replace("<IdFileName>2025-26-SERIE_C-12</IdFileName>", "")
+    text = text.replace("<Description>Velmar Basket</Description>",
+                        f"<Description>{xml_text(HOSTILE_TEAM)}</Description>")
+    text = text.replace("<Description>Ospiti &amp; Co.</Description>",
+                        f"<Description>{xml_text(HOSTILE_OPPONENTS)}</Description>")
+    # The surnames by the players' own records: every "Surname <n>" of the own
+    # team is in a record with "NVEL<n>".
+    records = text.split("<TCNPlayer>")
+    for i, record in enumerate(records):
+        m = re.search(r"<PlayerName>NVEL(\d+)</PlayerName>", record)
+        if not m or int(m.group(1)) > len(HOSTILE_SURNAMES):
+            continue
+        surname = HOSTILE_SURNAMES[int(m.group(1)) - 1]
+        record = re.sub(r"<PlayerSurname>[^<]*</PlayerSurname>",
+                        f"<PlayerSurname>{xml_text(surname)}</PlayerSurname>", record)
+        record = re.sub(r"<Description>NVEL[^<]*</Description>",
+                        f"<Description>{xml_text('NVEL' + m.group(1) + ' ' + surname)}</Description>",
+                        record)
+        records[i] = record
+    game = run.games / name
+    game.write_text("<TCNPlayer>".join(records), encoding="utf-8")
+    return game
+
+
+def scenario_hostile_exports(run):
+    """A game whose names hold markup, quotes, ampersands, a formula,
+    accents, CJK and a very long name, with '#' and '%' in its Id, exported
+    to all three: the page shows the names as text and runs nothing, every
+    picture loads, the workbook's cells are text, the PDF holds the names."""
+    game = hostile_fixture(run, "hostile.cngame")
+    provide_pictures(run, game)
+    facts = run.facts(game)
+    surnames = {p["name"] for p in facts["team"]["players"]}
+    expect(set(HOSTILE_SURNAMES) <= surnames, f"the fixture's names: {surnames}")
+    expect(facts["team"]["name"] == HOSTILE_TEAM and facts["id"] == HOSTILE_GAME_ID,
+           f"the fixture: {facts['team']['name']!r}, {facts['id']!r}")
+    app = run.start_program("hostile", game)
+    run.wait_frames("paCampoLeft")
+
+    page = export(run, "html", "key")
+    dom, tables, pictures = read_page(run, page)
+    run.step("page")
+    expect(pictures["title"] != "PWNED" and "PWNED" not in dom.split("<body", 1)[0],
+           "a name ran as a script in the page")
+    rows = box_rows(tables, facts)
+    missing = [p["description"] for p in facts["team"]["players"]
+               if ("team", name_cell(p["description"])) not in rows]
+    expect(not missing, f"names not shown as text in the page: {missing}")
+    expect_later(run, pictures["loaded"] == pictures["total"] > 0,
+                 f"{page.name}: {pictures['loaded']} of {pictures['total']} pictures load; "
+                 f"broken: {pictures['broken'][:3]}")
+
+    workbook = export(run, "excel", "key")
+    run.step("workbook")
+    # The template's own formulas are sums of its columns; a name is never one.
+    with zipfile.ZipFile(workbook) as z:
+        formulas = [html.unescape(f) for n in z.namelist() if n.startswith("xl/worksheets/")
+                    for f in re.findall(r"<f(?: [^>]*)?>([^<]*)</f>", z.read(n).decode("utf-8"))]
+    foreign = [f for f in formulas if not re.fullmatch(r"SUM\([A-Z]+\d+:[A-Z]+\d+\)", f)]
+    expect_later(run, not foreign, f"the workbook holds formulas from names: {foreign[:3]}")
+    cells = {c for row in workbook_rows(run, workbook) for c in row}
+    missing = [s for s in HOSTILE_SURNAMES + [HOSTILE_OPPONENTS] if name_cell(s) not in cells
+               and not any(name_cell(s) in c for c in cells)]
+    expect(not missing, f"names not in the workbook's cells as text: {missing}")
+
+    pdf = export(run, "pdf", "key")
+    run.step("pdf")
+    text = " ".join(pdf_text(pdf).split())
+    missing = [s for s in HOSTILE_SURNAMES if " ".join(s.split())[:24] not in text]
+    expect_later(run, not missing, f"names missing in the PDF's text: {missing}")
+    return app
+
+
 SCENARIOS = [
     ("scoring", scenario_scoring),
     ("replace", scenario_replace),
@@ -1173,6 +2382,13 @@ SCENARIOS = [
     ("kill", scenario_kill),
     ("new-game", scenario_new_game),
     ("whole-game", scenario_whole_game),
+    ("menus", scenario_menus),
+    ("exports", scenario_exports),
+    ("hostile-exports", scenario_hostile_exports),
+    ("history", scenario_history),
+    ("help", scenario_help),
+    ("settings", scenario_settings),
+    ("language", scenario_language),
 ]
 
 
@@ -1184,6 +2400,8 @@ def main():
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    parser.add_argument("--budget", type=float, default=RUN_BUDGET_SECONDS,
+                        help="seconds the whole run may take")
     parser.add_argument("--only", default="",
                         help="comma-separated scenarios to run (all when empty)")
     options = parser.parse_args()
@@ -1199,7 +2417,7 @@ def main():
     run = Run(options)
     # CTest ends a test that overruns with SIGTERM first: the finally below runs.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
-    failed = None
+    failed = []
     try:
         run.display.start()
         app = None
@@ -1207,22 +2425,48 @@ def main():
         for name, scenario in SCENARIOS:
             if chosen and name not in chosen:
                 continue
+            standalone = scenario.__code__.co_argcount == 1
+            if failed and not standalone:
+                # It goes on from where a failed one left off: not run.
+                print(f"{name}: not run after the failure", flush=True)
+                continue
             run.scenario = name
             run.step_number = 0
+            run.failed_checks = []
             print(f"{name}: {scenario.__doc__.split(chr(10))[0]}", flush=True)
-            if app is None and scenario.__code__.co_argcount == 2:
-                # Run alone, a scenario that goes on from an open game gets one.
-                app = run.start_program("main", run.copy_fixture("start.cngame"))
-                run.wait_frames("paCampoLeft")
-            app = scenario(run, *([app] if app else [])) or app
-            if run.program_instance and not run.program_instance.alive():
-                raise Failure("the program ended")
-    except Exception as e:  # every failure ends the run the same way, processes ended
-        failed = f"{run.scenario}: {type(e).__name__}: {e}"
-        try:
-            run.step("failure")
-        except Exception:
-            pass
+            began = time.time()
+            try:
+                if standalone and app is not None:
+                    # A scenario that starts its own instance: the last one ends first.
+                    app.end()
+                    app = None
+                if app is None and not standalone:
+                    # Run alone, a scenario that goes on from an open game gets one.
+                    app = run.start_program("main", run.copy_fixture("start.cngame"))
+                    run.wait_frames("paCampoLeft")
+                app = scenario(run, *([app] if app else [])) or app
+                if run.program_instance and not run.program_instance.alive():
+                    raise Failure("the program ended")
+                if run.failed_checks:
+                    raise Failure("; ".join(run.failed_checks))
+                print(f"{name}: passed in {time.time() - began:.1f} s", flush=True)
+            except Exception as e:  # a failure ends the scenario; the next standalone one runs
+                failed.append(f"{run.scenario}: {type(e).__name__}: {e}")
+                print(f"{name}: FAILED after {time.time() - began:.1f} s: {e}", flush=True)
+                try:
+                    run.step("failure")
+                except Exception:
+                    pass
+                # Its program instances end; the display and the screenshots go on.
+                for process in list(run.processes.started):
+                    if process not in (run.display.server, run.shooter):
+                        run.processes.end(process)
+                        run.processes.started.remove(process)
+                app = None
+                if time.time() > run.deadline:
+                    break
+    except Exception as e:  # the display or the screenshots failed: nothing more runs
+        failed.append(f"{run.scenario}: {type(e).__name__}: {e}")
     finally:
         run.processes.end_all()
         if failed:
@@ -1233,7 +2477,7 @@ def main():
         if not options.keep:
             shutil.rmtree(run.work, ignore_errors=True)
     if failed:
-        print(f"FAILED {failed}\nscreenshots: {run.out}")
+        print("FAILED " + "\nFAILED ".join(failed) + f"\nscreenshots: {run.out}")
         return 1
     print(f"passed; screenshots: {run.out}")
     return 0

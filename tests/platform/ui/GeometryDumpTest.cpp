@@ -2,7 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QHorizontalBarSeries>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -50,14 +60,76 @@ TEST(GeometryDump, ListsShownWidgetsButtonsAndMenuItemsWhereTheyAre) {
     EXPECT_EQ(
         line("widget\tfmMain/paClient/OK_T2\t"),
         (QStringList{"widget", "fmMain/paClient/OK_T2", "QWidget", QString::number(origin.x()),
-                     QString::number(origin.y()), "40", "20", ""}));
+                     QString::number(origin.y()), "40", "20", "",
+                     "enabled,px=" + QString::number(QFontInfo(box->font()).pixelSize())}));
     EXPECT_EQ(line("widget\tfmMain\tQPushButton").value(7), "&Yes");
     EXPECT_EQ(line("window\tfmMain\t").value(7), "Courtnote");
     EXPECT_EQ(line("window\t\tQLabel").value(7), "The clock needs a line-up");
     const QStringList file = line("action\tfmMain/MainMenu/File\t");
-    ASSERT_EQ(file.size(), 8);
-    EXPECT_EQ(file[7], "enabled");
+    ASSERT_EQ(file.size(), 9);
+    EXPECT_EQ(file[8], "enabled");
     EXPECT_TRUE(line("widget\tfmMain/paClient/hiddenOne").isEmpty());
+}
+
+// The state a driver checks (enabled, ticked) and the numbers a chart draws,
+// line by line and bar set by bar set, whatever its names hold.
+TEST(GeometryDump, GivesTheStateOfControlsAndTheDataOfCharts) {
+    QWidget window;
+    window.setObjectName("fmChart");
+    window.resize(600, 400);
+    auto* check = new QCheckBox("Same colors", &window);
+    check->setObjectName("cbSame");
+    check->setChecked(true);
+    check->setEnabled(false);
+    QFont font = check->font();
+    font.setPixelSize(17);
+    check->setFont(font);
+    check->setGeometry(0, 0, 100, 20);
+    auto* view = new QChartView(&window);
+    view->setObjectName("dcPoints");
+    view->setGeometry(0, 30, 500, 300);
+    auto* chart = view->chart();
+    chart->setTitle("Game Flow");
+    auto* line = new QLineSeries;
+    line->setName("Owls\t& <b>");
+    line->append(1.5, 2);
+    line->append(3, 4);
+    chart->addSeries(line);
+    auto* bars = new QHorizontalBarSeries;
+    auto* set = new QBarSet("Points");
+    set->append({7, 0});
+    bars->append(set);
+    chart->addSeries(bars);
+    auto* axis = new QBarCategoryAxis;
+    axis->append({"Marsh", "Quill"});
+    chart->addAxis(axis, Qt::AlignLeft);
+    bars->attachAxis(axis);
+    bars->setVisible(false);
+    window.show();
+
+    const QStringList lines = GeometryDumpText().split('\n', Qt::SkipEmptyParts);
+    const auto find = [&](const QString& start) {
+        for (const QString& l : lines)
+            if (l.startsWith(start))
+                return l.split('\t');
+        return QStringList();
+    };
+    EXPECT_EQ(find("widget\tfmChart/cbSame\t").value(8), "disabled,px=17,checked");
+    EXPECT_EQ(find("widget\tfmChart/dcPoints\t").value(7), "Game Flow");
+    const QStringList owls = find("series\tfmChart/dcPoints/Owls & <b>\t");
+    ASSERT_EQ(owls.size(), 9);
+    EXPECT_EQ(owls[8], "visible");
+    const QJsonObject points = QJsonDocument::fromJson(owls[7].toUtf8()).object();
+    EXPECT_EQ(points["name"].toString(), "Owls\t& <b>");
+    EXPECT_EQ(QJsonDocument(points["points"].toArray()).toJson(QJsonDocument::Compact),
+              "[[1.5,2],[3,4]]");
+    const QStringList bar = find("series\tfmChart/dcPoints/Points\t");
+    ASSERT_EQ(bar.size(), 9);
+    EXPECT_EQ(bar[8], "hidden");
+    const QJsonObject values = QJsonDocument::fromJson(bar[7].toUtf8()).object();
+    EXPECT_EQ(QJsonDocument(values["categories"].toArray()).toJson(QJsonDocument::Compact),
+              "[\"Marsh\",\"Quill\"]");
+    EXPECT_EQ(QJsonDocument(values["values"].toArray()).toJson(QJsonDocument::Compact), "[7,0]");
 }
 
 } // namespace
