@@ -198,11 +198,13 @@ QString ChartText(const QString& text) {
 
 namespace {
 
-// Whole-number ticks for counts.
-void ApplyIntegerTicks(QValueAxis* axis) {
+// Whole-number ticks for counts, over span (by default from 0 or the axis'
+// minimum below it to its maximum).
+void ApplyIntegerTicks(QValueAxis* axis, double span = -1) {
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(0);
-    axis->setTickInterval(IntegerTickInterval(axis->max() - std::min(0.0, axis->min())));
+    axis->setTickInterval(
+        IntegerTickInterval(span >= 0 ? span : axis->max() - std::min(0.0, axis->min())));
     axis->setMinorTickCount(0);
 }
 
@@ -344,7 +346,7 @@ void TQVDbChart::Rebuild() {
             const TValueSpan span = LineValueSpan(minY, maxY, ValueAxisIntegers);
             yAxis->setRange(span.Min, span.Max);
             if (ValueAxisIntegers)
-                ApplyIntegerTicks(yAxis);
+                ApplyIntegerTicks(yAxis, span.Max - span.Min);
             else
                 yAxis->applyNiceNumbers();
         }
@@ -395,8 +397,8 @@ TValueSpan LineValueSpan(double minimum, double maximum, bool integers) {
     }
     if (!integers)
         return {minimum, maximum};
-    // Whole-number ticks: the ends on ticks too.
-    const double step = IntegerTickInterval(maximum - std::min(0.0, minimum));
+    // Whole-number ticks over the values' stretch: the ends on ticks too.
+    const double step = IntegerTickInterval(maximum - minimum);
     return {std::floor(minimum / step) * step, std::ceil(maximum / step) * step};
 }
 

@@ -242,7 +242,7 @@ TEST(TrxRepositoryFiles, ShippedFilesAreWhatTheEngineWrites) {
     WriteRepository(dir.path());
     const QString shipped = QStringLiteral(COURTNOTE_SOURCE_DIR "/resources/TrxRepository");
     const QStringList written = FilesBelow(dir.path());
-    EXPECT_EQ(written.size(), 1 + 4 * 7);
+    EXPECT_EQ(written.size(), 1 + 4 * 8);
     EXPECT_EQ(FilesBelow(shipped), written);
     for (const QString& file : written)
         EXPECT_EQ(Bytes(shipped + QLatin1Char('/') + file),

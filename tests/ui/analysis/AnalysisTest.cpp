@@ -13,6 +13,7 @@
 #include "support/DialogsTesting.h"
 #include "support/TestSupport.h"
 #include "ui/analysis/FAnalisi.h"
+#include "ui/app/MultiLanguageDefine.h"
 
 #include <QBarCategoryAxis>
 #include <QChart>
@@ -150,6 +151,7 @@ TEST_F(Analysis, PointsItemIsCalledPointsInEveryLanguage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(AppLanguageCode(c.Language).toStdString());
         InitMultiLanguage(shipped, c.Language, false, mlEnglish);
+        RegisterTranslatableClasses();
         Open(game->Team());
         form->rgTipo->Button(1)->click();
         EXPECT_EQ(form->rgTipo->Button(1)->text(), QString::fromUtf8(c.Points));
