@@ -1,5 +1,6 @@
 #include "controls/QVDbChart.h"
 
+#include "foundation/QVMultiLanguage.h"
 #include "platform/rtl/Guards.h"
 
 #include <QBarCategoryAxis>
@@ -10,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
@@ -20,12 +22,25 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+
+namespace QVDbChartMessages {
+#define CN_DEFINE_MESSAGE(Key, Italian, English)                                                   \
+    QString Key() {                                                                                \
+        return GetTranslatedMessage(QStringLiteral("QVDbChart"), QStringLiteral(#Key),             \
+                                    QStringLiteral(Italian), QStringLiteral(English));             \
+    }
+QVDBCHART_TABLE(CN_DEFINE_MESSAGE)
+#undef CN_DEFINE_MESSAGE
+} // namespace QVDbChartMessages
+
+using namespace QVDbChartMessages;
 
 // ---------------------------------------------------------------------------
 // The series' link: any change of its data set draws the chart again.
@@ -112,6 +127,12 @@ void TQVDbChartSeries::ReadPoints() {
         point.Label = label ? label->DisplayText() : QString();
         points.push_back(point);
     }
+    // A line runs in ascending X whatever the records' order (a corrected
+    // clock puts an event before earlier records); equal X keep that order.
+    if (FKind == skLine)
+        std::stable_sort(points.begin(), points.end(),
+                         [](const TPoint& a, const TPoint& b) { return a.X < b.X; });
+    FXIsDateTime = x && (x->DataType() == ftDateTime || x->DataType() == ftDate);
     FPoints = std::move(points);
 }
 
@@ -140,11 +161,12 @@ TQVDbChartSeries* TQVDbChart::AddSeries(TQVDbChartSeriesKind kind, const QString
 }
 
 QString TQVDbChart::Title() const {
-    return chart()->title();
+    return FTitle;
 }
 
 void TQVDbChart::SetTitle(const QString& value) {
-    chart()->setTitle(value);
+    FTitle = value;
+    chart()->setTitle(ChartText(value));
 }
 
 void TQVDbChart::SeriesDataChanged(const TQVDbChartSeries* series, bool scrolled) {
@@ -170,7 +192,21 @@ void TQVDbChart::RefreshData() {
     Rebuild();
 }
 
+QString ChartText(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
 namespace {
+
+// Whole-number ticks for counts, over span (by default from 0 or the axis'
+// minimum below it to its maximum).
+void ApplyIntegerTicks(QValueAxis* axis, double span = -1) {
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(
+        IntegerTickInterval(span >= 0 ? span : axis->max() - std::min(0.0, axis->min())));
+    axis->setMinorTickCount(0);
+}
 
 // A fixed range, or round numbers around the values; whole-number ticks for counts.
 void ApplyValueRange(QValueAxis* axis, double minimum, double maximum, bool integers) {
@@ -178,16 +214,12 @@ void ApplyValueRange(QValueAxis* axis, double minimum, double maximum, bool inte
         axis->setRange(minimum, maximum);
     else
         axis->applyNiceNumbers();
-    if (integers) {
-        axis->setTickType(QValueAxis::TicksDynamic);
-        axis->setTickAnchor(0);
-        axis->setTickInterval(IntegerTickInterval(axis->max() - std::min(0.0, axis->min())));
-        axis->setMinorTickCount(0);
-    }
+    if (integers)
+        ApplyIntegerTicks(axis);
 }
 
 QBarSet* MakeBarSet(const TQVDbChartSeries* series) {
-    auto* set = new QBarSet(series->Title);
+    auto* set = new QBarSet(ChartText(series->Title));
     for (const TQVDbChartSeries::TPoint& point : series->Points())
         set->append(point.Y);
     if (series->Color != clNone)
@@ -221,7 +253,7 @@ void TQVDbChart::Rebuild() {
                              const std::vector<const TQVDbChartSeries*>& group) {
         QStringList categories;
         for (const TQVDbChartSeries::TPoint& point : group.front()->Points())
-            categories << point.Label;
+            categories << ChartText(point.Label);
         bool marks = false;
         for (const TQVDbChartSeries* series : group) {
             barSeries->append(MakeBarSet(series));
@@ -231,9 +263,9 @@ void TQVDbChart::Rebuild() {
         c->addSeries(barSeries);
         auto* categoryAxis = new QBarCategoryAxis;
         categoryAxis->append(categories);
-        categoryAxis->setTitleText(LeftAxisTitle);
+        categoryAxis->setTitleText(ChartText(LeftAxisTitle));
         auto* valueAxis = new QValueAxis;
-        valueAxis->setTitleText(BottomAxisTitle);
+        valueAxis->setTitleText(ChartText(BottomAxisTitle));
         valueAxis->setLabelFormat(QStringLiteral("%g"));
         c->addAxis(categoryAxis, Qt::AlignLeft);
         c->addAxis(valueAxis, Qt::AlignBottom);
@@ -248,17 +280,17 @@ void TQVDbChart::Rebuild() {
 
     if (!lines.empty()) {
         auto* xAxis = new QCategoryAxis;
-        xAxis->setTitleText(BottomAxisTitle);
+        xAxis->setTitleText(ChartText(BottomAxisTitle));
         auto* yAxis = new QValueAxis;
-        yAxis->setTitleText(LeftAxisTitle);
+        yAxis->setTitleText(ChartText(LeftAxisTitle));
         yAxis->setLabelFormat(QStringLiteral("%g"));
         c->addAxis(xAxis, Qt::AlignBottom);
         c->addAxis(yAxis, Qt::AlignLeft);
-        double minX = 0, maxX = 0;
-        bool any = false;
+        double minX = 0, maxX = 0, minY = 0, maxY = 0;
+        bool any = false, dates = false;
         for (const TQVDbChartSeries* series : lines) {
             auto* line = new QLineSeries;
-            line->setName(series->Title);
+            line->setName(ChartText(series->Title));
             QPen pen = line->pen();
             pen.setWidth(series->PenWidth);
             if (series->Color != clNone)
@@ -268,11 +300,22 @@ void TQVDbChart::Rebuild() {
                 line->append(point.X, point.Y);
                 minX = any ? std::min(minX, point.X) : point.X;
                 maxX = any ? std::max(maxX, point.X) : point.X;
+                minY = any ? std::min(minY, point.Y) : point.Y;
+                maxY = any ? std::max(maxY, point.Y) : point.Y;
                 any = true;
             }
+            dates = dates || series->XIsDateTime();
+            // A line of one point draws nothing: its point is shown.
+            line->setPointsVisible(series->Points().size() == 1);
             c->addSeries(line);
             line->attachAxis(xAxis);
             line->attachAxis(yAxis);
+        }
+        // Points at one X (a single event) get a minute (or a unit) each side.
+        if (any && maxX <= minX) {
+            const double half = dates ? 1.0 / 1440 : 1.0;
+            minX -= half;
+            maxX += half;
         }
         // A text along the X axis from where the first series' text changes
         // (the start of each quarter of a game) to the next change, centred
@@ -288,15 +331,25 @@ void TQVDbChart::Rebuild() {
         }
         xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
         if (!starts.empty())
-            xAxis->setStartValue(starts.front().second);
+            xAxis->setStartValue(std::min(starts.front().second, minX));
         for (size_t i = 0; i < starts.size(); ++i) {
             const double end = i + 1 < starts.size() ? starts[i + 1].second : maxX;
             if (end > starts[i].second)
-                xAxis->append(starts[i].first, end);
+                xAxis->append(ChartText(starts[i].first), end);
         }
-        if (any && maxX > minX)
+        if (any)
             xAxis->setRange(minX, maxX);
-        ApplyValueRange(yAxis, ValueAxisMin, ValueAxisMax, ValueAxisIntegers);
+        // The value axis spans every line, not only the one Qt sized it for.
+        if (ValueAxisMax > ValueAxisMin) {
+            ApplyValueRange(yAxis, ValueAxisMin, ValueAxisMax, ValueAxisIntegers);
+        } else if (any) {
+            const TValueSpan span = LineValueSpan(minY, maxY, ValueAxisIntegers);
+            yAxis->setRange(span.Min, span.Max);
+            if (ValueAxisIntegers)
+                ApplyIntegerTicks(yAxis, span.Max - span.Min);
+            else
+                yAxis->applyNiceNumbers();
+        }
     }
 
     c->legend()->setVisible(LegendVisible);
@@ -328,6 +381,25 @@ double IntegerTickInterval(double maximum, int maxTicks) {
         for (const double step : {1.0, 2.0, 5.0})
             if (maximum <= step * decade * maxTicks)
                 return step * decade;
+}
+
+TValueSpan LineValueSpan(double minimum, double maximum, bool integers) {
+    if (integers) {
+        minimum = std::floor(minimum);
+        maximum = std::ceil(maximum);
+    }
+    // A flat line lies inside the axis, not on its edge.
+    if (maximum <= minimum) {
+        if (minimum >= 0 && minimum < 1)
+            return {0, 1};
+        const double room = integers ? 1 : std::max(1.0, std::abs(minimum) * 0.1);
+        return {minimum > 0 ? std::max(0.0, minimum - room) : minimum - room, maximum + room};
+    }
+    if (!integers)
+        return {minimum, maximum};
+    // Whole-number ticks over the values' stretch: the ends on ticks too.
+    const double step = IntegerTickInterval(maximum - minimum);
+    return {std::floor(minimum / step) * step, std::ceil(maximum / step) * step};
 }
 
 QString ChartHoverText(const std::vector<TChartHoverSeries>& series, double x) {
@@ -459,7 +531,15 @@ QDoubleSpinBox* MarginSpin(QWidget* parent, const QString& name) {
 TfmQVChartPreview::TfmQVChartPreview(TQVDbChart* chart, QWidget* owner)
     : TForm(owner), FChart(chart), FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     AddDesignName(QStringLiteral("fmQVChartPreview"));
-    SetCaption(QStringLiteral("Anteprima di stampa grafico"));
+    SetCaption(PREVIEW_CAPTION());
+    // Maximised; without a window manager to do it (or restored), most of
+    // the chart's screen, not the few pixels the settings' column needs.
+    if (const QScreen* screen = chart ? chart->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(
+            QRect(QPoint(), area.size() * 0.9)
+                .translated(area.topLeft() + QPoint(area.width() / 20, area.height() / 20)));
+    }
     setWindowState(windowState() | Qt::WindowMaximized);
     FSettings.MarginsPercent.setLeft(2);
 
@@ -476,28 +556,28 @@ TfmQVChartPreview::TfmQVChartPreview(TQVDbChart* chart, QWidget* owner)
         column->addWidget(b);
         return b;
     };
-    column->addWidget(new QLabel(QStringLiteral("Stampante"), side));
+    column->addWidget(new QLabel(PREVIEW_PRINTER(), side));
     cbPrinters = new QComboBox(side);
     cbPrinters->setObjectName(QStringLiteral("cbPrinters"));
     cbPrinters->addItems(QPrinterInfo::availablePrinterNames());
-    cbPrinters->setToolTip(QStringLiteral("Stampante"));
+    cbPrinters->setToolTip(PREVIEW_PRINTER());
     column->addWidget(cbPrinters);
-    btSetup = button(QStringLiteral("btSetup"), QStringLiteral("Impostazioni..."));
-    btPrint = button(QStringLiteral("btPrint"), QStringLiteral("Stampa"));
-    btClose = button(QStringLiteral("btClose"), QStringLiteral("Chiudi"));
+    btSetup = button(QStringLiteral("btSetup"), PREVIEW_SETUP());
+    btPrint = button(QStringLiteral("btPrint"), PREVIEW_PRINT());
+    btClose = button(QStringLiteral("btClose"), PREVIEW_CLOSE());
     btClose->SetCancel(true);
     btClose->SetModalResult(mrCancel);
 
-    auto* orientation = new QGroupBox(QStringLiteral("Orientamento"), side);
+    auto* orientation = new QGroupBox(PREVIEW_ORIENTATION(), side);
     orientation->setObjectName(QStringLiteral("gbOrientation"));
     auto* orientationLayout = new QVBoxLayout(orientation);
-    rbPortrait = new QRadioButton(QStringLiteral("Verticale"), orientation);
-    rbLandscape = new QRadioButton(QStringLiteral("Orizzontale"), orientation);
+    rbPortrait = new QRadioButton(PREVIEW_PORTRAIT(), orientation);
+    rbLandscape = new QRadioButton(PREVIEW_LANDSCAPE(), orientation);
     orientationLayout->addWidget(rbPortrait);
     orientationLayout->addWidget(rbLandscape);
     column->addWidget(orientation);
 
-    auto* margins = new QGroupBox(QStringLiteral("Margini"), side);
+    auto* margins = new QGroupBox(PREVIEW_MARGINS(), side);
     margins->setObjectName(QStringLiteral("gbMargins"));
     auto* marginsLayout = new QGridLayout(margins);
     seLeftMargin = MarginSpin(margins, QStringLiteral("seLeftMargin"));
@@ -508,27 +588,27 @@ TfmQVChartPreview::TfmQVChartPreview(TQVDbChart* chart, QWidget* owner)
     marginsLayout->addWidget(seLeftMargin, 1, 0);
     marginsLayout->addWidget(seRightMargin, 1, 2);
     marginsLayout->addWidget(seBottomMargin, 2, 1);
-    cbShowMargins = new QCheckBox(QStringLiteral("Mostra margini"), margins);
+    cbShowMargins = new QCheckBox(PREVIEW_SHOW_MARGINS(), margins);
     cbShowMargins->setChecked(true);
     marginsLayout->addWidget(cbShowMargins, 3, 0, 1, 3);
     column->addWidget(margins);
 
-    auto* detail = new QGroupBox(QStringLiteral("Dettagli:"), side);
+    auto* detail = new QGroupBox(PREVIEW_DETAIL(), side);
     detail->setObjectName(QStringLiteral("gbDetail"));
     auto* detailLayout = new QGridLayout(detail);
     tbDetail = new QSlider(Qt::Horizontal, detail);
     tbDetail->setObjectName(QStringLiteral("tbDetail"));
     tbDetail->setRange(0, 100);
     tbDetail->setInvertedAppearance(true); // "More" on the left, as the labels say
-    detailLayout->addWidget(new QLabel(QStringLiteral("Più"), detail), 0, 0);
-    detailLayout->addWidget(new QLabel(QStringLiteral("Normale"), detail), 0, 2, Qt::AlignRight);
+    detailLayout->addWidget(new QLabel(PREVIEW_MORE(), detail), 0, 0);
+    detailLayout->addWidget(new QLabel(PREVIEW_NORMAL(), detail), 0, 2, Qt::AlignRight);
     detailLayout->addWidget(tbDetail, 1, 0, 1, 3);
     column->addWidget(detail);
 
-    cbProportional = new QCheckBox(QStringLiteral("Proporzionale"), side);
+    cbProportional = new QCheckBox(PREVIEW_PROPORTIONAL(), side);
     cbProportional->setObjectName(QStringLiteral("cbProportional"));
     column->addWidget(cbProportional);
-    btReset = button(QStringLiteral("btReset"), QStringLiteral("Reimposta"));
+    btReset = button(QStringLiteral("btReset"), PREVIEW_RESET());
     column->addStretch();
 
     FPreview = new QPrintPreviewWidget(FPrinter.get(), this);

@@ -21,6 +21,32 @@
 #include <memory>
 #include <vector>
 
+// The print preview's texts. X(key, Italian text, English text)
+// clang-format off
+#define QVDBCHART_TABLE(X) \
+    X(PREVIEW_CAPTION, "Anteprima di stampa grafico", "Chart print preview") \
+    X(PREVIEW_PRINTER, "Stampante", "Printer") \
+    X(PREVIEW_SETUP, "Impostazioni...", "Setup...") \
+    X(PREVIEW_PRINT, "Stampa", "Print") \
+    X(PREVIEW_CLOSE, "Chiudi", "Close") \
+    X(PREVIEW_ORIENTATION, "Orientamento", "Orientation") \
+    X(PREVIEW_PORTRAIT, "Verticale", "Portrait") \
+    X(PREVIEW_LANDSCAPE, "Orizzontale", "Landscape") \
+    X(PREVIEW_MARGINS, "Margini", "Margins") \
+    X(PREVIEW_SHOW_MARGINS, "Mostra margini", "Show margins") \
+    X(PREVIEW_DETAIL, "Dettagli:", "Detail:") \
+    X(PREVIEW_MORE, "Più", "More") \
+    X(PREVIEW_NORMAL, "Normale", "Normal") \
+    X(PREVIEW_PROPORTIONAL, "Proporzionale", "Proportional") \
+    X(PREVIEW_RESET, "Reimposta", "Reset")
+// clang-format on
+
+namespace QVDbChartMessages {
+#define CN_DECLARE_MESSAGE(Key, Italian, English) QString Key();
+QVDBCHART_TABLE(CN_DECLARE_MESSAGE)
+#undef CN_DECLARE_MESSAGE
+} // namespace QVDbChartMessages
+
 class QPagedPaintDevice;
 class QPrintPreviewWidget;
 class QPrinter;
@@ -75,7 +101,10 @@ public:
         double Y = 0;
         QString Label;
     };
+    // Lines run in ascending X.
     const std::vector<TPoint>& Points() const { return FPoints; }
+    // The X values read are date-times (in days).
+    bool XIsDateTime() const { return FXIsDateTime; }
     // Reads the points from the data set (none when it is closed).
     void ReadPoints();
 
@@ -85,6 +114,7 @@ private:
     TQVDbChartSeriesKind FKind;
     std::unique_ptr<TLink> FLink;
     std::vector<TPoint> FPoints;
+    bool FXIsDateTime = false;
 };
 
 class TQVDbChart : public TControlMixin<QChartView> {
@@ -101,6 +131,7 @@ public:
     int SeriesCount() const { return int(FSeries.size()); }
     TQVDbChartSeries* Series(int index) const { return FSeries.at(size_t(index)); }
 
+    // The title as given (shown as plain text).
     QString Title() const;
     void SetTitle(const QString& value);
     QString BottomAxisTitle;
@@ -137,6 +168,7 @@ protected:
 
 private:
     std::vector<TQVDbChartSeries*> FSeries;
+    QString FTitle;
     bool FAutoRefresh = true;
     bool FRefreshing = false;
 
@@ -144,9 +176,22 @@ private:
     void ApplyFonts();
 };
 
+// Qt Charts reads its titles, legends and axis labels as rich text: a text
+// of the data (a team's name) goes through here to be shown as it is.
+QString ChartText(const QString& text);
+
 // The step between the ticks of a whole-number axis from 0 to maximum: the
 // smallest of 1, 2, 5, 10, 20, 50, ... that needs at most maxTicks steps.
 double IntegerTickInterval(double maximum, int maxTicks = 10);
+
+// The value axis of lines whose values run from minimum to maximum: the
+// values themselves, or, counting whole numbers, those rounded out to the
+// ticks; a flat line gets room above (and below, unless it lies at 0).
+struct TValueSpan {
+    double Min = 0;
+    double Max = 0;
+};
+TValueSpan LineValueSpan(double minimum, double maximum, bool integers);
 
 // What the mouse shows over a line chart: for each series the last point left
 // of the cursor's X (a series with none adds nothing); the first line is the X
@@ -182,7 +227,8 @@ void PrintChart(QChart* chart, const QSizeF& chartSize, QPagedPaintDevice& devic
                 const TChartPrintSettings& settings, bool drawMargins = false);
 
 // The chart's print preview: the page as it will print, with the settings
-// beside it. Its captions are fixed.
+// beside it. Its captions are in the program's language; it opens maximised,
+// and at most of the screen when shown as a plain window.
 class TfmQVChartPreview : public TForm {
     Q_OBJECT
 public:

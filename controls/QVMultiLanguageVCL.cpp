@@ -311,7 +311,6 @@ const TListAdaptor ListAdaptors[] = {
     {"TListBox", "Items", {&ListWidgetForm}},
     {"TCheckListBox", "Items", {&ListWidgetForm}},
     {"TComboBox", "Items", {&ComboForm}},
-    {"TRadioGroup", "Items", {&ButtonGroupForm}},
     {"TButtonGroup", "Items", {&CollectionForm, &ButtonGroupForm}},
     {"TMemo", "Lines", {&TextEditForm}},
     {"TRichEdit", "Lines", {&TextEditForm}},

@@ -1,6 +1,7 @@
 #include "platform/ui/ExtCtrls.h"
 
 #include "platform/db/DB.h"
+#include "platform/ui/PlainText.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -265,12 +266,15 @@ void TSplitter::mouseReleaseEvent(QMouseEvent* event) {
 TRadioGroup::TRadioGroup(QWidget* parent) : TControlMixin<QGroupBox>(parent) {}
 
 void TRadioGroup::SetItems(const QStringList& value) {
-    for (QRadioButton* b : FButtons)
+    for (QRadioButton* b : FButtons) {
+        b->hide();
         b->deleteLater();
+    }
     FButtons.clear();
     FItems = value;
     for (int i = 0; i < FItems.size(); ++i) {
-        auto* button = new QRadioButton(FItems[i], this);
+        // Items are texts, names of the data among them: an & is shown, not a mnemonic.
+        auto* button = new QRadioButton(PlainCaption(FItems[i]), this);
         button->setAutoExclusive(true);
         connect(button, &QRadioButton::clicked, this, [this, i] {
             SetItemIndex(i);

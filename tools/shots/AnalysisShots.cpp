@@ -1,6 +1,6 @@
 // Screenshots of the events history and the analysis charts over the fixture
 // game: all events, a quarter's positive events and the game-flow hover; the
-// team and the player page.
+// team and the player page; both with names that read as markup.
 
 #include "Shots.h"
 
@@ -16,14 +16,31 @@
 
 #include <QApplication>
 #include <QChart>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 namespace {
+
+// Names that read as markup or mnemonics show as written (markupNames).
+bool MarkupNames = false;
 
 TInstantRef<TCNGame> FixtureGame() {
     auto game = CreateCNObject<TCNGame>();
     game->LoadFromFile(QStringLiteral(COURTNOTE_FIXTURES_DIR "/model/fixture.cngame"));
+    if (MarkupNames) {
+        game->Team()->SetDescription(QStringLiteral("R&D <Lions>"));
+        game->Opponents()->SetDescription(QStringLiteral("<script>x</script>"));
+        game->Team()->GetPlayers(0)->SetDescription(QStringLiteral("Fjord & Co"));
+    }
     return game;
+}
+
+template <class F> auto WithMarkupNames(F make) {
+    MarkupNames = true;
+    auto made = make();
+    MarkupNames = false;
+    return made;
 }
 
 // The dialogs with the game they show; the game goes after them.
@@ -32,7 +49,10 @@ public:
     TChronologyShot() : game(FixtureGame()) {
         PartitaPath = QStringLiteral(COURTNOTE_FIXTURES_DIR "/model/");
         SetPartita(game.get());
-        resize(1415, 768);
+        // Its designed size, or the whole of a smaller screen (it opens maximised).
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        resize(screen ? screen->availableGeometry().size().boundedTo(QSize(1415, 768))
+                      : QSize(1415, 768));
     }
     TInstantRef<TCNGame> game;
 };
@@ -89,5 +109,9 @@ std::vector<TShot> AnalysisShots() {
         {QStringLiteral("chronology-hover"), [] { return Chronology(0, ckAll, true); }},
         {QStringLiteral("analysis-team"), [] { return Analysis(false); }},
         {QStringLiteral("analysis-players"), [] { return Analysis(true); }},
+        {QStringLiteral("chronology-markup-names"),
+         [] { return WithMarkupNames([] { return Chronology(0, ckAll, true); }); }},
+        {QStringLiteral("analysis-markup-names"),
+         [] { return WithMarkupNames([] { return Analysis(false); }); }},
     };
 }

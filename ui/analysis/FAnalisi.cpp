@@ -129,7 +129,7 @@ QWidget* TfmAnalisi::BuildTeamPage() {
     rgTipo->setObjectName(QStringLiteral("rgTipo"));
     rgTipo->SetCaption(QStringLiteral("Change graphs"));
     rgTipo->SetItems(
-        {QStringLiteral("Score"), QStringLiteral("Made shots"), QStringLiteral("Minutes played")});
+        {QStringLiteral("Score"), QStringLiteral("Points"), QStringLiteral("Minutes played")});
     rgTipo->SetItemIndex(0);
     rgTipo->setFixedWidth(200);
     rgTipo->setMinimumHeight(110);

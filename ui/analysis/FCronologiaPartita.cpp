@@ -33,6 +33,9 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const TFormActionRow<TfmCronologiaPartita> ActionRows[] = {
@@ -98,11 +101,17 @@ QString QuarterText(const QString& tempo) {
 
 } // namespace
 
+namespace {
+// The designed client.
+constexpr int DesignWidth = 1415;
+constexpr int DesignHeight = 768;
+} // namespace
+
 TfmCronologiaPartita::TfmCronologiaPartita(QWidget* owner) : TfmBase(owner) {
     SetCaption(QStringLiteral("Events history"));
     setWindowFlags(Qt::Window | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    SetClientWidth(1415);
-    SetClientHeight(768);
+    SetClientWidth(DesignWidth);
+    SetClientHeight(DesignHeight);
     setMinimumSize(800, 600);
 
     Images = new TIconFontImageList(this, 24);
@@ -178,7 +187,8 @@ QWidget* TfmCronologiaPartita::BuildLeft() {
     choices->addWidget(FTitles.back());
     lbQuarters = new TListBox(left);
     lbQuarters->setObjectName(QStringLiteral("lbQuarters"));
-    connect(lbQuarters, &QListWidget::itemClicked, this, [this] { ApplyFilter(); });
+    // A click or the arrow keys: whatever makes another quarter current.
+    connect(lbQuarters, &QListWidget::currentRowChanged, this, [this] { ApplyFilter(); });
     choices->addWidget(lbQuarters, 1);
 
     auto* legend = new TGroupBox(left);
@@ -283,6 +293,8 @@ void TfmCronologiaPartita::BuildChart() {
     dcPoints->SetTitle(QStringLiteral("Game Flow"));
     dcPoints->BottomAxisTitle = QStringLiteral("Time");
     dcPoints->LegendAlignment = Qt::AlignTop;
+    // Points are whole: so are the ticks.
+    dcPoints->ValueAxisIntegers = true;
     for (const char* value : {"TeamTotalPoints", "OpponentsTotalPoints"}) {
         TQVDbChartSeries* series = dcPoints->AddSeries(skLine, QString());
         series->PenWidth = 10;
@@ -298,6 +310,8 @@ void TfmCronologiaPartita::BuildChart() {
     FPoints = new QLabel(dcPoints);
     FPoints->setObjectName(QStringLiteral("FPoints"));
     FPoints->setAutoFillBackground(true);
+    // Team names and quarter texts come from the game file.
+    FPoints->setTextFormat(Qt::PlainText);
     FPoints->setFrameShape(QFrame::Box);
     FPoints->hide();
 }
@@ -314,6 +328,15 @@ void TfmCronologiaPartita::SetPartita(TCNGame* value) {
     }
     if (lbQuarters->Count() > 0)
         lbQuarters->SetItemIndex(0);
+}
+
+void TfmCronologiaPartita::ScaleForPPI(int newPPI) {
+    double dpi = 1, width = 1, density = 1;
+    MonitorScale(this, dpi, width, density);
+    // A density of 1 is a 1920 pixels wide screen.
+    const double fit = std::min(1.0, density * 1920.0 / (DesignWidth + 20));
+    const double wanted = std::max(density, fit);
+    TfmBase::ScaleForPPI(density > 0 ? int(std::lround(newPPI * wanted / density)) : newPPI);
 }
 
 void TfmCronologiaPartita::FormShow(QObject* sender) {

@@ -46,6 +46,11 @@ public:
     // Filters the table by the selected quarter and the chosen kind of events.
     void ApplyFilter();
 
+    // Shown maximised: shrunk only as far as the designed width needs to fit
+    // the screen's, not by the screen's width against a desktop's (that made
+    // a laptop's texts 9 pixels high); never grown for it.
+    void ScaleForPPI(int newPPI) override;
+
     // The team and player of the current event (nil when not in the game).
     TCNTeam* SelectedTeam() const { return FSelectedTeam; }
     TCNPlayer* SelectedPlayer() const { return FSelectedPlayer; }

@@ -14,6 +14,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/PlainText.h"
 #include "ui/app/CNFormActions.h"
 #include "ui/app/CNFormUtils.h"
 #include "ui/court/FPlayer.h"
@@ -444,7 +445,7 @@ void TfmMappaTiro::PrepareViewing(bool player) {
     QStringList tabs{STR_ALLTEMPI()};
     if (const TCNGame* game = ShownGame())
         for (int i = 0; i < game->QuartersCount(); ++i)
-            tabs << game->GetQuarters(i)->Description();
+            tabs << PlainCaption(game->GetQuarters(i)->Description());
     tcMappa->SetTabs(tabs);
     tcMappa->SetTabIndex(0);
     ShowSymbols();

@@ -17,6 +17,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Styles.h"
 #include "ui/app/CNFormActions.h"
@@ -515,7 +516,7 @@ TfmPlayer* TfmPlayer::CreateForPlayer(QWidget* ownerForm, QWidget* parent, TCNPl
     if (player && player->GetGame() && player->GetGame()->Scoring_Rules()) {
         const TCNScoring* rules = player->GetGame()->Scoring_Rules();
         frame->Box(QStringLiteral("Score"))
-            ->SetHint(rules->Id() + QStringLiteral(" - ") + rules->Description());
+            ->SetHint(PlainToolTip(rules->Id() + QStringLiteral(" - ") + rules->Description()));
     }
     frame->UpdateActions();
     return frame;

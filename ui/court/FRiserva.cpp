@@ -11,6 +11,7 @@
 #include "platform/rtl/Guards.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/IconFont.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/StdCtrls.h"
 #include "ui/app/CNFormActions.h"
 #include "ui/app/CNFormUtils.h"
@@ -168,7 +169,7 @@ void TfmRiserva::Assign(TCNPlayer* player) {
     FPlayer = player;
     const QString description = player->GetDescription();
     stPlayer->SetCaption(QStringLiteral(" ") + description);
-    stPlayer->SetHint(description);
+    stPlayer->SetHint(PlainToolTip(description));
     stMaglia->SetCaption(QString::number(player->Number()));
     stFouls->SetCaption(QString::number(player->GetTotalFouls()));
     stPts->SetCaption(QString::number(player->Total_Points()));

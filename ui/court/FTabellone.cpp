@@ -16,6 +16,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/StdCtrls.h"
 #include "ui/app/CNFormActions.h"
 #include "ui/app/CNFormUtils.h"
@@ -524,7 +525,7 @@ void TfmTabellone::MostraTempo(TCNQuarter* quarter) {
         l.Label->SetCaption(l.Team->Lable());
         l.Label->SetColor(l.Team->Jersey_Color());
         SetFontColor(l.Label, l.Team->Number_Color());
-        l.Label->SetHint(l.Team->GetDescription());
+        l.Label->SetHint(PlainToolTip(l.Team->GetDescription()));
         SetLabelClick(l.Label, l.UsesMap);
     }
 

@@ -484,6 +484,8 @@ QWidget* TfmInput::BuildPlayersPage() {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     lbRoster = new QLabel(page);
+    // Names the team, as the game file writes it.
+    lbRoster->setTextFormat(Qt::PlainText);
     lbRoster->setObjectName(QStringLiteral("lbRoster"));
     column->addWidget(lbRoster);
     dgPlayers = new TQVXDbGrid(page);

@@ -2,7 +2,9 @@
 // every change, and the print preview printing a page to PDF.
 
 #include "controls/QVDbChart.h"
+#include "foundation/QVMultiLanguage.h"
 #include "platform/db/DBClient.h"
+#include "platform/rtl/Guards.h"
 #include "support/DialogsTesting.h"
 #include "support/TestSupport.h"
 
@@ -13,12 +15,17 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTextDocument>
 #include <QValueAxis>
 
 namespace {
@@ -204,11 +211,35 @@ TEST_F(TDbChartTest, LinesTakeXAndYFromFields) {
     flow->SetDataSource(&Source);
     auto* line = OnlySeries<QLineSeries>();
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->points(), QList<QPointF>({{4, 12}, {2, 7}, {0, -3}}));
+    // In ascending X, whatever the records' order.
+    EXPECT_EQ(line->points(), QList<QPointF>({{0, -3}, {2, 7}, {4, 12}}));
     EXPECT_EQ(line->pen().width(), 10);
     EXPECT_EQ(line->name(), "Home");
     ASSERT_EQ(flow->Points().size(), 3u);
     EXPECT_EQ(flow->Points()[1].Label, "Bianchi");
+}
+
+TEST(LineValueSpan, CoversTheValuesAndEndsOnWholeTicks) {
+    const struct {
+        double Min, Max;
+        bool Integers;
+        double SpanMin, SpanMax;
+    } cases[] = {
+        {0, 14, true, 0, 14},          // ticks of 2
+        {6, 14, true, 6, 14},          // one line alone
+        {0, 23, true, 0, 25},          // ticks of 5: up to the next
+        {-3, 12, true, -4, 12},        // ticks of 2 down to the next
+        {0.5, 2.2, true, 0, 3},        // whole values
+        {0, 0, true, 0, 1},            // a flat line at 0: room above only
+        {5, 5, true, 4, 6},            // a flat line: room both sides
+        {-2, -2, true, -3, -1},        // below 0 too
+        {1.5, 7.25, false, 1.5, 7.25}, // not counting: as they are
+    };
+    for (const auto& c : cases) {
+        const TValueSpan span = LineValueSpan(c.Min, c.Max, c.Integers);
+        EXPECT_EQ(span.Min, c.SpanMin) << c.Min << ".." << c.Max;
+        EXPECT_EQ(span.Max, c.SpanMax) << c.Min << ".." << c.Max;
+    }
 }
 
 TEST(ChartPrint, RectangleOnThePage) {
@@ -242,7 +273,7 @@ QSizeF PdfPageSize(const QByteArray& pdf) {
                             : QSizeF();
 }
 
-TEST_F(TDbChartTest, PreviewShowsTheFixedCaptionsAndPrintsAPage) {
+TEST_F(TDbChartTest, PreviewShowsItsCaptionsAndPrintsAPage) {
     TQVDbChartSeries* score = Chart->AddSeries(skHorizontalBar, "Score");
     score->LabelsField = "Description";
     score->ValueField = "Score";
@@ -254,7 +285,7 @@ TEST_F(TDbChartTest, PreviewShowsTheFixedCaptionsAndPrintsAPage) {
     dialogs->RunForm("fmQVChartPreview", mrCancel, [&](QWidget* widget) {
         auto* form = qobject_cast<TfmQVChartPreview*>(widget);
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(form->Caption(), "Anteprima di stampa grafico");
+        EXPECT_EQ(form->Caption(), "Chart print preview");
         EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
         QStringList texts;
         for (const TButton* b : form->findChildren<TButton*>())
@@ -265,9 +296,9 @@ TEST_F(TDbChartTest, PreviewShowsTheFixedCaptionsAndPrintsAPage) {
             texts << g->title();
         for (const QAbstractButton* b : form->findChildren<QAbstractButton*>())
             texts << b->text();
-        for (const char* caption : {"Impostazioni...", "Chiudi", "Stampa", "Reimposta", "Stampante",
-                                    "Più", "Normale", "Orientamento", "Verticale", "Orizzontale",
-                                    "Margini", "Mostra margini", "Dettagli:", "Proporzionale"})
+        for (const char* caption :
+             {"Setup...", "Close", "Print", "Reset", "Printer", "More", "Normal", "Orientation",
+              "Portrait", "Landscape", "Margins", "Show margins", "Detail:", "Proportional"})
             EXPECT_TRUE(texts.contains(QString::fromUtf8(caption))) << caption;
         EXPECT_EQ(form->seLeftMargin->value(), 2);
 
@@ -324,6 +355,67 @@ TEST_F(TDbChartTest, PrintedPageHoldsTheChart) {
     score->SetDataSource(&Source);
     const QByteArray drawn = print();
     EXPECT_GT(drawn.size(), empty.size() + 500);
+}
+
+// The preview speaks the program's language (Italian as the chart pack's
+// window did, the others from the shipped repository) and opens large, also
+// where no window manager maximises it.
+TEST_F(TDbChartTest, PreviewFollowsTheProgramsLanguageAndOpensLarge) {
+    const QString shipped = QStringLiteral(COURTNOTE_SOURCE_DIR "/resources/TrxRepository/");
+    const struct {
+        TAppLanguage Language;
+        const char* Caption;
+        const char* Close;
+        const char* ShowMargins;
+    } cases[] = {
+        {mlEnglish, "Chart print preview", "Close", "Show margins"},
+        {mlItalian, "Anteprima di stampa grafico", "Chiudi", "Mostra margini"},
+        {mlGerman, "Diagramm-Druckvorschau", "Schließen", "Ränder anzeigen"},
+        {mlFrench, "Aperçu avant impression du graphique", "Fermer", "Afficher les marges"},
+    };
+    const TScopeExit english([] { InitMultiLanguage(QString(), mlEnglish, false, mlEnglish); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(AppLanguageCode(c.Language).toStdString());
+        InitMultiLanguage(shipped, c.Language, false, mlEnglish);
+        auto preview = CreateForm<TfmQVChartPreview>(Chart.get(), nullptr);
+        EXPECT_EQ(preview->Caption(), QString::fromUtf8(c.Caption));
+        EXPECT_EQ(preview->btClose->Caption(), QString::fromUtf8(c.Close));
+        EXPECT_EQ(preview->cbShowMargins->text(), QString::fromUtf8(c.ShowMargins));
+        // Most of the screen in its normal state, maximised in any case.
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        EXPECT_GE(preview->width(), screen.width() * 8 / 10);
+        EXPECT_GE(preview->height(), screen.height() * 8 / 10);
+        EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
+    }
+}
+
+// Names of the data are shown as written: Qt Charts reads its texts as HTML.
+TEST_F(TDbChartTest, NamesShowAsPlainTextInTitlesLegendsAndAxes) {
+    const auto shown = [](const QString& html) {
+        QTextDocument document;
+        document.setHtml(html);
+        return document.toPlainText();
+    };
+    Players.First();
+    Players.Edit();
+    Players.FieldByName("Description")->SetAsStringValue("R&D <Lions>");
+    Players.Post();
+    TQVDbChartSeries* score = Chart->AddSeries(skHorizontalBar, "<script>x</script>");
+    score->LabelsField = "Description";
+    score->ValueField = "Score";
+    score->SetDataSource(&Source);
+    Chart->SetTitle("Fjord & Co - <b>Lions</b>");
+    EXPECT_EQ(Chart->Title(), "Fjord & Co - <b>Lions</b>");
+    EXPECT_EQ(shown(Chart->chart()->title()), "Fjord & Co - <b>Lions</b>");
+    const QList<QLegendMarker*> markers = Chart->chart()->legend()->markers();
+    ASSERT_EQ(markers.size(), 1);
+    EXPECT_EQ(shown(markers.front()->label()), "<script>x</script>");
+    QStringList categories;
+    for (QAbstractAxis* axis : Chart->chart()->axes(Qt::Vertical))
+        if (auto* bars = qobject_cast<QBarCategoryAxis*>(axis))
+            for (const QString& category : bars->categories())
+                categories << shown(category);
+    EXPECT_EQ(categories, QStringList({"R&D <Lions>", "Bianchi", "Verdi"}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "controls/FRichEditor.h"
 #include "controls/FTextEditor.h"
+#include "controls/QVDbChart.h"
 #include "foundation/QVCommonMessages.h"
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVMultiLanguage.h"
@@ -53,6 +54,9 @@ std::vector<TMessage> AllMessages() {
 #define CN_RICH_EDITOR(Key, Italian, English)                                                      \
     messages.push_back({QStringLiteral("FRichEditEditor"), QStringLiteral(#Key),                   \
                         QStringLiteral(Italian), QStringLiteral(English)});
+#define CN_CHART(Key, Italian, English)                                                            \
+    messages.push_back({QStringLiteral("QVDbChart"), QStringLiteral(#Key),                         \
+                        QStringLiteral(Italian), QStringLiteral(English)});
 #define CN_FOP_REPORT(Key, Italian, English)                                                       \
     messages.push_back({QStringLiteral("QVFopReport"), QStringLiteral(#Key),                       \
                         QStringLiteral(Italian), QStringLiteral(English)});
@@ -64,6 +68,7 @@ std::vector<TMessage> AllMessages() {
     CNCONSTS_TABLE(CN_CONSTS)
     FTEXTEDITOR_TABLE(CN_TEXT_EDITOR)
     FRICHEDITEDITOR_TABLE(CN_RICH_EDITOR)
+    QVDBCHART_TABLE(CN_CHART)
     QVFOPREPORT_TABLE(CN_FOP_REPORT)
     FSTRUCTUREEDITORVCL_TABLE(CN_STRUCT_EDITOR)
 #undef CN_COMMON
@@ -71,6 +76,7 @@ std::vector<TMessage> AllMessages() {
 #undef CN_CONSTS
 #undef CN_TEXT_EDITOR
 #undef CN_RICH_EDITOR
+#undef CN_CHART
 #undef CN_FOP_REPORT
 #undef CN_STRUCT_EDITOR
     return messages;
@@ -236,7 +242,7 @@ TEST(TrxRepositoryFiles, ShippedFilesAreWhatTheEngineWrites) {
     WriteRepository(dir.path());
     const QString shipped = QStringLiteral(COURTNOTE_SOURCE_DIR "/resources/TrxRepository");
     const QStringList written = FilesBelow(dir.path());
-    EXPECT_EQ(written.size(), 1 + 4 * 7);
+    EXPECT_EQ(written.size(), 1 + 4 * 8);
     EXPECT_EQ(FilesBelow(shipped), written);
     for (const QString& file : written)
         EXPECT_EQ(Bytes(shipped + QLatin1Char('/') + file),

@@ -4,13 +4,21 @@
 #include "../../model/scoring/ModelTestSupport.h"
 
 #include "controls/QVDbChart.h"
+#include "foundation/QVMultiLanguage.h"
 #include "model/CNTypes.h"
 #include "model/QVInstantPresentation.h"
+#include "platform/rtl/Guards.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "support/DialogsTesting.h"
 #include "support/TestSupport.h"
 #include "ui/analysis/FAnalisi.h"
+#include "ui/app/MultiLanguageDefine.h"
+
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QRadioButton>
+#include <QTextDocument>
 
 namespace {
 
@@ -52,7 +60,7 @@ TEST_F(Analysis, EachItemShowsItsSeriesAndTitle) {
         double FirstValue;
     } cases[] = {
         {0, &TfmAnalisi::SerieScore, "Final - Home - Score", double(first->Score())},
-        {1, &TfmAnalisi::SeriePoints, "Final - Home - Made shots", 7},
+        {1, &TfmAnalisi::SeriePoints, "Final - Home - Points", 7},
         {2, &TfmAnalisi::SerieTempoGiocato, "Final - Home - Minutes played", 12.5},
     };
     for (const auto& c : cases) {
@@ -126,6 +134,54 @@ TEST_F(Analysis, PrintPreviewsTheShownPagesChart) {
     dialogs->RunForm(QString(), mrCancel);
     form->acPrint->Execute();
     EXPECT_TRUE(dialogs->AllAnswered());
+}
+
+// The second item shows the players' points: its text and the chart's title
+// say so in every language.
+TEST_F(Analysis, PointsItemIsCalledPointsInEveryLanguage) {
+    const QString shipped = QStringLiteral(COURTNOTE_SOURCE_DIR "/resources/TrxRepository/");
+    const struct {
+        TAppLanguage Language;
+        const char* Points;
+    } cases[] = {
+        {mlEnglish, "Points"}, {mlItalian, "Punti"}, {mlGerman, "Punkte"},
+        {mlSpanish, "Puntos"}, {mlFrench, "Points"}, {mlPortuguese, "Pontos"},
+    };
+    const TScopeExit english([] { InitMultiLanguage(QString(), mlEnglish, false, mlEnglish); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(AppLanguageCode(c.Language).toStdString());
+        InitMultiLanguage(shipped, c.Language, false, mlEnglish);
+        RegisterTranslatableClasses();
+        Open(game->Team());
+        form->rgTipo->Button(1)->click();
+        EXPECT_EQ(form->rgTipo->Button(1)->text(), QString::fromUtf8(c.Points));
+        EXPECT_TRUE(form->SeriePoints->Active);
+        EXPECT_EQ(form->DBChart->Title(), "Final - Home - " + QString::fromUtf8(c.Points));
+        form.reset();
+    }
+}
+
+// Names from the game file are shown as written: in the caption, the chart's
+// title and its player names.
+TEST_F(Analysis, NamesShowAsWrittenInTheCharts) {
+    const auto shown = [](const QString& html) {
+        QTextDocument document;
+        document.setHtml(html);
+        return document.toPlainText();
+    };
+    game->Team()->SetDescription("R&D <Lions>");
+    game->Team()->GetPlayers(0)->SetDescription("<script>x</script>");
+    const QString player = game->Team()->GetPlayers(0)->GetDescription();
+    Open(game->Team());
+    EXPECT_EQ(form->windowTitle(), "Final - R&D <Lions>");
+    EXPECT_EQ(shown(form->DBChart->chart()->title()), "Final - R&D <Lions> - Score");
+    QStringList categories;
+    for (QAbstractAxis* axis : form->DBChart->chart()->axes(Qt::Vertical))
+        if (auto* bars = qobject_cast<QBarCategoryAxis*>(axis))
+            for (const QString& category : bars->categories())
+                categories << shown(category);
+    EXPECT_TRUE(categories.contains(player)) << categories.join(", ").toStdString();
+    EXPECT_EQ(shown(form->DbChartPlayers->chart()->title()), "Final - R&D <Lions> - " + player);
 }
 
 } // namespace

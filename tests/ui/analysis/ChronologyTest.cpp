@@ -13,13 +13,22 @@
 #include "support/TestSupport.h"
 #include "ui/analysis/CNChronology.h"
 #include "ui/analysis/FCronologiaPartita.h"
+#include "ui/app/FBase.h"
 
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QValueAxis>
+
+#include <cmath>
 
 namespace {
 
@@ -336,6 +345,166 @@ TEST_F(ChronologyForm, HoverLabelHidesOutsideTheAxes) {
         << form->PointsLabel()->text().toStdString();
     form->ShowPointsAt(QPoint(1, 1));
     EXPECT_FALSE(form->PointsLabel()->isVisible());
+}
+
+// The value axis of the game flow, and the texts of its time axis.
+struct TFlowAxes {
+    double Min = 0, Max = 0, TickInterval = 0;
+    double XMin = 0, XMax = 0;
+    QStringList Quarters;
+};
+TFlowAxes FlowAxes(const TQVDbChart* chart) {
+    TFlowAxes axes;
+    for (QAbstractAxis* axis : chart->chart()->axes(Qt::Vertical))
+        if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+            axes.Min = values->min();
+            axes.Max = values->max();
+            axes.TickInterval = values->tickInterval();
+        }
+    for (QAbstractAxis* axis : chart->chart()->axes(Qt::Horizontal))
+        if (auto* categories = qobject_cast<QCategoryAxis*>(axis)) {
+            axes.XMin = categories->min();
+            axes.XMax = categories->max();
+            axes.Quarters = categories->categoriesLabels();
+        }
+    return axes;
+}
+
+void PressKey(QWidget* widget, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// The own team went from 6 to 14 in the second quarter, the opponents from 0
+// to 5: the axis shows both lines, ticking on whole points, and the arrow
+// keys choose quarters as a click does.
+TEST_F(ChronologyForm, FlowAxisSpansEveryLineOnWholePointsAndArrowKeysChooseTheQuarter) {
+    Add("OK_T3", "OWN", "1", first, 10, 1);
+    Add("OK_T3", "OWN", "1", first, 20, 1);
+    Add("OK_T2", "OWN", "1", second, 30, 1);
+    Add("OK_T2", "OPP", "1", second, 40, 1);
+    Add("OK_T3", "OWN", "2", second, 50, 1);
+    Add("OK_T3", "OPP", "2", second, 60, 1);
+    Add("OK_T3", "OWN", "2", second, 70, 1);
+    Open();
+    form->lbQuarters->setFocus();
+    PressKey(form->lbQuarters, Qt::Key_Down);
+    EXPECT_EQ(form->cdsEvents->Filter(), ChronologyFilter(second->Id(), ckImportant));
+    TFlowAxes axes = FlowAxes(form->dcPoints);
+    EXPECT_EQ(axes.Quarters, QStringList{second->GetDescription()});
+    EXPECT_LE(axes.Min, 0);
+    EXPECT_GE(axes.Max, 14);
+    EXPECT_LE(axes.Max, 16);
+    EXPECT_GE(axes.TickInterval, 1);
+    EXPECT_EQ(axes.TickInterval, std::round(axes.TickInterval));
+    // The grid follows the key too.
+    form->cdsEvents->First();
+    EXPECT_EQ(form->cdsEvents->FieldByName("IdGameTime")->AsString(), second->Id());
+
+    PressKey(form->lbQuarters, Qt::Key_Up);
+    EXPECT_EQ(form->cdsEvents->Filter(), ChronologyFilter(first->Id(), ckImportant));
+    axes = FlowAxes(form->dcPoints);
+    EXPECT_EQ(axes.Quarters, QStringList{first->GetDescription()});
+    EXPECT_LE(axes.Min, 0);
+    EXPECT_GE(axes.Max, 6);
+}
+
+// One event: a real stretch of time and of points, both teams' points shown.
+TEST_F(ChronologyForm, OneEventGameShowsBothTeamsOnRealAxes) {
+    Add("OK_T2", "OWN", "1", first, 10, 1);
+    Open();
+    const TFlowAxes axes = FlowAxes(form->dcPoints);
+    EXPECT_LT(axes.XMin, axes.XMax);
+    EXPECT_EQ(axes.Quarters, QStringList{first->GetDescription()});
+    EXPECT_LE(axes.Min, 0);
+    EXPECT_GE(axes.Max, 2);
+    const QList<QAbstractSeries*> lines = form->dcPoints->chart()->series();
+    ASSERT_EQ(lines.size(), 2);
+    for (QAbstractSeries* line : lines) {
+        auto* points = qobject_cast<QLineSeries*>(line);
+        ASSERT_NE(points, nullptr);
+        EXPECT_EQ(points->count(), 1);
+        EXPECT_TRUE(points->pointsVisible());
+    }
+}
+
+// A clock corrected after an event puts the next event earlier: the line
+// runs in time order and the hover finds the point left of the cursor.
+TEST_F(ChronologyForm, FlowRunsInTimeOrderAfterAClockCorrection) {
+    Add("OK_T2", "OWN", "1", first, 100, 1); // 2 points at 01:40
+    Add("OK_T3", "OWN", "1", first, 50, 1);  // then 5 points at 00:50
+    Open();
+    std::vector<double> xs;
+    for (const auto& point : form->dcPoints->Series(0)->Points())
+        xs.push_back(point.X);
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_LT(xs[0], xs[1]);
+    auto* line = qobject_cast<QLineSeries*>(form->dcPoints->chart()->series().value(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_LT(line->at(0).x(), line->at(1).x());
+    // Between the two: the 00:50 point.
+    const double between = ChronologyDateTime(*game, first, 75);
+    const QPointF inChart = form->dcPoints->chart()->mapToPosition(QPointF(between, 1), line);
+    form->ShowPointsAt(form->dcPoints->mapFromScene(form->dcPoints->chart()->mapToScene(inChart)));
+    EXPECT_TRUE(form->PointsLabel()->isVisible());
+    EXPECT_TRUE(form->PointsLabel()->text().contains("Home:   5"))
+        << form->PointsLabel()->text().toStdString();
+}
+
+// Team names from the game file are texts, not markup, in the legend, the
+// title and the hover label.
+TEST_F(ChronologyForm, TeamNamesShowAsWritten) {
+    const auto shown = [](const QString& html) {
+        QTextDocument document;
+        document.setHtml(html);
+        return document.toPlainText();
+    };
+    game->Team()->SetDescription("R&D <Lions>");
+    game->Opponents()->SetDescription("<script>x</script>");
+    Add("OK_T2", "OWN", "1", first, 10, 1);
+    Add("OK_T2", "OPP", "1", first, 20, 1);
+    Open();
+    QStringList legend;
+    for (const QLegendMarker* marker : form->dcPoints->chart()->legend()->markers())
+        legend << shown(marker->label());
+    EXPECT_EQ(legend, QStringList({"R&D <Lions>", "<script>x</script>"}));
+    const QRectF plot = form->dcPoints->chart()->plotArea();
+    form->ShowPointsAt(form->dcPoints->mapFromScene(
+        form->dcPoints->chart()->mapToScene(QPointF(plot.right() - 2, plot.center().y()))));
+    const QLabel* label = form->PointsLabel();
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(label->text().contains("R&D <Lions>:   2")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().contains("\n<script>x</script>:   ")) << label->text().toStdString();
+}
+
+// On a laptop's 1366 pixels the maximised history shrinks only as far as it
+// must to fit: its texts stay near the program's size.
+TEST_F(ChronologyForm, TextsStayReadableOnALaptopScreen) {
+    const struct {
+        int Width;
+        int MinPPI, MaxPPI;
+    } cases[] = {{1920, 96, 96}, {1366, 90, 93}, {2560, 128, 128}};
+    TMonitorScaleSource previous;
+    bool replacedOnce = false;
+    const TScopeExit back([&previous] { SetMonitorScaleSource(std::move(previous)); });
+    for (const auto& c : cases) {
+        // A monitor of that width at 96 pixels per inch.
+        TMonitorScaleSource source = [width = c.Width](QWidget*, double& dpi, double& widthFactor,
+                                                       double& ratio) {
+            dpi = 1;
+            widthFactor = ratio = width / 1920.0;
+        };
+        TMonitorScaleSource replaced = SetMonitorScaleSource(std::move(source));
+        if (!replacedOnce)
+            previous = std::move(replaced);
+        replacedOnce = true;
+        Open();
+        EXPECT_GE(form->CurrentPPI(), c.MinPPI) << c.Width;
+        EXPECT_LE(form->CurrentPPI(), c.MaxPPI) << c.Width;
+        form.reset();
+    }
 }
 
 } // namespace

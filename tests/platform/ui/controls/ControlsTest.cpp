@@ -6,6 +6,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/NumberBox.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/StdCtrls.h"
 
 #include "support/TestSupport.h"
@@ -14,9 +15,11 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTextDocument>
 
 #include <memory>
 #include <vector>
@@ -676,6 +679,48 @@ TEST(NamedControls, ImageListKeepsOneSize) {
     list.SetWidth(16); // a new size empties the list
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(changes, 3);
+}
+
+// What a button shows of its text: "&&" is one &, a single & marks the next
+// letter as the mnemonic and is not shown.
+QString ShownCaption(const QString& text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// Names of the data in a radio group (the team choice) and in tool tips are
+// shown as written: no mnemonic taken from an &, no markup read.
+TEST(PlainText, NamesShowAsWrittenInRadioGroupsAndToolTips) {
+    TestApp();
+    const QStringList names = {"R&D", "Fjord & Co", "<b>Lions</b>", "A&&B"};
+    TRadioGroup group;
+    group.SetItems(names);
+    EXPECT_EQ(group.Items(), names);
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_EQ(ShownCaption(group.Button(i)->text()), names[i]);
+        EXPECT_TRUE(QKeySequence::mnemonic(group.Button(i)->text()).isEmpty());
+    }
+
+    const auto shownTip = [](const QString& tip) {
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    };
+    for (const QString& name :
+         {QStringLiteral("R&D <Lions>"), QStringLiteral("<b>Lions</b>"),
+          QStringLiteral("<script>x</script>"), QStringLiteral("Fjord & Co\nsecond line")})
+        EXPECT_EQ(shownTip(PlainToolTip(name)), name) << name.toStdString();
+    // A plain text stays as it is.
+    EXPECT_EQ(PlainToolTip("Fjord & Co"), "Fjord & Co");
+    EXPECT_EQ(PlainCaption("R&D"), "R&&D");
 }
 
 } // namespace
