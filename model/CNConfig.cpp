@@ -347,7 +347,8 @@ void TCNRegistry::Write(const char* name, const QVariant& value) {
 }
 
 void TCNRegistry::AddHistoryFile(const QString& fileName, int maximum) {
-    const int existing = FHistoryFiles.IndexOf(fileName);
+    // File names that differ only by letter case name different files.
+    const int existing = int(FHistoryFiles.ToQStringList().indexOf(fileName));
     if (existing >= 0)
         FHistoryFiles.Delete(existing);
     FHistoryFiles.Insert(0, fileName);

@@ -146,7 +146,8 @@
     X(SESSO_MISTA, "Mista", "Mixed") \
     X(TITOLO_OPZIONI_PARTITA, "Scelta tipo partita", "Choose game type") \
     X(OPZIONI_PARTITA, "Singola squadra\r\nDoppia squadra", "Single team\r\nDouble team") \
-    X(HELP_NOT_INSTALLED, "La guida non è installata", "The help is not installed")
+    X(HELP_NOT_INSTALLED, "La guida non è installata", "The help is not installed") \
+    X(APRI_PARTITA, "Apri", "Open")
 // clang-format on
 
 namespace CNConsts {

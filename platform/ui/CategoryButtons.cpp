@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,6 +54,39 @@ private:
     bool FCollapsed;
 };
 
+// A button of the column: with its caption shown, the key of its action
+// stands at its right edge, as a menu shows it, and the caption gives way.
+class TCategoryButton : public QToolButton {
+public:
+    TCategoryButton(TButtonItem* item, QWidget* parent) : QToolButton(parent), FItem(item) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QString key = FItem ? FItem->KeyText() : QString();
+        if (key.isEmpty() || toolButtonStyle() == Qt::ToolButtonIconOnly) {
+            QToolButton::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const int margin = fontMetrics().averageCharWidth();
+        const int keyWidth = fontMetrics().horizontalAdvance(key) + 2 * margin;
+        // The room the style leaves the caption: the button less its picture and the key.
+        const int captionRoom = width() - option.iconSize.width() - 4 - 2 * margin - keyWidth;
+        option.text =
+            fontMetrics().elidedText(option.text, Qt::ElideRight, std::max(0, captionRoom));
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        const QRect keyRect = rect().adjusted(width() - keyWidth, 0, -margin, 0);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::PlaceholderText));
+        painter.drawText(keyRect, Qt::AlignVCenter | Qt::AlignRight, key);
+    }
+
+private:
+    QPointer<TButtonItem> FItem;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -80,6 +114,19 @@ void TButtonItem::SetHint(const QString& value) {
 
 void TButtonItem::SetImageIndex(int value) {
     FImageIndex = value;
+    Changed();
+}
+
+QString TButtonItem::KeyText() const {
+    return FAction ? FAction->shortcut().toString(QKeySequence::NativeText) : QString();
+}
+
+bool TButtonItem::Enabled() const {
+    return FAction ? FAction->Enabled() : FEnabled;
+}
+
+void TButtonItem::SetEnabled(bool value) {
+    FEnabled = value;
     Changed();
 }
 
@@ -203,6 +250,12 @@ void TCategoryButtons::SetButtonWidth(int value) {
     StructureChanged();
 }
 
+void TCategoryButtons::ChangeScale(int M, int D) {
+    FButtonHeight = std::max(1, ScaleValue(FButtonHeight, M, D));
+    FButtonWidth = std::max(1, ScaleValue(FButtonWidth, M, D));
+    StructureChanged();
+}
+
 void TCategoryButtons::SetButtonOptions(int value) {
     FButtonOptions = value;
     StructureChanged();
@@ -278,6 +331,7 @@ void TCategoryButtons::UpdateButton(TButtonItem* item) {
         button->setIcon(FImages ? FImages->GetIcon(item->FImageIndex) : QIcon());
         button->setCheckable(true);
         button->setChecked(selected);
+        button->setEnabled(item->FEnabled);
     }
     const TColor color = selected ? FSelectedButtonColor : FRegularButtonColor;
     button->setAutoFillBackground(color != clNone);
@@ -321,7 +375,7 @@ void TCategoryButtons::Rebuild() {
             item->FButton = nullptr;
             if (category->Collapsed())
                 continue;
-            auto* button = new QToolButton(content);
+            auto* button = new TCategoryButton(item, content);
             button->setFixedHeight(FButtonHeight);
             if (fullSize)
                 button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

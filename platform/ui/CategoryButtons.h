@@ -11,6 +11,7 @@
 
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Layout.h"
 
 #include <QList>
 #include <QPointer>
@@ -41,6 +42,11 @@ public:
     void SetImageIndex(int value);
     TAction* Action() const { return FAction; }
     void SetAction(TAction* value);
+    // The key of the item's action as a menu shows it ("Ctrl+N"); none without.
+    QString KeyText() const;
+    // The action's while the item has one.
+    bool Enabled() const;
+    void SetEnabled(bool value);
 
     TButtonCategory* Category() const;
     int Index() const;
@@ -53,6 +59,7 @@ private:
     QString FCaption;
     QString FHint;
     int FImageIndex = -1;
+    bool FEnabled = true;
     QPointer<TAction> FAction;
     QPointer<QToolButton> FButton;
     void Changed();
@@ -99,7 +106,7 @@ constexpr int boCaptionOnlyBorder = 0x4; // a border only under the mouse or whe
 
 enum TGradientDirection { gdNone, gdHorizontal, gdVertical };
 
-class TCategoryButtons : public TControlMixin<QScrollArea> {
+class TCategoryButtons : public TControlMixin<QScrollArea>, public TScalable {
     Q_OBJECT
     CN_CONTROL_PROPERTIES
     Q_PROPERTY(QObject* Categories READ CategoriesObject)
@@ -156,6 +163,10 @@ public:
 
     // Makes the headings and buttons again (after the categories changed).
     void Rebuild();
+
+    // The buttons' size goes with the form's scale: they are made again at it
+    // whenever the column is rebuilt.
+    void ChangeScale(int M, int D) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

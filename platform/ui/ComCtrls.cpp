@@ -1,8 +1,12 @@
 #include "platform/ui/ComCtrls.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTabBar>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------------------
 // TTabSheet
@@ -245,14 +249,78 @@ void TToggleSwitchStateCaptions::SetCaptionOff(const QString& value) {
 
 TToggleSwitch::TToggleSwitch(QWidget* parent)
     : TControlMixin<QCheckBox>(parent), FStateCaptions(new TToggleSwitchStateCaptions(this)) {
-    connect(FStateCaptions, &TToggleSwitchStateCaptions::Changed, this,
-            [this] { ShowStateCaption(); });
-    connect(this, &QCheckBox::toggled, this, [this] { ShowStateCaption(); });
-    ShowStateCaption();
+    connect(FStateCaptions, &TToggleSwitchStateCaptions::Changed, this, [this] { ShowCaption(); });
+    connect(this, &QCheckBox::toggled, this, [this] { ShowCaption(); });
+    ShowCaption();
 }
 
-void TToggleSwitch::ShowStateCaption() {
-    setText(isChecked() ? FStateCaptions->CaptionOn() : FStateCaptions->CaptionOff());
+void TToggleSwitch::SetCaption(const QString& value) {
+    FCaption = value;
+    ShowCaption();
+}
+
+void TToggleSwitch::ShowCaption() {
+    if (!FCaption.isEmpty())
+        setText(FCaption);
+    else
+        setText(isChecked() ? FStateCaptions->CaptionOn() : FStateCaptions->CaptionOff());
+}
+
+namespace {
+
+// The track's size follows the font: as tall as a line, twice as wide.
+QSize TrackSize(const QFontMetrics& metrics) {
+    const int height = std::max(16, metrics.height());
+    return {2 * height, height};
+}
+
+} // namespace
+
+QRect TToggleSwitch::TrackRect() const {
+    const QSize track = TrackSize(fontMetrics());
+    return QRect(QPoint(1, (height() - track.height()) / 2), track);
+}
+
+QSize TToggleSwitch::sizeHint() const {
+    const QSize track = TrackSize(fontMetrics());
+    const int gap = fontMetrics().averageCharWidth();
+    return {track.width() + 2 + gap + fontMetrics().horizontalAdvance(text()) + 2,
+            std::max(track.height() + 2, fontMetrics().height() + 4)};
+}
+
+void TToggleSwitch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette& p = palette();
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QRectF track = QRectF(TrackRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = track.height() / 2;
+    // On: filled with the highlight, the knob at the right; off: an outline
+    // on the window's base colour, the knob at the left.
+    if (isChecked()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(p.color(group, QPalette::Highlight));
+    } else {
+        painter.setPen(QPen(p.color(group, QPalette::WindowText), 1));
+        painter.setBrush(p.color(group, QPalette::Base));
+    }
+    painter.drawRoundedRect(track, radius, radius);
+    const qreal knob = track.height() - 6;
+    const qreal knobLeft = isChecked() ? track.right() - 3 - knob : track.left() + 3;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isChecked() ? p.color(group, QPalette::HighlightedText)
+                                 : p.color(group, QPalette::WindowText));
+    painter.drawEllipse(QRectF(knobLeft, track.top() + 3, knob, knob));
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(p.color(group, QPalette::Highlight), 1, Qt::DotLine));
+        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+    }
+    const int gap = fontMetrics().averageCharWidth();
+    const QRect textRect = rect().adjusted(TrackRect().right() + 1 + gap, 0, 0, 0);
+    painter.setPen(p.color(group, QPalette::WindowText));
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
 // ---------------------------------------------------------------------------

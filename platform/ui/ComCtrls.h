@@ -204,24 +204,40 @@ private:
     QString FCaptionOff = QStringLiteral("Off");
 };
 
-// A switch showing the caption of its state.
+// A switch: a track with a knob at its left (off) or right (on), in the
+// highlight colour when on. Beside it stands its own caption, whatever the
+// state; a switch without one shows the caption of its state instead.
 class TToggleSwitch : public TControlMixin<QCheckBox> {
     Q_OBJECT
     CN_CONTROL_PROPERTIES
+    CN_CAPTION_PROPERTY
     Q_PROPERTY(int State READ State WRITE SetState)
     Q_PROPERTY(QObject* StateCaptions READ StateCaptionsObject)
 public:
     explicit TToggleSwitch(QWidget* parent = nullptr);
 
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& value);
     int State() const { return isChecked() ? tssOn : tssOff; }
     void SetState(int value) { setChecked(value == tssOn); }
     bool IsOn() const { return isChecked(); }
     TToggleSwitchStateCaptions* StateCaptions() const { return FStateCaptions; }
     QObject* StateCaptionsObject() const { return FStateCaptions; }
+    // Where the track is drawn.
+    QRect TrackRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The whole control toggles, the caption as much as the track.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
 private:
+    QString FCaption;
     TToggleSwitchStateCaptions* FStateCaptions;
-    void ShowStateCaption();
+    void ShowCaption();
 };
 
 // Buttons grouped under category headings: platform/ui/CategoryButtons.h.

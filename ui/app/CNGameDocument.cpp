@@ -385,12 +385,14 @@ void TCNGameDocument::SalvaCome() {
 bool TCNGameDocument::QuerySavePartita() {
     if (!FPartita || !FPartita->IsChanged())
         return true;
-    StopClock();
+    // The clock runs on while the question is up: a cancel leaves the game as it was.
     switch (ShowMessageDlg(CONFERMA_SALVATAGGIO(), mtWarning, mbYesNoCancel, 0)) {
     case mrYes:
+        StopClock();
         SavePartita(FPartita.get(), NomeFile());
         return true;
     case mrNo:
+        StopClock();
         return true;
     default:
         return false;

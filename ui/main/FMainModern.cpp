@@ -442,6 +442,9 @@ void TfmMain::FollowDocument() {
     QObject::connect(document, &TCNGameDocument::GameClosed, this, [this] { GameClosed(); });
     QObject::connect(document, &TCNGameDocument::RecentGamesChanged, this,
                      [this] { UpdateRecentFiles(); });
+    // The title names the open file, whichever step gave or took it.
+    QObject::connect(document, &TCNGameDocument::FileNameChanged, this,
+                     [this] { UpdateMainCaption(); });
     QObject::connect(document, &TCNGameDocument::AutoSaveFailed, this, [](const QString& text) {
         ReportToHandler(std::make_exception_ptr(Exception(text)));
     });
@@ -642,10 +645,14 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
         if (IsBackground(watched, static_cast<QMouseEvent*>(event)->position().toPoint()))
             ClearActiveFrames();
+        // The pointer moving on the court, not only its arrival: the platform
+        // also announces an arrival when a dialog over the court goes away.
+        if (watched == imBackgroundLeft || watched == imBackgroundRight)
+            PaneEntered();
         break;
     case QEvent::ToolTip:
         // A disabled entry of the menu pane shows no hint.
-        if (TAction* action = MenuEntryAction(watched); action && !action->Enabled()) {
+        if (TButtonItem* entry = MenuEntry(watched); entry && !entry->Enabled()) {
             QToolTip::hideText();
             return true;
         }
@@ -659,18 +666,17 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
             }
         break;
     case QEvent::Leave:
-        if (MenuEntryAction(watched))
+        if (MenuEntry(watched))
             static_cast<QWidget*>(watched)->unsetCursor();
         break;
     case QEvent::Enter:
-        if (TAction* action = MenuEntryAction(watched)) {
-            UpdateAction(action);
-            static_cast<QWidget*>(watched)->setCursor(action->Enabled() ? Qt::PointingHandCursor
-                                                                        : Qt::ForbiddenCursor);
+        if (TButtonItem* entry = MenuEntry(watched)) {
+            if (entry->Action())
+                UpdateAction(entry->Action());
+            static_cast<QWidget*>(watched)->setCursor(entry->Enabled() ? Qt::PointingHandCursor
+                                                                       : Qt::ForbiddenCursor);
         }
-        if (watched == imBackgroundLeft || watched == imBackgroundRight)
-            PaneEntered();
-        else if (watched == svSettings)
+        if (watched == svSettings)
             SettingsTimer->SetEnabled(false);
         break;
     case QEvent::Resize:
@@ -716,8 +722,19 @@ void TfmMain::StopClockAfterFailure() {
         SetTimerActiveRaw(Partita(), false);
 }
 
+namespace {
+
+// A dialog or a pop-up is up (the colour dialog a swatch opened, the recent
+// games): the pointer on the court then is no sign that the user is done
+// with the pane.
+bool PaneInUse() {
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget();
+}
+
+} // namespace
+
 void TfmMain::PaneEntered() {
-    if (!Partita())
+    if (!Partita() || PaneInUse())
         return;
     if (SVMenu->Opened())
         MenuTimer->SetEnabled(true);
@@ -726,17 +743,19 @@ void TfmMain::PaneEntered() {
 }
 
 void TfmMain::TryToCloseMenu() {
+    if (PaneInUse())
+        return;
     MenuTimer->SetEnabled(true);
     SettingsTimer->SetEnabled(true);
 }
 
 void TfmMain::MenuTimerTimer() {
-    if (SVMenu->Opened())
+    if (SVMenu->Opened() && !PaneInUse())
         SVMenu->Close();
 }
 
 void TfmMain::SettingsTimerTimer() {
-    if (svSettings->Opened())
+    if (svSettings->Opened() && !PaneInUse())
         svSettings->Close();
 }
 
@@ -1138,11 +1157,9 @@ void TfmMain::BuildFileActions() {
             MostraPartita(Partita()->Team(), Partita()->Opponents());
     };
     actnRiepilogoMappe->OnExecute = [this](TBasicAction*) { MostraMappaSquadra(); };
-    // The contents, unless a control with a page of its own (a player frame) has the focus.
-    acHelp->OnExecute = [this](TBasicAction*) {
-        const int focused = FocusedHelpContext();
-        ShowHelpContext(focused != HelpContext() ? focused : HelpContextContents);
-    };
+    // The contents, whatever control has the focus: a control's own page is
+    // for F1 in the windows that have no Help action.
+    acHelp->OnExecute = [](TBasicAction*) { ShowHelpContext(HelpContextContents); };
     AddHelpAction(acHelp);
     acInfo->OnExecute = [this](TBasicAction*) { ShowAbout(); };
     acMenu->OnExecute = [this](TBasicAction*) {
@@ -1255,7 +1272,7 @@ void TfmMain::ApriPartitaExecute() {
     StopClock();
     TFileDialogRequest request;
     request.Kind = TFileDialogKind::Open;
-    request.Title = QStringLiteral("Open");
+    request.Title = APRI_PARTITA();
     request.Filter = DIALOG_FILTER() + QLatin1Char('|') + SQUADRA_DIALOG_FILTER();
     request.DefaultExt = QStringLiteral("cngame");
     request.InitialDir = WorkingFolder();
@@ -1311,6 +1328,18 @@ bool TfmMain::CloseQuery() {
         ReportToHandler(std::current_exception());
         return false;
     }
+}
+
+void TfmMain::ScaleForPPI(int newPPI) {
+    const int before = CurrentPPI();
+    TfmBase::ScaleForPPI(newPPI);
+    if (CurrentPPI() == before)
+        return;
+    ApplyScreenFonts();
+    // The scoreboard and the frames are made again for the new scale: the
+    // layout reads the scoreboard's size as made.
+    if (Partita())
+        MostraPartita(FSquadraLeft, FSquadraRight);
 }
 
 // ---------------------------------------------------------------------------
@@ -1405,9 +1434,14 @@ TCNTeam* TfmMain::SelectTeam() {
 
 void TfmMain::UpdateRecentFiles() {
     pmRecent->SetHistoryfiles(FDocument->RecentGames());
+    // No history: nothing to choose, and an empty pop-up would take the next click.
+    if (RecentGamesItem)
+        RecentGamesItem->SetEnabled(pmRecent->Count() > 0);
 }
 
 void TfmMain::ShowRecentGames() {
+    if (pmRecent->Count() == 0)
+        return;
     MenuTimer->SetEnabled(false);
     const QPoint at = SVMenu->mapToGlobal(QPoint(SVMenu->width(), 0));
     pmRecent->Popup(at.x(), at.y());
@@ -1738,11 +1772,14 @@ void TfmMain::BuildShootingMapPage() {
     tswColors = new TToggleSwitch(tsShootingMap);
     tswColors->setObjectName(QStringLiteral("tswColors"));
     tswColors->SetBounds(12, 16, 270, 28);
+    // Each switch is named by what it turns on; its look tells the state.
+    tswColors->SetCaption(QStringLiteral("Different colors"));
     tswColors->StateCaptions()->SetCaptionOn(QStringLiteral("Different colors"));
     tswColors->StateCaptions()->SetCaptionOff(QStringLiteral("Same colors"));
     tswScreen = new TToggleSwitch(tsShootingMap);
     tswScreen->setObjectName(QStringLiteral("tswScreen"));
     tswScreen->SetBounds(12, 52, 270, 28);
+    tswScreen->SetCaption(QStringLiteral("Full screen"));
     tswScreen->StateCaptions()->SetCaptionOn(QStringLiteral("Full screen"));
     tswScreen->StateCaptions()->SetCaptionOff(QStringLiteral("Window"));
     for (TToggleSwitch* toggle : {tswColors, tswScreen})
@@ -1761,11 +1798,17 @@ void TfmMain::BuildShootingMapPage() {
 // ---------------------------------------------------------------------------
 // Panes
 
-TAction* TfmMain::MenuEntryAction(QObject* watched) const {
+TButtonItem* TfmMain::MenuEntry(QObject* watched) const {
     auto* button = qobject_cast<QToolButton*>(watched);
     if (!button || !catMenuItems || !catMenuItems->isAncestorOf(button))
         return nullptr;
-    return LinkedAction(button);
+    for (int c = 0; c < catMenuItems->CategoryCount(); ++c) {
+        const TButtonCategory* category = catMenuItems->Categories(c);
+        for (int i = 0; i < category->Count(); ++i)
+            if (category->Items(i)->Button() == button)
+                return category->Items(i);
+    }
+    return nullptr;
 }
 
 void TfmMain::CloseMainMenu() {
@@ -1860,6 +1903,9 @@ void TfmMain::ApplyCountry() {
     if (ShowMessageDlgDefault(CONFIRM_CHANGE_LANGUAGE(), mtConfirmation,
                               TMsgDlgButtons{mbOK, mbCancel}, mbOK, 0) != mrOk)
         return;
+    // The game open now is opened again by the new program, as a file named
+    // on its command line is (after the save question, it is as the user left it).
+    const QString openGame = Partita() ? NomeFile() : QString();
     // The window may stay open (a cancel at the save question): then nothing
     // is stored and nothing started, or a second program would share the game.
     if (!close())
@@ -1867,6 +1913,8 @@ void TfmMain::ApplyCountry() {
     GetCNRegistry()->SetCountry(country);
     TProcessStart start;
     start.Program = QCoreApplication::applicationFilePath();
+    if (!openGame.isEmpty() && QFileInfo::exists(openGame))
+        start.Arguments << openGame;
     start.Output = TProcessOutput::Discard;
     const TRestartLauncher& launcher = RestartLauncher();
     const bool started = launcher ? launcher(start) : StartDetachedProcess(start);
@@ -1918,6 +1966,10 @@ void TfmMain::ApplyColors() {
     };
     for (std::size_t i = 0; i < ColorSwatches.size(); ++i)
         (registry->*Setters[std::size_t(ColorSwatches[i].Role)])(FSwatchColors[i]);
+    RepaintColors();
+}
+
+void TfmMain::RepaintColors() {
     for (TfmPlayer* frame : findChildren<TfmPlayer*>())
         frame->UpdateColors();
     for (TfmRiserva* row : findChildren<TfmRiserva*>())
@@ -1933,6 +1985,8 @@ void TfmMain::ResetColors() {
         return;
     GetCNRegistry()->ResetDefaultColors(true);
     LoadColorSettings();
+    // The court takes the stored colours at once, as after Apply.
+    RepaintColors();
 }
 
 void TfmMain::ShowShootingMapPage() {

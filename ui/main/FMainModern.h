@@ -273,6 +273,10 @@ public:
     // save that fails) keeps window, game and auto-save.
     bool CloseQuery() override;
 
+    // A move to a monitor of another density: the screen fonts again, and
+    // the open game laid out again from its new frame sizes.
+    void ScaleForPPI(int newPPI) override;
+
     // -----------------------------------------------------------------------
     // The command surface: the menu pane, the tool bar, the settings pane.
 
@@ -436,6 +440,8 @@ private:
     void ShowShootingMapPage();
     void ApplyFont();
     void ApplyColors();
+    // The frames of the court in the stored colours.
+    void RepaintColors();
     void ApplyShootingMap();
     void ResetColors();
     void ChooseSwatchColor(int index);
@@ -444,6 +450,6 @@ private:
     TSwatchColors FSwatchColors{};
     void AddRule(TAction* action, TEnableRule rule);
     void UpdateAction(TAction* action);
-    // The action of a menu-pane entry's button; none for anything else.
-    TAction* MenuEntryAction(QObject* watched) const;
+    // The menu-pane entry a button shows; none for anything else.
+    TButtonItem* MenuEntry(QObject* watched) const;
 };

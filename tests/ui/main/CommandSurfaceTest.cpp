@@ -4,6 +4,8 @@
 
 #include "MainWindowFixture.h"
 
+#include "support/GameFiles.h"
+
 #include "controls/FQVSelectOption.h"
 #include "controls/QVXButtons.h"
 #include "model/CNConsts.h"
@@ -11,7 +13,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "ui/app/FSplash.h"
 #include "ui/court/FMappaTiro.h"
+#include "ui/court/FPlayer.h"
 
+#include <QDialog>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QHelpEvent>
@@ -127,6 +131,52 @@ TEST_F(CommandSurfaceTest, TheMenuPaneHoldsTheEntriesInOrderWithTheirKeysAndHint
     }
 }
 
+// Every entry with a key shows it at its right edge, as a menu does; the
+// others leave that edge empty.
+TEST_F(CommandSurfaceTest, EachMenuEntryShowsItsKey) {
+    const std::pair<TAction*, const char*> keys[] = {
+        {Form->acNuovaPartita, "Ctrl+N"},
+        {Form->acApriPartita, "Ctrl+O"},
+        {Form->acSalva, "Ctrl+S"},
+        {Form->acSalvaCome, ""},
+        {Form->acChiudi, ""},
+        {Form->acEditPartita, "Ctrl+E"},
+        {Form->acReset, ""},
+        {Form->actnRiepilogoMappe, "F9"},
+        {Form->acPublish, "F7"},
+        {Form->acFlexCel, "F8"},
+        {Form->acPDFDebenu, "F6"},
+        {Form->acHelp, "F1"},
+        {Form->acInfo, ""},
+        {Form->acUscita, "Alt+F4"},
+    };
+    Form->SVMenu->SetUseAnimation(false);
+    Form->acMenu->Execute();
+    QCoreApplication::processEvents();
+    for (const auto& [action, key] : keys) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        TButtonItem* item = nullptr;
+        for (int c = 0; c < Form->catMenuItems->CategoryCount(); ++c)
+            for (int i = 0; i < Form->catMenuItems->Categories(c)->Count(); ++i)
+                if (Form->catMenuItems->Categories(c)->Items(i)->Action() == action)
+                    item = Form->catMenuItems->Categories(c)->Items(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->KeyText(), key);
+        QToolButton* button = item->Button();
+        ASSERT_NE(button, nullptr);
+        ASSERT_GT(button->width(), 150);
+        // The key's place: the last three average characters and the key's width.
+        const QImage shot = button->grab().toImage();
+        const int keyWidth = button->fontMetrics().horizontalAdvance(QStringLiteral("Alt+F4"));
+        const QColor ground = shot.pixelColor(shot.width() - 1, shot.height() / 2);
+        int ink = 0;
+        for (int x = shot.width() - keyWidth - 4; x < shot.width() - 1; ++x)
+            for (int y = 4; y < shot.height() - 4; ++y)
+                ink += shot.pixelColor(x, y) != ground ? 1 : 0;
+        EXPECT_EQ(ink > 0, *key != 0);
+    }
+}
+
 TEST_F(CommandSurfaceTest, EnablingFollowsTheWindowsStateAsATable) {
     const auto stopped = Names({"acNuovaPartita", "acApriPartita", "acSalva", "acSalvaCome",
                                 "acChiudi", "acEditPartita", "acCronologia", "acAnalisi",
@@ -194,8 +244,14 @@ TEST_F(CommandSurfaceTest, EnablingFollowsTheWindowsStateAsATable) {
         enabled.erase("acPDFDebenu");
         EXPECT_EQ(enabled, expected);
     }
-    // The recent games have no action: their entry is always there.
+    // The recent games have no action: their entry follows the history
+    // alone, the clock running or not.
     ASSERT_NE(Form->RecentGamesItem, nullptr);
+    ASSERT_NE(Form->RecentGamesItem->Button(), nullptr);
+    EXPECT_FALSE(Form->RecentGamesItem->Button()->isEnabled());
+    SetTimerActiveRaw(Open(true), true);
+    GetCNRegistry()->AddHistoryFile(QStringLiteral("/games/final.cngame"), 10);
+    Form->UpdateRecentFiles();
     ASSERT_NE(Form->RecentGamesItem->Button(), nullptr);
     EXPECT_TRUE(Form->RecentGamesItem->Button()->isEnabled());
 }
@@ -405,6 +461,109 @@ TEST_F(CommandSurfaceTest, EachSwatchShowsItsOwnStoredColourAndApplyStoresTheCha
     EXPECT_EQ(Form->SwatchColors()[positive], registry->PositiveColor());
 }
 
+// The colour dialog keeps the settings pane: neither the pointer crossing
+// the court while a dialog is up nor the arrival the platform announces when
+// it goes closes the pane, so Apply is still there; the pointer moving on
+// the court afterwards does, as before.
+TEST_F(CommandSurfaceTest, TheColourDialogKeepsTheSettingsPaneAndItsApply) {
+    Open(true);
+    Form->svSettings->SetUseAnimation(false);
+    Form->acSettings->Execute();
+    Form->acColors->Execute();
+    ASSERT_TRUE(Form->svSettings->Opened());
+    // One second of the settings timer, as it runs.
+    const auto tick = [this] {
+        if (Form->SettingsTimer->Enabled())
+            Form->SettingsTimerTimer();
+    };
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(Form->svSettings, &enter);
+
+    Dialogs().ChooseColor(TColor(0x123456));
+    Click(Form->Swatches[0]);
+    ASSERT_EQ(Form->SwatchColors()[0], TColor(0x123456));
+    // The dialog gone, the court under the pointer is announced.
+    QCoreApplication::sendEvent(Form->imBackgroundLeft, &enter);
+    tick();
+    EXPECT_TRUE(Form->svSettings->Opened());
+    Form->UpdateActions();
+    EXPECT_TRUE(Form->acApplyColor->Enabled());
+
+    // While a dialog is up, the pointer over the court or a frame closes nothing.
+    {
+        QDialog dialog(Form.get());
+        dialog.setModal(true);
+        dialog.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+        MouseOver(Form->imBackgroundLeft);
+        Form->TryToCloseMenu();
+        tick();
+        EXPECT_TRUE(Form->svSettings->Opened());
+    }
+    Form->acApplyColor->Execute();
+    EXPECT_EQ(GetCNRegistry()->OKColor(), TColor(0x123456));
+
+    // Back on the court for real: the pane goes.
+    MouseOver(Form->imBackgroundLeft);
+    EXPECT_TRUE(Form->SettingsTimer->Enabled());
+    tick();
+    EXPECT_FALSE(Form->svSettings->Opened());
+}
+
+// A reset of the colours shows on the court at once, as Apply does.
+TEST_F(CommandSurfaceTest, ResetColorsRepaintsTheCourt) {
+    OpenFixture();
+    TfmPlayer* frame = Form->findChild<TfmPlayer*>();
+    ASSERT_NE(frame, nullptr);
+    const auto shown = [&] { return TColor(frame->Box("OK_T2")->property("Color").toInt()); };
+    GetCNRegistry()->ResetDefaultColors(true);
+    const TColor standard = GetCNRegistry()->OKColor();
+    Form->acColors->Execute();
+    Dialogs().ChooseColor(TColor(0x123456));
+    Click(Form->Swatches[0]);
+    Form->acApplyColor->Execute();
+    ASSERT_EQ(shown(), TColor(0x123456));
+
+    Dialogs().PressButton(mbOK);
+    Form->acResetColors->Execute();
+    EXPECT_EQ(GetCNRegistry()->OKColor(), standard);
+    EXPECT_EQ(shown(), standard);
+    EXPECT_EQ(Form->SwatchColors()[0], standard);
+    Form->UpdateActions();
+    EXPECT_FALSE(Form->acApplyColor->Enabled());
+}
+
+// The shot map's switches keep their own captions and show their state by
+// their look: the knob at the right and the highlight when on.
+TEST_F(CommandSurfaceTest, TheShotMapSwitchesKeepTheirCaptions) {
+    Form->acShootingMap->Execute();
+    for (auto [toggle, caption] : {std::pair{Form->tswColors, "Different colors"},
+                                   std::pair{Form->tswScreen, "Full screen"}}) {
+        SCOPED_TRACE(caption);
+        toggle->resize(toggle->sizeHint());
+        QList<QImage> looks;
+        for (int state : {tssOff, tssOn}) {
+            toggle->SetState(state);
+            EXPECT_EQ(toggle->text(), caption);
+            looks << toggle->grab().toImage();
+        }
+        EXPECT_NE(looks[0], looks[1]);
+        // The knob at the left on the base colour when off, at the right on
+        // the highlight when on.
+        const QRectF track = QRectF(toggle->TrackRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = (track.height() - 6) / 2;
+        const QPoint left(int(track.left() + 3 + radius), int(track.center().y()));
+        const QPoint right(int(track.right() - 3 - radius), int(track.center().y()));
+        const auto color = [&](QPalette::ColorRole role) {
+            return toggle->palette().color(QPalette::Active, role);
+        };
+        EXPECT_EQ(looks[0].pixelColor(left), color(QPalette::WindowText));
+        EXPECT_EQ(looks[0].pixelColor(right), color(QPalette::Base));
+        EXPECT_EQ(looks[1].pixelColor(left), color(QPalette::Highlight));
+        EXPECT_EQ(looks[1].pixelColor(right), color(QPalette::HighlightedText));
+    }
+}
+
 TEST_F(CommandSurfaceTest, ShotMapApplyFollowsEachOfItsThreeControls) {
     TCNRegistry* registry = GetCNRegistry();
     registry->SetMappaTiro_ColoriDiversi(false);
@@ -504,6 +663,38 @@ TEST_F(LanguageChangeTest, OkOnAnUnchangedGameStoresAndStartsOnceAfterTheClose) 
     EXPECT_TRUE(Errors().isEmpty());
 }
 
+// The new program opens the game that was open, as a file named on its
+// command line, after the usual save question.
+TEST_F(LanguageChangeTest, TheNewProgramOpensTheGameThatWasOpen) {
+    const QString file = FGames.filePath("open.cngame");
+    Form->SetPartita(NewGame(false), file);
+    Form->SavePartita(Form->PartitaCorrente(), file);
+    Form->PartitaCorrente()->SetDescription(QStringLiteral("changed after the save"));
+    QList<QStringList> arguments;
+    TfmMain::SetRestartLauncher([&](const TProcessStart& start) {
+        arguments << start.Arguments;
+        return true;
+    });
+    Dialogs().PressButton(mbOK);  // change the language
+    Dialogs().PressButton(mbYes); // and save the changed game
+    Form->acApplyCountry->Execute();
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(arguments, QList<QStringList>({{file}}));
+    EXPECT_EQ(Load(file)->Description(), "changed after the save");
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
+TEST_F(LanguageChangeTest, WithoutAGameTheNewProgramStartsEmpty) {
+    QList<QStringList> arguments;
+    TfmMain::SetRestartLauncher([&](const TProcessStart& start) {
+        arguments << start.Arguments;
+        return true;
+    });
+    Dialogs().PressButton(mbOK);
+    Form->acApplyCountry->Execute();
+    EXPECT_EQ(arguments, QList<QStringList>({QStringList()}));
+}
+
 TEST_F(LanguageChangeTest, AStartThatFailsIsReported) {
     StartWorks = false;
     Dialogs().PressButton(mbOK);
@@ -527,7 +718,6 @@ TEST_F(CommandSurfaceTest, TheCaptionNamesTheVersionAndTheTitleTheOpenFile) {
     EXPECT_EQ(Form->windowTitle(), title + " 6.3.0");
     EXPECT_EQ(Form->lblTitle->Caption(), title);
     Form->SetPartita(NewGame(false), QStringLiteral("/games/final.cngame"));
-    Form->UpdateMainCaption();
     EXPECT_EQ(Form->windowTitle(), title + " 6.3.0");
     EXPECT_EQ(Form->lblTitle->Caption(), title + " - /games/final.cngame");
     SetVersionReader({});

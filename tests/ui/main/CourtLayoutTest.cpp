@@ -8,6 +8,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "ui/court/CNCourtLayout.h"
 
+#include <QPointer>
+#include <QWindow>
+
 namespace {
 
 TEST(CourtLayout, SharesTheClientPanelAsDesigned) {
@@ -170,6 +173,44 @@ TEST_F(MainWindowTest, AOneTeamGameHidesTheBenchesAndShowsTheColumnSplitter) {
     EXPECT_EQ(Form->paLeft->width(), 599);
     EXPECT_FALSE(Form->SplitterVert->isVisible());
     EXPECT_FALSE(Form->imBackgroundRight->Picture().isNull());
+}
+
+// Moved to a monitor of another density (a laptop's 1366 pixels at 96 per
+// inch), the window lays the open game out again: a scoreboard made for the
+// new scale, whose size the benches share the row with, and new frames.
+TEST_F(MainWindowTest, AMoveToAMonitorOfAnotherDensityLaysTheGameOutAgain) {
+    Form->SetPartita(NewGame(true), QString());
+    Form->MostraPartita(Form->PartitaCorrente()->Team(), Form->PartitaCorrente()->Opponents());
+    QPointer<QWidget> board = qobject_cast<QWidget*>(Form->PartitaCorrente()->FrameTabellone());
+    ASSERT_NE(board, nullptr);
+    const int widthBefore = Form->TabelloneWidth();
+    const int heightBefore = Form->TabelloneHeight();
+    QPointer<QObject> frame = Form->PartitaCorrente()->Team()->GetPlayers(0)->FrameInCampo();
+    ASSERT_NE(frame, nullptr);
+
+    SetMonitorScaleSource([](QWidget*, double& dpi, double& width, double& ratio) {
+        dpi = 1.0;
+        width = 1366.0 / 1920.0;
+        ratio = width / dpi;
+    });
+    ASSERT_NE(Form->windowHandle(), nullptr);
+    emit Form->windowHandle()->screenChanged(Form->screen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(Form->CurrentPPI(), 68);
+
+    auto* newBoard = qobject_cast<QWidget*>(Form->PartitaCorrente()->FrameTabellone());
+    ASSERT_NE(newBoard, nullptr);
+    EXPECT_TRUE(board.isNull());
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_LT(Form->TabelloneWidth(), widthBefore);
+    EXPECT_LT(Form->TabelloneHeight(), heightBefore);
+    QCoreApplication::processEvents();
+    // The benches share the row with the scoreboard as made now.
+    EXPECT_EQ(Form->paBenchLeft->width(),
+              (Form->paClient->width() - Form->TabelloneWidth()) / 2 - 2);
+    EXPECT_EQ(Form->paBottom->height(), Form->TabelloneHeight() + 2);
+    // The screen fonts follow the window's scaled one.
+    EXPECT_EQ(QApplication::font(), Form->font());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "GameFilesFixture.h"
 
 #include "controls/FQVSelectOption.h"
+#include "controls/QVXButtons.h"
 #include "controls/QVXMenus.h"
 #include "platform/os/FileLock.h"
 #include "platform/ui/Menus.h"
@@ -356,6 +357,111 @@ TEST_F(GameFilesTest, AGameOpenElsewhereIsRefusedNamingTheFile) {
     EXPECT_TRUE(QFileInfo::exists(TFileLock::LockFileName(moved)));
     Form->ClearPartita();
     EXPECT_FALSE(QFileInfo::exists(TFileLock::LockFileName(moved)));
+}
+
+// The title names the file of the game open now, through every step that
+// gives or takes one.
+TEST_F(GameFilesTest, TheTitleNamesTheOpenFileAfterOpenNewSaveAsAndClose) {
+    const QString program = QCoreApplication::applicationName();
+    const auto title = [&](const QString& file) {
+        return file.isEmpty() ? program : program + " - " + file;
+    };
+    ASSERT_EQ(Form->lblTitle->Caption(), title(QString()));
+
+    Dialogs().ChooseFile(GameFile);
+    Run(Form->acApriPartita);
+    EXPECT_EQ(Form->lblTitle->Caption(), title(GameFile));
+
+    const QString moved = Path("moved.cngame");
+    Dialogs().ChooseFile(moved);
+    Run(Form->acSalvaCome);
+    EXPECT_EQ(Form->lblTitle->Caption(), title(moved));
+
+    Run(Form->acChiudi);
+    EXPECT_EQ(Form->lblTitle->Caption(), title(QString()));
+
+    const QString made = Path("made.cngame");
+    Dialogs().RunForm("fmSelectOption", mrOk);
+    Dialogs().ChooseFile(made);
+    Dialogs().RunForm("fmInput", mrOk, [](QWidget* widget) {
+        qobject_cast<TfmInput*>(widget)->Partita()->Team()->SetDescription("Lions");
+    });
+    Run(Form->acNuovaPartita);
+    EXPECT_EQ(Form->lblTitle->Caption(), title(made));
+
+    // A new game whose editor is cancelled leaves none open, and no name.
+    Dialogs().RunForm("fmSelectOption", mrOk);
+    Dialogs().ChooseFile(Path("dropped.cngame"));
+    Dialogs().RunForm("fmInput", mrCancel);
+    Run(Form->acNuovaPartita);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(Form->PartitaCorrente(), nullptr);
+    EXPECT_EQ(Form->lblTitle->Caption(), title(QString()));
+
+    // The recent games open one too.
+    Form->pmRecent->Items(0)->Click();
+    EXPECT_EQ(Form->lblTitle->Caption(), title(Form->NomeFile()));
+    EXPECT_FALSE(Form->NomeFile().isEmpty());
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
+// Without history the entry is disabled and nothing pops up; names that
+// differ by letter case are different files, each with its own entry.
+TEST_F(GameFilesTest, RecentGamesWithoutHistoryAreDisabledAndNamesKeepTheirCase) {
+    ASSERT_EQ(Form->pmRecent->Count(), 0);
+    TButtonItem* entry = Form->RecentGamesItem;
+    ASSERT_NE(entry->Button(), nullptr);
+    EXPECT_FALSE(entry->Enabled());
+    EXPECT_FALSE(entry->Button()->isEnabled());
+    Form->catMenuItems->ClickItem(entry);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    const QString upper = Path("Game.cngame");
+    ASSERT_TRUE(QFile::copy(GameFile, upper));
+    for (const QString& file : {GameFile, upper, GameFile}) {
+        Dialogs().ChooseFile(file);
+        Run(Form->acApriPartita);
+        ASSERT_EQ(Form->NomeFile(), file);
+    }
+    EXPECT_EQ(Form->pmRecent->Historyfiles(), QStringList({GameFile, upper}));
+    EXPECT_TRUE(entry->Enabled());
+    ASSERT_NE(entry->Button(), nullptr);
+    EXPECT_TRUE(entry->Button()->isEnabled());
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
+// A recent game chosen while the clock runs: the save question's Cancel
+// leaves the game as it was, its clock running and no event added.
+TEST_F(GameFilesTest, ACancelledRecentOpenLeavesTheRunningClockAlone) {
+    const QString other = Path("other.cngame");
+    ASSERT_TRUE(QFile::copy(GameFile, other));
+    Form->ApriPartita(other);
+    OpenGame();
+    TCNGame* game = Form->PartitaCorrente();
+    game->SetStatusEnum(spInCorso);
+    SetTimerActiveRaw(game, true);
+    game->SetIsChanged(true);
+    const int events = game->EventsCount();
+    ASSERT_EQ(Form->pmRecent->Historyfiles().value(1), other);
+
+    Dialogs().PressButton(mbCancel);
+    try {
+        Form->pmRecent->Items(1)->Click();
+    } catch (const EAbort&) {
+    }
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(Dialogs().Messages().back().Text, CONFERMA_SALVATAGGIO());
+    EXPECT_EQ(Form->PartitaCorrente(), game);
+    EXPECT_TRUE(game->Timer_active());
+    EXPECT_EQ(game->EventsCount(), events);
+    EXPECT_EQ(Form->NomeFile(), GameFile);
+
+    // No: the clock stops and the other game opens.
+    Dialogs().PressButton(mbNo);
+    Form->pmRecent->Items(1)->Click();
+    ASSERT_NE(Form->PartitaCorrente(), nullptr);
+    EXPECT_EQ(Form->NomeFile(), other);
+    EXPECT_FALSE(Form->PartitaCorrente()->Timer_active());
 }
 
 } // namespace

@@ -175,16 +175,16 @@ TEST_F(MainWindowTest, PaneTimersCloseTheOpenPanesOnceTheMouseIsBackOnTheCourt) 
     Form->SVMenu->SetOpened(true);
     Form->svSettings->SetOpened(true);
 
-    // Without a game, entering the court does not close anything.
-    QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(Form->imBackgroundLeft, &enter);
+    // Without a game, the mouse on the court does not close anything.
+    MouseOver(Form->imBackgroundLeft);
     EXPECT_FALSE(Form->MenuTimer->Enabled());
 
     Form->SetPartita(NewGame(true), QString());
-    QCoreApplication::sendEvent(Form->imBackgroundLeft, &enter);
+    MouseOver(Form->imBackgroundLeft);
     EXPECT_TRUE(Form->MenuTimer->Enabled());
     EXPECT_TRUE(Form->SettingsTimer->Enabled());
     // The mouse in the settings pane keeps it open.
+    QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(Form->svSettings, &enter);
     EXPECT_FALSE(Form->SettingsTimer->Enabled());
 
