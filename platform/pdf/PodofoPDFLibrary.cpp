@@ -644,8 +644,20 @@ int TPodofoPDFLibrary::DrawTextBox(double left, double top, double width, double
                 x = left + (width - natural) / 2;
             else if (FAlign == 2)
                 x = left + width - natural;
+            // What the box cuts off is not written at all: words past its
+            // right edge, the characters of a word from there on.
+            const double right = left + width;
             for (const TBoxWord& word : line.Words) {
-                DrawRuns(x, baseline, drawn, fonts, word.From, word.To);
+                if (x >= right)
+                    break;
+                if (x + word.Width > left) {
+                    qsizetype to = word.From;
+                    for (double end = x; to < word.To && end < right; ++to)
+                        end += advances[size_t(to)];
+                    if (to < word.To && drawn[to].isLowSurrogate())
+                        ++to;
+                    DrawRuns(x, baseline, drawn, fonts, word.From, to);
+                }
                 x += word.Width + gap;
             }
         }

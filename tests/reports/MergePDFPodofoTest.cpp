@@ -495,6 +495,10 @@ TEST_F(MergePDFPodofoTest, NamesInAnyScriptKeepTheirWeightAndStayInTheirBoxes) {
          {QStringLiteral("Łódź Ćwiczenia"), QStringLiteral("陈伟"), QStringLiteral("北京首钢"),
           QStringLiteral("Gold"), QStringLiteral("Serie")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+    // What the boxes cut off is not on the page: the most of the 20000
+    // "Lega" of the competition, nor the surname's end.
+    EXPECT_LT(text.count(QStringLiteral("Lega")), 1000);
+    EXPECT_FALSE(text.contains(QStringLiteral("Súilleabháin")));
     const QString fonts = RunTool(QStringLiteral("pdffonts"), {output});
     EXPECT_TRUE(fonts.contains(QRegularExpression("\\n[A-Z]{6}\\+DejaVuSans-Bold .* yes +yes ")))
         << fonts.toStdString();
