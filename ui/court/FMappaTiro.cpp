@@ -278,6 +278,20 @@ void TfmMappaTiro::SetTeam(TCNTeam* value) {
     if (!value)
         return;
     FFrameSquadra = TfmRiepilogoSquadra::CreateForSquadra(value, PlayerPanel);
+    // The summary keeps its designed size on a dialog scaled for a small
+    // screen: so do its texts, not the panel's shrunken ones (a laptop's
+    // header was cut down to texts too small to read).
+    if (CurrentPPI() != DesignPPI) {
+        // The program's size, which the scaling rounded away.
+        QFont design = PlayerPanel->font();
+        const QFont program = QApplication::font();
+        if (program.pixelSize() > 0)
+            design.setPixelSize(program.pixelSize());
+        else
+            design.setPointSizeF(program.pointSizeF());
+        FFrameSquadra->setFont(design);
+        FFrameSquadra->UpdateGUI();
+    }
     FFrameSquadra->Assign(value);
     SetHelpContext(HelpContextTeamShotMap);
 }

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -362,6 +363,28 @@ TEST_F(MappaTiroViewTest, QuarterTabsFilterTheShots) {
     dialog->MostraMappaPlayer();
     EXPECT_TRUE(FDialogs->AllAnswered());
     EXPECT_EQ(dialog->PictureFileName(), GetImagesPath() + "STD/Shooting_map.gif");
+}
+
+// The team summary keeps its designed size on a dialog scaled for a laptop's
+// 1366 pixels: its texts keep theirs too, not the dialog's shrunken ones.
+TEST_F(MappaTiroViewTest, TeamSummaryTextsKeepTheirSizeOnALaptop) {
+    const auto headerText = [this](int screenWidth) {
+        TMonitorScaleSource previous = SetMonitorScaleSource(
+            [screenWidth](QWidget*, double& dpi, double& widthFactor, double& ratio) {
+                dpi = 1;
+                widthFactor = ratio = screenWidth / 1920.0;
+            });
+        const TScopeExit back([&previous] { SetMonitorScaleSource(std::move(previous)); });
+        const auto dialog = CreateForm<TfmMappaTiro>();
+        dialog->SetTeam(FGame->Team());
+        const TfmRiepilogoSquadra* header = dialog->FrameSquadra();
+        const QWidget* name = header->findChild<QWidget*>("Description");
+        return std::make_pair(header->size(), QFontInfo(name->font()).pixelSize());
+    };
+    const auto [desktopSize, desktopText] = headerText(1920);
+    const auto [laptopSize, laptopText] = headerText(1366);
+    EXPECT_EQ(laptopSize, desktopSize);
+    EXPECT_EQ(laptopText, desktopText);
 }
 
 TEST_F(MappaTiroViewTest, ATeamMapShowsEveryPlayersShotsUnderTheTeamSummary) {
