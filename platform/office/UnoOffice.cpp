@@ -67,6 +67,12 @@
 #include <rtl/bootstrap.hxx>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <signal.h>
 
 namespace css = com::sun::star;
 using css::uno::Any;
@@ -100,7 +106,8 @@ QString FromOU(const rtl::OUString& s) {
     throw EOfficeError(FromOU(caught.getValueTypeName()), FromOU(e.Message));
 }
 
-template <typename F> auto Call(F&& call) -> decltype(call()) {
+// A call that only the local runtime answers.
+template <typename F> auto LocalCall(F&& call) -> decltype(call()) {
     try {
         return call();
     } catch (const css::uno::Exception&) {
@@ -108,11 +115,126 @@ template <typename F> auto Call(F&& call) -> decltype(call()) {
     }
 }
 
-// A call that fails by the suite's own error gives an empty answer instead.
-template <typename F> auto TryCall(F&& call) -> decltype(call()) {
+} // namespace
+
+// Every call into the office runs under a time limit: an office that stops
+// answering would otherwise hold the program for good. When a call has not
+// returned in time, a watchdog thread ends the office's process by its id;
+// the bridge then fails the waiting call, and the caller is told that the
+// office did not answer. Calls made within a call share its limit.
+class TUnoWatch {
+public:
+    TUnoWatch(QString program, int timeoutMs)
+        : FProgram(std::move(program)), FTimeoutMs(timeoutMs) {}
+    ~TUnoWatch() {
+        {
+            std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FWake.notify_all();
+        if (FThread.joinable())
+            FThread.join();
+    }
+    TUnoWatch(const TUnoWatch&) = delete;
+    TUnoWatch& operator=(const TUnoWatch&) = delete;
+
+    void SetProcess(qint64 processId) {
+        std::lock_guard lock(FMutex);
+        FProcessId = processId;
+    }
+    // The time limit of the calls to come.
+    void SetTimeout(int timeoutMs) {
+        std::lock_guard lock(FMutex);
+        FTimeoutMs = timeoutMs;
+    }
+    int Timeout() const {
+        std::lock_guard lock(FMutex);
+        return FTimeoutMs;
+    }
+    // True once the office was ended for not answering.
+    bool Fired() const {
+        std::lock_guard lock(FMutex);
+        return FFired;
+    }
+
+    template <typename F> auto Call(F&& call) -> decltype(call()) {
+        Arm();
+        TScopeExit disarm([this] { Disarm(); });
+        try {
+            return call();
+        } catch (const css::uno::Exception&) {
+            if (Fired())
+                RaiseTimeout();
+            RaiseCaught();
+        }
+    }
+
+    [[noreturn]] void RaiseTimeout() const {
+        throw EOfficeError("com.sun.star.uno.RuntimeException",
+                           QStringLiteral("%1 did not answer within %2 seconds and was ended")
+                               .arg(FProgram)
+                               .arg(Timeout() / 1000.0));
+    }
+
+private:
+    void Arm() {
+        std::lock_guard lock(FMutex);
+        if (FDepth++ == 0)
+            FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FTimeoutMs);
+        if (!FThread.joinable())
+            FThread = std::thread([this] { Run(); });
+        FWake.notify_all();
+    }
+    void Disarm() {
+        std::lock_guard lock(FMutex);
+        --FDepth;
+    }
+    void Run() {
+        std::unique_lock lock(FMutex);
+        while (!FStop) {
+            if (FDepth == 0 || FFired) {
+                FWake.wait(lock);
+                continue;
+            }
+            const auto deadline = FDeadline;
+            FWake.wait_until(lock, deadline);
+            if (!FStop && FDepth > 0 && !FFired && FDeadline == deadline &&
+                std::chrono::steady_clock::now() >= deadline) {
+                FFired = true;
+                if (FProcessId > 0)
+                    ::kill(pid_t(FProcessId), SIGKILL);
+            }
+        }
+    }
+
+    const QString FProgram;
+    mutable std::mutex FMutex;
+    std::condition_variable FWake;
+    std::thread FThread;
+    int FTimeoutMs;
+    qint64 FProcessId = 0;
+    int FDepth = 0;
+    bool FFired = false;
+    bool FStop = false;
+    std::chrono::steady_clock::time_point FDeadline;
+};
+
+namespace {
+
+using TWatch = std::shared_ptr<TUnoWatch>;
+
+template <typename F> auto Call(const TWatch& watch, F&& call) -> decltype(call()) {
+    return watch->Call(std::forward<F>(call));
+}
+
+// A call that fails by the suite's own error gives an empty answer instead;
+// an office that does not answer is an error all the same.
+template <typename F> auto TryCall(const TWatch& watch, F&& call) -> decltype(call()) {
     try {
-        return call();
-    } catch (const css::uno::Exception&) {
+        return watch->Call(std::forward<F>(call));
+    } catch (const EOfficeError&) {
+        if (watch->Fired())
+            throw;
         return {};
     }
 }
@@ -162,27 +284,28 @@ QStringList ToStringList(const Sequence<rtl::OUString>& names) {
 
 class TUnoObject : public virtual IOfficeObject {
 public:
-    explicit TUnoObject(Reference<css::uno::XInterface> object) : FObject(std::move(object)) {}
+    TUnoObject(TWatch watch, Reference<css::uno::XInterface> object)
+        : FWatch(std::move(watch)), FObject(std::move(object)) {}
 
     TOfficeProperties Properties() const override {
-        return Call([&] {
+        return Call(FWatch, [&] {
             TOfficeProperties list;
             Reference<css::beans::XPropertySet> props(FObject, UNO_QUERY_THROW);
             for (const css::beans::Property& p : props->getPropertySetInfo()->getProperties()) {
-                Any value = TryCall([&] { return props->getPropertyValue(p.Name); });
+                Any value = TryCall(FWatch, [&] { return props->getPropertyValue(p.Name); });
                 list.push_back({FromOU(p.Name), UnoAnyToVariant(value)});
             }
             return list;
         });
     }
     Variant GetProperty(const QString& name) const override {
-        return Call([&] {
+        return Call(FWatch, [&] {
             Reference<css::beans::XPropertySet> props(FObject, UNO_QUERY_THROW);
             return UnoAnyToVariant(props->getPropertyValue(ToOU(name)));
         });
     }
     void SetProperty(const QString& name, const Variant& value) override {
-        Call([&] {
+        Call(FWatch, [&] {
             Reference<css::beans::XPropertySet> props(FObject, UNO_QUERY_THROW);
             props->setPropertyValue(ToOU(name), VariantToUnoAny(value));
         });
@@ -190,6 +313,7 @@ public:
     const Reference<css::uno::XInterface>& Object() const { return FObject; }
 
 protected:
+    TWatch FWatch;
     Reference<css::uno::XInterface> FObject;
 };
 
@@ -202,7 +326,8 @@ class TUnoFieldMaster : public TUnoObject, public IOfficeFieldMaster {
 public:
     using TUnoObject::TUnoObject;
     void Dispose() override {
-        Call([&] { Reference<css::lang::XComponent>(FObject, UNO_QUERY_THROW)->dispose(); });
+        Call(FWatch,
+             [&] { Reference<css::lang::XComponent>(FObject, UNO_QUERY_THROW)->dispose(); });
     }
 };
 
@@ -210,21 +335,22 @@ class TUnoTextTable;
 
 class TUnoTextCursor : public TUnoObject, public IOfficeTextCursor {
 public:
-    TUnoTextCursor(Reference<css::text::XText> text, Reference<css::text::XTextCursor> cursor,
+    TUnoTextCursor(TWatch watch, Reference<css::text::XText> text,
+                   Reference<css::text::XTextCursor> cursor,
                    Reference<css::lang::XMultiServiceFactory> factory)
-        : TUnoObject(cursor), FText(std::move(text)), FCursor(std::move(cursor)),
+        : TUnoObject(std::move(watch), cursor), FText(std::move(text)), FCursor(std::move(cursor)),
           FFactory(std::move(factory)) {}
 
     void InsertString(const QString& text) override {
-        Call([&] { FText->insertString(Range(), ToOU(text), false); });
+        Call(FWatch, [&] { FText->insertString(Range(), ToOU(text), false); });
     }
     void InsertLineBreak() override {
-        Call([&] {
+        Call(FWatch, [&] {
             FText->insertControlCharacter(Range(), css::text::ControlCharacter::LINE_BREAK, false);
         });
     }
     void InsertField(IOfficeTextField& field) override {
-        Call([&] {
+        Call(FWatch, [&] {
             Reference<css::text::XTextContent> content(dynamic_cast<TUnoTextField&>(field).Object(),
                                                        UNO_QUERY_THROW);
             FText->insertTextContent(Range(), content, false);
@@ -244,23 +370,23 @@ private:
 
 class TUnoTextCell : public TUnoObject, public IOfficeTextCell {
 public:
-    TUnoTextCell(Reference<css::table::XCell> cell, QString name,
+    TUnoTextCell(TWatch watch, Reference<css::table::XCell> cell, QString name,
                  Reference<css::lang::XMultiServiceFactory> factory)
-        : TUnoObject(cell), FText(cell, UNO_QUERY_THROW), FName(std::move(name)),
+        : TUnoObject(std::move(watch), cell), FText(cell, UNO_QUERY_THROW), FName(std::move(name)),
           FFactory(std::move(factory)) {}
 
     QString Name() const override { return FName; }
     QString Text() const override {
-        return Call([&] { return FromOU(FText->getString()); });
+        return Call(FWatch, [&] { return FromOU(FText->getString()); });
     }
     void ClearText() override {
-        Call([&] { FText->setString(rtl::OUString()); });
+        Call(FWatch, [&] { FText->setString(rtl::OUString()); });
     }
     std::unique_ptr<IOfficeTextCursor> CreateCursor() override {
-        return Call([&] {
+        return Call(FWatch, [&] {
             Reference<css::text::XTextCursor> cursor =
                 FText->createTextCursorByRange(FText->getEnd());
-            return std::make_unique<TUnoTextCursor>(FText, cursor, FFactory);
+            return std::make_unique<TUnoTextCursor>(FWatch, FText, cursor, FFactory);
         });
     }
 
@@ -272,33 +398,34 @@ private:
 
 class TUnoTextTable : public TUnoObject, public IOfficeTextTable {
 public:
-    TUnoTextTable(Reference<css::text::XTextTable> table,
+    TUnoTextTable(TWatch watch, Reference<css::text::XTextTable> table,
                   Reference<css::lang::XMultiServiceFactory> factory)
-        : TUnoObject(table), FTable(std::move(table)), FFactory(std::move(factory)) {}
+        : TUnoObject(std::move(watch), table), FTable(std::move(table)),
+          FFactory(std::move(factory)) {}
 
     QString Name() const override {
-        return Call([&] {
+        return Call(FWatch, [&] {
             return FromOU(Reference<css::container::XNamed>(FTable, UNO_QUERY_THROW)->getName());
         });
     }
     int RowCount() const override {
-        return Call([&] { return int(FTable->getRows()->getCount()); });
+        return Call(FWatch, [&] { return int(FTable->getRows()->getCount()); });
     }
     void InsertRows(int index, int count) override {
-        Call([&] { FTable->getRows()->insertByIndex(index, count); });
+        Call(FWatch, [&] { FTable->getRows()->insertByIndex(index, count); });
     }
     void RemoveRows(int index, int count) override {
-        Call([&] { FTable->getRows()->removeByIndex(index, count); });
+        Call(FWatch, [&] { FTable->getRows()->removeByIndex(index, count); });
     }
     std::unique_ptr<IOfficeTextCell> CellByName(const QString& name) override {
         Reference<css::table::XCell> cell =
-            TryCall([&] { return FTable->getCellByName(ToOU(name)); });
+            TryCall(FWatch, [&] { return FTable->getCellByName(ToOU(name)); });
         if (!cell.is())
             return nullptr;
-        return std::make_unique<TUnoTextCell>(cell, name, FFactory);
+        return std::make_unique<TUnoTextCell>(FWatch, cell, name, FFactory);
     }
     void Dispose() override {
-        Call([&] { FTable->dispose(); });
+        Call(FWatch, [&] { FTable->dispose(); });
     }
 
 private:
@@ -308,27 +435,27 @@ private:
 
 std::unique_ptr<IOfficeTextTable> TUnoTextCursor::InsertTextTable(const QString& name, int rows,
                                                                   int columns) {
-    return Call([&] {
+    return Call(FWatch, [&] {
         Reference<css::text::XTextTable> table(
             FFactory->createInstance("com.sun.star.text.TextTable"), UNO_QUERY_THROW);
         if (!name.isEmpty())
             Reference<css::container::XNamed>(table, UNO_QUERY_THROW)->setName(ToOU(name));
         table->initialize(rows, columns);
         FText->insertTextContent(Range(), Reference<css::text::XTextContent>(table.get()), false);
-        return std::make_unique<TUnoTextTable>(table, FFactory);
+        return std::make_unique<TUnoTextTable>(FWatch, table, FFactory);
     });
 }
 
 class TUnoGraphic : public TUnoObject, public IOfficeGraphic {
 public:
-    TUnoGraphic(Reference<css::beans::XPropertySet> object, QString name,
+    TUnoGraphic(TWatch watch, Reference<css::beans::XPropertySet> object, QString name,
                 Reference<css::uno::XComponentContext> context)
-        : TUnoObject(object), FProps(std::move(object)), FName(std::move(name)),
+        : TUnoObject(std::move(watch), object), FProps(std::move(object)), FName(std::move(name)),
           FContext(std::move(context)) {}
 
     QString Name() const override { return FName; }
     QString OriginURL() const override {
-        return Call([&] {
+        return Call(FWatch, [&] {
             Reference<css::beans::XPropertySet> graphic(FProps->getPropertyValue("Graphic"),
                                                         UNO_QUERY);
             rtl::OUString url;
@@ -338,7 +465,7 @@ public:
         });
     }
     void SetGraphicURL(const QString& url) override {
-        Call([&] {
+        Call(FWatch, [&] {
             Reference<css::graphic::XGraphicProvider> provider =
                 css::graphic::GraphicProvider::create(FContext);
             Sequence<css::beans::PropertyValue> args(1);
@@ -356,23 +483,23 @@ private:
 
 class TUnoSheetCell : public TUnoObject, public IOfficeSheetCell {
 public:
-    explicit TUnoSheetCell(Reference<css::table::XCell> cell)
-        : TUnoObject(cell), FCell(std::move(cell)) {}
+    TUnoSheetCell(TWatch watch, Reference<css::table::XCell> cell)
+        : TUnoObject(std::move(watch), cell), FCell(std::move(cell)) {}
 
     QString Formula() const override {
-        return Call([&] { return FromOU(FCell->getFormula()); });
+        return Call(FWatch, [&] { return FromOU(FCell->getFormula()); });
     }
     void SetFormula(const QString& formula) override {
-        Call([&] { FCell->setFormula(ToOU(formula)); });
+        Call(FWatch, [&] { FCell->setFormula(ToOU(formula)); });
     }
     void SetString(const QString& text) override {
-        Call([&] {
+        Call(FWatch, [&] {
             Reference<css::text::XText> cellText(FCell, UNO_QUERY_THROW);
             cellText->setString(ToOU(text));
         });
     }
     QString Annotation() const override {
-        return Call([&] {
+        return Call(FWatch, [&] {
             Reference<css::sheet::XSheetAnnotationAnchor> anchor(FCell, UNO_QUERY);
             if (!anchor.is())
                 return QString();
@@ -385,33 +512,35 @@ private:
     Reference<css::table::XCell> FCell;
 };
 
-std::unique_ptr<IOfficeSheetCell> FirstCell(const Reference<css::table::XCellRange>& range) {
-    Reference<css::table::XCell> cell = TryCall([&] { return range->getCellByPosition(0, 0); });
+std::unique_ptr<IOfficeSheetCell> FirstCell(const TWatch& watch,
+                                            const Reference<css::table::XCellRange>& range) {
+    Reference<css::table::XCell> cell =
+        TryCall(watch, [&] { return range->getCellByPosition(0, 0); });
     if (!cell.is())
         return nullptr;
-    return std::make_unique<TUnoSheetCell>(cell);
+    return std::make_unique<TUnoSheetCell>(watch, cell);
 }
 
 class TUnoCellRange : public TUnoObject, public IOfficeCellRange {
 public:
-    explicit TUnoCellRange(Reference<css::table::XCellRange> range)
-        : TUnoObject(range), FRange(std::move(range)) {}
+    TUnoCellRange(TWatch watch, Reference<css::table::XCellRange> range)
+        : TUnoObject(std::move(watch), range), FRange(std::move(range)) {}
 
     int RowCount() const override {
-        return Call([&] { return int(Lines()->getRows()->getCount()); });
+        return Call(FWatch, [&] { return int(Lines()->getRows()->getCount()); });
     }
     int ColumnCount() const override {
-        return Call([&] { return int(Lines()->getColumns()->getCount()); });
+        return Call(FWatch, [&] { return int(Lines()->getColumns()->getCount()); });
     }
     void InsertRows(int index, int count) override {
-        Call([&] { Lines()->getRows()->insertByIndex(index, count); });
+        Call(FWatch, [&] { Lines()->getRows()->insertByIndex(index, count); });
     }
     std::unique_ptr<IOfficeSheetCell> CellByPosition(int column, int row) override {
         Reference<css::table::XCell> cell =
-            TryCall([&] { return FRange->getCellByPosition(column, row); });
+            TryCall(FWatch, [&] { return FRange->getCellByPosition(column, row); });
         if (!cell.is())
             return nullptr;
-        return std::make_unique<TUnoSheetCell>(cell);
+        return std::make_unique<TUnoSheetCell>(FWatch, cell);
     }
 
 private:
@@ -423,20 +552,20 @@ private:
 
 class TUnoSheet : public TUnoObject, public IOfficeSheet {
 public:
-    explicit TUnoSheet(Reference<css::table::XCellRange> sheet)
-        : TUnoObject(sheet), FSheet(std::move(sheet)) {}
+    TUnoSheet(TWatch watch, Reference<css::table::XCellRange> sheet)
+        : TUnoObject(std::move(watch), sheet), FSheet(std::move(sheet)) {}
 
     std::unique_ptr<IOfficeSheetCell> CellByName(const QString& name) override {
         Reference<css::table::XCellRange> range =
-            TryCall([&] { return FSheet->getCellRangeByName(ToOU(name)); });
-        return range.is() ? FirstCell(range) : nullptr;
+            TryCall(FWatch, [&] { return FSheet->getCellRangeByName(ToOU(name)); });
+        return range.is() ? FirstCell(FWatch, range) : nullptr;
     }
     std::unique_ptr<IOfficeCellRange> RangeByName(const QString& name) override {
         Reference<css::table::XCellRange> range =
-            TryCall([&] { return FSheet->getCellRangeByName(ToOU(name)); });
+            TryCall(FWatch, [&] { return FSheet->getCellRangeByName(ToOU(name)); });
         if (!range.is())
             return nullptr;
-        return std::make_unique<TUnoCellRange>(range);
+        return std::make_unique<TUnoCellRange>(FWatch, range);
     }
 
 private:
@@ -449,6 +578,9 @@ private:
 // The connection
 
 struct TUnoOfficeSuite::TState {
+    explicit TState(const TUnoOfficeOptions& options)
+        : Watch(std::make_shared<TUnoWatch>(options.Program, options.CallTimeoutMs)) {}
+    std::shared_ptr<TUnoWatch> Watch;
     std::unique_ptr<TProcessHandle> Process;
     Reference<css::uno::XComponentContext> Context; // the office's
     Reference<css::frame::XDesktop2> Desktop;
@@ -464,7 +596,7 @@ Reference<css::uno::XComponentContext> LocalContext() {
         const QString programUrl = QUrl::fromLocalFile(folder).toString();
         rtl::Bootstrap::set("URE_MORE_TYPES", ToOU(programUrl + "/types/offapi.rdb"));
         rtl::Bootstrap::set("URE_MORE_SERVICES", rtl::OUString());
-        return Call([&] {
+        return LocalCall([&] {
             return cppu::defaultBootstrap_InitialComponentContext(ToOU(programUrl + "/unorc"));
         });
     }();
@@ -473,36 +605,37 @@ Reference<css::uno::XComponentContext> LocalContext() {
 
 class TUnoDocument : public IOfficeDocument {
 public:
-    TUnoDocument(Reference<css::lang::XComponent> component,
+    TUnoDocument(TWatch watch, Reference<css::lang::XComponent> component,
                  Reference<css::uno::XComponentContext> context)
-        : FComponent(std::move(component)), FContext(std::move(context)) {}
+        : FWatch(std::move(watch)), FComponent(std::move(component)), FContext(std::move(context)) {
+    }
 
     void Store() override {
-        Call([&] { Query<css::frame::XStorable>()->store(); });
+        Call(FWatch, [&] { Query<css::frame::XStorable>()->store(); });
     }
     void StoreAsURL(const QString& url, const TOfficeProperties& args) override {
-        Call([&] { Query<css::frame::XStorable>()->storeAsURL(ToOU(url), ToArgs(args)); });
+        Call(FWatch, [&] { Query<css::frame::XStorable>()->storeAsURL(ToOU(url), ToArgs(args)); });
     }
     void StoreToURL(const QString& url, const TOfficeProperties& args) override {
-        Call([&] { Query<css::frame::XStorable>()->storeToURL(ToOU(url), ToArgs(args)); });
+        Call(FWatch, [&] { Query<css::frame::XStorable>()->storeToURL(ToOU(url), ToArgs(args)); });
     }
     void Dispose() override {
-        Call([&] { FComponent->dispose(); });
+        Call(FWatch, [&] { FComponent->dispose(); });
     }
     void SetPrinter(const TOfficeProperties& args) override {
-        Call([&] { Query<css::view::XPrintable>()->setPrinter(ToPrintArgs(args)); });
+        Call(FWatch, [&] { Query<css::view::XPrintable>()->setPrinter(ToPrintArgs(args)); });
     }
     void Print(const TOfficeProperties& args) override {
-        Call([&] { Query<css::view::XPrintable>()->print(ToPrintArgs(args)); });
+        Call(FWatch, [&] { Query<css::view::XPrintable>()->print(ToPrintArgs(args)); });
     }
     QString Title() const override {
-        return Call([&] { return FromOU(Info()->getTitle()); });
+        return Call(FWatch, [&] { return FromOU(Info()->getTitle()); });
     }
     QString Description() const override {
-        return Call([&] { return FromOU(Info()->getDescription()); });
+        return Call(FWatch, [&] { return FromOU(Info()->getDescription()); });
     }
     void SetTitleAndDescription(const QString& title, const QString& description) override {
-        Call([&] {
+        Call(FWatch, [&] {
             Reference<css::document::XDocumentProperties> info = Info();
             info->setTitle(ToOU(title));
             info->setDescription(ToOU(description));
@@ -510,25 +643,26 @@ public:
     }
 
     std::unique_ptr<IOfficeTextCursor> CreateTextCursor() override {
-        return Call([&] {
+        return Call(FWatch, [&] {
             Reference<css::text::XText> text = Query<css::text::XTextDocument>()->getText();
-            return std::make_unique<TUnoTextCursor>(text, text->createTextCursor(), Factory());
+            return std::make_unique<TUnoTextCursor>(FWatch, text, text->createTextCursor(),
+                                                    Factory());
         });
     }
     QStringList FieldMasterNames() const override {
-        return Call([&] { return ToStringList(Masters()->getElementNames()); });
+        return Call(FWatch, [&] { return ToStringList(Masters()->getElementNames()); });
     }
     std::unique_ptr<IOfficeFieldMaster> FieldMasterByName(const QString& name) override {
-        Reference<css::uno::XInterface> master = TryCall([&] {
+        Reference<css::uno::XInterface> master = TryCall(FWatch, [&] {
             return Reference<css::uno::XInterface>(Masters()->getByName(ToOU(name)), UNO_QUERY);
         });
         if (!master.is())
             return nullptr;
-        return std::make_unique<TUnoFieldMaster>(master);
+        return std::make_unique<TUnoFieldMaster>(FWatch, master);
     }
     std::unique_ptr<IOfficeTextField> CreateUserField(const QString& name,
                                                       const QString& content) override {
-        return Call([&] {
+        return Call(FWatch, [&] {
             Reference<css::lang::XMultiServiceFactory> factory = Factory();
             Reference<css::text::XDependentTextField> field(
                 factory->createInstance("com.sun.star.text.TextField.User"), UNO_QUERY_THROW);
@@ -537,43 +671,44 @@ public:
             master->setPropertyValue("Name", Any(ToOU(name)));
             master->setPropertyValue("Content", Any(ToOU(content)));
             field->attachTextFieldMaster(master);
-            return std::make_unique<TUnoTextField>(field);
+            return std::make_unique<TUnoTextField>(FWatch, field);
         });
     }
     void RefreshTextFields() override {
-        Call([&] {
+        Call(FWatch, [&] {
             Reference<css::util::XRefreshable>(
                 Query<css::text::XTextFieldsSupplier>()->getTextFields(), UNO_QUERY_THROW)
                 ->refresh();
         });
     }
     QStringList TextTableNames() const override {
-        return Call([&] { return ToStringList(Tables()->getElementNames()); });
+        return Call(FWatch, [&] { return ToStringList(Tables()->getElementNames()); });
     }
     std::unique_ptr<IOfficeTextTable> TextTableByName(const QString& name) override {
-        Reference<css::text::XTextTable> table = TryCall([&] {
+        Reference<css::text::XTextTable> table = TryCall(FWatch, [&] {
             return Reference<css::text::XTextTable>(Tables()->getByName(ToOU(name)), UNO_QUERY);
         });
         if (!table.is())
             return nullptr;
-        return std::make_unique<TUnoTextTable>(table, Factory());
+        return std::make_unique<TUnoTextTable>(FWatch, table, Factory());
     }
     std::vector<std::unique_ptr<IOfficeGraphic>> GraphicObjects() override {
-        return Call([&] {
+        return Call(FWatch, [&] {
             std::vector<std::unique_ptr<IOfficeGraphic>> list;
             Reference<css::container::XNameAccess> objects =
                 Query<css::text::XTextGraphicObjectsSupplier>()->getGraphicObjects();
             for (const rtl::OUString& name : objects->getElementNames()) {
                 Reference<css::beans::XPropertySet> object(objects->getByName(name),
                                                            UNO_QUERY_THROW);
-                list.push_back(std::make_unique<TUnoGraphic>(object, FromOU(name), FContext));
+                list.push_back(
+                    std::make_unique<TUnoGraphic>(FWatch, object, FromOU(name), FContext));
             }
             return list;
         });
     }
 
     std::unique_ptr<IOfficeSheet> Sheet(const QString& name) override {
-        return Call([&] {
+        return Call(FWatch, [&] {
             Reference<css::sheet::XSpreadsheets> sheets =
                 Query<css::sheet::XSpreadsheetDocument>()->getSheets();
             Any sheet = name.isEmpty()
@@ -581,14 +716,14 @@ public:
                                   ->getByIndex(0)
                             : sheets->getByName(ToOU(name));
             return std::make_unique<TUnoSheet>(
-                Reference<css::table::XCellRange>(sheet, UNO_QUERY_THROW));
+                FWatch, Reference<css::table::XCellRange>(sheet, UNO_QUERY_THROW));
         });
     }
     QStringList NamedRangeNames() const override {
-        return Call([&] { return ToStringList(NamedRanges()->getElementNames()); });
+        return Call(FWatch, [&] { return ToStringList(NamedRanges()->getElementNames()); });
     }
     QString NamedRangeContent(const QString& name) const override {
-        return Call([&] {
+        return Call(FWatch, [&] {
             Reference<css::sheet::XNamedRange> range(NamedRanges()->getByName(ToOU(name)),
                                                      UNO_QUERY_THROW);
             return FromOU(range->getContent());
@@ -616,6 +751,7 @@ private:
             Query<css::beans::XPropertySet>()->getPropertyValue("NamedRanges"), UNO_QUERY_THROW);
     }
 
+    TWatch FWatch;
     Reference<css::lang::XComponent> FComponent;
     Reference<css::uno::XComponentContext> FContext;
 };
@@ -630,12 +766,12 @@ QString UnoOfficeProgramFolder() {
     return QStringLiteral(COURTNOTE_OFFICE_PROGRAM_DIR);
 }
 
-TUnoOfficeSuite::TUnoOfficeSuite(TUnoOfficeOptions options)
-    : FOptions(std::move(options)), FState(std::make_shared<TState>()) {
+TUnoOfficeSuite::TUnoOfficeSuite(TUnoOfficeOptions options) : FOptions(std::move(options)) {
     if (FOptions.Program.isEmpty())
         FOptions.Program = UnoOfficeProgramFolder() + "/soffice.bin";
     if (FOptions.ProfileFolder.isEmpty())
         FOptions.ProfileFolder = DefaultProfileFolder();
+    FState = std::make_shared<TState>(FOptions);
 }
 
 TUnoOfficeSuite::~TUnoOfficeSuite() {
@@ -643,7 +779,7 @@ TUnoOfficeSuite::~TUnoOfficeSuite() {
 }
 
 bool TUnoOfficeSuite::IsConnected() const {
-    return FState->Desktop.is();
+    return FState->Desktop.is() && !FState->Watch->Fired();
 }
 
 qint64 TUnoOfficeSuite::ProcessId() const {
@@ -653,6 +789,8 @@ qint64 TUnoOfficeSuite::ProcessId() const {
 void TUnoOfficeSuite::Connect() {
     if (IsConnected())
         return;
+    if (FState->Process)
+        Shutdown(); // an office ended for not answering
     Reference<css::uno::XComponentContext> local = LocalContext();
     QDir().mkpath(FOptions.ProfileFolder);
     const QString pipe = QStringLiteral("courtnote-%1-%2")
@@ -679,18 +817,21 @@ void TUnoOfficeSuite::Connect() {
     if (!FState->Process)
         throw EOfficeError("com.sun.star.connection.NoConnectException",
                            QStringLiteral("Cannot start %1").arg(FOptions.Program));
+    FState->Watch->SetProcess(FState->Process->ProcessId());
     Reference<css::bridge::XUnoUrlResolver> resolver =
-        Call([&] { return css::bridge::UnoUrlResolver::create(local); });
+        LocalCall([&] { return css::bridge::UnoUrlResolver::create(local); });
     const rtl::OUString url = ToOU("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
     bool restarted = false;
     QDeadlineTimer deadline(FOptions.ConnectTimeoutMs);
     while (!FState->Context.is()) {
         try {
-            FState->Context.set(resolver->resolve(url), UNO_QUERY_THROW);
+            FState->Watch->Call(
+                [&] { FState->Context.set(resolver->resolve(url), UNO_QUERY_THROW); });
             break;
-        } catch (const css::connection::NoConnectException&) {
-        } catch (const css::uno::Exception&) {
-            RaiseCaught();
+        } catch (const EOfficeError& e) {
+            if (FState->Watch->Fired() ||
+                e.TypeName() != "com.sun.star.connection.NoConnectException")
+                throw;
         }
         if (FState->Process->WaitForExit(250)) {
             const int code = FState->Process->ExitCode();
@@ -702,6 +843,7 @@ void TUnoOfficeSuite::Connect() {
                 if (!FState->Process)
                     throw EOfficeError("com.sun.star.connection.NoConnectException",
                                        QStringLiteral("Cannot start %1").arg(FOptions.Program));
+                FState->Watch->SetProcess(FState->Process->ProcessId());
             } else if (code != 0) {
                 throw EOfficeError(
                     "com.sun.star.connection.NoConnectException",
@@ -713,28 +855,32 @@ void TUnoOfficeSuite::Connect() {
                                QStringLiteral("LibreOffice did not answer within %1 seconds")
                                    .arg(FOptions.ConnectTimeoutMs / 1000));
     }
-    FState->Desktop = Call([&] { return css::frame::Desktop::create(FState->Context); });
+    FState->Desktop =
+        Call(FState->Watch, [&] { return css::frame::Desktop::create(FState->Context); });
     stopOnFailure.Dismiss();
 }
 
-namespace {
+namespace {} // namespace
 
 // Calls into an office that died are answered by DisposedException: the
-// office is started again, once, and the call repeated.
-template <typename F> auto WithRestart(TUnoOfficeSuite& suite, F&& call) -> decltype(call()) {
-    suite.Connect();
+// office is started again, once, and the call repeated. An office ended for
+// not answering is not asked again.
+template <typename F> auto TUnoOfficeSuite::WithRestart(F&& call) -> decltype(call()) {
+    Connect();
     try {
-        return Call(call);
+        return Call(FState->Watch, call);
     } catch (const EOfficeError& e) {
+        if (FState->Watch->Fired()) {
+            Shutdown();
+            throw;
+        }
         if (e.TypeName() != "com.sun.star.lang.DisposedException")
             throw;
     }
-    suite.Shutdown();
-    suite.Connect();
-    return Call(call);
+    Shutdown();
+    Connect();
+    return Call(FState->Watch, call);
 }
-
-} // namespace
 
 std::unique_ptr<IOfficeDocument>
 TUnoOfficeSuite::LoadComponentFromURL(const QString& url, const QString& targetFrame,
@@ -746,17 +892,17 @@ TUnoOfficeSuite::LoadComponentFromURL(const QString& url, const QString& targetF
     if (std::none_of(args.begin(), args.end(),
                      [](const TOfficeProperty& p) { return p.Name == "Hidden"; }))
         loadArgs.push_back({"Hidden", true});
-    return WithRestart(*this, [&]() -> std::unique_ptr<IOfficeDocument> {
+    return WithRestart([&]() -> std::unique_ptr<IOfficeDocument> {
         Reference<css::lang::XComponent> component = FState->Desktop->loadComponentFromURL(
             ToOU(url), ToOU(targetFrame), searchFlags, ToArgs(loadArgs));
         if (!component.is())
             return nullptr;
-        return std::make_unique<TUnoDocument>(component, FState->Context);
+        return std::make_unique<TUnoDocument>(FState->Watch, component, FState->Context);
     });
 }
 
 QString TUnoOfficeSuite::SubstitutePathVariable(const QString& variable) {
-    return WithRestart(*this, [&] {
+    return WithRestart([&] {
         Reference<css::util::XStringSubstitution> paths =
             css::util::PathSubstitution::create(FState->Context);
         return FromOU(paths->getSubstituteVariableValue(ToOU(variable)));
@@ -764,11 +910,12 @@ QString TUnoOfficeSuite::SubstitutePathVariable(const QString& variable) {
 }
 
 void TUnoOfficeSuite::Shutdown() {
-    std::shared_ptr<TState> state = std::exchange(FState, std::make_shared<TState>());
-    if (state->Desktop.is()) {
+    std::shared_ptr<TState> state = std::exchange(FState, std::make_shared<TState>(FOptions));
+    if (state->Desktop.is() && !state->Watch->Fired()) {
+        state->Watch->SetTimeout(FOptions.ShutdownTimeoutMs);
         try {
-            state->Desktop->terminate();
-        } catch (const css::uno::Exception&) {
+            state->Watch->Call([&] { state->Desktop->terminate(); });
+        } catch (const EOfficeError&) {
             // The bridge goes down with the office: nothing to answer.
         }
     }

@@ -6,7 +6,9 @@
 // locked, and listening on a pipe of a unique name, no network port. The
 // connection is retried until a time limit; an office that died is started
 // again once. Shutdown (and the destructor) asks the office to end, waits a
-// bounded time and then ends its process by id.
+// bounded time and then ends its process by id. Every call into the office
+// is bounded in time as well: an office that stops answering is ended, and
+// the call raises EOfficeError naming the program.
 
 #include "platform/office/OfficeSuite.h"
 
@@ -21,6 +23,9 @@ struct TUnoOfficeOptions {
     int ConnectTimeoutMs = 60000;
     // How long the office may take to end before its process is killed.
     int ShutdownTimeoutMs = 10000;
+    // How long one call into the office may take (loading or storing a
+    // document included) before the office is taken as hung and ended.
+    int CallTimeoutMs = 120000;
 };
 
 class TUnoOfficeSuite : public IOfficeSuite {
@@ -46,6 +51,8 @@ public:
     struct TState;
 
 private:
+    template <typename F> auto WithRestart(F&& call) -> decltype(call());
+
     TUnoOfficeOptions FOptions;
     std::shared_ptr<TState> FState;
 };

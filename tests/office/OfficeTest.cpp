@@ -14,6 +14,7 @@
 #include "model/CNTypes.h"
 #include "platform/office/UnoOffice.h"
 #include "platform/os/ZipArchive.h"
+#include "platform/rtl/Guards.h"
 #include "reports/DStampeOpenOffice.h"
 #include "reports/OOoComponents.h"
 #include "reports/QVDocProducer.h"
@@ -315,6 +316,43 @@ TEST_F(OfficeTest, StoreIntoAFolderThatIsAFileRaises) {
     EXPECT_THROW(writer.ExportToPDF(Path("blocker/out.pdf"), pqPrintQuality), EOpenOfficeException);
     EXPECT_FALSE(QFile::exists(Path("blocker/out.odt")));
     EXPECT_TRUE(writer.Active());
+}
+
+// An office that stops answering (its process stopped) does not hold the
+// program: the call fails within its time limit naming the office, and the
+// office's process is ended. An office of its own, so that the shared one
+// goes on serving the other cases.
+TEST_F(OfficeTest, AnOfficeThatStopsAnsweringIsEndedAndTheCallFails) {
+    QTemporaryDir profile;
+    TUnoOfficeOptions options;
+    options.ProfileFolder = profile.path();
+    options.ConnectTimeoutMs = 90000;
+    options.CallTimeoutMs = 20000; // room for a loaded machine, short for a test
+    auto suite = std::make_unique<TUnoOfficeSuite>(options);
+    TUnoOfficeSuite* office = suite.get();
+    std::unique_ptr<IOfficeSuite> shared = SetOOoSuite(std::move(suite));
+    TScopeExit restore([&] { SetOOoSuite(std::move(shared)); });
+    TOOoWriter writer;
+    writer.setObjectName("Writer");
+    writer.CreateNewDocument();
+    const qint64 pid = office->ProcessId();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    try {
+        writer.InsertText("never answered");
+        ADD_FAILURE() << "the call returned";
+    } catch (const EOpenOfficeException& e) {
+        EXPECT_TRUE(e.Message().contains("soffice.bin did not answer within 20 seconds"))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(OOoIsConnected());
+    // The next document starts a new office; the stopped one is gone.
+    writer.CreateNewDocument();
+    EXPECT_TRUE(writer.Active());
+    EXPECT_FALSE(ProcessExists(pid));
+    EXPECT_NE(office->ProcessId(), pid);
+    writer.CloseDocument();
+    office->Shutdown();
 }
 
 // Last: the office is killed and the next call starts it again.
