@@ -2,15 +2,18 @@
 // theme and writes <output>/<theme>/<shot>.png. Run it under a display (Xvfb:
 // tools/screenshots.sh); arguments after the output folder keep only the shots
 // of those names. With --check it writes no picture: it checks that every text
-// of every shot fits its box (TextFit.h), prints each fault and fails on any;
-// the test command runs it on the offscreen platform.
+// of every shot fits its box (TextFit.h), at the program's own font size and
+// at the largest the font page offers, prints each fault and fails on any;
+// the test command runs it on the offscreen platform. --font-size renders the
+// shots at that font size (the pictures go to <output>/<theme>/font-<size>).
 //
-//   courtnote_shots OUTPUT_FOLDER [SHOT...]
+//   courtnote_shots [--font-size SIZE] OUTPUT_FOLDER [SHOT...]
 //   courtnote_shots --check [SHOT...]
 
 #include "Shots.h"
 #include "TextFit.h"
 #include "model/CNConfig.h"
+#include "ui/main/CNMainCommands.h"
 #include "ui/main/CNStartup.h"
 
 #include "platform/os/Folders.h"
@@ -66,6 +69,20 @@ std::vector<TShot> AllShots() {
 
 const char* const Themes[] = {"Windows10", "Windows10 BlackPearl"};
 
+// The font sizes the check covers: the program's own (0) and the largest of
+// the font page, at which big fonts on small screens clip first.
+const int CheckedFontSizes[] = {0, MaxFontSize};
+
+// The program's font at a size of the font page, as the main window applies
+// it (the settings' font height and the application's font); 0: as it starts.
+void ApplyFontSize(int size, const QFont& programFont, int programFontHeight) {
+    GetCNRegistry()->SetFontHeight(size > 0 ? -size : programFontHeight);
+    QFont font = programFont;
+    if (size > 0)
+        font.setPixelSize(size);
+    QApplication::setFont(font);
+}
+
 QTextStream& Err() {
     static QTextStream err(stderr);
     return err;
@@ -81,9 +98,16 @@ void Settle() {
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
     StartCourtnote();
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty()) {
-        Err() << "usage: courtnote_shots OUTPUT_FOLDER [SHOT...] | --check [SHOT...]\n";
+    QStringList args = QCoreApplication::arguments().mid(1);
+    int renderedFontSize = 0;
+    if (args.size() >= 2 && args.first() == QStringLiteral("--font-size")) {
+        renderedFontSize = args[1].toInt();
+        args = args.mid(2);
+    }
+    if (args.isEmpty() || renderedFontSize < 0 ||
+        (renderedFontSize > 0 && args.first() == QStringLiteral("--check"))) {
+        Err() << "usage: courtnote_shots [--font-size SIZE] OUTPUT_FOLDER [SHOT...] | --check "
+                 "[SHOT...]\n";
         return 2;
     }
     const bool check = args.first() == QStringLiteral("--check");
@@ -108,56 +132,67 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     // The main window gives the program its font: each shot starts from this one.
     const QFont programFont = QApplication::font();
+    const int programFontHeight = GetCNRegistry()->FontHeight();
+    std::vector<int> fontSizes{renderedFontSize};
+    if (check)
+        fontSizes.assign(std::begin(CheckedFontSizes), std::end(CheckedFontSizes));
 
     const std::vector<TShot> shots = AllShots();
     int written = 0, failed = 0, faults = 0;
-    for (const char* theme : Themes) {
-        GetCNRegistry()->SetStyleName(QString::fromLatin1(theme));
-        TStyleManager::SetStyle(QString::fromLatin1(theme));
-        const QDir folder(output.filePath(QString::fromLatin1(theme)));
-        if (!check && !QDir().mkpath(folder.path())) {
-            Err() << "cannot create " << folder.path() << "\n";
-            return 1;
-        }
-        for (const TShot& shot : shots) {
-            if (!only.isEmpty() && !only.contains(shot.Name))
-                continue;
-            const QString file = folder.filePath(shot.Name + QStringLiteral(".png"));
-            QApplication::setFont(programFont);
+    for (const char* theme : Themes)
+        for (const int fontSize : fontSizes) {
+            GetCNRegistry()->SetStyleName(QString::fromLatin1(theme));
             TStyleManager::SetStyle(QString::fromLatin1(theme));
-            try {
-                const std::unique_ptr<QWidget> widget = shot.Make();
-                widget->setWindowTitle(shot.Name);
-                widget->show();
-                Settle();
-                if (widget->size().isEmpty())
-                    widget->adjustSize();
-                Settle();
-                if (check) {
-                    for (const TTextFault& fault : CheckTextsFit(widget.get())) {
-                        ++faults;
-                        QTextStream(stdout) << QString::fromLatin1(theme) << ": "
-                                            << DescribeTextFault(shot.Name, fault) << "\n";
-                    }
-                    ++written;
+            const QString where = fontSize > 0 ? QString::fromLatin1(theme) +
+                                                     QStringLiteral(", font %1").arg(fontSize)
+                                               : QString::fromLatin1(theme);
+            QDir folder(output.filePath(QString::fromLatin1(theme)));
+            if (fontSize > 0)
+                folder.setPath(folder.filePath(QStringLiteral("font-%1").arg(fontSize)));
+            if (!check && !QDir().mkpath(folder.path())) {
+                Err() << "cannot create " << folder.path() << "\n";
+                return 1;
+            }
+            for (const TShot& shot : shots) {
+                if (!only.isEmpty() && !only.contains(shot.Name))
                     continue;
+                const QString file = folder.filePath(shot.Name + QStringLiteral(".png"));
+                ApplyFontSize(fontSize, programFont, programFontHeight);
+                TStyleManager::SetStyle(QString::fromLatin1(theme));
+                try {
+                    const std::unique_ptr<QWidget> widget = shot.Make();
+                    widget->setWindowTitle(shot.Name);
+                    widget->show();
+                    Settle();
+                    if (widget->size().isEmpty())
+                        widget->adjustSize();
+                    Settle();
+                    if (check) {
+                        for (const TTextFault& fault : CheckTextsFit(widget.get())) {
+                            ++faults;
+                            QTextStream(stdout)
+                                << where << ": " << DescribeTextFault(shot.Name, fault) << "\n";
+                        }
+                        ++written;
+                        continue;
+                    }
+                    if (!widget->grab().save(file))
+                        throw Exception(QStringLiteral("cannot write %1").arg(file));
+                    ++written;
+                    QTextStream(stdout) << file << "\n";
+                } catch (const std::exception& e) {
+                    ++failed;
+                    Err() << shot.Name << " (" << where << "): " << e.what() << "\n";
                 }
-                if (!widget->grab().save(file))
-                    throw Exception(QStringLiteral("cannot write %1").arg(file));
-                ++written;
-                QTextStream(stdout) << file << "\n";
-            } catch (const std::exception& e) {
-                ++failed;
-                Err() << shot.Name << " (" << theme << "): " << e.what() << "\n";
             }
         }
-    }
+    ApplyFontSize(0, programFont, programFontHeight);
     if (check) {
         Err() << written << " shots checked, " << failed << " failed, " << faults
               << " texts that do not fit\n";
         return failed == 0 && faults == 0 && written > 0 ? 0 : 1;
     }
-    if (only.isEmpty() || only.contains(QStringLiteral("html-pages"))) {
+    if (renderedFontSize == 0 && (only.isEmpty() || only.contains(QStringLiteral("html-pages")))) {
         try {
             for (const QString& page : WriteHtmlPages(output.filePath(QStringLiteral("html")))) {
                 ++written;
