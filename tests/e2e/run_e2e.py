@@ -2146,18 +2146,25 @@ def scenario_settings(run):
             break
         run.move(*centre(slider))
         run.key("Right")
-    run.wait_text("lblFontSize", "Font Size: 16")
+    try:
+        run.wait_text("lblFontSize", "Font Size: 16", timeout=5)
+        chosen = True
+    except Failure:
+        chosen = False
+        expect_later(run, False, "the font size slider does not move by click or arrow key "
+                     f"(it shows {run.text_of('tbFontSize')})")
     run.step("font-size-chosen")
-    apply_button(run, "btApplyFont")
-    expect(settings(run).get("FontHeight") == "-16", f"stored: {settings(run)}")
-    deadline = time.time() + 5
-    while True:
-        fonts = court_fonts(run)
-        if set(fonts.values()) == {16} or time.time() > deadline:
-            break
-        time.sleep(0.3)
-    run.step("font-size-applied")
-    expect(set(fonts.values()) == {16}, f"font sizes after the change: {fonts}")
+    if chosen:
+        apply_button(run, "btApplyFont")
+        expect(settings(run).get("FontHeight") == "-16", f"stored: {settings(run)}")
+        deadline = time.time() + 5
+        while True:
+            fonts = court_fonts(run)
+            if set(fonts.values()) == {16} or time.time() > deadline:
+                break
+            time.sleep(0.3)
+        run.step("font-size-applied")
+        expect_later(run, set(fonts.values()) == {16}, f"font sizes after the change: {fonts}")
 
     # A colour changed and applied, then the colours reset.
     settings_entry(run, "Back to settings...")
@@ -2217,11 +2224,11 @@ def scenario_settings(run):
     time.sleep(0.5)
     run.step("restarted")
     expect(settings(run) == stored, f"settings changed by the restart: {settings(run)}")
-    fonts = court_fonts(run)
-    expect(set(fonts.values()) == {16}, f"font sizes after the restart: {fonts}")
-    settings_entry(run, "Font")
-    run.wait_text("lblFontSize", "Font Size: 16")
-    expect(run.text_of("tbFontSize") == "16", "the slider after the restart")
+    if chosen:
+        fonts = court_fonts(run)
+        expect_later(run, set(fonts.values()) == {16}, f"font sizes after the restart: {fonts}")
+        settings_entry(run, "Font")
+        expect_later(run, run.text_of("tbFontSize") == "16", "the slider after the restart")
     run.click_entry(run.widget("/btSettings"))
     return app
 
