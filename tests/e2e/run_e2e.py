@@ -2011,6 +2011,7 @@ def scenario_help(run):
         help_page(run, 100, before)
         run.step(f"help-{name}")
     run.click_entry(run.widget(run.wait_frames("paCampoLeft")[0]["path"] + "/Number"))
+    run.focus_under_pointer()
     seen = set()
     for _ in range(10):
         run.quiet(still=0.3, longest=2.0)
@@ -2029,7 +2030,8 @@ def scenario_help(run):
     # Dialogs: the events history (F1 and its Help button), the template list of an export.
     run.menu("Game", "Events history")
     window = run.window("TfmCronologiaPartita")
-    run.click_entry(run.widget("ttDetail", within=window["path"]))
+    run.move(*centre(window, 0.5, 0.02))
+    time.sleep(1.0)
     before = len(run.opened())
     run.key("F1")
     help_page(run, 9400, before)
