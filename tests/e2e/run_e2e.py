@@ -1828,7 +1828,6 @@ def scenario_history(run):
     expect(set(drawn) == {team, opponents} and all(v for v, _ in drawn.values()),
            f"the game flow draws {drawn.keys()}, not both teams' lines")
     # The quarters by click: the list's rows found by where its current item changes.
-    quarter_list = run.widget("lbQuarters", within=window["path"])
 
     def current():
         return run.widget("lbQuarters", within=window["path"])["text"]
@@ -2207,7 +2206,7 @@ def scenario_settings(run):
 
     # A dark theme from the theme selector.
     run.click_entry(run.widget("/btAppereanceNew"))
-    selector = run.window("TVCLThemeSelectorForm")
+    run.window("TVCLThemeSelectorForm")
     dark = run.wait("a dark theme", lambda es: next(
         (e for e in es if e["path"].endswith("/StyleButton") and "RightFlowPanel" in e["path"]
          and e["text"] != settings(run).get("Style")), None))
