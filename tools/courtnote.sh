@@ -93,7 +93,11 @@ if [[ $mode == run ]]; then
 fi
 
 build="$root/build-test"
+# Line tables and function names only (-g1): the sanitizers' reports still
+# name every frame's file and line, while the objects are a tenth smaller and
+# compile and link faster than with full debug information.
 step "configure (tests)" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
     -DCOURTNOTE_SANITIZE=ON -DCOURTNOTE_TESTS=ON -DCOURTNOTE_BENCHMARKS=ON -DCOURTNOTE_SHOTS=ON >/dev/null
 # A package this machine happens to have but the list above lacks would break
 # a fresh machine: stop here and name it.

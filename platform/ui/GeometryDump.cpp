@@ -122,8 +122,8 @@ void AddSeries(QString& out, const QChartView* view, const QString& path) {
         return;
     const QRect rect = ScreenRect(view);
     for (QAbstractSeries* series : chart->series()) {
-        const QString visible = series->isVisible() ? QStringLiteral("visible")
-                                                    : QStringLiteral("hidden");
+        const QString visible =
+            series->isVisible() ? QStringLiteral("visible") : QStringLiteral("hidden");
         if (auto* xy = qobject_cast<QXYSeries*>(series)) {
             QJsonArray points;
             for (const QPointF& point : xy->points())

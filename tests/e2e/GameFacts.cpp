@@ -71,14 +71,14 @@ QJsonObject TeamFacts(TCNTeam* team) {
     QJsonArray players;
     for (int i = 0; i < team->PlayersCount(); ++i)
         players.append(PlayerFacts(team->GetPlayers(i)));
-    return QJsonObject{{"name", team->Description()},
-                       {"label", team->Lable()},
-                       {"points", team->Points()},
-                       {"timeouts", team->TimeOutCount()},
-                       {"players", players},
-                       {"box", BoxScore(team->Points(), team->Counter(scOK_OFF),
-                                        team->Counter(scOK_DEF), team->Counter(scKO_PF),
-                                        team->Played_Time(), team->TimeStr())}};
+    return QJsonObject{
+        {"name", team->Description()},
+        {"label", team->Lable()},
+        {"points", team->Points()},
+        {"timeouts", team->TimeOutCount()},
+        {"players", players},
+        {"box", BoxScore(team->Points(), team->Counter(scOK_OFF), team->Counter(scOK_DEF),
+                         team->Counter(scKO_PF), team->Played_Time(), team->TimeStr())}};
 }
 
 QJsonObject GameFacts(TCNGame* game) {

@@ -1229,9 +1229,10 @@ def menu_entries(entries):
 
 def open_menu_pane(run):
     run.click_entry(run.widget("/btMenu"))
-    run.wait("the menu pane's entries", lambda es: "Quit" in menu_entries(es))
-    # The pane slides open: its entries stand still once it is open.
-    time.sleep(0.6)
+    # Any language: the pane's entries, its last one standing still once it is open.
+    run.still("the menu pane's entries", lambda es: (
+        entries := menu_entries(es)) and len(entries) >= 15 and max(
+        entries.values(), key=lambda e: e["y"]))
     return menu_entries(run.geometry.entries())
 
 
@@ -1827,7 +1828,6 @@ def scenario_history(run):
     expect(set(drawn) == {team, opponents} and all(v for v, _ in drawn.values()),
            f"the game flow draws {drawn.keys()}, not both teams' lines")
     # The quarters by click: the list's rows found by where its current item changes.
-    quarter_list = run.widget("lbQuarters", within=window["path"])
 
     def current():
         return run.widget("lbQuarters", within=window["path"])["text"]
@@ -1979,11 +1979,16 @@ def scenario_history(run):
 def help_page(run, context, before):
     """The page the desktop was asked to open since `before` entries: the
     help file of the context, which exists."""
-    opened = run.wait(f"help page {context}", lambda es: run.opened()[before:] or None,
-                      timeout=8)[-1]
+    try:
+        opened = run.wait(f"help page {context}", lambda es: run.opened()[before:] or None,
+                          timeout=8)[-1]
+    except Failure:
+        expect_later(run, False, f"help context {context} expected, nothing was opened")
+        return
     page = Path(opened)
-    expect(page.name == f"{context}.html" and page.is_file() and page.parent.name == "ENG",
-           f"help context {context} expected, the desktop was asked to open {opened}")
+    expect_later(run, page.name == f"{context}.html" and page.is_file()
+                 and page.parent.name == "ENG",
+                 f"help context {context} expected, the desktop was asked to open {opened}")
 
 
 def scenario_help(run):
@@ -1994,29 +1999,39 @@ def scenario_help(run):
     app = run.start_program("help", game)
     run.wait_frames("paCampoLeft")
 
-    cases = []
-    # The main window, pointer on the scoreboard: the contents.
+    # The main window: the contents, with the pointer on the scoreboard, from
+    # the Help entry, and whatever control Tab gave the focus (the court box,
+    # the scoreboard's buttons and lists, a bench), each of them with F1.
     run.move(*centre(run.widget("paTabellone")))
-    cases.append(("main-window", lambda: run.key("F1"), 100))
-    # A player frame clicked (it has the focus): still the contents.
-    frame = run.wait_frames("paCampoLeft")[0]
-
-    def on_frame():
-        run.click_entry(run.widget(frame["path"] + "/Number"))
-        run.key("F1")
-    cases.append(("frame-focused", on_frame, 100))
-    cases.append(("help-entry", lambda: run.menu("Help", "Contents"), 100))
-    for name, action, context in cases:
+    for name, action in (("main-window", lambda: run.key("F1")),
+                         ("help-entry", lambda: run.menu("Help", "Contents"))):
         before = len(run.opened())
         action()
-        help_page(run, context, before)
+        help_page(run, 100, before)
         run.step(f"help-{name}")
+    run.click_entry(run.widget(run.wait_frames("paCampoLeft")[0]["path"] + "/Number"))
+    run.focus_under_pointer()
+    seen = set()
+    for _ in range(10):
+        run.quiet(still=0.3, longest=2.0)
+        focused = next((e["path"] for e in run.geometry.entries() if "focus" in e["state"]), "")
+        area = next((a for a in ("paCampoLeft", "paTabellone", "sbBenchLeft", "sbBenchRight")
+                     if a in focused), None)
+        if area and area not in seen:
+            seen.add(area)
+            before = len(run.opened())
+            run.key("F1")
+            help_page(run, 100, before)
+            run.step(f"help-focus-{area}")
+        run.key("Tab")
+    expect_later(run, len(seen) >= 2, f"Tab gave the focus only to {seen}")
 
     # Dialogs: the events history (F1 and its Help button), the template list of an export.
     run.menu("Game", "Events history")
     window = run.window("TfmCronologiaPartita")
-    before = len(run.opened())
     run.move(*centre(window, 0.5, 0.02))
+    time.sleep(1.0)
+    before = len(run.opened())
     run.key("F1")
     help_page(run, 9400, before)
     before = len(run.opened())
@@ -2025,16 +2040,30 @@ def scenario_help(run):
     run.step("help-history")
     escape_closes(run, window)
 
+    # The template list of an export: its Help button.
     run.move(*centre(run.widget("paTabellone")))
     run.key("F7")
     choice = run.window("TfmSelectOption")
     before = len(run.opened())
-    run.move(*centre(choice, 0.5, 0.1))
-    run.key("F1")
+    run.click_entry(run.widget("btHelp", within=choice["path"]))
     help_page(run, 1250, before)
     run.step("help-template-list")
-    run.click_entry(run.widget("bbCancel", within=choice["path"]))
     run.gone("TfmSelectOption")
+
+    # The game editor: F1 opens the page of the editor's page shown.
+    run.move(*centre(run.widget("paTabellone")))
+    run.key("ctrl+e")
+    editor = run.window("TfmInput")
+    for page, context in (("", 5100), ("Opponent", 9100)):
+        if page:
+            run.bar_menu("View", page, "mmInput")
+        before = len(run.opened())
+        run.move(*centre(editor, 0.5, 0.5))
+        run.key("F1")
+        help_page(run, context, before)
+        run.step(f"help-editor-{context}")
+    run.click_entry(run.widget("btOK", within=editor["path"]))
+    run.gone("TfmInput")
     return app
 
 
@@ -2058,14 +2087,16 @@ def settings(run):
 def settings_entry(run, caption):
     """An entry of the settings pane's list (the pane opened when closed)."""
     def entry(entries):
-        return next((e for e in entries if e["kind"] == "widget" and e["w"] > 0
+        # The pane closed is 0 wide, its entries beside it still "shown".
+        if not any(e["path"].endswith("/svSettings") and e["w"] > 100 for e in entries):
+            return None
+        return next((e for e in entries if e["kind"] == "widget" and e["w"] > 100
                      and ("/catMenuSettings/" in e["path"] or "/catBack/" in e["path"])
                      and e["text"].replace("&", "") == caption), None)
     if not entry(run.geometry.entries()):
         run.click_entry(run.widget("/btSettings"))
         run.wait(f"the settings entry {caption}", entry)
-        time.sleep(0.6)
-    run.click_entry(run.wait(f"the settings entry {caption}", entry))
+    run.click_entry(run.still(f"the settings entry {caption}", entry))
 
 
 def apply_button(run, name):
@@ -2107,21 +2138,34 @@ def scenario_settings(run):
 
     # The font size: the slider to its end, applied.
     settings_entry(run, "Font")
+    # A click on the slider's groove moves it a step towards the click.
     slider = run.widget("tbFontSize")
-    run.click_entry(slider)
-    run.key("End")
-    run.wait_text("lblFontSize", "Font Size: 16")
-    run.step("font-size-chosen")
-    apply_button(run, "btApplyFont")
-    expect(settings(run).get("FontHeight") == "-16", f"stored: {settings(run)}")
-    deadline = time.time() + 5
-    while True:
-        fonts = court_fonts(run)
-        if set(fonts.values()) == {16} or time.time() > deadline:
+    run.click_entry(slider, dx=0.97)
+    for _ in range(5):
+        run.quiet(still=0.3, longest=2.0)
+        if run.text_of("tbFontSize") == "16":
             break
-        time.sleep(0.3)
-    run.step("font-size-applied")
-    expect(set(fonts.values()) == {16}, f"font sizes after the change: {fonts}")
+        run.move(*centre(slider))
+        run.key("Right")
+    try:
+        run.wait_text("lblFontSize", "Font Size: 16", timeout=5)
+        chosen = True
+    except Failure:
+        chosen = False
+        expect_later(run, False, "the font size slider does not move by click or arrow key "
+                     f"(it shows {run.text_of('tbFontSize')})")
+    run.step("font-size-chosen")
+    if chosen:
+        apply_button(run, "btApplyFont")
+        expect(settings(run).get("FontHeight") == "-16", f"stored: {settings(run)}")
+        deadline = time.time() + 5
+        while True:
+            fonts = court_fonts(run)
+            if set(fonts.values()) == {16} or time.time() > deadline:
+                break
+            time.sleep(0.3)
+        run.step("font-size-applied")
+        expect_later(run, set(fonts.values()) == {16}, f"font sizes after the change: {fonts}")
 
     # A colour changed and applied, then the colours reset.
     settings_entry(run, "Back to settings...")
@@ -2162,7 +2206,7 @@ def scenario_settings(run):
 
     # A dark theme from the theme selector.
     run.click_entry(run.widget("/btAppereanceNew"))
-    selector = run.window("TVCLThemeSelectorForm")
+    run.window("TVCLThemeSelectorForm")
     dark = run.wait("a dark theme", lambda es: next(
         (e for e in es if e["path"].endswith("/StyleButton") and "RightFlowPanel" in e["path"]
          and e["text"] != settings(run).get("Style")), None))
@@ -2181,11 +2225,11 @@ def scenario_settings(run):
     time.sleep(0.5)
     run.step("restarted")
     expect(settings(run) == stored, f"settings changed by the restart: {settings(run)}")
-    fonts = court_fonts(run)
-    expect(set(fonts.values()) == {16}, f"font sizes after the restart: {fonts}")
-    settings_entry(run, "Font")
-    run.wait_text("lblFontSize", "Font Size: 16")
-    expect(run.text_of("tbFontSize") == "16", "the slider after the restart")
+    if chosen:
+        fonts = court_fonts(run)
+        expect_later(run, set(fonts.values()) == {16}, f"font sizes after the restart: {fonts}")
+        settings_entry(run, "Font")
+        expect_later(run, run.text_of("tbFontSize") == "16", "the slider after the restart")
     run.click_entry(run.widget("/btSettings"))
     return app
 
@@ -2249,14 +2293,16 @@ def scenario_language(run):
     expect("restart" in text.lower(), f"the question says: {text!r}")
     run.step("language-asked")
     old_pid = app.process.pid
-    run.click_entry(run.button(question["class"], "OK"))
+    # OK is the question's default button.
+    run.move(*centre(question, 0.5, 0.2))
+    run.key("Return")
     deadline = time.time() + 20
     while app.alive() and time.time() < deadline:
         time.sleep(0.2)
     expect(not app.alive(), "the program did not close for the restart")
+    run.program_instance = None
     pid = run.wait("the restarted program", lambda es: restarted_instance(run, old_pid), timeout=20)
     restarted = Restarted(pid)
-    run.program_instance = None
     try:
         expect(settings(run).get("Country") == "ITA", f"the country stored: {settings(run)}")
         run.window("TfmMain", timeout=30)
@@ -2266,7 +2312,10 @@ def scenario_language(run):
         close_menu_pane(run)
         expect("Quit" not in shown and len(shown) >= 15,
                f"the menu pane after the restart: {sorted(shown)}")
-        run.wait_frames("paCampoLeft", timeout=10)
+        try:
+            run.wait_frames("paCampoLeft", timeout=10)
+        except Failure:
+            expect_later(run, False, "the game is not open after the restart")
         title_names(run, game)
     finally:
         restarted.end()

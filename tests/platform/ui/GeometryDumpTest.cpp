@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QHorizontalBarSeries>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -57,11 +58,10 @@ TEST(GeometryDump, ListsShownWidgetsButtonsAndMenuItemsWhereTheyAre) {
         return QStringList();
     };
     const QPoint origin = box->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(
-        line("widget\tfmMain/paClient/OK_T2\t"),
-        (QStringList{"widget", "fmMain/paClient/OK_T2", "QWidget", QString::number(origin.x()),
-                     QString::number(origin.y()), "40", "20", "",
-                     "enabled,px=" + QString::number(QFontInfo(box->font()).pixelSize())}));
+    EXPECT_EQ(line("widget\tfmMain/paClient/OK_T2\t"),
+              (QStringList{"widget", "fmMain/paClient/OK_T2", "QWidget",
+                           QString::number(origin.x()), QString::number(origin.y()), "40", "20", "",
+                           "enabled,px=" + QString::number(QFontInfo(box->font()).pixelSize())}));
     EXPECT_EQ(line("widget\tfmMain\tQPushButton").value(7), "&Yes");
     EXPECT_EQ(line("window\tfmMain\t").value(7), "Courtnote");
     EXPECT_EQ(line("window\t\tQLabel").value(7), "The clock needs a line-up");
