@@ -664,10 +664,9 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
             const QString key =
                 action ? action->shortcut().toString(QKeySequence::NativeText) : QString();
             if (!key.isEmpty() && !button->toolTip().isEmpty()) {
-                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                                   button->toolTip() + QStringLiteral(" (") + key +
-                                       QLatin1Char(')'),
-                                   button);
+                QToolTip::showText(
+                    static_cast<QHelpEvent*>(event)->globalPos(),
+                    button->toolTip() + QStringLiteral(" (") + key + QLatin1Char(')'), button);
                 return true;
             }
         }
