@@ -51,6 +51,7 @@
 #include "ui/input/FInput.h"
 #include "ui/main/CNExports.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -655,6 +656,19 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
         if (TButtonItem* entry = MenuEntry(watched); entry && !entry->Enabled()) {
             QToolTip::hideText();
             return true;
+        }
+        // A tool-bar button names its key after its hint (Fullscreen: F11).
+        if (auto* button = qobject_cast<QAbstractButton*>(watched);
+            button && (button->parentWidget() == tbMenu || button->parentWidget() == tbSettings)) {
+            const TAction* action = LinkedAction(button);
+            const QString key =
+                action ? action->shortcut().toString(QKeySequence::NativeText) : QString();
+            if (!key.isEmpty() && !button->toolTip().isEmpty()) {
+                QToolTip::showText(
+                    static_cast<QHelpEvent*>(event)->globalPos(),
+                    button->toolTip() + QStringLiteral(" (") + key + QLatin1Char(')'), button);
+                return true;
+            }
         }
         break;
     case QEvent::MouseButtonRelease:

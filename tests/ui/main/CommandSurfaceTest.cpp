@@ -175,6 +175,12 @@ TEST_F(CommandSurfaceTest, EachMenuEntryShowsItsKey) {
                 ink += shot.pixelColor(x, y) != ground ? 1 : 0;
         EXPECT_EQ(ink > 0, *key != 0);
     }
+    // The tool bar's full-screen button names its key in its hint.
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), Form->btTuttoSchermo->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(Form->btTuttoSchermo, &help);
+    EXPECT_EQ(QToolTip::text(), "Fullscreen On/Off (F11)");
+    QToolTip::hideText();
 }
 
 TEST_F(CommandSurfaceTest, EnablingFollowsTheWindowsStateAsATable) {
