@@ -519,21 +519,23 @@ QWidget* TfmInput::BuildPlayersPage() {
         if (acDataSetEdit->isEnabled())
             acDataSetEdit->Execute();
     };
-    column->addWidget(dgPlayers, 1);
-
-    auto* details = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    left->addWidget(PageTitle(page, QStringLiteral("ttPlayer"), QStringLiteral("Player details")));
-    mePlayer = DataPanel(page, QStringLiteral("mePlayer"), ipPlayer, dsPlayers);
-    left->addWidget(mePlayer, 1);
-    details->addLayout(left, 1);
+    // The photo stands beside the roster, whose columns scroll anyway: the
+    // player's details take the page's whole width, so that none of their
+    // right-hand fields is cut off on a laptop's screen.
+    auto* roster = new QHBoxLayout;
+    roster->addWidget(dgPlayers, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(PageTitle(page, QStringLiteral("ttPicture"), QStringLiteral("Picture")));
     pnlPhoto = PicturePanel(page, QStringLiteral("pnlPhoto"), QString(), imgPhoto, QSize(150, 180));
     right->addWidget(pnlPhoto);
     right->addStretch();
-    details->addLayout(right);
-    column->addLayout(details, 1);
+    roster->addLayout(right);
+    column->addLayout(roster, 1);
+
+    column->addWidget(
+        PageTitle(page, QStringLiteral("ttPlayer"), QStringLiteral("Player details")));
+    mePlayer = DataPanel(page, QStringLiteral("mePlayer"), ipPlayer, dsPlayers);
+    column->addWidget(mePlayer, 1);
     return page;
 }
 
