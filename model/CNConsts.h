@@ -83,6 +83,8 @@
     X(TITOLO_OPZIONI_PDF, "Scelta modello di documento PDF", "Choose PDF document template") \
     X(TITOLO_COUNTRY_SELECT, "Seleziona il paese", "Select country") \
     X(TITOLO_SCELTA_SQUADRA, "Scelta della squadra", "Team selection") \
+    X(TITOLO_APRI_DA_FILE, "Apri da file", "Open from file") \
+    X(TITOLO_SALVA_CON_NOME, "Salva con nome", "Save as") \
     X(OPERATION_IN_PROGRESS, "Operazione in corso...", "Operation in progress...") \
     X(ESC_TO_BREAK, "premere [Esc] per interrompere l'operazione", "press [Esc] to stop the operation") \
     X(OPERATION_ABORTED, "Oprazione interrotta dall'utente", "Operation stopped by user") \

@@ -1434,8 +1434,8 @@ QString TCNPlayer::GetNoImagePath() const {
     return GetImagesPath() + GetNoImageFileName();
 }
 
-void TCNPlayer::CheckUniqueId() const {
-    const TCNTeam* team = Team();
+void TCNPlayer::CheckUniqueId(const TCNTeam* roster) const {
+    const TCNTeam* team = Team() ? Team() : roster;
     if (!team)
         return;
     for (int i = 0; i < team->PlayersCount(); ++i) {

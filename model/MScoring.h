@@ -411,7 +411,9 @@ public:
     bool CanRecordEvents() const;
     QString GetNoImageFileName() const;
     QString GetNoImagePath() const;
-    void CheckUniqueId() const;
+    // Raises ERR_ID_ALREADY_EXIST when another player of the team has this Id.
+    // A player not in a team yet (one being inserted) is checked against roster.
+    void CheckUniqueId(const TCNTeam* roster = nullptr) const;
     static QString StatusName(int status) { return StatusPlayerName(status); }
 
     void RecalcScore();

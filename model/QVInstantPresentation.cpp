@@ -431,6 +431,10 @@ void TQVPresentation::BeforePost() {
     });
     object->Validate();
     putBack.Dismiss();
+    // The post that follows writes what still differs: the record's copies
+    // of the values the setters derived (a game's Id and description) would
+    // undo them.
+    FDataSet->ReadRecordFromObject(object);
 }
 
 QString TQVPresentation::RefreshList() const {

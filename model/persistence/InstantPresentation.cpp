@@ -3,6 +3,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,6 +144,20 @@ QVariant TInstantCustomExposer::ObjectFieldValue(TInstantObject* object, const Q
     return value.Value();
 }
 
+QVariant TInstantCustomExposer::RecordFieldValue(TInstantObject* object, const TField* field) {
+    QVariant value = ObjectFieldValue(object, field->FieldName(), field->DataType());
+    // A clock (a quarter's time left, shown "nn:ss") keeps its 0: only a
+    // field whose format shows the day or the year takes 0 for no date.
+    const auto* dates = qobject_cast<const TDateTimeField*>(field);
+    if (dates && field->DataType() != ftTime && value.isValid() && value.toDouble() == 0) {
+        const QString format = dates->DisplayFormat();
+        if (format.contains(u'd', Qt::CaseInsensitive) ||
+            format.contains(u'y', Qt::CaseInsensitive))
+            return QVariant();
+    }
+    return value;
+}
+
 void TInstantCustomExposer::SetObjectFieldValue(TInstantObject* object, const QString& path,
                                                 const QVariant& value) {
     if (!object || path.compare("Self", Qt::CaseInsensitive) == 0)
@@ -196,6 +212,18 @@ bool TInstantCustomExposer::WritesField(const TField*) const {
 void TInstantCustomExposer::WriteRecordToObject(TInstantObject* object) {
     if (object)
         WriteBuffer(object, CurrentBuffer());
+}
+
+void TInstantCustomExposer::ReadRecordFromObject(TInstantObject* object) {
+    if (!object || (State() != dsEdit && State() != dsInsert))
+        return;
+    TRecordBuffer& buffer = CurrentBuffer();
+    for (TField* f : Fields()) {
+        const int slot = FieldSlot(f);
+        if (f->FieldKind() == fkData && f->DataType() != ftDataSet && slot >= 0 &&
+            slot < int(buffer.size()))
+            buffer[size_t(slot)] = RecordFieldValue(object, f);
+    }
 }
 
 bool TInstantCustomExposer::IncludeField(const QString& fieldName) {
@@ -365,10 +393,15 @@ std::vector<qint64> TInstantCustomExposer::InternalRecordIds() const {
 QVariant TInstantCustomExposer::InternalGetValue(qint64 recordId, const TField* field) const {
     if (field->DataType() == ftDataSet)
         return QVariant(); // the records are the nested data set's
-    return ObjectFieldValue(ObjectOfRecord(recordId), field->FieldName(), field->DataType());
+    return RecordFieldValue(ObjectOfRecord(recordId), field);
 }
 
 void TInstantCustomExposer::WriteBuffer(TInstantObject* object, const TRecordBuffer& buffer) {
+    // The record's changes are found before any is written: a setter may
+    // derive other values (a game's Id and description from its season,
+    // competition and turn), and the record's unchanged copies of those must
+    // not be written back over them.
+    std::vector<std::pair<TField*, int>> changed;
     for (TField* f : Fields()) {
         if (f->FieldKind() != fkData || f->FieldNo() <= 0 || f->ReadOnly() ||
             f->DataType() == ftDataSet || !WritesField(f))
@@ -376,10 +409,11 @@ void TInstantCustomExposer::WriteBuffer(TInstantObject* object, const TRecordBuf
         const int slot = FieldSlot(f);
         if (slot < 0 || slot >= int(buffer.size()))
             continue;
-        const QVariant& value = buffer[size_t(slot)];
-        if (value != ObjectFieldValue(object, f->FieldName(), f->DataType()))
-            SetObjectFieldValue(object, f->FieldName(), value);
+        if (buffer[size_t(slot)] != RecordFieldValue(object, f))
+            changed.emplace_back(f, slot);
     }
+    for (const auto& [f, slot] : changed)
+        SetObjectFieldValue(object, f->FieldName(), buffer[size_t(slot)]);
 }
 
 qint64 TInstantCustomExposer::InternalPost(qint64 recordId, const TRecordBuffer& buffer,
@@ -455,8 +489,7 @@ void TInstantCustomExposer::InternalInitRecord() {
     for (TField* f : Fields()) {
         const int slot = FieldSlot(f);
         if (f->FieldKind() == fkData && slot >= 0 && slot < int(buffer.size()))
-            buffer[size_t(slot)] =
-                ObjectFieldValue(FNewObject.get(), f->FieldName(), f->DataType());
+            buffer[size_t(slot)] = RecordFieldValue(FNewObject.get(), f);
     }
 }
 
@@ -487,7 +520,7 @@ void TInstantCustomExposer::DataEventHook(TDataEvent event, TField* field) {
         if (other == field || other->FieldKind() != fkData || other->DataType() == ftDataSet ||
             at < 0 || at >= int(buffer.size()))
             continue;
-        buffer[size_t(at)] = ObjectFieldValue(object, other->FieldName(), other->DataType());
+        buffer[size_t(at)] = RecordFieldValue(object, other);
     }
 }
 

@@ -76,8 +76,14 @@ public:
                                      TFieldType dataType);
     static void SetObjectFieldValue(TInstantObject* object, const QString& path,
                                     const QVariant& value);
+    // The value a record shows for a field of an object: its field path's, but
+    // none for a day of 0 in a field that shows dates (no date, not 30/12/1899).
+    static QVariant RecordFieldValue(TInstantObject* object, const TField* field);
     // Writes the values of the record being edited that differ into an object.
     void WriteRecordToObject(TInstantObject* object);
+    // The record being edited shows the object's values again: once its
+    // changes are in the object, what the setters derived from them too.
+    void ReadRecordFromObject(TInstantObject* object);
     // Gives every data-set field that has none its nested data set (an exposer over
     // the container or part the field names, owned by the field).
     void CreateNestedDataSets();

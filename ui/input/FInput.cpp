@@ -25,6 +25,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/IconFont.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Styles.h"
 #include "ui/app/CNFormActions.h"
@@ -38,7 +39,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolBar>
@@ -263,9 +263,9 @@ void TfmInput::WireExposers() {
         ex->SetOptions(eoSyncEdit);
     exPartita->SetOptions(0);
     exScoring->SetContainerName(QStringLiteral("Scoring_Rules"));
-    // Only the rosters have an Edit action: the other pages edit as soon as
-    // the user types.
-    for (TDataSource* source : {dsPartita, dsSquadra, dsOpponents, dsScoring})
+    // Every page edits as soon as the user types (the rosters also have an
+    // Edit action); the quarters are only shown.
+    for (TDataSource* source : {dsPartita, dsSquadra, dsOpponents, dsScoring, dsPlayers})
         source->SetAutoEdit(true);
 
     exQuarters->SetMode(TInstantAccessMode::amContent);
@@ -282,6 +282,7 @@ void TfmInput::WireExposers() {
     exPlayers->OnCalcFields = CalcPlayedTimeStr;
     exPlayers->BeforeInsert = [this](TDataSet* ds) { PlayersBeforeInsert(ds); };
     exPlayers->AfterInsert = [this](TDataSet* ds) { PlayersAfterInsert(ds); };
+    exPlayers->BeforePost = [this](TDataSet*) { PlayersBeforePost(); };
     exPlayers->AfterPost = [this](TDataSet* ds) { PlayersAfterPost(ds); };
     exPlayers->BeforeDelete = [this](TDataSet* ds) { PlayersBeforeDelete(ds); };
     exPlayers->AfterScroll = [this](TDataSet* ds) { PlayersAfterScroll(ds); };
@@ -520,21 +521,23 @@ QWidget* TfmInput::BuildPlayersPage() {
         if (acDataSetEdit->isEnabled())
             acDataSetEdit->Execute();
     };
-    column->addWidget(dgPlayers, 1);
-
-    auto* details = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    left->addWidget(PageTitle(page, QStringLiteral("ttPlayer"), QStringLiteral("Player details")));
-    mePlayer = DataPanel(page, QStringLiteral("mePlayer"), ipPlayer, dsPlayers);
-    left->addWidget(mePlayer, 1);
-    details->addLayout(left, 1);
+    // The photo stands beside the roster, whose columns scroll anyway: the
+    // player's details take the page's whole width, so that none of their
+    // right-hand fields is cut off on a laptop's screen.
+    auto* roster = new QHBoxLayout;
+    roster->addWidget(dgPlayers, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(PageTitle(page, QStringLiteral("ttPicture"), QStringLiteral("Picture")));
     pnlPhoto = PicturePanel(page, QStringLiteral("pnlPhoto"), QString(), imgPhoto, QSize(150, 180));
     right->addWidget(pnlPhoto);
     right->addStretch();
-    details->addLayout(right);
-    column->addLayout(details, 1);
+    roster->addLayout(right);
+    column->addLayout(roster, 1);
+
+    column->addWidget(
+        PageTitle(page, QStringLiteral("ttPlayer"), QStringLiteral("Player details")));
+    mePlayer = DataPanel(page, QStringLiteral("mePlayer"), ipPlayer, dsPlayers);
+    column->addWidget(mePlayer, 1);
     return page;
 }
 
@@ -552,24 +555,32 @@ void TfmInput::BuildPages() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
 
-    auto* menu = new QMenuBar(this);
+    // The menu titles are menu items of their own, so that they are
+    // translated with the form.
+    auto* menu = new TMainMenu(this);
     menu->setObjectName(QStringLiteral("mmInput"));
-    QMenu* file = menu->addMenu(QStringLiteral("File"));
-    file->setObjectName(QStringLiteral("mnFile"));
-    file->addActions({acLoad, acSave});
-    file->addSeparator();
-    file->addActions({acConferma, acAbbandona});
-    mnView = menu->addMenu(QStringLiteral("View"));
-    mnView->setObjectName(QStringLiteral("mnView"));
-    QMenu* edit = menu->addMenu(QStringLiteral("Edit"));
-    edit->setObjectName(QStringLiteral("mnEdit"));
-    edit->addActions({acDataSetInsert, acDataSetEdit, acDataSetDelete});
-    QMenu* picture = menu->addMenu(QStringLiteral("Picture"));
-    picture->setObjectName(QStringLiteral("mnPicture"));
-    picture->addActions({acLoadPhoto, acAnnullaPicture});
-    QMenu* help = menu->addMenu(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("mnHelp"));
-    help->addAction(acHelp);
+    auto addMenu = [this, menu](const char* name, const char* caption,
+                                std::initializer_list<QAction*> actions) {
+        auto* title = new TMenuItem(this);
+        title->setObjectName(QStringLiteral("mi") + QLatin1String(name));
+        title->SetCaption(QLatin1String(caption));
+        auto* items = new QMenu(this);
+        items->setObjectName(QStringLiteral("mn") + QLatin1String(name));
+        for (QAction* action : actions) {
+            if (action)
+                items->addAction(action);
+            else
+                items->addSeparator();
+        }
+        title->setMenu(items);
+        menu->Add(title);
+        return items;
+    };
+    addMenu("File", "File", {acLoad, acSave, nullptr, acConferma, acAbbandona});
+    mnView = addMenu("View", "View", {});
+    addMenu("Edit", "Edit", {acDataSetInsert, acDataSetEdit, acDataSetDelete});
+    addMenu("Picture", "Picture", {acLoadPhoto, acAnnullaPicture});
+    addMenu("Help", "Help", {acHelp});
     root->setMenuBar(menu);
 
     tbInput = new QToolBar(this);
@@ -926,6 +937,12 @@ void TfmInput::PlayersAfterInsert(TDataSet* ds) {
         mePlayer->SetFocusEdit();
 }
 
+void TfmInput::PlayersBeforePost() {
+    // The edit is synchronised: the player already holds the Id typed.
+    if (const auto* player = dynamic_cast<const TCNPlayer*>(exPlayers->CurrentObject()))
+        player->CheckUniqueId(RosterTeam());
+}
+
 void TfmInput::PlayersAfterPost(TDataSet* ds) {
     TCNTeam* team = RosterTeam();
     if (!team)
@@ -1206,7 +1223,7 @@ void TfmInput::CheckSameFolder(const QString& fileName) const {
 void TfmInput::SaveFile() {
     TFileDialogRequest request;
     request.Kind = TFileDialogKind::Save;
-    request.Title = QStringLiteral("Save as");
+    request.Title = TITOLO_SALVA_CON_NOME();
     request.InitialDir = FPartitaPath;
     request.OverwritePrompt = true;
     TCNTeam* team = FCurrentContext == cxScoring ? nullptr : PageTeam();
@@ -1240,7 +1257,7 @@ void TfmInput::SaveFile() {
 void TfmInput::LoadFile() {
     TFileDialogRequest request;
     request.Kind = TFileDialogKind::Open;
-    request.Title = QStringLiteral("Open from file");
+    request.Title = TITOLO_APRI_DA_FILE();
     request.InitialDir = FPartitaPath;
     TCNTeam* team = FCurrentContext == cxScoring ? nullptr : PageTeam();
     request.Filter = team ? SQUADRA_DIALOG_FILTER() : SCORE_DIALOG_FILTER();
@@ -1306,6 +1323,18 @@ bool TfmInput::ConfirmAbandon() {
 void TfmInput::Abbandona() {
     if (ConfirmAbandon())
         SetModalResult(mrCancel);
+}
+
+void TfmInput::keyPressEvent(QKeyEvent* event) {
+    // While a record is edited Esc discards it; otherwise it closes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!Editing())
+            Abbandona();
+        else if (acDataSetCancel->isEnabled())
+            acDataSetCancel->Execute();
+        return;
+    }
+    TfmBase::keyPressEvent(event);
 }
 
 bool TfmInput::CloseQuery() {

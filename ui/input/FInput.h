@@ -157,6 +157,9 @@ protected:
     bool CloseQuery() override;
     // Clicks, double clicks and focus of the picture and map-type panels.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc discards the record being edited, else closes as Cancel does (also
+    // when nothing changed and Cancel is off).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TActiveContext FActiveContext;
@@ -191,6 +194,7 @@ private:
     // Players.
     void PlayersBeforeInsert(TDataSet* dataSet);
     void PlayersAfterInsert(TDataSet* dataSet);
+    void PlayersBeforePost();
     void PlayersAfterPost(TDataSet* dataSet);
     void PlayersBeforeDelete(TDataSet* dataSet);
     void PlayersAfterScroll(TDataSet* dataSet);

@@ -1374,6 +1374,9 @@ bool TfmMain::EditPartita(TCNGame* partita, const QString& fileName) {
     dialog->SetPartita(clone.get());
     if (dialog->ShowModal() != mrOk)
         return false;
+    // Saved with nothing changed: the game stays as it was, unchanged.
+    if (!clone->IsChanged())
+        return true;
     partita->Assign(*clone);
     partita->SetId(clone->Id());
     partita->RecalcScores();

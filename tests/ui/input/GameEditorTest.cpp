@@ -8,16 +8,21 @@
 #include "controls/QVXExtCtrls.h"
 #include "controls/QVXLayoutControls.h"
 #include "foundation/QVLibMessages.h"
+#include "foundation/QVMultiLanguage.h"
 #include "model/CNConsts.h"
 #include "model/CNEventi.h"
+#include "model/QVInstantMessages.h"
 #include "model/QVInstantPresentation.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Guards.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "support/DialogsTesting.h"
 #include "support/TestSupport.h"
+#include "ui/app/MultiLanguageDefine.h"
 #include "ui/input/FInput.h"
 #include "ui/input/FMaglia.h"
 
@@ -42,6 +47,23 @@ void WritePicture(const QString& fileName, QColor color) {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(color);
     ASSERT_TRUE(image.save(fileName, "PNG")) << fileName.toStdString();
+}
+
+// Types text into a panel's editor as a user does: focus, select all, keys.
+void Type(TQVXDBMultiEdit* panel, const char* field, const QString& text) {
+    QWidget* editor = panel->GetEditControlByFieldName(QLatin1String(field));
+    ASSERT_NE(editor, nullptr) << field;
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit)
+        edit = editor->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr) << field;
+    edit->setFocus();
+    edit->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+    ASSERT_EQ(edit->text(), text) << field;
 }
 
 class GameEditor : public ModelTest {
@@ -229,6 +251,91 @@ TEST_F(GameEditor, TypedPlayersAreDescribedByTheirNames) {
     form->hide();
 }
 
+// The game's Id and description follow the season, competition and turn typed
+// into the editor and confirmed: a new game gets both, and a later turn typed
+// over an existing game's replaces the old one in both, also in its file.
+TEST_F(GameEditor, TypedSeasonCompetitionAndTurnGiveTheIdAndDescription) {
+    ASSERT_TRUE(game->Season().isEmpty());
+    form->show();
+    ASSERT_EQ(form->exPartita->State(), dsEdit);
+    for (const auto& [field, text] :
+         {std::pair{"Season", "2024 25"}, std::pair{"Competition", "Serie B"},
+          std::pair{"Turn", "7"}, std::pair{"Place", "Arena"}})
+        Type(form->mePartita, field, QString::fromUtf8(text));
+    form->UpdateActions();
+    form->acDataSetPost->Execute();
+    ASSERT_EQ(form->exPartita->State(), dsBrowse);
+    EXPECT_EQ(game->Id().toStdString(), "2024_25-SERIE_B-7");
+    EXPECT_EQ(game->Description().toStdString(), "2024 25-Serie B-7");
+    EXPECT_EQ(form->exPartita->FieldByName("Id")->AsString().toStdString(), "2024_25-SERIE_B-7");
+
+    Type(form->mePartita, "Turn", "8");
+    form->UpdateActions();
+    form->acDataSetPost->Execute();
+    EXPECT_EQ(game->Id().toStdString(), "2024_25-SERIE_B-8");
+    EXPECT_EQ(game->Description().toStdString(), "2024 25-Serie B-8");
+    EXPECT_EQ(form->exPartita->FieldByName("Description")->AsString().toStdString(),
+              "2024 25-Serie B-8");
+    form->hide();
+
+    game->SaveToFile(gameFolder + "game.cngame");
+    auto read = CreateCNObject<TCNGame>();
+    read->LoadFromFile(gameFolder + "game.cngame");
+    EXPECT_EQ(read->Id().toStdString(), "2024_25-SERIE_B-8");
+    EXPECT_EQ(read->Description().toStdString(), "2024 25-Serie B-8");
+    EXPECT_EQ(read->IdFileName().toStdString(), "2024_25-SERIE_B-8");
+}
+
+// A player's Id must be unique in his roster: the Confirm of an inserted player
+// or of an edited one with another player's Id is refused, and the record
+// stays open for the user to mend.
+TEST_F(GameEditor, ADuplicatePlayerIdIsRefusedWhenConfirmed) {
+    game->SetSeason("2026/27"); // shown, a game without one would open editing
+    game->SetNum_Players_Available(10);
+    Open(PageSet(GamePageSet));
+    form->show();
+    Page(cxOwnPlayers);
+    const TCNPlayer* taken = game->Team()->GetPlayers(0);
+    const QString expected = Format(ERR_ID_ALREADY_EXIST(), {taken->Id(), taken->GetDescription()});
+    for (const bool inserting : {true, false}) {
+        SCOPED_TRACE(inserting ? "insert" : "edit");
+        form->UpdateActions();
+        if (inserting) {
+            form->acDataSetInsert->Execute();
+            Players().FieldByName("Number")->SetAsIntegerValue(44);
+            Type(form->mePlayer, "PlayerName", "Ada");
+            Type(form->mePlayer, "PlayerSurname", "Marsh");
+        } else {
+            Players().Last();
+        }
+        Type(form->mePlayer, "Id", taken->Id());
+        form->UpdateActions();
+        try {
+            form->acDataSetPost->Execute();
+            ADD_FAILURE() << "a second player with Id " << taken->Id().toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message().toStdString(), expected.toStdString());
+        }
+        EXPECT_EQ(Players().State(), inserting ? dsInsert : dsEdit);
+        form->acDataSetCancel->Execute();
+        EXPECT_EQ(game->Team()->PlayersCount(), 5);
+        QStringList ids;
+        for (int i = 0; i < game->Team()->PlayersCount(); ++i)
+            ids << game->Team()->GetPlayers(i)->Id();
+        EXPECT_EQ(ids.join(',').toStdString(), "1,2,3,4,5");
+    }
+    // A free Id passes.
+    form->UpdateActions();
+    form->acDataSetInsert->Execute();
+    Players().FieldByName("Number")->SetAsIntegerValue(44);
+    Type(form->mePlayer, "PlayerName", "Ada");
+    Type(form->mePlayer, "PlayerSurname", "Marsh");
+    form->UpdateActions();
+    form->acDataSetPost->Execute();
+    EXPECT_EQ(game->Team()->PlayersCount(), 6);
+    form->hide();
+}
+
 TEST_F(GameEditor, DeleteAsksAndOnlyYesDeletes) {
     Page(cxOwnPlayers);
     for (TMsgDlgBtn answer : {mbNo, mbCancel, mbYes}) {
@@ -332,10 +439,15 @@ TEST_F(GameEditor, EveryEditorIsNamedAfterItsField) {
     EXPECT_EQ(form->meSquadra->GetEditControlByFieldName("Lable")->objectName(), "Lable");
 }
 
-// The pages without an Edit action take typing at once, also after a Confirm.
-TEST_F(GameEditor, TypingOnTheGameAndTeamPagesStartsEditing) {
+// Every page but the quarters' takes typing at once (the rosters without
+// their Edit action first), also after a Confirm.
+TEST_F(GameEditor, TypingOnAnyPageStartsEditing) {
     game->LoadFromFile(FixturePath("model/fixture.cngame"));
     Open(PageSet(GamePageSet));
+    const auto CurrentPlayer = [&] {
+        return dynamic_cast<TCNPlayer*>(form->exPlayers->CurrentObject());
+    };
+    const auto CurrentSurname = [&] { return CurrentPlayer()->PlayerSurname(); };
     const struct {
         TContext Page;
         TQVXDBMultiEdit* TfmInput::*Panel;
@@ -349,6 +461,9 @@ TEST_F(GameEditor, TypingOnTheGameAndTeamPagesStartsEditing) {
         {cxOpponent, &TfmInput::meOpponents, "Lable", [&] { return game->Opponents()->Lable(); }},
         {cxOpponent, &TfmInput::meOpponents, "Description",
          [&] { return game->Opponents()->Description(); }},
+        {cxOwnPlayers, &TfmInput::mePlayer, "PlayerSurname", [&] { return CurrentSurname(); }},
+        {cxOppPlayers, &TfmInput::mePlayer, "PlayerNickname",
+         [&] { return CurrentPlayer()->PlayerNickname(); }},
         // again, after the Confirm of the first case
         {cxGame, &TfmInput::mePartita, "Place", [&] { return game->Place(); }},
     };
@@ -677,6 +792,148 @@ TEST_F(GameEditor, CancelAsksBeforeChangesAreLost) {
         EXPECT_EQ(dialogs->Messages().at(0).Text, CONFERMA_ABBANDONO());
         EXPECT_EQ(form->ModalResult(), result);
     }
+}
+
+// Esc closes the editor as Cancel does: at once when nothing changed (Cancel
+// itself is then off), after asking when something did; while a record is
+// edited it discards the record (once the editor took back its own typing)
+// and the editor stays.
+TEST_F(GameEditor, EscClosesAsCancelDoes) {
+    game->SetSeason("2026/27"); // a game without one would open editing
+    Open(PageSet(GamePageSet));
+    form->show();
+    QWidget* place = form->mePartita->GetEditControlByFieldName("Place");
+    ASSERT_NE(place, nullptr);
+    const auto Esc = [&] {
+        place->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(place, &press);
+    };
+    form->UpdateActions();
+    ASSERT_FALSE(form->acAbbandona->isEnabled());
+    Esc();
+    EXPECT_EQ(form->ModalResult(), mrCancel);
+
+    // The first Esc takes back what was typed in the editor, the second
+    // discards the record.
+    form->SetModalResult(mrNone);
+    Type(form->mePartita, "Place", "Arena");
+    form->UpdateActions();
+    Esc();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(place)->text(), "");
+    Esc();
+    EXPECT_EQ(form->exPartita->State(), dsBrowse);
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_EQ(game->Place(), "");
+
+    game->Team()->SetCoach("Someone else");
+    for (const auto& [answer, result] : {std::pair{mbNo, mrNone}, std::pair{mbYes, mrCancel}}) {
+        TScriptedDialogsScope dialogs;
+        dialogs->PressButton(answer);
+        Esc();
+        ASSERT_EQ(dialogs->Messages().size(), 1u);
+        EXPECT_EQ(dialogs->Messages().at(0).Text, CONFERMA_ABBANDONO());
+        EXPECT_EQ(form->ModalResult(), result);
+    }
+    form->hide();
+}
+
+// Opened on a game and saved with nothing typed, on whichever pages were
+// looked at, the editor leaves the game unchanged: nothing asks to be saved.
+TEST_F(GameEditor, SaveWithNothingTypedLeavesTheGameUnchanged) {
+    game->LoadFromFile(FixturePath("model/fixture.cngame"));
+    Open(PageSet(GamePageSet));
+    form->show();
+    for (const TContext page :
+         {cxGame, cxOwnTeam, cxOwnPlayers, cxOpponent, cxOppPlayers, cxScoring, cxGame})
+        Page(page);
+    form->UpdateActions();
+    EXPECT_FALSE(form->acAbbandona->isEnabled());
+    form->acConferma->Execute();
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    EXPECT_FALSE(game->IsChanged());
+    form->hide();
+}
+
+// A player without a birth date shows none (not 30/12/1899) and keeps none
+// when another of his fields is confirmed; a date typed is kept.
+TEST_F(GameEditor, AnEmptyBirthDateShowsEmpty) {
+    game->SetSeason("2026/27");
+    Open(PageSet(GamePageSet));
+    form->show();
+    Page(cxOwnPlayers);
+    TCNPlayer* player = dynamic_cast<TCNPlayer*>(Players().CurrentObject());
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->BirthDate(), 0);
+    QWidget* editor = form->mePlayer->GetEditControlByFieldName("BirthDate");
+    ASSERT_NE(editor, nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit)
+        edit = editor->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->text().contains("1899")) << edit->text().toStdString();
+    EXPECT_TRUE(Players().FieldByName("BirthDate")->IsNull());
+    EXPECT_EQ(Players().FieldByName("BirthDate")->DisplayText(), "");
+
+    Type(form->mePlayer, "PlayerNickname", "Ace");
+    form->UpdateActions();
+    form->acDataSetPost->Execute();
+    EXPECT_EQ(player->PlayerNickname(), "Ace");
+    EXPECT_EQ(player->BirthDate(), 0);
+    EXPECT_EQ(Players().FieldByName("BirthDate")->DisplayText(), "");
+
+    Players().Edit();
+    Players().FieldByName("BirthDate")->SetAsDateTimeValue(EncodeDate(2003, 2, 1));
+    form->acDataSetPost->Execute();
+    EXPECT_EQ(player->BirthDate(), EncodeDate(2003, 2, 1));
+    EXPECT_EQ(Players().FieldByName("BirthDate")->DisplayText(), "01/02/2003");
+    form->hide();
+}
+
+// The editor's menu titles and its file dialogs' titles are shown in the
+// program's language, as the shipped translations give them.
+TEST_F(GameEditor, MenusAndFileDialogsSpeakTheProgramsLanguage) {
+    const struct {
+        TAppLanguage Language;
+        const char* Menus;
+        const char* Open;
+        const char* Save;
+    } cases[] = {
+        {mlEnglish, "File View Edit Picture Help", "Open from file", "Save as"},
+        {mlItalian, "Archivio Visualizza Modifica Immagine Aiuto", "Apri da file",
+         "Salva con nome"},
+        {mlGerman, "Datei Ansicht Bearbeiten Bild Hilfe", "Aus Datei öffnen", "Speichern unter"},
+        {mlSpanish, "Archivo Ver Edición Imagen Ayuda", "Abrir desde archivo", "Guardar como"},
+        {mlFrench, "Fichier Affichage Édition Image Aide", "Ouvrir depuis un fichier",
+         "Enregistrer sous"},
+        {mlPortuguese, "Ficheiro Ver Editar Imagem Ajuda", "Abrir a partir de ficheiro",
+         "Guardar como"},
+    };
+    const QString shipped = QStringLiteral(COURTNOTE_SOURCE_DIR "/resources/TrxRepository/");
+    const TScopeExit english([] { InitMultiLanguage(QString(), mlEnglish, false, mlEnglish); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Menus);
+        form.reset();
+        InitMultiLanguage(shipped, c.Language, false, mlEnglish);
+        RegisterTranslatableClasses();
+        form = CreateForm<TfmInput>(PageSet(GamePageSet));
+        form->SetPartita(game.get());
+        form->SetPartitaPath(gameFolder);
+        QStringList titles;
+        for (const QAction* menu : form->findChild<TMainMenu*>("mmInput")->actions())
+            titles << menu->text();
+        EXPECT_EQ(titles.join(' ').toStdString(), c.Menus);
+        Page(cxOwnTeam);
+        TScriptedDialogsScope dialogs;
+        dialogs->CancelFile();
+        dialogs->CancelFile();
+        form->acLoad->Execute();
+        form->acSave->Execute();
+        ASSERT_EQ(dialogs->FileDialogs().size(), 2u);
+        EXPECT_EQ(dialogs->FileDialogs()[0].Title.toStdString(), c.Open);
+        EXPECT_EQ(dialogs->FileDialogs()[1].Title.toStdString(), c.Save);
+    }
+    form.reset();
 }
 
 TEST_F(GameEditor, ShowModalRunsThroughTheDialogService) {

@@ -149,6 +149,24 @@ TEST_F(GameFilesTest, TheTickSavesTheEditorsChangedCopyOfTheGame) {
     EXPECT_NE(Form->PartitaCorrente()->Team()->Coach(), "Edited coach");
 }
 
+// The editor saved with nothing changed leaves the game unchanged: no
+// auto-save copy, no question at Quit. A change made in it still comes back.
+TEST_F(GameFilesTest, TheEditorSavedUnchangedLeavesTheGameUnchanged) {
+    OpenGame();
+    ASSERT_FALSE(Form->PartitaCorrente()->IsChanged());
+    Dialogs().RunForm("fmInput", mrOk);
+    Run(Form->acEditPartita);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_FALSE(Form->PartitaCorrente()->IsChanged());
+
+    Dialogs().RunForm("fmInput", mrOk, [](QWidget* widget) {
+        qobject_cast<TfmInput*>(widget)->Partita()->Team()->SetCoach("Edited coach");
+    });
+    Run(Form->acEditPartita);
+    EXPECT_TRUE(Form->PartitaCorrente()->IsChanged());
+    EXPECT_EQ(Form->PartitaCorrente()->Team()->Coach(), "Edited coach");
+}
+
 TEST_F(GameFilesTest, ResetAsksAndSwitchTurnsTheSides) {
     OpenGame();
     TCNGame* game = Form->PartitaCorrente();
