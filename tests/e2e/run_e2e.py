@@ -96,7 +96,13 @@ class Display:
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             deadline = time.time() + 10
             while time.time() < deadline and server.poll() is None:
-                if Path(f"/tmp/.X11-unix/X{number}").exists():
+                # Ours once its lock names our server: another run may have
+                # taken the number between the check above and the start.
+                try:
+                    owner = int(Path(f"/tmp/.X{number}-lock").read_text().strip() or 0)
+                except (OSError, ValueError):
+                    owner = 0
+                if owner == server.pid and Path(f"/tmp/.X11-unix/X{number}").exists():
                     self.number, self.server = number, server
                     return
                 time.sleep(0.05)
@@ -2475,7 +2481,7 @@ def main():
             if chosen and name not in chosen:
                 continue
             standalone = scenario.__code__.co_argcount == 1
-            if failed and not standalone:
+            if app is None and failed and not standalone:
                 # It goes on from where a failed one left off: not run.
                 print(f"{name}: not run after the failure", flush=True)
                 continue
@@ -2497,7 +2503,10 @@ def main():
                 if run.program_instance and not run.program_instance.alive():
                     raise Failure("the program ended")
                 if run.failed_checks:
-                    raise Failure("; ".join(run.failed_checks))
+                    # It ran to its end: the next scenario goes on from it.
+                    failed.append(f"{name}: " + "; ".join(run.failed_checks))
+                    print(f"{name}: FAILED checks after {time.time() - began:.1f} s", flush=True)
+                    continue
                 print(f"{name}: passed in {time.time() - began:.1f} s", flush=True)
             except Exception as e:  # a failure ends the scenario; the next standalone one runs
                 failed.append(f"{run.scenario}: {type(e).__name__}: {e}")
