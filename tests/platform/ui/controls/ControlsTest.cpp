@@ -70,7 +70,7 @@ TEST(NamedControls, ClassNamesAndPublishedProperties) {
         {"TSplitter", Maker<TSplitter>(), false},
         {"TScrollBox", Maker<TScrollBox>(), false},
         {"TStatusBar", Maker<TStatusBar>(), false},
-        {"TToggleSwitch", Maker<TToggleSwitch>(), false},
+        {"TToggleSwitch", Maker<TToggleSwitch>(), true},
         {"TCategoryButtons", Maker<TCategoryButtons>(), false},
         {"TWinControl", Maker<TWinControl>(), false},
     };
