@@ -288,10 +288,9 @@ void CheckListRows(QListView* list, std::vector<TTextFault>& faults) {
         const int line = QFontMetrics(font).height();
         const QString where = NameOf(list) + QStringLiteral(" row %1").arg(row);
         if (r.height() < line)
-            faults.push_back({where, text,
-                              QStringLiteral("text %1 px tall in a row of %2 px")
-                                  .arg(line)
-                                  .arg(r.height())});
+            faults.push_back(
+                {where, text,
+                 QStringLiteral("text %1 px tall in a row of %2 px").arg(line).arg(r.height())});
         else if (r.bottom() > viewport.bottom())
             faults.push_back({where, text,
                               QStringLiteral("row cut by the list's bottom edge: %1 of %2 px shown")
