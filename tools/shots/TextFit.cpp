@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -263,6 +264,41 @@ void CheckHeader(QHeaderView* header, std::vector<TTextFault>& faults) {
     }
 }
 
+// The rows a list shows: a row lower than its font's line clips its text, and
+// the last row shown must not be cut by the list's bottom edge. Rows past the
+// bottom are scrolled to, not shown: the walk stops at the first of them.
+void CheckListRows(QListView* list, std::vector<TTextFault>& faults) {
+    const QAbstractItemModel* model = list->model();
+    if (!model || list->viewMode() != QListView::ListMode || list->flow() != QListView::TopToBottom)
+        return;
+    const QRect viewport = list->viewport()->rect();
+    for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, list->modelColumn(), list->rootIndex());
+        if (list->isRowHidden(row))
+            continue;
+        const QRect r = list->visualRect(index);
+        if (r.top() >= viewport.bottom())
+            break;
+        if (r.bottom() < viewport.top())
+            continue;
+        const QString text = index.data().toString();
+        const QFont font = index.data(Qt::FontRole).canConvert<QFont>()
+                               ? qvariant_cast<QFont>(index.data(Qt::FontRole))
+                               : list->font();
+        const int line = QFontMetrics(font).height();
+        const QString where = NameOf(list) + QStringLiteral(" row %1").arg(row);
+        if (r.height() < line)
+            faults.push_back(
+                {where, text,
+                 QStringLiteral("text %1 px tall in a row of %2 px").arg(line).arg(r.height())});
+        else if (r.bottom() > viewport.bottom())
+            faults.push_back({where, text,
+                              QStringLiteral("row cut by the list's bottom edge: %1 of %2 px shown")
+                                  .arg(viewport.bottom() - r.top() + 1)
+                                  .arg(r.height())});
+    }
+}
+
 // A widget that shows something of its own where it is: the leaves, and the
 // composed editors whose parts are their own business.
 bool IsControl(const QWidget* w) {
@@ -340,6 +376,8 @@ std::vector<TTextFault> CheckTextsFit(QWidget* top) {
             CheckHeader(header, faults);
             continue;
         }
+        if (auto* list = qobject_cast<QListView*>(w))
+            CheckListRows(list, faults);
         TCaption c{};
         if (!CaptionOf(w, c))
             continue;

@@ -1,8 +1,9 @@
 #pragma once
 
 // Whether the texts of a window fit their boxes: every visible label, button,
-// check box, radio button, panel caption and header section of a widget tree is
-// measured in its own font. A text wider or taller than its box is clipped; a
+// check box, radio button, panel caption, header section and list row of a
+// widget tree is measured in its own font; a list's last row shown must not be
+// cut by its bottom edge. A text wider or taller than its box is clipped; a
 // caption whose text covers another control hides it; a caption far from the
 // control it names (a bound label, an edit's label, a label's buddy) names the
 // wrong one.

@@ -26,7 +26,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -164,6 +166,51 @@ T* FindTimed(const TCNTeam* team, int count, T* (TCNTeam::*get)(int) const, cons
     return nullptr;
 }
 
+// Room left and right of an event's text, and above and below it in its row.
+constexpr int ListTextMargin = 4;
+constexpr int ListRowPadding = 2;
+
+// A list of team events whose rows fit it: each row is its font's line high
+// with a little room above and below, and the list shows whole rows only.
+// What is left below the last whole row stays empty, never a row cut in half.
+class TEventList : public TQVXListBox {
+public:
+    explicit TEventList(QWidget* parent) : TQVXListBox(parent) {
+        setUniformItemSizes(true);
+        // The room below the last row in the list's colour.
+        setAutoFillBackground(true);
+    }
+
+    int RowHeight() const { return fontMetrics().height() + 2 * ListRowPadding; }
+
+    void FitRows() {
+        const int row = RowHeight();
+        for (int i = 0; i < count(); ++i)
+            item(i)->setSizeHint(
+                QSize(fontMetrics().horizontalAdvance(item(i)->text()) + 2 * ListTextMargin, row));
+        QPalette colours = palette();
+        if (colours.color(QPalette::Window) != colours.color(QPalette::Base)) {
+            colours.setColor(QPalette::Window, colours.color(QPalette::Base));
+            setPalette(colours);
+        }
+        const int height = contentsRect().height();
+        const int rest = height >= row ? height % row : 0;
+        if (viewportMargins().bottom() != rest)
+            setViewportMargins(0, 0, 0, rest);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        TQVXListBox::resizeEvent(event);
+        FitRows();
+    }
+    void changeEvent(QEvent* event) override {
+        TQVXListBox::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            FitRows();
+    }
+};
+
 void AddItem(TQVXListBox* list, TCNTimedItem* item, TTeamEventKind kind) {
     auto* entry =
         new QListWidgetItem(TeamEventText(kind, item->Quarter_Num(), item->TimerStr()), list);
@@ -181,6 +228,7 @@ void FillTeamList(TQVXListBox* list, const TCNTeam* team) {
         AddItem(list, team->GeTCNFouls(i), TTeamEventKind::Foul);
     for (int i = 0; i < team->TeamRebsCount(); ++i)
         AddItem(list, team->GeTCNTeamRebs(i), TTeamEventKind::TeamReb);
+    static_cast<TEventList*>(list)->FitRows();
 }
 
 bool HasTimedItemIn(const TCNTeam* team, int quarterNumber) {
@@ -362,7 +410,7 @@ void TfmTabellone::CreateControls() {
 
     auto* listsRow = MakeRow(inner, "paLists", alClient, 0);
     const auto makeList = [listsRow](const char* name, TAlign align, const char* hint) {
-        auto* list = new TQVXListBox(listsRow);
+        auto* list = new TEventList(listsRow);
         list->setObjectName(QString::fromLatin1(name));
         list->setFrameShape(QFrame::NoFrame);
         list->SetColor(clWindow);
@@ -444,6 +492,8 @@ void TfmTabellone::ForwardMouseMoves() {
 bool TfmTabellone::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && OnMouseActivity)
         OnMouseActivity(this);
+    if (event->type() == QEvent::Resize && (watched == lbTOSquadra || watched == lbTOOpponents))
+        FitListFonts();
     if (event->type() != QEvent::MouseButtonRelease)
         return TfrBase::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -592,12 +642,43 @@ void TfmTabellone::UpdateGUI() {
     status.setBold(true);
     stTabellone->setFont(status);
 
+    FitListFonts();
+
     UpdateIconColorsForStyle(ImageList20);
     UpdateIconColorsForStyle(ImageList32);
     BindToolButtons();
     // The model's values may have come before the fonts: show them again.
     if (FPartita)
         Assign(FPartita);
+}
+
+void TfmTabellone::FitListFonts() {
+    // The widest text an event of this game can have: the quarter's number
+    // has as many digits as the last quarter's.
+    const int quarter = std::max(1, FPartita ? FPartita->QuartersCount() : 1);
+    QStringList widest;
+    for (TTeamEventKind kind :
+         {TTeamEventKind::TimeOut, TTeamEventKind::Foul, TTeamEventKind::TeamReb})
+        widest << TeamEventText(kind, quarter, QStringLiteral("00:00"));
+    for (TQVXListBox* list : {lbTOSquadra, lbTOOpponents}) {
+        // Measured beside the scroll bar, so that the font keeps still when
+        // the bar comes and goes.
+        const int room = list->contentsRect().width() -
+                         list->verticalScrollBar()->sizeHint().width() - 2 * ListTextMargin;
+        QFont fitted = font();
+        int size = fitted.pixelSize() > 0 ? fitted.pixelSize() : QFontInfo(fitted).pixelSize();
+        for (; size > 1; --size) {
+            fitted.setPixelSize(size);
+            const QFontMetrics metrics(fitted);
+            if (std::all_of(widest.cbegin(), widest.cend(), [&](const QString& text) {
+                    return metrics.horizontalAdvance(text) <= room;
+                }))
+                break;
+        }
+        fitted.setPixelSize(std::max(1, size));
+        if (list->font() != fitted)
+            list->setFont(fitted);
+    }
 }
 
 void TfmTabellone::Activate() {

@@ -162,6 +162,8 @@ private:
     void DeleteTeamEvent(bool ownTeam);
     void CorrectClock(int seconds);
     void FillLists(TCNQuarter* quarter);
+    // The lists take the frame's font, smaller where their texts would not fit.
+    void FitListFonts();
     void SetLabelClick(TStaticText* label, bool enabled);
     bool IsCurrentShown() const;
 };

@@ -789,6 +789,52 @@ TEST_F(TabelloneTest, ScoreFontsFollowTheFrameFontAndTheGameType) {
     EXPECT_EQ(board->stTimer->font().pixelSize(), 26);
 }
 
+// At the largest font of the font page, on either kind of game, each list shows
+// whole rows at least as tall as its font's line, and the widest event text
+// keeps a margin beside the scroll bar.
+TEST_F(TabelloneTest, ListsShowWholeRowsThatFitTheirTextsAtTheLargestFont) {
+    for (const bool doubleTeam : {false, true}) {
+        SCOPED_TRACE(doubleTeam ? "two teams" : "one team");
+        QFont font = host->font();
+        font.setPixelSize(16);
+        host->setFont(font);
+        Reopen(MakeGame(doubleTeam));
+        board->ScaleForPPI(96);
+        board->UpdateGUI();
+        host->show();
+        game->AdvanceClock(0);
+        for (int i = 0; i < 6; ++i) {
+            board->UpdateActions();
+            board->acAddFalloTecnicoSquadra->Execute();
+            board->acAddTimeOutOpponents->Execute();
+        }
+        QCoreApplication::processEvents();
+        // The main window's refresh runs the looks again: nothing grows.
+        const QFont listFont = board->lbTOSquadra->font();
+        board->UpdateGUI();
+        EXPECT_EQ(board->lbTOSquadra->font(), listFont);
+        for (TQVXListBox* list : {board->lbTOSquadra, board->lbTOOpponents}) {
+            SCOPED_TRACE(list->objectName().toStdString());
+            const QFontMetrics metrics(list->font());
+            const QRect viewport = list->viewport()->rect();
+            ASSERT_EQ(list->count(), 6);
+            int visible = 0;
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect row = list->visualItemRect(list->item(i));
+                if (!row.intersects(viewport))
+                    continue;
+                ++visible;
+                EXPECT_TRUE(viewport.contains(row)) << "row " << i << " is cut";
+                EXPECT_GE(row.height(), metrics.height()) << "row " << i;
+                EXPECT_LE(metrics.horizontalAdvance(list->item(i)->text()) + 8, viewport.width())
+                    << "row " << i;
+            }
+            EXPECT_GE(visible, 2);
+            EXPECT_LT(visible, 6); // the scroll bar has rows to reach
+        }
+    }
+}
+
 TEST_F(TabelloneTest, MouseMovesMakeItTheActiveScoreboardAndActivateClosesTheMenu) {
     int moves = 0, menus = 0;
     board->OnMouseActivity = [&](TfmTabellone* b) { moves += b == board; };
