@@ -449,10 +449,25 @@ class Run:
         """Clicks a button of a shown dialog and waits for the dialog to go
         (another of its kind may follow it at once: it says something else)."""
         said = self.message_text(window)
-        self.click_entry(self.button(window["class"], caption))
-        self.wait(f"{window['class']} closed", lambda es: es != [] and not any(
-            w["class"] == window["class"] and w["path"] == window["path"]
-            and self.message_text(w, es) == said for w in self.windows(es)))
+        button = self.button(window["class"], caption)
+        self.click_entry(button)
+
+        def closed(es):
+            return es != [] and not any(
+                w["class"] == window["class"] and w["path"] == window["path"]
+                and self.message_text(w, es) == said for w in self.windows(es))
+
+        try:
+            self.wait(f"{window['class']} closed", closed, timeout=5.0)
+        except Failure:
+            if caption != "OK":
+                raise
+            # Without a window manager a message box shown while the program
+            # was busy now and then misses its first click; its default
+            # button takes Return all the same.
+            self.move(*centre(button))
+            self.key("Return")
+            self.wait(f"{window['class']} closed", closed)
 
     def text_of(self, suffix, within=""):
         return self.widget(suffix, within)["text"]
@@ -1247,15 +1262,16 @@ def close_menu_pane(run):
     time.sleep(0.6)
 
 
-def menu_expected(facts, running):
+def menu_expected(facts, running, history=True):
     """The menu pane's entries, enabled or not, for a game (its facts; None: no
-    game open) with its clock running or stopped."""
+    game open) with its clock running or stopped; the recent games need a
+    history."""
     game = facts is not None
     stopped = game and not running
     idle = not game or not running
     return {
         "New...": idle, "Open...": idle, "Save": stopped, "Save as...": stopped,
-        "Recent Games...": True, "Close": stopped,
+        "Recent Games...": history, "Close": stopped,
         "Edit...": stopped, "Reset": stopped and facts["status"] != 0,
         "Events history": stopped, "Game analysis": stopped,
         "Switch teams": stopped and facts["doubleTeam"],
@@ -1319,7 +1335,7 @@ def scenario_menus(run):
     the clock stopped and with it running; the title names the open file
     after Open, Save as and Close (and New, in new-game)."""
     app = run.start_program("menus")
-    check_menu(run, "no-game", menu_expected(None, False))
+    check_menu(run, "no-game", menu_expected(None, False, history=False))
     title_names(run, None)
 
     game = run.copy_fixture("menus.cngame")
@@ -1606,6 +1622,9 @@ def check_workbook(document, rows, facts):
             cells = dict(zip(header, row))
             if cells.get("Surname"):
                 records[(cells["Surname"], cells.get("Name", ""))] = cells
+            elif "Team" in row:
+                # The team's own figures (bench technicals), between the players and the totals.
+                continue
             elif "Totals" in row:
                 records["Totals"] = dict(zip(header, row))
                 break
@@ -1727,12 +1746,15 @@ def scenario_exports(run):
     for kind, old in (("html", page), ("excel", workbook), ("pdf", pdf)):
         content = old.read_bytes()
         old.chmod(0o444)
-        stat = os.stat(old)
+        before = os.stat(old)
         try:
             said = export(run, kind, "menu", refused=True)
         finally:
             old.chmod(0o644)
-        expect_later(run, old.read_bytes() == content and os.stat(old) == stat,
+        after = os.stat(old)
+        # The same file (not a new one renamed over it), unwritten.
+        same = (after.st_ino, after.st_mtime_ns) == (before.st_ino, before.st_mtime_ns)
+        expect_later(run, old.read_bytes() == content and same,
                      f"the read-only {old.name} was replaced")
         expect_later(run, said is not None, f"the {kind} export beside a read-only "
                      f"{old.name} said nothing")
@@ -1748,7 +1770,9 @@ def series(entries, chart, within=""):
     found = {}
     for e in entries:
         if e["kind"] == "series" and f"/{chart}/" in e["path"] and within in e["path"]:
-            found[json.loads(e["text"])["name"]] = ("visible" in e["state"], json.loads(e["text"]))
+            data = json.loads(e["text"])
+            # Chart texts are rich text, so a name reaches the chart escaped.
+            found[html.unescape(data["name"])] = ("visible" in e["state"], data)
     return found
 
 
@@ -1756,7 +1780,7 @@ def radio(run, window, caption):
     """A radio item of a window by its caption."""
     return run.wait(f"the item {caption}", lambda es: next(
         (e for e in es if e["kind"] == "widget" and e["path"].startswith(window["path"])
-         and e["text"].replace("&", "") == caption and "RadioButton" in e["class"]), None))
+         and re.sub("&(.)", r"\1", e["text"]) == caption and "RadioButton" in e["class"]), None))
 
 
 def escape_closes(run, window):
@@ -1918,7 +1942,7 @@ def scenario_history(run):
             return drawn if wanted in drawn else None
         drawn = run.wait(f"the bars of {item}", shown)[wanted][1]
         return dict(zip([name_cell(c) for c in drawn["categories"]], drawn["values"]))
-    points = bars("Made shots", "Points")
+    points = bars("Points", "Points")
     run.step("analysis-points")
     expect(set(points) == set(players), f"the bars name {sorted(points)}")
     wrong = [n for n, v in points.items() if v != players[n]["points"]]
