@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLegend>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -214,7 +215,7 @@ QWidget* TfmCronologiaPartita::BuildLeft() {
     }
     choices->addWidget(legend);
     // Narrow enough for the grid's four columns beside it.
-    auto* choicesPanel = new QWidget(left);
+    auto* choicesPanel = FChoicesPanel = new QWidget(left);
     choicesPanel->setObjectName(QStringLiteral("pnlChoices"));
     choicesPanel->setFixedWidth(195);
     choices->setContentsMargins(0, 0, 0, 0);
@@ -342,7 +343,23 @@ void TfmCronologiaPartita::ScaleForPPI(int newPPI) {
 void TfmCronologiaPartita::FormShow(QObject* sender) {
     TfmBase::FormShow(sender);
     ApplyLooks();
+    FitChoices();
     FirstActionUpdate();
+}
+
+// The choices keep their designed width unless an item of the filter needs
+// more (a large font): then they widen to it and the grid beside them gives way.
+void TfmCronologiaPartita::FitChoices() {
+    const QRadioButton* first = rgFiltro->Button(0);
+    if (!first)
+        return;
+    int widest = 0;
+    for (int i = 0; const QRadioButton* button = rgFiltro->Button(i); ++i)
+        widest = std::max(widest, button->sizeHint().width());
+    // What the column takes round a button: the group's frame and margins.
+    const int around = FChoicesPanel->width() - first->width();
+    if (widest + around > FChoicesPanel->width())
+        FChoicesPanel->setFixedWidth(widest + around);
 }
 
 void TfmCronologiaPartita::ApplyLooks() {

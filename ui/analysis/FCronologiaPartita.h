@@ -88,9 +88,11 @@ private:
     TCNPlayer* FSelectedPlayer = nullptr;
     QList<QWidget*> FTitles;
     QList<QWidget*> FLegend;
+    QWidget* FChoicesPanel = nullptr;
 
     QWidget* BuildLeft();
     void BuildChart();
     void ApplyLooks();
+    void FitChoices();
     void EventScrolled(TDataSet* dataSet);
 };

@@ -12,9 +12,11 @@
 #include "ui/app/CNFormUtils.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -85,6 +87,30 @@ int FontPixels(const QFont& font) {
     return font.pixelSize() > 0 ? font.pixelSize() : int(std::lround(font.pointSizeF() * 96 / 72));
 }
 
+// The captions sit in designed boxes between the counters: in a font too large
+// for them, a group of captions takes the largest size at which all of its
+// captions fit, one size for the group; otherwise the frame's font.
+void FitCaptions(const QList<TLabel*>& captions, const QFont& frameFont) {
+    const auto fits = [&](const QFont& font) {
+        const QFontMetrics metrics(font);
+        return std::all_of(captions.begin(), captions.end(), [&](const TLabel* label) {
+            const int room = label->contentsRect().width() - 2 * label->margin();
+            return metrics.horizontalAdvance(label->text()) <= room;
+        });
+    };
+    for (TLabel* label : captions)
+        label->setFont(QFont()); // the frame's
+    if (fits(frameFont))
+        return;
+    QFont font = frameFont;
+    int size = FontPixels(frameFont);
+    do
+        font.setPixelSize(--size);
+    while (size > 1 && !fits(font));
+    for (TLabel* label : captions)
+        label->setFont(font);
+}
+
 void ScaleFont(QWidget* widget, int height, double factor) {
     QFont font = widget->font();
     font.setBold(true);
@@ -131,12 +157,13 @@ TfmRiepilogoSquadra::TfmRiepilogoSquadra(QWidget* parent) : TfrBase(parent) {
     TimeStr = AddBox(QStringLiteral("TimeStr"), 128, 101, 66, BoxHeight, QStringLiteral("Minutes"));
 
     for (int r = 0; r < 3; ++r)
-        AddCaption(QStringLiteral("lbShotRow%1").arg(r + 1), QLatin1String(ShotRows[r]), 196,
-                   Rows[r + 1], 33, Qt::AlignRight | Qt::AlignVCenter);
+        FShotCaptions << AddCaption(QStringLiteral("lbShotRow%1").arg(r + 1),
+                                    QLatin1String(ShotRows[r]), 196, Rows[r + 1], 33,
+                                    Qt::AlignRight | Qt::AlignVCenter);
     for (const TShotColumn& column : ShotColumns) {
         const QString kind = QLatin1String(column.Kind);
-        AddCaption(QStringLiteral("lb") + kind, QLatin1String(column.Caption), column.Left, Rows[0],
-                   BoxWidth, Qt::AlignCenter);
+        FShotCaptions << AddCaption(QStringLiteral("lb") + kind, QLatin1String(column.Caption),
+                                    column.Left, Rows[0], BoxWidth, Qt::AlignCenter);
         for (int r = 0; r < 3; ++r)
             AddBox(QLatin1String(ShotRowPrefixes[r]) + kind, column.Left, Rows[r + 1], BoxWidth,
                    BoxHeight, QString());
@@ -144,9 +171,10 @@ TfmRiepilogoSquadra::TfmRiepilogoSquadra(QWidget* parent) : TfrBase(parent) {
     for (const TStatColumn& column : StatColumns)
         for (int r = 0; r < 4; ++r) {
             const QString name = QLatin1String(column.Names[r]);
-            AddCaption(QStringLiteral("lb") + name, QLatin1String(column.Captions[r]),
-                       column.Left - CaptionWidth - 2, Rows[r], CaptionWidth,
-                       Qt::AlignRight | Qt::AlignVCenter);
+            FStatCaptions << AddCaption(QStringLiteral("lb") + name,
+                                        QLatin1String(column.Captions[r]),
+                                        column.Left - CaptionWidth - 2, Rows[r], CaptionWidth,
+                                        Qt::AlignRight | Qt::AlignVCenter);
             AddBox(name, column.Left, Rows[r], BoxWidth, BoxHeight, QString());
         }
     Bordo->lower();
@@ -240,6 +268,8 @@ void TfmRiepilogoSquadra::UpdateGUI() {
     setFont(frameFont);
     ScaleFont(Lable, height, 1.6);
     ScaleFont(Score, height, 1.2);
+    FitCaptions(FShotCaptions, frameFont);
+    FitCaptions(FStatCaptions, frameFont);
     if (Team)
         ApplyJerseyColors(*Team);
     SetWidgetColors(Description, GetBtnHighlightColor(), StyledColor(clWindowText));

@@ -54,6 +54,8 @@ public:
     TStaticText* Box(const QString& name) const;
 
 private:
+    QList<TLabel*> FShotCaptions; // over and beside the shot columns
+    QList<TLabel*> FStatCaptions; // left of the other counters
     TStaticText* AddBox(const QString& name, int left, int top, int width, int height,
                         const QString& hint);
     TLabel* AddCaption(const QString& name, const QString& caption, int left, int top, int width,

@@ -168,7 +168,8 @@ void TfmRiserva::Assign(TCNPlayer* player) {
         return;
     FPlayer = player;
     const QString description = player->GetDescription();
-    stPlayer->SetCaption(QStringLiteral(" ") + description);
+    FShownDescription = QStringLiteral(" ") + description;
+    ShowDescription();
     stPlayer->SetHint(PlainToolTip(description));
     stMaglia->SetCaption(QString::number(player->Number()));
     stFouls->SetCaption(QString::number(player->GetTotalFouls()));
@@ -230,9 +231,20 @@ void TfmRiserva::ChangeScale(int M, int D) {
     BoundsChanged();
 }
 
+// The name box is as wide as the row leaves it: a description longer than
+// that, or set in a large font, ends in "…" (the hint holds the whole of it).
+void TfmRiserva::ShowDescription() {
+    const int room = stPlayer->contentsRect().width() - 2 * stPlayer->margin();
+    stPlayer->SetCaption(
+        stPlayer->fontMetrics().elidedText(FShownDescription, Qt::ElideRight, qMax(0, room)));
+}
+
 bool TfmRiserva::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && OnMouseOver)
         OnMouseOver(this);
+    if (watched == stPlayer &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        ShowDescription();
     return TfrBase::eventFilter(watched, event);
 }
 

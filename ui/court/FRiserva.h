@@ -83,7 +83,9 @@ private:
     TCNPlayer* FPlayer = nullptr; // not owned
     int FPtsRightMargin = 5;
     int FPlayerPtsGap = 5;
+    QString FShownDescription; // " " + the description, before it is cut to the box
     void BindStatusButton();
+    void ShowDescription();
 };
 
 // The inactive-player dialog: the player's court frame, read-only but with

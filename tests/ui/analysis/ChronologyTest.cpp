@@ -10,6 +10,7 @@
 #include "platform/rtl/Guards.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 #include "ui/analysis/CNChronology.h"
 #include "ui/analysis/FCronologiaPartita.h"
@@ -24,6 +25,8 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QValueAxis>
@@ -503,6 +506,45 @@ TEST_F(ChronologyForm, TextsStayReadableOnALaptopScreen) {
         Open();
         EXPECT_GE(form->CurrentPPI(), c.MinPPI) << c.Width;
         EXPECT_LE(form->CurrentPPI(), c.MaxPPI) << c.Width;
+        form.reset();
+    }
+}
+
+// The filter's choices read whole beside their indicators at the program's
+// font and at the largest of the font page; the column keeps its designed
+// width while they fit in it.
+TEST_F(ChronologyForm, FilterChoicesFitTheirColumnAtEveryFontSize) {
+    const TAppFontGuard restore;
+    // A monitor of the designed width: the form keeps its designed sizes.
+    TMonitorScaleSource previous =
+        SetMonitorScaleSource([](QWidget*, double& dpi, double& widthFactor, double& ratio) {
+            dpi = widthFactor = ratio = 1;
+        });
+    const TScopeExit back([&previous] { SetMonitorScaleSource(std::move(previous)); });
+    const QFont program = QApplication::font();
+    for (const int size : {0, 16}) {
+        SCOPED_TRACE(size);
+        QFont font = program;
+        if (size > 0)
+            font.setPixelSize(size);
+        QApplication::setFont(font);
+        Open();
+        QCoreApplication::processEvents();
+        auto* filter = form->findChild<TRadioGroup*>("rgFiltro");
+        ASSERT_TRUE(filter);
+        for (int i = 0; const QRadioButton* button = filter->Button(i); ++i) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect text =
+                button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+            EXPECT_LE(text.left() + button->fontMetrics().horizontalAdvance(button->text()),
+                      button->width())
+                << button->text().toStdString();
+        }
+        if (size == 0) {
+            EXPECT_EQ(form->findChild<QWidget*>("pnlChoices")->width(), 195);
+        }
         form.reset();
     }
 }

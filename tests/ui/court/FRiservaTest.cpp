@@ -248,6 +248,36 @@ TEST_F(BenchRowTest, ARowMadeOnAScaledFormLooksAsIfItHadBeenThere) {
     }
 }
 
+// A name longer than its box (a long description, a large font) ends in an
+// ellipsis inside the box, its hint holding the whole; a row widened to it
+// shows the whole name again.
+TEST_F(BenchRowTest, ANameLongerThanItsBoxEndsInAnEllipsis) {
+    TCNPlayer* longer = AddTestPlayer(game->Team(), "2", "Maximilian", "Oberhollenzer", 12);
+    TfmRiserva* row = TfmRiserva::CreateForPlayer(&owner, longer, &benchBox);
+    longer->SetFrameInBench(row);
+    QFont font = benchBox.font();
+    font.setPixelSize(16);
+    benchBox.setFont(font);
+    owner.show();
+    row->UpdateGUI();
+    row->Assign(longer);
+    row->SetVisible(true);
+    const auto fits = [](const TQVXLabel* label) {
+        return label->fontMetrics().horizontalAdvance(label->text()) <=
+               label->contentsRect().width();
+    };
+    const QString whole = " " + longer->GetDescription();
+    EXPECT_TRUE(fits(row->stPlayer)) << row->stPlayer->text().toStdString();
+    EXPECT_TRUE(row->stPlayer->text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(whole.startsWith(row->stPlayer->text().chopped(1)));
+    EXPECT_EQ(row->stPlayer->toolTip(), longer->GetDescription());
+
+    row->SetWidth(row->stPlayer->fontMetrics().horizontalAdvance(whole) + 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row->stPlayer->text(), whole);
+    EXPECT_TRUE(fits(row->stPlayer));
+}
+
 // ---------------------------------------------------------------------------
 // Stacking
 

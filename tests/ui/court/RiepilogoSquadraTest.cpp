@@ -8,7 +8,11 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QImage>
+#include <QSet>
+
+#include <memory>
 
 namespace {
 
@@ -65,6 +69,36 @@ TEST_F(RiepilogoSquadraTest, EveryBoxShowsTheTeamsPropertyOfItsName) {
     EXPECT_EQ(frame->Box("Total_Rebounds")->Caption(), "4");
     EXPECT_EQ(frame->Box("Description")->Caption(), "Home");
     EXPECT_EQ(frame->Lable->Caption(), "HOM");
+}
+
+// The captions keep their designed boxes between the counters: at the
+// program's font they are in the frame's font, at the largest of the font page
+// each group shrinks to one size at which all of its captions fit.
+TEST_F(RiepilogoSquadraTest, CaptionsFitTheirBoxesAtEveryFontSize) {
+    for (const int size : {12, 16}) {
+        SCOPED_TRACE(size);
+        QFont font = FParent.font();
+        font.setPixelSize(size);
+        FParent.setFont(font);
+        const std::unique_ptr<TfmRiepilogoSquadra> frame(
+            TfmRiepilogoSquadra::CreateForSquadra(FGame->Team(), &FParent));
+        frame->Assign(FGame->Team());
+        QSet<int> statSizes;
+        for (const TLabel* caption : frame->findChildren<TLabel*>()) {
+            if (qobject_cast<const TStaticText*>(caption))
+                continue;
+            SCOPED_TRACE(caption->text().toStdString());
+            EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()),
+                      caption->contentsRect().width());
+            EXPECT_TRUE(caption->font().bold());
+            if (frame->Box(caption->objectName().mid(2)))
+                statSizes << QFontInfo(caption->font()).pixelSize();
+            if (size == 12) {
+                EXPECT_EQ(caption->font(), frame->font());
+            }
+        }
+        EXPECT_EQ(statSizes.size(), 1);
+    }
 }
 
 TEST_F(RiepilogoSquadraTest, ABoxNamingNoPropertyOfTheTeamRaises) {
