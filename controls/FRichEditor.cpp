@@ -127,6 +127,8 @@ TfmRichEditor::TfmRichEditor(QWidget* owner) : TfmCustomTextEditor(owner, RichEd
     Editor = new TRichEdit(this);
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->setAcceptRichText(true);
+    // Three digits a number, as the position is written.
+    FitStatusPanel(0, Format(FRichEditEditorMessages::LINEA_COLONNA(), {999, 999}));
     Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 

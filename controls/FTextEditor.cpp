@@ -87,6 +87,9 @@ QString EditorFontFamily(const QString& designedName) {
 
 namespace {
 
+// The status panels' widths at the program's font: position, modified, mode.
+constexpr int StatusPanelWidths[3] = {120, 60, 50};
+
 struct TActionRow {
     TAction* TfmCustomTextEditor::*Member;
     const char* Name;
@@ -121,6 +124,15 @@ QString FirstLocalFile(const QMimeData* data) {
 }
 
 } // namespace
+
+void TfmCustomTextEditor::FitStatusPanel(int index, const QString& widest) {
+    QLabel* panel = StatusPanels[index];
+    const int margins =
+        panel->contentsMargins().left() + panel->contentsMargins().right() + 2 * panel->margin();
+    // A pixel each side for the glyphs' overhang.
+    const int needed = panel->fontMetrics().horizontalAdvance(widest) + margins + 2;
+    panel->setFixedWidth(std::max(StatusPanelWidths[index], needed));
+}
 
 TfmCustomTextEditor::TfmCustomTextEditor(QWidget* owner, const TEditorTexts& texts)
     : TForm(owner), FTexts(texts) {
@@ -244,12 +256,12 @@ TfmCustomTextEditor::TfmCustomTextEditor(QWidget* owner, const TEditorTexts& tex
 
     StatusBar = new TStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    const int widths[3] = {120, 60, 50};
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(StatusBar);
-        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setFixedWidth(StatusPanelWidths[i]);
         StatusBar->addWidget(StatusPanels[i]);
     }
+    FitStatusPanel(1, FTexts.Modified());
     StatusPanels[1]->setAlignment(Qt::AlignCenter);
 
     InitialDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -105,6 +105,9 @@ public:
     TButton* btClose;
     TStatusBar* StatusBar;
     QLabel* StatusPanels[3];
+    // Widens a status panel past its designed width when the widest text it
+    // will show needs more room in the panel's font.
+    void FitStatusPanel(int index, const QString& widest);
 
     // File dialogs' filter and options (TEditorDialogOption).
     QString OpenFilter;

@@ -12,6 +12,7 @@
 #include "platform/rtl/Guards.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -289,7 +290,7 @@ void TQVXDbImageLink::LoadPicture() {
             SetCaption(QString());
         } else {
             FImage->SetPicture(QPixmap());
-            SetCaption(Format(IMAGE_NOT_FOUND(), {NameOf(fileName)}));
+            SetCaption(NotFoundCaption(fileName));
         }
     }
     UpdateHint();
@@ -306,11 +307,18 @@ void TQVXDbImageLink::UpdateHint() {
     FImage->SetHint(hint);
 }
 
+QString TQVXDbImageLink::NotFoundCaption(const QString& fileName) const {
+    // A long name loses its middle rather than its ends to the panel's edges;
+    // the hint names the whole file.
+    return fontMetrics().elidedText(Format(IMAGE_NOT_FOUND(), {NameOf(fileName)}), Qt::ElideMiddle,
+                                    AlignClientRect().width());
+}
+
 void TQVXDbImageLink::RefreshEmptyCaption() {
-    // A file that was not found keeps its message; only the empty state
-    // follows the size.
-    if (FImage && FImage->Picture().isNull() && ImageFileName().isEmpty())
-        SetCaption(EmptyCaption());
+    if (!FImage || !FImage->Picture().isNull())
+        return;
+    const QString fileName = ImageFileName();
+    SetCaption(fileName.isEmpty() ? EmptyCaption() : NotFoundCaption(fileName));
 }
 
 void TQVXDbImageLink::ActiveChanged() {
@@ -349,6 +357,13 @@ void TQVXDbImageLink::SetFieldFileName(const QString& fileName) {
     if (TField* field = Field())
         field->SetAsStringValue(path.isEmpty() ? name : NameOf(name));
     FDataLink->Modify();
+}
+
+void TQVXDbImageLink::changeEvent(QEvent* event) {
+    TQVXBoundControl<TPanel, 0>::changeEvent(event);
+    // The caption is fitted in the panel's font.
+    if (event->type() == QEvent::FontChange)
+        RefreshEmptyCaption();
 }
 
 // Also before the panel is shown, when Qt sends no resize event.

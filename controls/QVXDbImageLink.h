@@ -118,6 +118,8 @@ public:
     QString ImageFileName() const;
     // What the panel shows without a file name, by EmptyCaptionStyle.
     QString EmptyCaption() const;
+    // What the panel shows for a file that is not there, fitted to its width.
+    QString NotFoundCaption(const QString& fileName) const;
 
     // Lets the user choose a picture for the field (copied into the images
     // folder when it comes from elsewhere).
@@ -129,6 +131,7 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     // Factory of the inner picture.
     virtual TImage* CreateImage();
     // Hooks of the field link (the picture is shown again before each).

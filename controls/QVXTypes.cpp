@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -343,6 +344,18 @@ void TQVXBoundLabel::SetLabelSpacing(int value) {
 }
 
 void TQVXBoundLabel::ApplyAutoSize() {
+    // Glyphs whose ink reaches past their advance (a "J" hooked left, an
+    // italic's last letter) keep it inside the label: the caption's font says
+    // how far, the label widens by that much.
+    int before = 0, after = 0;
+    const QString caption = text();
+    if (!caption.isEmpty() && !wordWrap() && !caption.contains(QLatin1Char('\n'))) {
+        const QFontMetrics fm(font());
+        const QRect ink = fm.tightBoundingRect(caption);
+        before = std::max(0, -ink.left());
+        after = std::max(0, ink.right() + 1 - fm.horizontalAdvance(caption));
+    }
+    setContentsMargins(before, 0, after, 0);
     if (FAutoSize)
         resize(sizeHint());
 }

@@ -164,6 +164,18 @@ void TComboBox::SetStyle(int value) {
 
 TListBox::TListBox(QWidget* parent) : TControlMixin<QListWidget>(parent) {}
 
+void TListBox::updateGeometries() {
+    TControlMixin<QListWidget>::updateGeometries();
+    const int row = count() > 0 ? sizeHintForRow(0) + 2 * spacing() : 0;
+    const int bottom = viewportMargins().bottom();
+    const int room = viewport()->height() + bottom;
+    const int rest =
+        row > 0 && viewMode() == ListMode && flow() == TopToBottom && room >= row ? room % row : 0;
+    // Changing the margins lays the viewport out again, which comes back here.
+    if (rest != bottom)
+        setViewportMargins(0, 0, 0, rest);
+}
+
 QStringList TListBox::Items() const {
     QStringList items;
     for (int i = 0; i < count(); ++i)

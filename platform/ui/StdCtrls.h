@@ -176,6 +176,9 @@ public:
 protected:
     TColor DefaultColor() const override { return clWindow; }
     QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
+    // Shows whole rows only: a list taller than its rows fit leaves the
+    // remainder blank below them rather than cutting the last row shown.
+    void updateGeometries() override;
 
 private:
     QString FText;

@@ -342,6 +342,32 @@ TEST(QVXTypes, ACaptionChangeReplacesTheLabel) {
     EXPECT_FALSE(hiddenLabel->isVisible());
 }
 
+// A caption's ink may reach past its advance (a hooked "J", an italic's last
+// letter): at any size the auto-sized label holds all of it.
+TEST(QVXTypes, AnAutoSizedCaptionHoldsAllOfItsInk) {
+    TestApp();
+    QWidget parent;
+    auto* control = new QWidget(&parent);
+    control->setGeometry(100, 40, 80, 21);
+    auto* label = new TQVXBoundLabel(control);
+    for (const int size : {11, 16, 24})
+        for (const bool italic : {false, true}) {
+            QFont font = label->font();
+            font.setPixelSize(size);
+            font.setItalic(italic);
+            label->setFont(font);
+            for (const char* caption : {"Jersey", "jf", "Half"}) {
+                SetBoundLabelCaption(caption, label, control);
+                const QFontMetrics fm(font);
+                const QRect ink = fm.tightBoundingRect(label->Caption())
+                                      .translated(label->contentsRect().left(), fm.ascent());
+                EXPECT_GE(ink.left(), 0) << caption << " " << size << " " << italic;
+                EXPECT_LE(ink.right(), label->width() - 1)
+                    << caption << " " << size << " " << italic;
+            }
+        }
+}
+
 TEST(QVXTypes, OnlyAcceptedControlsLendTheirFontToALabel) {
     TestApp();
     QWidget parent;

@@ -724,3 +724,26 @@ TEST(PlainText, NamesShowAsWrittenInRadioGroupsAndToolTips) {
 }
 
 } // namespace
+
+// A list taller than its rows fit shows whole rows: the last one shown is
+// never cut by the bottom edge, whatever the height and the font.
+TEST(NamedControls, AListShowsWholeRowsOnly) {
+    TestApp();
+    TCheckListBox list;
+    for (int i = 0; i < 30; ++i)
+        list.AddItem(QStringLiteral("Field %1").arg(i));
+    list.show();
+    for (const int size : {11, 16})
+        for (const int height : {50, 97, 133, 200}) {
+            QFont font = list.font();
+            font.setPixelSize(size);
+            list.setFont(font);
+            list.resize(160, height);
+            QApplication::processEvents();
+            const int row = list.visualRect(list.model()->index(0, 0)).height();
+            ASSERT_GT(row, 0);
+            const int shown = list.viewport()->height();
+            EXPECT_EQ(shown % row, 0) << size << " " << height;
+            EXPECT_GT(shown, list.contentsRect().height() - row) << size << " " << height;
+        }
+}
