@@ -39,11 +39,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <utility>
 #include <vector>
@@ -205,6 +208,86 @@ protected:
 
 private:
     QTreeView* FView;
+};
+
+// The width a header section needs to show its title whole, in the header's
+// own font and margins (and the sort mark's room where it shows).
+int TitleSectionWidth(const QHeaderView* header, int section) {
+    const QString title = header->model()
+                              ? header->model()->headerData(section, Qt::Horizontal).toString()
+                              : QString();
+    if (title.isEmpty())
+        return 0;
+    const QStyle* style = header->style();
+    const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int mark = header->isSortIndicatorShown() && header->sortIndicatorSection() == section
+                         ? style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin
+                         : 0;
+    return QFontMetrics(header->font()).horizontalAdvance(title) + 2 * margin + mark;
+}
+
+// Keeps every column at least as wide as its title. The designed widths are
+// pixels: the form's scaling and the font page resize them in proportion, the
+// header's margins stay put, and a title of a big font outgrows its column.
+// Measured again when a section, the header's font or a title changes.
+class TTitlesWhole : public QObject {
+public:
+    explicit TTitlesWhole(TDBGrid* grid) : QObject(grid), FGrid(grid) {
+        QHeaderView* header = grid->horizontalHeader();
+        header->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this,
+                [this](int section, int, int size) { Widen(section, size); });
+        connect(header, &QHeaderView::sectionCountChanged, this, [this] { WidenAll(); });
+        connect(header->model(), &QAbstractItemModel::headerDataChanged, this,
+                [this] { WidenAll(); });
+        WidenAll();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::Show)
+            WidenAll();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Widen(int section, int size) {
+        TColumn* column = FGrid->Columns().Items(section);
+        const int need = TitleSectionWidth(FGrid->horizontalHeader(), section);
+        if (column && size < need)
+            column->SetWidth(need);
+    }
+    void WidenAll() {
+        for (int i = 0; i < FGrid->Columns().Count(); ++i)
+            Widen(i, FGrid->horizontalHeader()->sectionSize(i));
+    }
+    TDBGrid* FGrid;
+};
+
+// A caption whose first glyph reaches left of where it starts ("J") would be
+// cut at the label's edge: a left margin as wide as the overhang, kept in step
+// with the label's font.
+class TFirstGlyphInside : public QObject {
+public:
+    explicit TFirstGlyphInside(QLabel* label) : QObject(label), FLabel(label) {
+        label->installEventFilter(this);
+        Apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FontChange)
+            Apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Apply() {
+        const int ink = QFontMetrics(FLabel->font()).tightBoundingRect(FLabel->text()).left();
+        FLabel->setContentsMargins(std::max(0, -ink), 0, 0, 0);
+    }
+    QLabel* FLabel;
 };
 
 } // namespace
@@ -372,7 +455,9 @@ QWidget* TfmInput::BuildGamePage() {
     gbMapType = new TQVXGroupBox(page);
     gbMapType->setObjectName(QStringLiteral("gbMapType"));
     gbMapType->setTitle(QStringLiteral("Shooting-Map selection"));
-    gbMapType->setFixedWidth(194);
+    // At least the designed width, wider where a big font needs it.
+    gbMapType->setMinimumWidth(194);
+    gbMapType->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* maps = new QHBoxLayout(gbMapType);
     struct TMapChoice {
         TPanel* TfmInput::*Member;
@@ -416,6 +501,7 @@ QWidget* TfmInput::BuildGamePage() {
         col->SetWidth(desc.Width);
     }
     dgQuarters->SetDataSource(dsQuarters);
+    new TTitlesWhole(dgQuarters);
     column->addWidget(dgQuarters, 2);
     return page;
 }
@@ -442,6 +528,7 @@ QWidget* TfmInput::BuildTeamPage(bool own) {
         auto* label = new TLabel(page);
         label->SetCaption(caption);
         label->setObjectName(QStringLiteral("lb") + name.mid(2));
+        new TFirstGlyphInside(label);
         jersey->addWidget(label);
         auto* box = new TQVXColorBox(page);
         box->setObjectName(name);
@@ -502,6 +589,7 @@ QWidget* TfmInput::BuildPlayersPage() {
             col->Title().SetCaption(QLatin1String(desc.Title));
     }
     dgPlayers->SetDataSource(dsPlayers);
+    new TTitlesWhole(dgPlayers);
     dgPlayers->SetDefaultDrawing(false);
     dgPlayers->OnDrawColumnCell = [](TDBGrid* grid, const QRect& rect, int dataCol, TColumn* col,
                                      TGridDrawState state) {

@@ -17,10 +17,13 @@
 #include "platform/rtl/Guards.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "support/DialogsTesting.h"
+#include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 #include "ui/app/MultiLanguageDefine.h"
 #include "ui/input/FInput.h"
@@ -29,10 +32,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -944,3 +949,47 @@ TEST_F(GameEditor, ShowModalRunsThroughTheDialogService) {
 }
 
 } // namespace
+
+// At the font page's largest size, shrunk to a small screen and grown to a big
+// one, every grid title shows whole and the captions keep their ink inside.
+TEST_F(GameEditor, TitlesAndCaptionsFitAtTheLargestFontScaledEitherWay) {
+    const TAppFontGuard fontGuard;
+    QFont big = QApplication::font();
+    big.setPixelSize(16);
+    QApplication::setFont(big);
+    game->SetUseShootingMap(true);
+    for (const auto& [m, d] : {std::pair{4, 5}, std::pair{3, 2}}) {
+        SCOPED_TRACE(testing::Message() << "scaled by " << m << "/" << d);
+        Open(PageSet(GamePageSet));
+        form->resize(1078, 654);
+        form->show();
+        ScaleBy(form.get(), m, d);
+        QCoreApplication::processEvents();
+        for (const char* name : {"dgPlayers", "dgQuarters"}) {
+            auto* grid = form->findChild<TDBGrid*>(QLatin1String(name));
+            ASSERT_NE(grid, nullptr) << name;
+            const QHeaderView* header = grid->horizontalHeader();
+            const int margin =
+                header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const QFontMetrics fm(header->font());
+            for (int i = 0; i < header->count(); ++i) {
+                const QString title = header->model()->headerData(i, Qt::Horizontal).toString();
+                if (header->isSectionHidden(i))
+                    continue;
+                EXPECT_GE(header->sectionSize(i) - 2 * margin, fm.horizontalAdvance(title))
+                    << name << " " << title.toStdString();
+            }
+        }
+        for (const char* name : {"lbJerseyOwn", "lbJerseyOpp", "lbMapSTD", "lbMapPRO"}) {
+            auto* label = form->findChild<QLabel*>(QLatin1String(name));
+            ASSERT_NE(label, nullptr) << name;
+            const QFontMetrics fm(label->font());
+            const QRect ink = fm.tightBoundingRect(label->text());
+            EXPECT_GE(label->contentsRect().left() + ink.left(), -1) << name;
+            // the width only where the label is laid out (its page shown)
+            if (label->isVisibleTo(form.get())) {
+                EXPECT_GE(label->contentsRect().right() + 1, ink.right()) << name;
+            }
+        }
+    }
+}
