@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -129,12 +131,16 @@ std::unique_ptr<QWidget> Panels() {
     int x = 10;
     for (const TPanelShot& s : shots) {
         auto* panel = new TQVXPanel(form.get());
-        panel->SetBounds(x, 10, 115, 80);
+        // As wide as the caption needs at the form's font, the designed 115 at least.
+        const int width = std::max(
+            115, QFontMetrics(form->font()).horizontalAdvance(QString::fromLatin1(s.Caption)) + 16);
+        panel->SetBounds(x, 10, width, 80);
         panel->SetBevelInner(s.Inner);
         panel->SetBevelOuter(s.Outer);
         panel->SetCaption(QString::fromLatin1(s.Caption));
-        x += 125;
+        x += width + 10;
     }
+    form->resize(std::max(form->width(), x), form->height());
     auto* title = new TQVXTitle(form.get());
     title->SetBounds(10, 110, 500, 28);
     title->SetCaption(QStringLiteral("Title bar"));

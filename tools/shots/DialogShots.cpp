@@ -13,6 +13,9 @@
 #include "platform/db/DBClient.h"
 #include "platform/ui/Fonts.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -125,8 +128,12 @@ std::unique_ptr<QWidget> ReferenceButtons() {
         buttons->SetDataField(QStringLiteral("Value"));
         buttons->SetReadOnly(c.ReadOnly);
         buttons->SetBoundCaption(QString::fromUtf8(c.Caption));
-        left += 110;
+        // Captions sit above their buttons: a larger font spaces them wider.
+        left += std::max(
+            110,
+            QFontMetrics(buttons->font()).horizontalAdvance(QString::fromUtf8(c.Caption)) + 16);
     }
+    window->resize(std::max(460, left), 90);
     return window;
 }
 
