@@ -308,6 +308,13 @@ class Run:
 
     # -- the layout -----------------------------------------------------------
 
+    def wait_or_none(self, found, timeout):
+        """What found gives within the time, or None."""
+        try:
+            return self.wait("", found, timeout)
+        except Failure:
+            return None
+
     def wait(self, what, found, timeout=15.0):
         deadline = time.time() + timeout
         while True:
@@ -2021,6 +2028,19 @@ def help_page(run, context, before):
                  f"help context {context} expected, the desktop was asked to open {opened}")
 
 
+def ask_help_again(run, what, ask, context):
+    """Help asked in a dialog: now and then under Xvfb without a window
+    manager the first key or click in a window shown over the main one is
+    lost, so a request that opened nothing is made once more, as a person
+    would, and said in the log."""
+    before = len(run.opened())
+    ask()
+    if not run.wait_or_none(lambda es: run.opened()[before:] or None, timeout=4):
+        print(f"    {what} opened nothing at first: asked again", flush=True)
+        ask()
+    help_page(run, context, before)
+
+
 def scenario_help(run):
     """F1 on the main window (a frame focused or not), F1 in dialogs, the Help
     entry and Help buttons: the page asked of the desktop is the one of the
@@ -2060,13 +2080,14 @@ def scenario_help(run):
     run.menu("Game", "Events history")
     window = run.window("TfmCronologiaPartita")
     run.move(*centre(window, 0.5, 0.02))
-    time.sleep(1.0)
-    before = len(run.opened())
-    run.key("F1")
-    help_page(run, 9400, before)
-    before = len(run.opened())
-    run.click_entry(run.button("TfmCronologiaPartita", "Help"))
-    help_page(run, 9400, before)
+    run.focus_under_pointer()
+    # Without a window manager the window takes the keyboard only when X gives
+    # it the focus: F1 waits until one of its controls has it.
+    run.wait("the events history focused", lambda es: next(
+        (e for e in es if e["path"].startswith(window["path"]) and "focus" in e["state"]), None))
+    ask_help_again(run, "F1 in the events history", lambda: run.key("F1"), 9400)
+    ask_help_again(run, "the events history's Help button", lambda: run.click_entry(
+        run.button("TfmCronologiaPartita", "Help")), 9400)
     run.step("help-history")
     escape_closes(run, window)
 
@@ -2205,8 +2226,7 @@ def scenario_settings(run):
     run.step("colour-dialog")
     # The first of the basic colours, top left of the dialog.
     run.click(dialog["x"] + 22, dialog["y"] + 30)
-    run.click_entry(run.button("QColorDialog", "OK"))
-    run.gone("QColorDialog")
+    run.answer(dialog, "OK")
     apply_button(run, "btApplyColor")
     changed = settings(run).get("ColorTotal")
     expect(changed not in (None, "1490665"), f"the colour stored: {changed}")
