@@ -200,6 +200,10 @@ public:
     }
 
 protected:
+    // The rows are fitted here, by the scoreboard's own row height: the list
+    // box's general fitting would set other margins and the two would chase
+    // each other.
+    void updateGeometries() override { TControlMixin<QListWidget>::updateGeometries(); }
     void resizeEvent(QResizeEvent* event) override {
         TQVXListBox::resizeEvent(event);
         FitRows();
