@@ -560,8 +560,14 @@ TArrangeInput TQVXDBCustomMultiEdit::ArrangeInputOf(QWidget* control) const {
     in.WrapsAlone = IsMultiLineField(field) || IsReferenceField(field);
     in.HasBoundLabel = GetBoundLabel(control) != nullptr;
     const QString caption = CaptionOf(field);
-    if (TQVXBoundLabel* label = GetBoundLabel(control))
-        in.LabelPixelWidth = QFontMetrics(label->font()).horizontalAdvance(caption);
+    if (TQVXBoundLabel* label = GetBoundLabel(control)) {
+        // Measured in the font it will be drawn with: the styled look marks a
+        // required field's caption bold (SetControlAttributes).
+        QFont font = label->font();
+        if (IsNonWindowsStyleActive())
+            font.setBold(field->Required());
+        in.LabelPixelWidth = QFontMetrics(font).horizontalAdvance(caption);
+    }
     if (auto* check = qobject_cast<TQVXDBCheckBox*>(control)) {
         check->SetCaption(caption);
         in.CheckBoxPixelWidth = check->sizeHint().width();

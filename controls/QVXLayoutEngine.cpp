@@ -246,6 +246,11 @@ private:
         out.Bounds = QRect(left, top, pixelWidth, pixelHeight);
 
         FPrev = {col, row, width, height};
+        // A caption above or below that is wider than its editor (a short
+        // field, a large font): an editor placed after this one starts after
+        // the caption, so the two captions do not run into each other.
+        if (line && out.CaptionShown && !IsSidePosition(out.LabelPosition))
+            FPrev.Width = std::max(width, CeilDiv(in.LabelPixelWidth, M.CharW));
         FResult.EditAreaWidth = std::max(FResult.EditAreaWidth, left + pixelWidth);
         FResult.EditAreaHeight =
             std::max(FResult.EditAreaHeight, top + pixelHeight + FFinishedGroupHeights);

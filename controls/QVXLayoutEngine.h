@@ -85,7 +85,7 @@ struct TArrangeInput {
     int DefaultHeight = 1;
     bool WrapsAlone = false;    // multi-line or reference: meHorizontal starts a row for it
     bool HasBoundLabel = true;  // every editor but check boxes and radio groups
-    int LabelPixelWidth = 0;    // the caption's width, for the automatic layouts
+    int LabelPixelWidth = 0;    // the caption's width in the font it is drawn with
     int CheckBoxPixelWidth = 0; // an auto-sized check box's own width
 };
 

@@ -74,17 +74,6 @@ const char* const Themes[] = {"Windows10", "Windows10 BlackPearl"};
 // the font page, at which big fonts on small screens clip first.
 const int CheckedFontSizes[] = {0, MaxFontSize};
 
-// Shots whose faults at the largest font are shown but not yet failed: the
-// player page of the data-entry panel keeps its designed columns, and at that
-// font the caption above its narrow number field runs into the next one.
-const char* const NotYetFittedAtLargestFont[] = {"layout-player", "layout-player-readonly"};
-
-bool NotYetFitted(const QString& shot, int fontSize) {
-    return fontSize == MaxFontSize &&
-           std::any_of(std::begin(NotYetFittedAtLargestFont), std::end(NotYetFittedAtLargestFont),
-                       [&](const char* name) { return shot == QLatin1String(name); });
-}
-
 // The program's font at a size of the font page, as the main window applies
 // it (the settings' font height and the application's font); 0: as it starts.
 void ApplyFontSize(int size, const QFont& programFont, int programFontHeight) {
@@ -180,12 +169,10 @@ int main(int argc, char** argv) {
                         widget->adjustSize();
                     Settle();
                     if (check) {
-                        const bool known = NotYetFitted(shot.Name, fontSize);
                         for (const TTextFault& fault : CheckTextsFit(widget.get())) {
-                            faults += known ? 0 : 1;
+                            ++faults;
                             QTextStream(stdout)
-                                << where << (known ? " (not yet fitted)" : "") << ": "
-                                << DescribeTextFault(shot.Name, fault) << "\n";
+                                << where << ": " << DescribeTextFault(shot.Name, fault) << "\n";
                         }
                         ++written;
                         continue;

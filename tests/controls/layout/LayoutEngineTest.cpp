@@ -316,6 +316,33 @@ TEST(ArrangeEditCells, PlayerPageRowsAndColumnsCountFromThePreviousEditor) {
     }
 }
 
+// At a large font "Number" is wider than its four-cell field: the captions
+// beside it move right rather than overlap it; rows below keep their columns.
+TEST(ArrangeEditCells, ACaptionAboveWiderThanItsEditorPushesTheNextEditorRight) {
+    TLines player;
+    player.Add("Number|4|+1|0|-1|\"EditCaption\"|TopLeft|20").LabelPixelWidth = 50;
+    player.Add("PlayerName|24|-1|+1|-1|\"EditCaption\"|TopLeft|20").LabelPixelWidth = 70;
+    player.Add("PlayerSurname|24|-1|+1|-1|\"EditCaption\"|TopLeft|20").LabelPixelWidth = 300;
+    player.Add("Nickname|10|-1|+1|-1|\"EditCaption\"|TopLeft|20");
+    player.Add("Position|-1|+1|0|-1|\"EditCaption\"|TopLeft|20", ekEdit, 20);
+    player.Add("Height|10|-1|+1|-1|\"EditCaption\"|LeftMiddle|5").LabelPixelWidth = 200;
+    player.Add("Weight|10|-1|+1|-1|\"EditCaption\"|TopLeft|20");
+    const TArrangeResult r = ArrangeEditCells(player.Items, Fixed());
+    // Col, row, width. The editors keep their widths; PlayerName starts after
+    // the 7 cells of "Number", PlayerSurname as its line says (its caption is
+    // narrower than it), Nickname after the 38 cells of a long caption; the
+    // row below starts where its line says, and a caption at the side has
+    // room of its own.
+    const int cells[][3] = {{0, 1, 4},  {8, 1, 24},  {33, 1, 24}, {72, 1, 10},
+                            {0, 3, 22}, {23, 3, 10}, {34, 3, 10}};
+    for (size_t i = 0; i < std::size(cells); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.Items[i].Col, cells[i][0]);
+        EXPECT_EQ(r.Items[i].Row, cells[i][1]);
+        EXPECT_EQ(r.Items[i].CellWidth, cells[i][2]);
+    }
+}
+
 TEST(ArrangeEditCells, WidthRulesByKind) {
     TLines lines;
     lines.Add("Born|0|0|0|-1", ekButtonEdit, 10);        // explicit 0: collapsed to its button
