@@ -2122,6 +2122,10 @@ def scenario_help(run):
 # Settings, themes and the language
 
 
+# The font page's slider (ui/main/CNMainCommands.h).
+MinFontSize, MaxFontSize = 12, 16
+
+
 def settings(run):
     """The user's settings file as the program wrote it."""
     values = {}
@@ -2187,36 +2191,33 @@ def scenario_settings(run):
     app = run.start_program("settings", game)
     run.wait_frames("paCampoLeft")
 
-    # The font size: the slider to its end, applied.
+    # The font size: the slider to its end, applied. A click on the groove (the
+    # bar in the upper third; the tick marks below it take no click) moves it a
+    # step towards the click. Keys do not reach the pane: every key is
+    # discarded while it is open, so that no scoring key acts.
     settings_entry(run, "Font")
-    # A click on the slider's groove moves it a step towards the click.
     slider = run.widget("tbFontSize")
-    run.click_entry(slider, dx=0.97)
-    for _ in range(5):
-        run.quiet(still=0.3, longest=2.0)
-        if run.text_of("tbFontSize") == "16":
+    for _ in range(MaxFontSize - MinFontSize + 1):
+        if run.text_of("tbFontSize") == str(MaxFontSize):
             break
-        run.move(*centre(slider))
-        run.key("Right")
-    try:
-        run.wait_text("lblFontSize", "Font Size: 16", timeout=5)
-        chosen = True
-    except Failure:
-        chosen = False
-        expect_later(run, False, "the font size slider does not move by click or arrow key "
-                     f"(it shows {run.text_of('tbFontSize')})")
+        before = run.text_of("tbFontSize")
+        # Apart by more than a double click's time: each click a step.
+        time.sleep(0.5)
+        run.click_entry(slider, dx=0.97, dy=0.3)
+        run.wait(f"the slider past {before}", lambda es: run.text_of("tbFontSize") != before,
+                 timeout=5.0)
+    run.wait_text("lblFontSize", f"Font Size: {MaxFontSize}", timeout=5)
     run.step("font-size-chosen")
-    if chosen:
-        apply_button(run, "btApplyFont")
-        expect(settings(run).get("FontHeight") == "-16", f"stored: {settings(run)}")
-        deadline = time.time() + 5
-        while True:
-            fonts = court_fonts(run)
-            if set(fonts.values()) == {16} or time.time() > deadline:
-                break
-            time.sleep(0.3)
-        run.step("font-size-applied")
-        expect_later(run, set(fonts.values()) == {16}, f"font sizes after the change: {fonts}")
+    apply_button(run, "btApplyFont")
+    expect(settings(run).get("FontHeight") == f"-{MaxFontSize}", f"stored: {settings(run)}")
+    deadline = time.time() + 5
+    while True:
+        fonts = court_fonts(run)
+        if set(fonts.values()) == {MaxFontSize} or time.time() > deadline:
+            break
+        time.sleep(0.3)
+    run.step("font-size-applied")
+    expect_later(run, set(fonts.values()) == {MaxFontSize}, f"font sizes after the change: {fonts}")
 
     # A colour changed and applied, then the colours reset.
     settings_entry(run, "Back to settings...")
@@ -2224,8 +2225,11 @@ def scenario_settings(run):
     run.click_entry(run.widget("Total_Color"))
     dialog = run.window("QColorDialog")
     run.step("colour-dialog")
-    # The first of the basic colours, top left of the dialog.
-    run.click(dialog["x"] + 22, dialog["y"] + 30)
+    # A basic colour: the dialog's grid of them (eight by six, unnamed, so not
+    # in the geometry file) ends just above "Pick Screen Color"; its bottom row
+    # starts at the button's left edge.
+    pick = run.button("QColorDialog", "Pick Screen Color")
+    run.click(pick["x"] + pick["w"] // 16, pick["y"] - 18)
     run.answer(dialog, "OK")
     apply_button(run, "btApplyColor")
     changed = settings(run).get("ColorTotal")
@@ -2275,11 +2279,10 @@ def scenario_settings(run):
     time.sleep(0.5)
     run.step("restarted")
     expect(settings(run) == stored, f"settings changed by the restart: {settings(run)}")
-    if chosen:
-        fonts = court_fonts(run)
-        expect_later(run, set(fonts.values()) == {16}, f"font sizes after the restart: {fonts}")
-        settings_entry(run, "Font")
-        expect_later(run, run.text_of("tbFontSize") == "16", "the slider after the restart")
+    fonts = court_fonts(run)
+    expect_later(run, set(fonts.values()) == {MaxFontSize}, f"font sizes after the restart: {fonts}")
+    settings_entry(run, "Font")
+    expect_later(run, run.text_of("tbFontSize") == str(MaxFontSize), "the slider after the restart")
     run.click_entry(run.widget("/btSettings"))
     return app
 
