@@ -125,14 +125,19 @@ class Geometry:
         except FileNotFoundError:
             return []
         entries = []
+        window = -1
         for line in text.splitlines():
             fields = line.split("\t")
             if len(fields) != 9:
                 continue
             kind, path, cls, x, y, w, h, caption, state = fields
-            entries.append({"kind": kind, "path": path, "class": cls, "x": int(x), "y": int(y),
-                            "w": int(w), "h": int(h), "text": caption,
-                            "state": set(state.split(","))})
+            entry = {"kind": kind, "path": path, "class": cls, "x": int(x), "y": int(y),
+                     "w": int(w), "h": int(h), "text": caption, "state": set(state.split(","))}
+            # The file lists each window, then what it holds.
+            if kind == "window":
+                window += 1
+            entry["window"] = window
+            entries.append(entry)
         return entries
 
 
@@ -376,11 +381,14 @@ class Run:
             if not wins:
                 return None
             w = wins[0]
-            for e in entries:
-                if (e["kind"] == "widget" and e["text"].replace("&", "") == caption
-                        and w["x"] <= e["x"] < w["x"] + w["w"] and w["y"] <= e["y"] < w["y"] + w["h"]):
-                    return e
-            return None
+            inside = [e for e in entries
+                      if e["kind"] == "widget" and e["text"].replace("&", "") == caption
+                      and w["x"] <= e["x"] < w["x"] + w["w"] and w["y"] <= e["y"] < w["y"] + w["h"]]
+            # A window over the main one covers its entries too (the menu
+            # pane's "Help"), and the geometry file lists the windows in no
+            # fixed order: the window's own button first.
+            own = [e for e in inside if e["window"] == w["window"]]
+            return (own or inside or [None])[0]
         return self.wait(f"button {caption} of {window_cls}", find, timeout)
 
     def menu(self, top, item):
@@ -447,9 +455,15 @@ class Run:
     def message_text(self, window, entries=None):
         """The longest text shown inside a window (a message box's message)."""
         entries = entries if entries is not None else self.geometry.entries()
+        # The window as this reading lists it; what it holds, not what lies
+        # under it (a box over the main window covers the main window's labels).
+        same = next((w["window"] for w in self.windows(entries, window["class"])
+                     if (w["path"], w["x"], w["y"], w["w"], w["h"])
+                     == (window["path"], window["x"], window["y"], window["w"], window["h"])), None)
         inside = [e for e in entries if e["kind"] == "widget"
-                  and window["x"] <= e["x"] < window["x"] + window["w"]
-                  and window["y"] <= e["y"] < window["y"] + window["h"]]
+                  and (e["window"] == same if same is not None else
+                       window["x"] <= e["x"] < window["x"] + window["w"]
+                       and window["y"] <= e["y"] < window["y"] + window["h"])]
         return max((e["text"] for e in inside), key=len, default="")
 
     def answer(self, window, caption):
