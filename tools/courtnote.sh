@@ -93,11 +93,14 @@ if [[ $mode == run ]]; then
 fi
 
 build="$root/build-test"
-# Line tables and function names only (-g1): the sanitizers' reports still
-# name every frame's file and line, while the objects are a tenth smaller and
-# compile and link faster than with full debug information.
+# One build for every test: sanitized, optimised a little (-O1: the tests, the
+# screenshots check and the real-input runs of its staged program take a
+# fraction of the time they take unoptimised, and the optimiser's flow
+# warnings show), with line tables only (-g1: the sanitizers' reports still
+# name every frame's file and line). The real-input runs drive this tree's
+# staged program, so the sanitizers watch the program a person uses too.
 step "configure (tests)" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" \
     -DCOURTNOTE_SANITIZE=ON -DCOURTNOTE_TESTS=ON -DCOURTNOTE_BENCHMARKS=ON -DCOURTNOTE_SHOTS=ON >/dev/null
 # A package this machine happens to have but the list above lacks would break
 # a fresh machine: stop here and name it.
@@ -110,11 +113,6 @@ step "configure (fuzz)" cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_
     -DCOURTNOTE_FUZZ=ON -DCOURTNOTE_TESTS=OFF >/dev/null
 bash "$root/tools/check-packages.sh" "$root/build-fuzz" "${packages[@]}"
 step "build (fuzz targets)" cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_targets
-# The program as the run command builds it: the optimiser warns of things a
-# debug build never shows, and the warnings are errors.
-step "configure (program)" cmake -S "$root" -B "$root/build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOURTNOTE_TESTS=OFF >/dev/null
-step "build (program)" cmake --build "$root/build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"

@@ -145,6 +145,16 @@ def centre(entry, dx=0.5, dy=0.5):
     return entry["x"] + int(entry["w"] * dx), entry["y"] + int(entry["h"] * dy)
 
 
+def sanitizer_reports(run):
+    """The first line of each sanitizer report in the programs' logs."""
+    found = set()
+    for log in run.work.glob("*.log"):
+        for line in log.read_text(errors="replace").splitlines():
+            if "ERROR: AddressSanitizer" in line or ": runtime error: " in line:
+                found.add(f"{log.name}: {line.strip()}")
+    return found
+
+
 class Program:
     """One running instance of the staged program."""
 
@@ -226,6 +236,11 @@ class Run:
             "COURTNOTE_GEOMETRY_FILE": str(self.geometry.path),
             "PATH": f"{self.bin}:{os.environ.get('PATH', '/usr/bin:/bin')}",
             "COURTNOTE_E2E_OPENED": str(self.opened_log),
+            # A sanitized program stops at its first fault, which fails the
+            # run; the leak check at exit is the unit tests' (a program a run
+            # kills or ends leaves what it held), and the dynamic TLS table
+            # is not followed (tools/courtnote.sh says why).
+            "ASAN_OPTIONS": "intercept_tls_get_addr=0:detect_leaks=0",
         })
         return env
 
@@ -2538,6 +2553,7 @@ def main():
         run.display.start()
         app = None
         chosen = [s for s in options.only.split(",") if s]
+        reported = set()
         for name, scenario in SCENARIOS:
             if chosen and name not in chosen:
                 continue
@@ -2563,6 +2579,12 @@ def main():
                 app = scenario(run, *([app] if app else [])) or app
                 if run.program_instance and not run.program_instance.alive():
                     raise Failure("the program ended")
+                # A sanitized program's report, also from an instance that
+                # ended when the scenario meant it to.
+                reports = sanitizer_reports(run) - reported
+                reported |= reports
+                if reports:
+                    raise Failure("the sanitizers reported: " + " | ".join(sorted(reports)))
                 if run.failed_checks:
                     # It ran to its end: the next scenario goes on from it.
                     failed.append(f"{name}: " + "; ".join(run.failed_checks))
