@@ -493,17 +493,7 @@ class Run:
                 w["class"] == window["class"] and w["path"] == window["path"]
                 and self.message_text(w, es) == said for w in self.windows(es))
 
-        try:
-            self.wait(f"{window['class']} closed", closed, timeout=5.0)
-        except Failure:
-            if caption != "OK":
-                raise
-            # Without a window manager a message box shown while the program
-            # was busy now and then misses its first click; its default
-            # button takes Return all the same.
-            self.move(*centre(button))
-            self.key("Return")
-            self.wait(f"{window['class']} closed", closed)
+        self.wait(f"{window['class']} closed", closed)
 
     def text_of(self, suffix, within=""):
         return self.widget(suffix, within)["text"]
@@ -2057,16 +2047,10 @@ def help_page(run, context, before):
                  f"help context {context} expected, the desktop was asked to open {opened}")
 
 
-def ask_help_again(run, what, ask, context):
-    """Help asked in a dialog: now and then under Xvfb without a window
-    manager the first key or click in a window shown over the main one is
-    lost, so a request that opened nothing is made once more, as a person
-    would, and said in the log."""
+def ask_help(run, ask, context):
+    """Help asked in a dialog: the page of the context opens."""
     before = len(run.opened())
     ask()
-    if not run.wait_or_none(lambda es: run.opened()[before:] or None, timeout=4):
-        print(f"    {what} opened nothing at first: asked again", flush=True)
-        ask()
     help_page(run, context, before)
 
 
@@ -2114,9 +2098,8 @@ def scenario_help(run):
     # it the focus: F1 waits until one of its controls has it.
     run.wait("the events history focused", lambda es: next(
         (e for e in es if e["path"].startswith(window["path"]) and "focus" in e["state"]), None))
-    ask_help_again(run, "F1 in the events history", lambda: run.key("F1"), 9400)
-    ask_help_again(run, "the events history's Help button", lambda: run.click_entry(
-        run.button("TfmCronologiaPartita", "Help")), 9400)
+    ask_help(run, lambda: run.key("F1"), 9400)
+    ask_help(run, lambda: run.click_entry(run.button("TfmCronologiaPartita", "Help")), 9400)
     run.step("help-history")
     escape_closes(run, window)
 
