@@ -2184,7 +2184,22 @@ def court_fonts(run):
     frame = run.wait_frames("paCampoLeft")[0]["path"]
     row = run.wait_frames("sbBenchLeft")[0]["path"]
     return {"frame": font_px(run, frame), "bench row": font_px(run, row),
-            "scoreboard": font_px(run, "paTabellone")}
+            "scoreboard": font_px(run, "paTabellone/fmTabellone")}
+
+
+def court_fonts_wrong(fonts, size):
+    """How the court's font sizes differ from those of a two-team game at this
+    window font: the bench rows 1.3 times the font, the scoreboard the font
+    itself, a player frame 1.1 times it at most (smaller where its texts would
+    not fit the frame fitted to the court). Empty when they do not."""
+    wrong = []
+    if fonts["bench row"] != int(size * 1.3 + 0.5):
+        wrong.append(f"bench row not {int(size * 1.3 + 0.5)}")
+    if fonts["scoreboard"] != size:
+        wrong.append(f"scoreboard not {size}")
+    if not fonts["frame"] or not 0 < fonts["frame"] <= int(size * 1.1 + 0.5):
+        wrong.append(f"frame not up to {int(size * 1.1 + 0.5)}")
+    return wrong
 
 
 def quit_program(run, app):
@@ -2224,12 +2239,13 @@ def scenario_settings(run):
     expect(settings(run).get("FontHeight") == f"-{MaxFontSize}", f"stored: {settings(run)}")
     deadline = time.time() + 5
     while True:
-        fonts = court_fonts(run)
-        if set(fonts.values()) == {MaxFontSize} or time.time() > deadline:
+        applied = court_fonts(run)
+        if not court_fonts_wrong(applied, MaxFontSize) or time.time() > deadline:
             break
         time.sleep(0.3)
     run.step("font-size-applied")
-    expect_later(run, set(fonts.values()) == {MaxFontSize}, f"font sizes after the change: {fonts}")
+    expect_later(run, not court_fonts_wrong(applied, MaxFontSize),
+                 f"font sizes after the change: {applied}: {court_fonts_wrong(applied, MaxFontSize)}")
 
     # A colour changed and applied, then the colours reset.
     settings_entry(run, "Back to settings...")
@@ -2291,8 +2307,9 @@ def scenario_settings(run):
     time.sleep(0.5)
     run.step("restarted")
     expect(settings(run) == stored, f"settings changed by the restart: {settings(run)}")
+    # The stored size looks as it did right after it was applied.
     fonts = court_fonts(run)
-    expect_later(run, set(fonts.values()) == {MaxFontSize}, f"font sizes after the restart: {fonts}")
+    expect_later(run, fonts == applied, f"font sizes after the restart: {fonts}, applied: {applied}")
     settings_entry(run, "Font")
     expect_later(run, run.text_of("tbFontSize") == str(MaxFontSize), "the slider after the restart")
     run.click_entry(run.widget("/btSettings"))

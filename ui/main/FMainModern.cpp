@@ -241,9 +241,11 @@ void TfmMain::FormCreate(QObject* sender) {
 }
 
 void TfmMain::Loaded() {
-    // The user's font, not the parent's: the title and the four captions follow it.
-    setFont(GetCNRegistry()->Font());
     TfmBase::Loaded();
+    // The user's font, not the parent's: the title and the four captions follow
+    // it. Taken once the form is scaled to its monitor, so that it is the height
+    // stored, as the font page applies it, and not that height scaled too.
+    setFont(GetCNRegistry()->Font());
     ApplyScreenFonts();
     UpdateTitleFonts();
     svSettings->SetUseAnimation(false);
