@@ -39,6 +39,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -111,11 +113,67 @@ TPanel* PicturePanel(QWidget* parent, const QString& name, const QString& captio
     return panel;
 }
 
+// A data-entry panel that asks for the room of its lines, so that every field
+// shows without scrolling. The lines are measured in the panel's font: the
+// size follows a font change and a scaling, told to the layout once the lines
+// are arranged.
+class TWholeLinesPanel : public TQVXDBMultiEdit {
+public:
+    explicit TWholeLinesPanel(QWidget* parent) : TQVXDBMultiEdit(parent) {
+        setSizePolicy(sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+        AfterArrangeControls = [this](QObject*) { updateGeometry(); };
+    }
+    QSize sizeHint() const override {
+        if (EditAreaHeight() <= 0)
+            return TQVXDBMultiEdit::sizeHint();
+        int height = EditAreaHeight() + 2 * frameWidth();
+        // Left narrower than its lines, it scrolls sideways under them.
+        FSideways = Sideways();
+        if (FSideways)
+            height += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return {EditAreaWidth() + 2 * frameWidth(), height};
+    }
+    // Narrower it scrolls sideways; the neighbours keep their width.
+    QSize minimumSizeHint() const override {
+        const QSize least = TQVXDBMultiEdit::minimumSizeHint();
+        return EditAreaHeight() <= 0 ? least : QSize(least.width(), sizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        TQVXDBMultiEdit::resizeEvent(event);
+        if (Sideways() != FSideways)
+            updateGeometry();
+    }
+
+private:
+    bool Sideways() const { return EditAreaWidth() + 2 * frameWidth() > width(); }
+    mutable bool FSideways = false; // as the last size asked for had it
+};
+
+// A list that keeps a few rows in sight however little room its page leaves.
+class TFewRowsGrid : public TQVXDbGrid {
+public:
+    static constexpr int MinRows = 3;
+    using TQVXDbGrid::TQVXDbGrid;
+    QSize minimumSizeHint() const override {
+        QSize hint = TQVXDbGrid::minimumSizeHint();
+        const QHeaderView* titles = horizontalHeader();
+        const int rows = std::max(titles->height(), titles->sizeHint().height()) +
+                         MinRows * verticalHeader()->defaultSectionSize() + 2 * frameWidth();
+        hint.setHeight(std::max(hint.height(), rows));
+        return hint;
+    }
+};
+
+// The room between the game page's sections.
+constexpr int SectionSpacing = 4;
+
 // A page's data-entry panel. Each editor it builds is named after its field,
 // so that the editor's path ("mePartita/Season") says what it edits.
 TQVXDBMultiEdit* DataPanel(QWidget* parent, const QString& name, TInputPanel layout,
-                           TDataSource* source) {
-    auto* panel = new TQVXDBMultiEdit(parent);
+                           TDataSource* source, bool wholeLines = false) {
+    auto* panel = wholeLines ? new TWholeLinesPanel(parent) : new TQVXDBMultiEdit(parent);
     panel->setObjectName(name);
     panel->OnAfterSetupControl = [](QObject*, QWidget* control, TField* field) {
         control->setObjectName(field->FieldName());
@@ -443,14 +501,20 @@ void TfmInput::BuildIcons() {
 QWidget* TfmInput::BuildGamePage() {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
+    // Each title heads its panel; a little room only between the sections.
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     column->addWidget(PageTitle(page, QStringLiteral("ttPartita"),
                                 QStringLiteral("Game Day, place and other data")));
-    mePartita = DataPanel(page, QStringLiteral("mePartita"), ipGame, dsPartita);
-    column->addWidget(mePartita, 3);
+    // The two panels take the height of their lines; the quarter list, the
+    // one part that may scroll, takes what is left.
+    mePartita = DataPanel(page, QStringLiteral("mePartita"), ipGame, dsPartita, true);
+    column->addWidget(mePartita);
+    column->addSpacing(SectionSpacing);
     column->addWidget(
         PageTitle(page, QStringLiteral("ttSpecifics"), QStringLiteral("Game specifics")));
     auto* specifics = new QHBoxLayout;
-    meQuarters = DataPanel(page, QStringLiteral("meQuarters"), ipGameSpecifics, dsPartita);
+    meQuarters = DataPanel(page, QStringLiteral("meQuarters"), ipGameSpecifics, dsPartita, true);
     specifics->addWidget(meQuarters, 1);
     gbMapType = new TQVXGroupBox(page);
     gbMapType->setObjectName(QStringLiteral("gbMapType"));
@@ -487,10 +551,11 @@ QWidget* TfmInput::BuildGamePage() {
         this->*choice.Member = panel;
     }
     specifics->addWidget(gbMapType);
-    column->addLayout(specifics, 2);
+    column->addLayout(specifics);
+    column->addSpacing(SectionSpacing);
     column->addWidget(
         PageTitle(page, QStringLiteral("ttQuarters"), QStringLiteral("Quarter summary")));
-    dgQuarters = new TQVXDbGrid(page);
+    dgQuarters = new TFewRowsGrid(page);
     dgQuarters->setObjectName(QStringLiteral("dgQuarters"));
     dgQuarters->SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect);
     dgQuarters->SetReadOnly(true);
@@ -502,7 +567,7 @@ QWidget* TfmInput::BuildGamePage() {
     }
     dgQuarters->SetDataSource(dsQuarters);
     new TTitlesWhole(dgQuarters);
-    column->addWidget(dgQuarters, 2);
+    column->addWidget(dgQuarters, 1);
     return page;
 }
 
@@ -856,9 +921,37 @@ void TfmInput::FormShow(QObject* sender) {
         return;
     }
     ShowContext(FCurrentContext);
+    FitGamePage();
     if (FPartita && FPartita->Season().isEmpty() && exPartita->Active())
         exPartita->Edit();
     mePartita->SetFocusEdit();
+}
+
+void TfmInput::ScaleForPPI(int newPPI) {
+    TfmBase::ScaleForPPI(newPPI);
+    FitGamePage();
+}
+
+void TfmInput::FitGamePage() {
+    // The pages share the place of the shown one, laid out only while shown.
+    QWidget* shown = pcInput ? pcInput->currentWidget() : nullptr;
+    if (!isVisible() || !shown || !FActiveContext.test(std::size_t(cxGame)))
+        return;
+    layout()->activate();
+    // The panels' lines as wide as they ask; below them the rows the list needs at least.
+    const QSize missing(tsPartita->sizeHint().width() - shown->width(),
+                        tsPartita->minimumSizeHint().height() - shown->height());
+    QScreen* monitor = screen();
+    if ((missing.width() <= 0 && missing.height() <= 0) || !monitor)
+        return;
+    const QRect room = monitor->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize largest = size().expandedTo(room.size() - frame);
+    resize(size().expandedTo(size() + missing).boundedTo(largest));
+    // Grown past the screen's edge, it moves back as far as it has to.
+    const QRect outer = frameGeometry();
+    move(std::max(room.left(), x() - std::max(0, outer.right() - room.right())),
+         std::max(room.top(), y() - std::max(0, outer.bottom() - room.bottom())));
 }
 
 TQVInstantExposer* TfmInput::CurrentExposer() const {

@@ -153,6 +153,8 @@ public:
 protected:
     void FormCreate(QObject* sender) override;
     void FormShow(QObject* sender) override;
+    // A screen of another width or density scales the form and fits the game page again.
+    void ScaleForPPI(int newPPI) override;
     // Closing other than with OK asks before changes of the game are lost.
     bool CloseQuery() override;
     // Clicks, double clicks and focus of the picture and map-type panels.
@@ -185,6 +187,9 @@ private:
     void BuildSideList();
     void WireExposers();
 
+    // The window grows, as far as its screen allows, until the game page's
+    // data panels show whole above a few rows of the quarter list.
+    void FitGamePage();
     void IconViewChanged();
     void ShowContext(TContext context);
     TCNTeam* RosterTeam() const;

@@ -25,6 +25,7 @@
 #include "support/DialogsTesting.h"
 #include "support/StyleGuard.h"
 #include "support/TestSupport.h"
+#include "ui/app/FBase.h"
 #include "ui/app/MultiLanguageDefine.h"
 #include "ui/input/FInput.h"
 #include "ui/input/FMaglia.h"
@@ -37,6 +38,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -992,4 +996,62 @@ TEST_F(GameEditor, TitlesAndCaptionsFitAtTheLargestFontScaledEitherWay) {
             }
         }
     }
+}
+
+// The game page shows every field of its two data panels without scrolling, on
+// the designed screen and scaled for a laptop's 1366 pixels, at the program's
+// font and the largest one; the quarter grid below keeps a few rows. The window
+// grows for that as far as the screen lets it (the tests' screen: 800 x 800,
+// narrower than the designed window, whose lines at the largest font then
+// scroll sideways).
+TEST_F(GameEditor, TheGamePanelsShowEveryFieldAndTheGridKeepsAFewRows) {
+    const TAppFontGuard fontGuard;
+    const QFont programFont = QApplication::font();
+    game->SetUseShootingMap(true);
+    for (const int screenWidth : {1920, 1366})
+        for (const int fontSize : {0, 16}) {
+            SCOPED_TRACE(testing::Message() << screenWidth << " wide, font " << fontSize);
+            QFont font = programFont;
+            if (fontSize > 0)
+                font.setPixelSize(fontSize);
+            QApplication::setFont(font);
+            TMonitorScaleSource previous = SetMonitorScaleSource(
+                [screenWidth](QWidget*, double& dpi, double& widthFactor, double& ratio) {
+                    dpi = 1;
+                    widthFactor = ratio = screenWidth / 1920.0;
+                });
+            const TScopeExit back([&previous] { SetMonitorScaleSource(std::move(previous)); });
+            Open(PageSet(GamePageSet));
+            form->show();
+            QCoreApplication::processEvents();
+            const QRect screen = form->screen()->availableGeometry();
+            EXPECT_LE(form->height(), std::max(654 * screenWidth / 1920, screen.height()));
+            for (TQVXDBMultiEdit* panel : {form->mePartita, form->meQuarters}) {
+                const std::string name = panel->objectName().toStdString();
+                const QRect view = panel->viewport()->rect();
+                EXPECT_EQ(panel->verticalScrollBar()->maximum(), 0) << name;
+                if (fontSize == 0) {
+                    EXPECT_EQ(panel->horizontalScrollBar()->maximum(), 0) << name;
+                }
+                for (const QPointer<QWidget>& editor : panel->ControlList()) {
+                    if (!editor || !editor->isVisibleTo(panel))
+                        continue;
+                    const QRect place(editor->mapTo(panel->viewport(), QPoint(0, 0)),
+                                      editor->size());
+                    EXPECT_TRUE(place.top() >= 0 && place.bottom() <= view.bottom())
+                        << name << "/" << editor->objectName().toStdString() << " at "
+                        << place.top() << ".." << place.bottom() << " in a view " << view.height()
+                        << " high";
+                    if (fontSize == 0) {
+                        EXPECT_LE(place.right(), view.right())
+                            << name << "/" << editor->objectName().toStdString();
+                    }
+                }
+            }
+            const TDBGrid* grid = form->dgQuarters;
+            const int row = grid->verticalHeader()->defaultSectionSize();
+            EXPECT_GE(grid->viewport()->height(), 3 * row)
+                << "a view " << grid->viewport()->height() << " high for rows of " << row;
+            form->hide();
+        }
 }
