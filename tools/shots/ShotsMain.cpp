@@ -2,9 +2,10 @@
 // theme and writes <output>/<theme>/<shot>.png. Run it under a display (Xvfb:
 // tools/screenshots.sh); arguments after the output folder keep only the shots
 // of those names. With --check it writes no picture: it checks that every text
-// of every shot fits its box (TextFit.h), at the program's own font size and
-// at the largest the font page offers, prints each fault and fails on any;
-// the test command runs it on the offscreen platform. --font-size renders the
+// of every shot fits its box (TextFit.h), in one theme (they differ in colours
+// only), at the program's own font size and at the largest the font page
+// offers, prints each fault and fails on any; the test command runs it on the
+// offscreen platform. --font-size renders the
 // shots at that font size (the pictures go to <output>/<theme>/font-<size>).
 //
 //   courtnote_shots [--font-size SIZE] OUTPUT_FOLDER [SHOT...]
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 
 namespace {
 
@@ -140,7 +142,10 @@ int main(int argc, char** argv) {
 
     const std::vector<TShot> shots = AllShots();
     int written = 0, failed = 0, faults = 0;
-    for (const char* theme : Themes)
+    // The themes differ in their colours only (one style, no style sheet), so
+    // texts fit alike in every one: the check needs the first.
+    const std::span<const char* const> themes(std::begin(Themes), check ? 1 : std::size(Themes));
+    for (const char* theme : themes)
         for (const int fontSize : fontSizes) {
             GetCNRegistry()->SetStyleName(QString::fromLatin1(theme));
             TStyleManager::SetStyle(QString::fromLatin1(theme));
