@@ -2237,15 +2237,19 @@ def scenario_settings(run):
     run.step("font-size-chosen")
     apply_button(run, "btApplyFont")
     expect(settings(run).get("FontHeight") == f"-{MaxFontSize}", f"stored: {settings(run)}")
+    # The window's font as its monitor shows it: forms are scaled by the
+    # screen's width over 1920 pixels, their fonts with them.
+    ppi = int(96 * SCREEN[0] / 1920 + 0.5)
+    shown = int(MaxFontSize * ppi / 96 + 0.5)
     deadline = time.time() + 5
     while True:
         applied = court_fonts(run)
-        if not court_fonts_wrong(applied, MaxFontSize) or time.time() > deadline:
+        if not court_fonts_wrong(applied, shown) or time.time() > deadline:
             break
         time.sleep(0.3)
     run.step("font-size-applied")
-    expect_later(run, not court_fonts_wrong(applied, MaxFontSize),
-                 f"font sizes after the change: {applied}: {court_fonts_wrong(applied, MaxFontSize)}")
+    expect_later(run, not court_fonts_wrong(applied, shown),
+                 f"font sizes after the change: {applied}: {court_fonts_wrong(applied, shown)}")
 
     # A colour changed and applied, then the colours reset.
     settings_entry(run, "Back to settings...")

@@ -241,11 +241,10 @@ void TfmMain::FormCreate(QObject* sender) {
 }
 
 void TfmMain::Loaded() {
-    TfmBase::Loaded();
     // The user's font, not the parent's: the title and the four captions follow
-    // it. Taken once the form is scaled to its monitor, so that it is the height
-    // stored, as the font page applies it, and not that height scaled too.
+    // it. Scaled to the monitor with the form, as every text of the form is.
     setFont(GetCNRegistry()->Font());
+    TfmBase::Loaded();
     ApplyScreenFonts();
     UpdateTitleFonts();
     svSettings->SetUseAnimation(false);
@@ -1880,7 +1879,9 @@ void TfmMain::ApplyFont() {
     registry->Font().setFamily(cbFont->currentText());
     registry->SetFontHeight(-tbFontSize->value());
     registry->SaveFont();
-    setFont(registry->Font());
+    // Scaled as the form is, so that the court shows it as it will at the next
+    // start; on a smaller monitor the boxes it fills are scaled down too.
+    setFont(ScaledFont(registry->Font(), CurrentPPI(), DesignPPI));
     ApplyScreenFonts();
     UpdateTitleFonts();
     UpdateActions();

@@ -8,6 +8,8 @@
 #include "ui/court/FRiserva.h"
 #include "ui/court/FTabellone.h"
 
+#include "platform/ui/Layout.h"
+
 #include <QFontInfo>
 
 #include <cmath>
@@ -78,7 +80,7 @@ protected:
 
 TEST_F(FontSettingsTest, TheStoredSizeLooksTheSameAppliedOrReadAtStart) {
     constexpr int size = 16;
-    // The form scales itself to the monitor's width; the user's font does not.
+    // The form scales itself to the monitor's width, the user's font with it.
     for (const int monitorWidth : {1920, 1600, 2560}) {
         SCOPED_TRACE(monitorWidth);
         GetCNRegistry()->SetFontHeight(-14);
@@ -97,20 +99,22 @@ TEST_F(FontSettingsTest, TheStoredSizeLooksTheSameAppliedOrReadAtStart) {
         // Quit and start again.
         Start(monitorWidth);
         ASSERT_EQ(GetCNRegistry()->FontHeight(), -size);
-        EXPECT_EQ(Form->font().pixelSize(), size);
+        // The window's font scaled to the monitor as the whole form is.
+        const int shown = ScaleValue(size, Form->CurrentPPI(), TfmBase::DesignPPI);
+        EXPECT_EQ(Form->font().pixelSize(), shown);
         const TCourtFonts started = CourtFonts();
 
         EXPECT_EQ(started, applied);
         for (const TCourtFonts& fonts : {applied, started}) {
             // A two-team game: the rows 1.3 times the window's font, the
             // scoreboard and its panel the window's font.
-            EXPECT_EQ(fonts.Row, int(std::lround(size * 1.3))) << fonts;
-            EXPECT_EQ(fonts.Board, size) << fonts;
-            EXPECT_EQ(fonts.BoardPanel, size) << fonts;
+            EXPECT_EQ(fonts.Row, int(std::lround(shown * 1.3))) << fonts;
+            EXPECT_EQ(fonts.Board, shown) << fonts;
+            EXPECT_EQ(fonts.BoardPanel, shown) << fonts;
             // A frame 1.1 times the window's font, smaller only where its
             // texts would not fit the frame fitted to the court.
             EXPECT_GT(fonts.Frame, 0) << fonts;
-            EXPECT_LE(fonts.Frame, int(std::lround(size * 1.1))) << fonts;
+            EXPECT_LE(fonts.Frame, int(std::lround(shown * 1.1))) << fonts;
         }
     }
 }
