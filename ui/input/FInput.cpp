@@ -1468,6 +1468,9 @@ void TfmInput::LoadFile() {
     }
     if (!team)
         FPartita->Scoring_Rules()->SetNomeFile(NameOf(*chosen));
+    // Reading a file leaves the object as read, unchanged; in the editor it
+    // replaces what the game held: Save must take it, Cancel ask to drop it.
+    target->SetIsChanged(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -625,6 +625,42 @@ TEST_F(GameEditor, RulesFileTakesItsNameAndLoadsBack) {
     EXPECT_EQ(form->exScoring->FieldByName("NomeFile")->AsString(), "club.cnscore");
 }
 
+// A team or rules file read in replaces what the game held: a change like
+// any other, so Cancel is offered and Esc asks before dropping it.
+TEST_F(GameEditor, ALoadedFileIsAChangeThatCancelAsksAbout) {
+    auto team = CreateCNObject<TCNTeam>();
+    team->SetDescription("Visitors");
+    team->SetLable("VIS");
+    team->SaveToFile(gameFolder + "visitors.cnteam");
+    game->Scoring_Rules()->SaveToFile(gameFolder + "club.cnscore");
+    game->SetSeason("2026/27"); // a game without one would open editing
+    for (const auto& [page, file] :
+         {std::pair{cxOpponent, "visitors.cnteam"}, std::pair{cxOwnTeam, "visitors.cnteam"},
+          std::pair{cxScoring, "club.cnscore"}}) {
+        SCOPED_TRACE(file);
+        Open(PageSet(GamePageSet));
+        form->show();
+        Page(page);
+        ASSERT_FALSE(game->IsChanged());
+        {
+            TScriptedDialogsScope dialogs;
+            dialogs->ChooseFile(gameFolder + file);
+            form->acLoad->Execute();
+        }
+        EXPECT_TRUE(game->IsChanged());
+        form->UpdateActions();
+        EXPECT_TRUE(form->acAbbandona->isEnabled());
+        TScriptedDialogsScope dialogs;
+        dialogs->PressButton(mbNo);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &esc);
+        ASSERT_EQ(dialogs->Messages().size(), 1u);
+        EXPECT_EQ(dialogs->Messages().at(0).Text, CONFERMA_ABBANDONO());
+        EXPECT_EQ(form->ModalResult(), mrNone);
+        form->hide();
+    }
+}
+
 TEST_F(GameEditor, TeamFileModeClosesOnlyAfterTheFileWasWritten) {
     const QString teamFile = gameFolder + "home.cnteam";
     QFile old(teamFile);

@@ -167,6 +167,68 @@ TEST_F(GameFilesTest, TheEditorSavedUnchangedLeavesTheGameUnchanged) {
     EXPECT_EQ(Form->PartitaCorrente()->Team()->Coach(), "Edited coach");
 }
 
+// A team or rules file loaded in the editor of a game not yet started
+// replaces what the game held once the editor is saved, and the game's file
+// then holds it: reading a file must not pass for "nothing changed".
+TEST_F(GameFilesTest, AFileLoadedInTheEditorReachesTheGameAndItsFile) {
+    {
+        auto game = Load(GameFile);
+        game->ResetGame();
+        // The rules file keeps the name the game has for it: only its content is new.
+        game->Scoring_Rules()->SetNomeFile("club.cnscore");
+        game->SaveToFile(GameFile);
+        auto visitors = CreateCNObject<TCNTeam>();
+        visitors->SetDescription("Visitors");
+        visitors->SetLable("VIS");
+        visitors->SetJersey_Color(0x00FF00);
+        visitors->SetNumber_Color(0x000000);
+        for (int i = 0; i < 3; ++i)
+            AddTestPlayer(visitors.get(), QString::number(i + 1), "Name",
+                          QString("Guest %1").arg(i), i + 4);
+        visitors->SaveToFile(Path("visitors.cnteam"));
+        auto rules = CreateCNObject<TCNScoring>();
+        rules->SetDescription("Club rules");
+        rules->SetNomeFile("club.cnscore"); // as the editor's Save as writes it
+        rules->SaveToFile(Path("club.cnscore"));
+    }
+    OpenGame();
+    const QString ownTeam = Form->PartitaCorrente()->Team()->Description();
+    ASSERT_NE(Form->PartitaCorrente()->Opponents()->Description(), "Visitors");
+    Dialogs().ChooseFile(Path("visitors.cnteam"));
+    Dialogs().ChooseFile(Path("club.cnscore"));
+    Dialogs().PressButton(mbYes); // the opponents' roster is short
+    Dialogs().RunForm("fmInput", mrOk, [](QWidget* widget) {
+        auto* editor = qobject_cast<TfmInput*>(widget);
+        editor->SelectContext(cxOpponent);
+        editor->acLoad->Execute();
+        editor->SelectContext(cxScoring);
+        editor->acLoad->Execute();
+        // Loaded, the editor holds changes: Cancel would ask before dropping them.
+        editor->UpdateActions();
+        EXPECT_TRUE(editor->acAbbandona->isEnabled());
+        editor->acConferma->Execute();
+        EXPECT_EQ(editor->ModalResult(), mrOk);
+    });
+    Run(Form->acEditPartita);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    TCNGame* game = Form->PartitaCorrente();
+    EXPECT_TRUE(game->IsChanged());
+    EXPECT_EQ(game->Opponents()->Description(), "Visitors");
+    EXPECT_EQ(game->Opponents()->PlayersCount(), 3);
+    EXPECT_EQ(game->Scoring_Rules()->Description(), "Club rules");
+    EXPECT_EQ(game->Team()->Description(), ownTeam);
+
+    Run(Form->acSalva);
+    EXPECT_FALSE(Form->PartitaCorrente()->IsChanged());
+    const auto saved = Load(GameFile);
+    EXPECT_EQ(saved->Opponents()->Description(), "Visitors");
+    ASSERT_EQ(saved->Opponents()->PlayersCount(), 3);
+    EXPECT_EQ(saved->Opponents()->GetPlayers(2)->PlayerSurname(), "Guest 2");
+    EXPECT_EQ(saved->Scoring_Rules()->NomeFile(), "club.cnscore");
+    EXPECT_EQ(saved->Team()->Description(), ownTeam);
+}
+
 TEST_F(GameFilesTest, ResetAsksAndSwitchTurnsTheSides) {
     OpenGame();
     TCNGame* game = Form->PartitaCorrente();
