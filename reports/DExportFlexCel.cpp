@@ -57,6 +57,10 @@ constexpr TExportFieldSpec TeamFields[] = {
     {"Logo", S, 50, "Team logo"},
     {"Background", S, 50, "Wallpaper"},
     {"Sex", S, 1},
+    // The team's own row of a box score: the team rebounds and the bench
+    // technicals, which no player is credited with.
+    {"Tot_TeamRebs", I, 0, "Team rebounds", "#,##0"},
+    {"Bench_Technicals", I, 0, "Bench technicals", "#,##0", efCalculated},
 };
 
 constexpr const char* Count = "#,##0";
@@ -194,6 +198,14 @@ void PlayedTimeOfRecord(TDataSet* dataSet) {
             PlayedTimeStr(dataSet->FieldByName(QStringLiteral("Played_Time"))->AsDateTime()));
 }
 
+// The technical fouls recorded on the team's bench, as the scoreboard lists them.
+void BenchTechnicalsOfRecord(TDataSet* dataSet) {
+    const auto* team =
+        dynamic_cast<const TCNTeam*>(static_cast<TQVInstantExposer*>(dataSet)->CurrentObject());
+    dataSet->FieldByName(QStringLiteral("Bench_Technicals"))
+        ->SetAsIntegerValue(team ? team->FoulsCount() : 0);
+}
+
 } // namespace
 
 QString ExportTableName(TExportTable table) {
@@ -245,6 +257,8 @@ TdmExportFlexCel::TdmExportFlexCel(QObject* owner) : QObject(owner) {
     exOpponents = exposer("exOpponents", "TCNTeam");
     exOpponents->SetOptions(eoSyncEdit);
     dsOpponents = source("dsOpponents", exOpponents);
+    exSquadra->OnCalcFields = BenchTechnicalsOfRecord;
+    exOpponents->OnCalcFields = BenchTechnicalsOfRecord;
     exPlayers = exposer("exPlayers", "TCNPlayer");
     exOpponentsPlayers = exposer("exOpponentsPlayers", "TCNPlayer");
     for (auto [players, master] :

@@ -15,6 +15,7 @@ namespace {
 using ExcelExport = ExportTest;
 
 TEST_F(ExcelExport, HandsTheSevenTablesInOrderAndNamesTheOutputAfterTemplateAndGame) {
+    Game->Team()->AddFoul(); // the fixture's bench technicals are all the opponents'
     TRecordingFlexCelReports reports;
     ExportGameToExcel(Game.get(), GameFile(), 1); // "Box", double team
     ASSERT_EQ(reports.Runs.size(), 1u);
@@ -39,6 +40,17 @@ TEST_F(ExcelExport, HandsTheSevenTablesInOrderAndNamesTheOutputAfterTemplateAndG
               TXlsxValue(Game->Team()->Description()));
     EXPECT_EQ(reports.Value("Scoring", 0, "OK_T2"),
               TXlsxValue(qint64(Game->Scoring_Rules()->Weight(scOK_T2))));
+    // A team's own row: its bench technicals as the scoreboard lists them
+    // (not its foul count, which they never change) and its team rebounds.
+    for (const auto& [table, team] :
+         {std::pair{"Team", Game->Team()}, std::pair{"Opponents", Game->Opponents()}}) {
+        ASSERT_GT(team->FoulsCount(), 0);
+        EXPECT_NE(team->FoulsCount(), team->Tot_Fouls());
+        EXPECT_EQ(reports.Value(table, 0, "Bench_Technicals"),
+                  TXlsxValue(qint64(team->FoulsCount())));
+        EXPECT_EQ(reports.Value(table, 0, "Tot_TeamRebs"),
+                  TXlsxValue(qint64(team->Tot_TeamRebs())));
+    }
     // The fake wrote nothing, so nothing was there to open.
     EXPECT_TRUE(Opened.isEmpty());
 }

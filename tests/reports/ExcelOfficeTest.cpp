@@ -59,16 +59,22 @@ int FindRow(const QList<QStringList>& rows, const QString& first, int from = 0) 
 }
 
 // The box score of a team: a player's row, the team's own row and the
-// totals row, which is the sum of the rows above it.
+// totals row, which is the sum of the rows above it. The team's row holds
+// what no player is credited with: the bench technicals, as the scoreboard
+// lists them, and the team rebounds; the totals then agree with the team's
+// figures that the PDF game sheet and the team's shot map show.
 void CheckBox(const QList<QStringList>& rows, int header, TCNTeam* team) {
     ASSERT_GE(header, 0);
+    // Both on each side, so that no zero passes for them.
+    ASSERT_GT(team->FoulsCount(), 0);
+    ASSERT_GT(team->Tot_TeamRebs(), 0);
     EXPECT_EQ(rows[header].value(0), team->Description());
-    // The team's own fouls are the bench technicals, and say so.
     EXPECT_EQ(rows[header].value(11), "Bench technicals");
-    EXPECT_EQ(rows[header].value(14), QString::number(team->Tot_Fouls()));
+    EXPECT_EQ(rows[header].value(14), QString::number(team->FoulsCount()));
+    EXPECT_EQ(rows[header + 1].value(13), "REB");
     EXPECT_EQ(rows[header + 1].value(18), "PF");
     EXPECT_EQ(rows[header + 1].value(19), "TF");
-    int fouls = 0, technicals = 0;
+    int fouls = 0, technicals = 0, rebounds = 0;
     for (int i = 0; i < team->PlayersCount(); ++i) {
         TCNPlayer* p = team->GetPlayers(i);
         const QStringList& row = rows.value(header + 2 + i);
@@ -77,20 +83,25 @@ void CheckBox(const QList<QStringList>& rows, int header, TCNTeam* team) {
         EXPECT_EQ(row.value(3), PlayedTimeStr(p->Played_Time()));
         EXPECT_EQ(row.value(4), QString::number(p->Total_Points()))
             << p->PlayerSurname().toStdString();
+        EXPECT_EQ(row.value(13), QString::number(p->Total_Rebounds()));
         EXPECT_EQ(row.value(18), QString::number(p->Counter(scKO_PF)));
         EXPECT_EQ(row.value(19), QString::number(p->Counter(scKO_TF)));
         fouls += p->Counter(scKO_PF);
         technicals += p->Counter(scKO_TF);
+        rebounds += p->Total_Rebounds();
     }
     const QStringList& own = rows.value(header + 2 + team->PlayersCount());
     EXPECT_EQ(own.value(0), "Team");
+    EXPECT_EQ(own.value(13), QString::number(team->Tot_TeamRebs()));
     EXPECT_EQ(own.value(18), "");
-    EXPECT_EQ(own.value(19), QString::number(team->Tot_Fouls()));
+    EXPECT_EQ(own.value(19), QString::number(team->FoulsCount()));
     const QStringList& totals = rows.value(header + 3 + team->PlayersCount());
     EXPECT_EQ(totals.value(0), "Totals");
     EXPECT_EQ(totals.value(4), QString::number(team->Points())); // summed by the engine
+    EXPECT_EQ(totals.value(13), QString::number(team->Total_Rebounds()));
+    EXPECT_EQ(team->Total_Rebounds(), rebounds + team->Tot_TeamRebs());
     EXPECT_EQ(totals.value(18), QString::number(fouls));
-    EXPECT_EQ(totals.value(19), QString::number(technicals + team->Tot_Fouls()));
+    EXPECT_EQ(totals.value(19), QString::number(technicals + team->FoulsCount()));
 }
 
 void CheckQuarters(const QList<QStringList>& rows, TCNGame* game) {
@@ -117,6 +128,7 @@ void CheckQuarters(const QList<QStringList>& rows, TCNGame* game) {
 }
 
 TEST_F(ExcelInOffice, BothShippedTemplatesShowTheGameAsRecorded) {
+    Game->Team()->AddFoul(); // the fixture's bench technicals are all the opponents'
     for (bool doubleTeam : {true, false}) {
         SCOPED_TRACE(doubleTeam ? "double team" : "single team");
         Game->SetDoubleTeam(doubleTeam);
