@@ -694,6 +694,12 @@ QString TCNObject::GetDescription() const {
     return TQVInstantObject::GetDescription();
 }
 
+void TCNObject::SetDerivedDescription(const QString& value) {
+    DisableChanges();
+    const TScopeExit enable([this] { EnableChanges(); });
+    SetDescription(value);
+}
+
 TInstantObject* TCNObject::Clone(TInstantConnector* connector) const {
     TInstantObject* copy = TQVInstantObject::Clone(connector);
     copy->SetId(Id());
@@ -778,7 +784,7 @@ void TCNEvent::AfterCreateAttributes() {
 }
 
 void TCNEvent::RicalcolaDescription() {
-    SetDescription(Tipo()->GetDescription() + QStringLiteral(" - ") + TempoAsString());
+    SetDerivedDescription(Tipo()->GetDescription() + QStringLiteral(" - ") + TempoAsString());
 }
 
 TCNProperty* TCNEvent::GetEventProperty(int index) const {
@@ -936,7 +942,7 @@ void TCNShoot::AfterCreateAttributes() {
 
 void TCNShoot::RicalcolaDescription() {
     const TCNEvent* event = Evento();
-    SetDescription(event ? event->GetDescription() : QString());
+    SetDerivedDescription(event ? event->GetDescription() : QString());
 }
 
 void TCNShoot::SetCoords(const QPoint& value) {
@@ -1920,7 +1926,11 @@ void TCNTeam::RecalcTotals() {
         FCounters[std::size_t(c)]->SetValue(totals[std::size_t(c)]);
     FTotal_Rebounds->SetValue(rebounds + Tot_TeamRebs());
     FScore->SetValue(score);
-    FPlayed_Time->SetValue(played);
+    // Files keep a time to the millisecond, so a sum read back rarely equals
+    // the floating-point sum worked out again: only another millisecond is a
+    // change, or merely reading a game would mark it changed.
+    if (ToMSecs(played) != ToMSecs(FPlayed_Time->Value()))
+        FPlayed_Time->SetValue(played);
     for (std::size_t k = 0; k < 3; ++k) {
         FTOT[k]->SetValue(attempts[k]);
         FCAvg[k]->SetValue(PercentageToText(CalcPercentage(totals[std::size_t(MadeCodes[k])],

@@ -73,6 +73,11 @@ public:
     QString GetDescription() const override;
     virtual void RicalcolaDescription() {}
     TInstantObject* Clone(TInstantConnector* connector) const override;
+
+protected:
+    // Stores a description worked out from other values: reading it is no
+    // change to the game (every save works it out again and writes it).
+    void SetDerivedDescription(const QString& value);
 };
 
 class TCNEventType : public TCNObject {

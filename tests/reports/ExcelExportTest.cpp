@@ -131,6 +131,16 @@ TEST_F(ExcelExport, TeamTotalsAreRecomputedBeforeTheExport) {
     ASSERT_FALSE(reports.Tables.empty());
 }
 
+// The totals worked out again for the export are those the file holds (to
+// the millisecond it keeps times in): exporting a game changes nothing in it.
+TEST_F(ExcelExport, ExportingAGameJustReadLeavesItUnchanged) {
+    ASSERT_FALSE(Game->IsChanged());
+    TRecordingFlexCelReports reports;
+    ExportGameToExcel(Game.get(), GameFile(), 0);
+    ASSERT_EQ(reports.Runs.size(), 1u);
+    EXPECT_FALSE(Game->IsChanged());
+}
+
 TEST_F(ExcelExport, ASingleTeamGameStillGivesTheOpponentsTables) {
     Game->SetDoubleTeam(false);
     TRecordingFlexCelReports reports;

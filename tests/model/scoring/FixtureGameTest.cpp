@@ -1,5 +1,8 @@
 #include "ModelTestSupport.h"
 
+#include "foundation/QVMultiLanguage.h"
+#include "platform/rtl/Guards.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -165,6 +168,42 @@ TEST_F(FixtureGameTest, FixtureLoadsSavesByteIdenticallyAndReloadsEqual) {
     TInstantRef<TCNGame> binary = CreateCNObject<TCNGame>();
     binary->LoadFromBinaryFile(dir.filePath("saved.bin"));
     EXPECT_EQ(binary->SaveToXMLBytes(true), game->SaveToXMLBytes(true));
+}
+
+// Event and shot texts are worked out whenever read, here in another language
+// than the game's file holds them in: reading them changes nothing in the
+// game, and a save still writes the texts as worked out.
+TEST_F(FixtureGameTest, ReadingTheEventTextsChangesNothingAndASaveWritesThem) {
+    const TAppLanguage language = GetTranslateLanguage();
+    const TScopeExit restore([language] { SetTranslateLanguage(language); });
+    SetTranslateLanguage(mlItalian);
+    // Opened as the program opens a game: the standard types in its language.
+    TInstantRef<TCNGame> game = CreateCNObject<TCNGame>();
+    game->LoadFromFile(FixtureFile);
+    game->CreateEventTypes();
+    game->CreateShootTypes();
+    game->Unchanged();
+    QStringList texts, before;
+    for (int i = 0; i < game->EventsCount(); ++i) {
+        before << game->GetEvents(i)->TQVInstantObject::GetDescription();
+        texts << game->GetEvents(i)->Description();
+    }
+    const TCNShoot* shot = game->Team()->GetPlayers(0)->ShootingMap()->GetTiri(0);
+    const QString shotText = shot->Description();
+    ASSERT_NE(texts, before) << "the fixture's texts read alike in both languages";
+    EXPECT_FALSE(game->IsChanged());
+
+    QTemporaryDir dir;
+    game->SaveToFile(dir.filePath("saved.cngame"));
+    SetTranslateLanguage(language);
+    TInstantRef<TCNGame> saved = CreateCNObject<TCNGame>();
+    saved->LoadFromFile(dir.filePath("saved.cngame"));
+    ASSERT_EQ(saved->EventsCount(), texts.size());
+    for (int i = 0; i < saved->EventsCount(); ++i)
+        EXPECT_EQ(saved->GetEvents(i)->TQVInstantObject::GetDescription(), texts[i]) << i;
+    EXPECT_EQ(
+        saved->Team()->GetPlayers(0)->ShootingMap()->GetTiri(0)->TQVInstantObject::GetDescription(),
+        shotText);
 }
 
 TEST_F(FixtureGameTest, GameFromBytesEqualsTheGameFromItsFile) {

@@ -8,8 +8,10 @@
 #include "controls/FQVSelectOption.h"
 #include "controls/QVXButtons.h"
 #include "controls/QVXMenus.h"
+#include "foundation/QVMultiLanguage.h"
 #include "platform/os/FileLock.h"
 #include "platform/ui/Menus.h"
+#include "ui/analysis/FCronologiaPartita.h"
 #include "ui/court/FPlayer.h"
 #include "ui/court/FTabellone.h"
 #include "ui/court/FrameStack.h"
@@ -227,6 +229,31 @@ TEST_F(GameFilesTest, AFileLoadedInTheEditorReachesTheGameAndItsFile) {
     EXPECT_EQ(saved->Opponents()->GetPlayers(2)->PlayerSurname(), "Guest 2");
     EXPECT_EQ(saved->Scoring_Rules()->NomeFile(), "club.cnscore");
     EXPECT_EQ(saved->Team()->Description(), ownTeam);
+}
+
+// Looking at a game changes nothing in it: the events history in another
+// language than the one the game was saved in, and the team's shot map
+// with its totals worked out again, leave no auto-save copy and no question
+// at Quit.
+TEST_F(GameFilesTest, LookingAtAGameLeavesItUnchanged) {
+    const TAppLanguage language = GetTranslateLanguage();
+    const TScopeExit restore([language] { SetTranslateLanguage(language); });
+    SetTranslateLanguage(mlItalian);
+    OpenGame();
+    Dialogs().RunForm("", mrOk, [](QWidget* widget) {
+        qobject_cast<TfmCronologiaPartita*>(widget)->FirstActionUpdate();
+    });
+    Run(Form->acCronologia);
+    Dialogs().RunForm("fmSelectOption", mrOk); // the own team
+    Dialogs().RunForm("", mrOk);
+    Run(Form->actnRiepilogoMappe);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    EXPECT_FALSE(Form->PartitaCorrente()->IsChanged());
+    Form->SaveThreadTimer();
+    EXPECT_FALSE(QFile::exists(Copy(GameFile)));
+    EXPECT_TRUE(Form->CloseQuery()); // nothing scripted: a question would fail it
+    EXPECT_TRUE(Dialogs().Messages().empty());
 }
 
 TEST_F(GameFilesTest, ResetAsksAndSwitchTurnsTheSides) {
