@@ -28,12 +28,13 @@ QJsonObject PlayingTime(TDateTime time, const QString& minSec) {
                        {"minutes", PlayedTimeStr(time)}};
 }
 
+// A team's rebounds add its team rebounds, which no player is credited with.
 QJsonObject BoxScore(int points, int offRebounds, int defRebounds, int fouls, TDateTime time,
-                     const QString& minSec) {
+                     const QString& minSec, int teamRebounds = 0) {
     return QJsonObject{{"points", points},
                        {"offRebounds", offRebounds},
                        {"defRebounds", defRebounds},
-                       {"rebounds", offRebounds + defRebounds},
+                       {"rebounds", offRebounds + defRebounds + teamRebounds},
                        {"fouls", fouls},
                        {"time", PlayingTime(time, minSec)}};
 }
@@ -78,7 +79,8 @@ QJsonObject TeamFacts(TCNTeam* team) {
         {"timeouts", team->TimeOutCount()},
         {"players", players},
         {"box", BoxScore(team->Points(), team->Counter(scOK_OFF), team->Counter(scOK_DEF),
-                         team->Counter(scKO_PF), team->Played_Time(), team->TimeStr())}};
+                         team->Counter(scKO_PF), team->Played_Time(), team->TimeStr(),
+                         team->Tot_TeamRebs())}};
 }
 
 QJsonObject GameFacts(TCNGame* game) {

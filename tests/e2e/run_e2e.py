@@ -921,6 +921,51 @@ def scenario_kill(run, app):
     return run.program_instance
 
 
+def scenario_editor_load(run):
+    """A team file opened on the game editor's Opponent page of a game not
+    yet started, saved (Yes to the short roster) and the game saved: the file
+    holds the loaded opponents."""
+    game = run.copy_fixture("editor-load.cngame")
+    run.start_program("editor-load", game)
+    run.wait_frames("paCampoLeft")
+    reset_game(run)
+    save(run, game)
+    # A team file as the program writes one: the reset opponents of the
+    # saved game, another name and label, three players.
+    text = game.read_text(encoding="utf-8")
+    block = text[text.index("<Opponents>") + len("<Opponents>"):text.index("</Opponents>")]
+    head, rest = block.split("<Players>", 1)
+    players, tail = rest.split("</Players>", 1)
+    kept = "<TCNPlayer>".join(players.split("<TCNPlayer>")[:4])
+    team = (head + "<Players>" + kept + "</Players>" + tail).strip()
+    team = team.replace("<Description>Ospiti &amp; Co.</Description>",
+                        "<Description>Harbour Visitors</Description>", 1)
+    team = team.replace("<Lable>OSP</Lable>", "<Lable>HVS</Lable>", 1)
+    team_file = run.games / "visitors.cnteam"
+    team_file.write_text('<?xml version="1.0" encoding="UTF-8"?>\n' + team + "\n",
+                         encoding="utf-8")
+    loaded = [p["name"] for p in run.facts(game)["opponents"]["players"]][:3]
+
+    run.key("ctrl+e")
+    editor = run.window("TfmInput")["path"]
+    run.bar_menu("View", "Opponent", "mmInput")
+    run.bar_menu("File", "Open", "mmInput")
+    run.save_file_dialog(team_file)
+    run.wait_text(run.field("meOpponents", "Description", editor)["path"], "Harbour Visitors")
+    run.step("team-loaded")
+    run.click_entry(run.widget("btOK", within=editor))
+    question = run.dialog("the short roster question", ("TfmMain", "TfmInput"))
+    run.step("roster-asked")
+    run.answer(question, "Yes")
+    run.gone("TfmInput")
+    save(run, game)
+    opponents = run.facts(game)["opponents"]
+    expect((opponents["name"], opponents["label"]) == ("Harbour Visitors", "HVS"),
+           f"the saved opponents: {opponents['name']!r} {opponents['label']!r}")
+    expect([p["name"] for p in opponents["players"]] == loaded,
+           f"the saved opponents' players: {[p['name'] for p in opponents['players']]}")
+
+
 # The game typed into the editor: the game's data, both teams, their players.
 TYPED_GAME = {
     "season": "2026/27", "competition": "Winter League", "turn": "3", "place": "North Hall",
@@ -1649,7 +1694,7 @@ def check_workbook(document, rows, facts):
             if cells.get("Surname"):
                 records[(cells["Surname"], cells.get("Name", ""))] = cells
             elif "Team" in row:
-                # The team's own figures (bench technicals), between the players and the totals.
+                # The team's own figures (bench technicals, team rebounds), before the totals.
                 continue
             elif "Totals" in row:
                 records["Totals"] = dict(zip(header, row))
@@ -2515,6 +2560,7 @@ SCENARIOS = [
     ("edit-frames", scenario_edit_frames),
     ("two-instances", scenario_two_instances),
     ("kill", scenario_kill),
+    ("editor-load", scenario_editor_load),
     ("new-game", scenario_new_game),
     ("whole-game", scenario_whole_game),
     ("menus", scenario_menus),
