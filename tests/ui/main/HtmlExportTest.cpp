@@ -54,6 +54,14 @@ TEST_F(HtmlExportTest, ThePageIsNamedAfterTemplateAndGameAndOpened) {
     EXPECT_EQ(ReadAll(Games("GameStats.css")), ReadAll(Root("Templates/HTML/GameStats.css")));
 }
 
+// The page, its maps and the totals worked out for them only read the game:
+// a game just opened is still unchanged after its export.
+TEST_F(HtmlExportTest, ExportingAGameJustReadLeavesItUnchanged) {
+    ASSERT_FALSE(Game->IsChanged());
+    ExportGameToHtml(Game.get(), GameFile(), AllMaps);
+    EXPECT_FALSE(Game->IsChanged());
+}
+
 // What each set of template flags writes beside the page, in single- and double-team games.
 TEST_F(HtmlExportTest, TheFlagsDecideWhichPicturesAreWritten) {
     const QStringList page = {"GameStats.css", "report_final.htm"};
