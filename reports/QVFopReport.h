@@ -82,6 +82,25 @@ public:
     int Run(const TFopRun& run) override;
 };
 
+struct TProcessStart;
+
+// How the real runner starts the formatter: in a network namespace of its own
+// (through "unshare" with NoNetworkArguments) where the machine allows it.
+TProcessStart FopProcessStart(const TFopRun& run);
+QStringList NoNetworkArguments();
+
+// Refuses (EFopEngineError naming the reference and templateName) formatting
+// objects that refer to anything but files inside folders: pictures, fonts,
+// colour profiles, links, bases, url(...) in any attribute, by any scheme
+// but a local file; relative references are read against baseFolder, where
+// the formatter reads them.
+void CheckFormattingObjects(const QByteArray& fo, const QString& baseFolder,
+                            const QStringList& folders, const QString& templateName);
+
+// Removes what runs that died left in folder (hidden formatting objects and
+// outputs named after a process that no longer runs).
+void RemoveStaleFopFiles(const QString& folder);
+
 class TQVFopReport : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString FOPPath READ FOPPath WRITE SetFOPPath)

@@ -1,0 +1,48 @@
+#include "platform/os/StaleFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+QString OwnTag() {
+    return QStringLiteral("courtnote-%1-").arg(::getpid());
+}
+
+bool IsLiveCourtnote(qint64 pid) {
+    if (pid <= 0)
+        return false;
+    if (pid == ::getpid())
+        return true;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (program.isEmpty())
+        return true; // another user's process, or /proc hidden: not ours to judge
+    return program == QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
+int RemoveStaleEntries(const QString& folder, const QString& pattern) {
+    const QRegularExpression match(QRegularExpression::anchoredPattern(pattern));
+    const QDir dir(folder);
+    int removed = 0;
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch found = match.match(name);
+        if (!found.hasMatch() || IsLiveCourtnote(found.captured(1).toLongLong()))
+            continue;
+        const QString path = dir.filePath(name);
+        const QFileInfo info(path);
+        const bool gone = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively()
+                                                            : QFile::remove(path);
+        if (gone)
+            ++removed;
+    }
+    return removed;
+}
