@@ -1,12 +1,12 @@
 #include "platform/os/StaleFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <unistd.h>
 
@@ -14,17 +14,10 @@ QString OwnTag() {
     return QStringLiteral("courtnote-%1-").arg(::getpid());
 }
 
-bool IsLiveCourtnote(qint64 pid) {
-    if (pid <= 0)
+bool IsProcessRunning(qint64 pid) {
+    if (pid <= 0 || pid > INT_MAX)
         return false;
-    if (pid == ::getpid())
-        return true;
-    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-        return false;
-    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    if (program.isEmpty())
-        return true; // another user's process, or /proc hidden: not ours to judge
-    return program == QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 int RemoveStaleEntries(const QString& folder, const QString& pattern) {
@@ -35,7 +28,7 @@ int RemoveStaleEntries(const QString& folder, const QString& pattern) {
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         const QRegularExpressionMatch found = match.match(name);
-        if (!found.hasMatch() || IsLiveCourtnote(found.captured(1).toLongLong()))
+        if (!found.hasMatch() || IsProcessRunning(found.captured(1).toLongLong()))
             continue;
         const QString path = dir.filePath(name);
         const QFileInfo info(path);
