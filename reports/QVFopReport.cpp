@@ -100,6 +100,10 @@ QString FopOutputExt(TFopOutputType type) {
     return QString::fromLatin1(InfoOf(type).Ext);
 }
 
+QStringList NoNetworkArguments() {
+    return {QStringLiteral("--net"), QStringLiteral("--map-root-user"), QStringLiteral("--")};
+}
+
 namespace {
 
 // Whether a program can be started in a network namespace of its own (no
@@ -120,12 +124,6 @@ const QString& NoNetworkLauncher() {
     return launcher;
 }
 
-} // namespace
-
-QStringList NoNetworkArguments() {
-    return {QStringLiteral("--net"), QStringLiteral("--map-root-user"), QStringLiteral("--")};
-}
-
 TProcessStart FopProcessStart(const TFopRun& run) {
     TProcessStart start;
     start.Program = run.Program;
@@ -144,6 +142,8 @@ TProcessStart FopProcessStart(const TFopRun& run) {
     start.TimeoutMs = run.TimeoutMs > 0 ? run.TimeoutMs : INT_MAX;
     return start;
 }
+
+} // namespace
 
 int TExecFopRunner::Run(const TFopRun& run) {
     if (run.ShowOutput)
