@@ -46,6 +46,11 @@ const QString ConnectWarning = QStringLiteral(
     "\"https://www.libreoffice.org\".\r\n"
     "If the problem persist, please try to close and reopen the LibreOffice QuickStarter.\r\n"
     "LibreOffice Errorcode: %s");
+// A connection that timed out: the office is there, but slow or hung.
+const QString NoAnswerText =
+    QStringLiteral("Warning: problem using LibreOffice:\r\n"
+                   "LibreOffice did not answer in time (%s).\r\n"
+                   "Please try again; if the problem persists, close the other office programs.");
 const QString LockedText =
     QStringLiteral("Error during opening or saving of a LibreOffice document!\r\n"
                    "Probably the same document is already opened and locked by another "
@@ -197,6 +202,10 @@ void ConnectOpenOffice() {
     });
     try {
         OOoSuite().Connect();
+    } catch (const EOfficeStopped& e) {
+        throw EOpenOfficeException(e.Message());
+    } catch (const EOfficeTimeout& e) {
+        throw EOpenOfficeException(Format(NoAnswerText, {e.Message()}));
     } catch (const EOfficeError& e) {
         throw EOpenOfficeException(Format(ConnectWarning, {e.TypeName() + ": " + e.Message()}));
     } catch (const Exception& e) {

@@ -8,15 +8,23 @@
 #include "platform/os/FileOps.h"
 #include "platform/os/Process.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/os/StaleFiles.h"
+#include "platform/rtl/StopRequest.h"
 #include "platform/xslt/XslTransform.h"
 #include "reports/QVXXslUtils.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QUrl>
+#include <QXmlStreamReader>
 
+#include <climits>
 #include <cstdio>
 
 #include <optional>
@@ -92,18 +100,72 @@ QString FopOutputExt(TFopOutputType type) {
     return QString::fromLatin1(InfoOf(type).Ext);
 }
 
-int TExecFopRunner::Run(const TFopRun& run) {
-    if (run.ShowOutput)
-        qInfo().noquote() << run.DisplayCommand;
+QStringList NoNetworkArguments() {
+    return {QStringLiteral("--net"), QStringLiteral("--map-root-user"), QStringLiteral("--")};
+}
+
+namespace {
+
+// Whether a program can be started in a network namespace of its own (no
+// network at all but an unconnected loopback): unprivileged user namespaces
+// may be off on this machine. Asked once.
+const QString& NoNetworkLauncher() {
+    static const QString launcher = [] {
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty())
+            return QString();
+        TProcessStart probe;
+        probe.Program = unshare;
+        probe.Arguments = NoNetworkArguments() << QStringLiteral("true");
+        probe.Output = TProcessOutput::Discard;
+        probe.TimeoutMs = 10000;
+        return RunProcess(probe) == 0 ? unshare : QString();
+    }();
+    return launcher;
+}
+
+TProcessStart FopProcessStart(const TFopRun& run) {
     TProcessStart start;
     start.Program = run.Program;
     start.Arguments = run.Arguments;
+    // The formatter fetches nothing from the network: the formatting objects
+    // name only files of the template's and the game's folders, and where
+    // the machine allows, it runs with no network to reach.
+    if (!NoNetworkLauncher().isEmpty()) {
+        start.Program = NoNetworkLauncher();
+        start.Arguments = NoNetworkArguments() << run.Program << run.Arguments;
+    }
     start.WorkingFolder = run.WorkingFolder;
     start.Output = run.ShowOutput ? TProcessOutput::Forward : TProcessOutput::Discard;
     // A formatter (a JVM) must not outlive the program, nor run on without end.
     start.EndWithParent = true;
-    start.TimeoutMs = run.TimeoutMs;
-    return RunProcess(start);
+    start.TimeoutMs = run.TimeoutMs > 0 ? run.TimeoutMs : INT_MAX;
+    return start;
+}
+
+} // namespace
+
+int TExecFopRunner::Run(const TFopRun& run) {
+    if (run.ShowOutput)
+        qInfo().noquote() << run.DisplayCommand;
+    const TProcessStart start = FopProcessStart(run);
+    std::unique_ptr<TProcessHandle> process = StartProcess(start);
+    if (!process)
+        return ProcessNotStarted;
+    const QDeadlineTimer deadline(run.TimeoutMs > 0 ? qint64(run.TimeoutMs) : -1);
+    while (!process->WaitForExit(20)) {
+        if (OperationStopped()) {
+            process->Kill();
+            throw Exception(OperationStoppedText());
+        }
+        if (deadline.hasExpired()) {
+            process->Kill();
+            return ProcessTimedOut;
+        }
+    }
+    const int code = process->ExitCode();
+    process->KillGroup(); // what the formatter left running ends with it
+    return code;
 }
 
 TQVFopReport::TQVFopReport(QObject* owner) : QObject(owner) {}
@@ -223,16 +285,22 @@ QString TQVFopReport::FormattingObjects() const {
 
 namespace {
 
+// What a run leaves beside its files only while it runs: hidden, named after
+// the file, the running program and the kind ("/.game.xml.courtnote-4711-a1B2c3.fo").
+const QString SideFilePattern =
+    QStringLiteral("\\..*\\.courtnote-(\\d+)-[A-Za-z0-9]{6}\\.(fo|pdf|pcl|ps|txt|rtf)");
+
 // A file name reserved beside another, removed on every way out unless taken.
+// A program that dies leaves it behind: the next run for the folder removes it.
 class TSideFile {
 public:
     TSideFile(const QString& besideFile, const QString& suffix) {
         const QFileInfo info(besideFile);
-        QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                               QStringLiteral(".XXXXXX") + suffix);
+        const QString name = QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + OwnTag() +
+                             QStringLiteral("XXXXXX") + suffix;
+        QTemporaryFile reserve(info.absolutePath() + name);
         if (!reserve.open()) {
-            reserve.setFileTemplate(QDir::tempPath() + QStringLiteral("/courtnote-XXXXXX") +
-                                    suffix);
+            reserve.setFileTemplate(QDir::tempPath() + name);
             if (!reserve.open())
                 throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
                                         .arg(reserve.fileTemplate(), reserve.errorString()));
@@ -269,6 +337,127 @@ private:
 
 } // namespace
 
+namespace {
+
+// The folder a path is in, canonical (links and ".." resolved), even when
+// the path itself does not exist yet.
+QString CanonicalOf(const QString& path) {
+    QFileInfo info(QDir::cleanPath(path));
+    QStringList rest;
+    while (!info.exists() && !info.isSymLink()) {
+        rest.prepend(info.fileName());
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            return {};
+        info = QFileInfo(parent);
+    }
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty())
+        return {};
+    return rest.isEmpty() ? canonical : canonical + QLatin1Char('/') + rest.join(QLatin1Char('/'));
+}
+
+// The references an attribute's value makes: each url(...) in it, and the
+// whole value of an attribute that names a resource.
+QStringList ReferencesIn(const QStringView name, const QString& value) {
+    static const QRegularExpression url(QStringLiteral("url\\s*\\(\\s*(['\"]?)(.*?)\\1\\s*\\)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QRegularExpressionMatch& m : url.globalMatch(value))
+        found << m.captured(2).trimmed();
+    static const QStringList resourceNames = {
+        QStringLiteral("src"),  QStringLiteral("external-destination"),
+        QStringLiteral("href"), QStringLiteral("background-image"),
+        QStringLiteral("base"), QStringLiteral("uri")};
+    if (found.isEmpty() && resourceNames.contains(name.toString(), Qt::CaseInsensitive))
+        found << value.trimmed();
+    return found;
+}
+
+// Why a reference of the formatting objects is refused; empty when it names
+// a file inside one of the folders (or a place inside the document itself).
+bool ReferenceAllowed(const QString& reference, const QString& baseFolder,
+                      const QStringList& folders) {
+    if (reference.isEmpty() || reference.startsWith(QLatin1Char('#')) ||
+        SameText(reference, QStringLiteral("none")) ||
+        SameText(reference, QStringLiteral("inherit")))
+        return true;
+    const QUrl url(reference);
+    QString path;
+    if (url.scheme().size() > 1) {
+        if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0 ||
+            !url.host().isEmpty())
+            return false;
+        path = url.toLocalFile();
+    } else {
+        path = QUrl::fromPercentEncoding(reference.section(QLatin1Char('#'), 0, 0).toUtf8());
+        if (QDir::isRelativePath(path))
+            path = baseFolder + QLatin1Char('/') + path;
+    }
+    const QString canonical = CanonicalOf(path);
+    if (canonical.isEmpty())
+        return false;
+    for (const QString& folder : folders)
+        if (!folder.isEmpty() && canonical.startsWith(folder + QLatin1Char('/')))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CheckFormattingObjects(const QByteArray& fo, const QString& baseFolder,
+                            const QStringList& folders, const QString& templateName) {
+    QStringList canonicalFolders;
+    for (const QString& folder : folders)
+        canonicalFolders << CanonicalOf(folder);
+    const QString base = CanonicalOf(baseFolder);
+    const auto refuse = [&](const QString& reference) {
+        throw EFopEngineError(
+            QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", outside the "
+                           "template's and the game's folders: the report is not made.")
+                .arg(templateName, reference));
+    };
+    QXmlStreamReader reader(fo);
+    int inStyle = 0; // depth inside a style sheet of a picture (SVG), which may point anywhere
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (inStyle > 0 || reader.name() == QLatin1String("style"))
+                ++inStyle;
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                for (const QString& reference :
+                     ReferencesIn(attribute.name(), attribute.value().toString()))
+                    if (!ReferenceAllowed(reference, base, canonicalFolders))
+                        refuse(reference);
+            break;
+        case QXmlStreamReader::EndElement:
+            if (inStyle > 0)
+                --inStyle;
+            break;
+        case QXmlStreamReader::Characters:
+            if (inStyle > 0) {
+                const QString text = reader.text().toString();
+                if (text.contains(QLatin1String("@import"), Qt::CaseInsensitive))
+                    refuse(text.trimmed().left(200));
+                for (const QString& reference : ReferencesIn(QStringView(), text))
+                    if (!ReferenceAllowed(reference, base, canonicalFolders))
+                        refuse(reference);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        throw EFopEngineError(QStringLiteral("The formatting objects made by \"%1\" are not "
+                                             "well-formed: %2")
+                                  .arg(templateName, reader.errorString()));
+}
+
+void RemoveStaleFopFiles(const QString& folder) {
+    RemoveStaleEntries(folder, SideFilePattern);
+}
+
 void TQVFopReport::MakeOutput(bool preview, bool print) {
     std::optional<THourglass> hourglass;
     if (FShowProgress)
@@ -295,8 +484,21 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
     if (FXSL_FOFile.isEmpty() && (FXMLDataFile.isEmpty() || FXSLReportFile.isEmpty()))
         throw EFopEngineError(NO_FILE_FO_XML_XSL());
 
+    const QString input = FXSL_FOFile.isEmpty() ? FXMLDataFile : FXSL_FOFile;
+    // What a run that died left here goes first.
+    for (const QString& folder :
+         {QFileInfo(input).absolutePath(), QFileInfo(output).absolutePath(), QDir::tempPath()})
+        RemoveStaleFopFiles(folder);
     const QByteArray fo = XmlWithoutDoctype(FormattingObjects());
-    TSideFile foFile(FXSL_FOFile.isEmpty() ? FXMLDataFile : FXSL_FOFile, QStringLiteral(".fo"));
+    TSideFile foFile(input, QStringLiteral(".fo"));
+    // The formatter reads every file and address the formatting objects name:
+    // only files of the template's and the game's folders are let through.
+    const QStringList folders = FXSL_FOFile.isEmpty()
+                                    ? QStringList{QFileInfo(FXSLReportFile).absolutePath(),
+                                                  QFileInfo(FXMLDataFile).absolutePath()}
+                                    : QStringList{QFileInfo(FXSL_FOFile).absolutePath()};
+    CheckFormattingObjects(fo, QFileInfo(foFile.Name()).absolutePath(), folders,
+                           FXSL_FOFile.isEmpty() ? FXSLReportFile : FXSL_FOFile);
     foFile.Write(fo);
     TSideFile made(output, GetOutputFileExt());
     const TFopRun run = PrepareRun(foFile.Name(), made.Name());

@@ -8,7 +8,10 @@
 // given only formatting objects: a stylesheet is applied by our own XSL
 // rendering (which can run no program and read no file outside its folder),
 // and what the formatter reads carries no document type, so it resolves no
-// entity. The formatter runs with a time limit and ends with the program. One
+// entity. The formatting objects may name files of the template's and the
+// game's folders only, and the formatter runs with no network where the
+// machine allows it. It runs with a time limit, can be stopped by the user,
+// and ends with the program. One
 // component lives for the whole run, made by the program's start with its
 // show-PDF hook.
 
@@ -81,6 +84,23 @@ class TExecFopRunner : public IFopRunner {
 public:
     int Run(const TFopRun& run) override;
 };
+
+// The arguments of "unshare" before a program, that start it in a network
+// namespace of its own (no network to reach, not even this machine's): the
+// real runner starts the formatter so where the machine allows it.
+QStringList NoNetworkArguments();
+
+// Refuses (EFopEngineError naming the reference and templateName) formatting
+// objects that refer to anything but files inside folders: pictures, fonts,
+// colour profiles, links, bases, url(...) in any attribute, by any scheme
+// but a local file; relative references are read against baseFolder, where
+// the formatter reads them.
+void CheckFormattingObjects(const QByteArray& fo, const QString& baseFolder,
+                            const QStringList& folders, const QString& templateName);
+
+// Removes what runs that died left in folder (hidden formatting objects and
+// outputs named after a process that no longer runs).
+void RemoveStaleFopFiles(const QString& folder);
 
 class TQVFopReport : public QObject {
     Q_OBJECT

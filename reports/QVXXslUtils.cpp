@@ -43,6 +43,8 @@ QString TXslRendering::ApplyXslFileToXml(const QString& xmlText, const QString& 
         result = Apply(xmlText, QString::fromUtf8(file.readAll()), xslFileName);
     } catch (const EXslDataError&) {
         throw; // the XML text is at fault, not the stylesheet
+    } catch (const EXslStopped&) {
+        throw; // the user's doing, not the stylesheet's
     } catch (const Exception& e) {
         throw Exception(e.Message() + QStringLiteral(" in file ") + xslFileName);
     }

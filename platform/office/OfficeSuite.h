@@ -33,6 +33,21 @@ private:
     QString FTypeName;
 };
 
+// The suite did not answer within its time limit (starting, connecting or a
+// call): it is not missing, it is slow or hung.
+class EOfficeTimeout : public EOfficeError {
+public:
+    using EOfficeError::EOfficeError;
+    const char* ClassName() const override { return "EOfficeTimeout"; }
+};
+
+// The user stopped the operation while the suite was being reached.
+class EOfficeStopped : public EOfficeError {
+public:
+    using EOfficeError::EOfficeError;
+    const char* ClassName() const override { return "EOfficeStopped"; }
+};
+
 // A named value handed to the suite (load and store arguments, printer and
 // print settings) or read from it (an object's properties).
 struct TOfficeProperty {

@@ -2,12 +2,18 @@
 #include "platform/office/UnoValues.h"
 
 #include "platform/os/Process.h"
+#include "platform/os/StaleFiles.h"
 #include "platform/rtl/Guards.h"
+#include "platform/rtl/StopRequest.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <QUuid>
@@ -72,7 +78,12 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace css = com::sun::star;
 using css::uno::Any;
@@ -170,10 +181,10 @@ public:
     }
 
     [[noreturn]] void RaiseTimeout() const {
-        throw EOfficeError("com.sun.star.uno.RuntimeException",
-                           QStringLiteral("%1 did not answer within %2 seconds and was ended")
-                               .arg(FProgram)
-                               .arg(Timeout() / 1000.0));
+        throw EOfficeTimeout("com.sun.star.uno.RuntimeException",
+                             QStringLiteral("%1 did not answer within %2 seconds and was ended")
+                                 .arg(FProgram)
+                                 .arg(Timeout() / 1000.0));
     }
 
 private:
@@ -582,6 +593,11 @@ struct TUnoOfficeSuite::TState {
         : Watch(std::make_shared<TUnoWatch>(options.Program, options.CallTimeoutMs)) {}
     std::shared_ptr<TUnoWatch> Watch;
     std::unique_ptr<TProcessHandle> Process;
+    // The office's temporary folder (its TMPDIR) and the name of the pipe it
+    // listens on: both named after this program, removed when the office has
+    // ended, and by the next start when this program died first.
+    std::unique_ptr<QTemporaryDir> Temp;
+    QString Pipe;
     Reference<css::uno::XComponentContext> Context; // the office's
     Reference<css::frame::XDesktop2> Desktop;
 };
@@ -756,6 +772,53 @@ private:
     Reference<css::uno::XComponentContext> FContext;
 };
 
+// Where the office's runtime makes its named pipes (as sockets), as it
+// chooses: "/tmp", else "/var/tmp".
+QString PipeFolder() {
+    return ::access("/tmp", W_OK) == 0 ? QStringLiteral("/tmp") : QStringLiteral("/var/tmp");
+}
+
+QString PipeFile(const QString& name) {
+    return QStringLiteral("%1/OSL_PIPE_%2_%3").arg(PipeFolder()).arg(::getuid()).arg(name);
+}
+
+QString ProfileUrl(const QString& profileFolder) {
+    return QUrl::fromLocalFile(profileFolder).toString(QUrl::FullyEncoded);
+}
+
+// The pipe by which an office of this profile hands requests to one already
+// running: named after the MD5 of the profile's URL in UTF-16.
+QString SingleOfficePipeFile(const QString& profileFolder) {
+    const QString url = ProfileUrl(profileFolder);
+    QByteArray utf16;
+    for (const QChar c : url) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    return PipeFile(
+        QStringLiteral("SingleOfficeIPC_") +
+        QString::fromLatin1(QCryptographicHash::hash(utf16, QCryptographicHash::Md5).toHex()));
+}
+
+// Removes a pipe's socket that no office listens on any more.
+void RemoveDeadPipe(const QString& file) {
+    const QByteArray path = QFile::encodeName(file);
+    sockaddr_un address{};
+    if (path.size() >= qsizetype(sizeof(address.sun_path)) || !QFileInfo(file).exists())
+        return;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    const bool answered =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!answered && error == ECONNREFUSED)
+        QFile::remove(file);
+}
+
 QString DefaultProfileFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/office-profile";
 }
@@ -793,9 +856,13 @@ void TUnoOfficeSuite::Connect() {
         Shutdown(); // an office ended for not answering
     Reference<css::uno::XComponentContext> local = LocalContext();
     QDir().mkpath(FOptions.ProfileFolder);
-    const QString pipe = QStringLiteral("courtnote-%1-%2")
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString pipe = OwnTag() + QUuid::createUuid().toString(QUuid::Id128);
+    auto temp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + OwnTag() +
+                                                QStringLiteral("office-XXXXXX"));
+    if (!temp->isValid())
+        throw EOfficeError("com.sun.star.connection.NoConnectException",
+                           QStringLiteral("Cannot create a temporary folder for %1: %2")
+                               .arg(FOptions.Program, temp->errorString()));
     TProcessStart start;
     start.Program = FOptions.Program;
     start.Arguments = {"--headless",
@@ -805,14 +872,16 @@ void TUnoOfficeSuite::Connect() {
                        "--nodefault",
                        "--nolockcheck",
                        "--nofirststartwizard",
-                       "-env:UserInstallation=" +
-                           QUrl::fromLocalFile(FOptions.ProfileFolder).toString(QUrl::FullyEncoded),
+                       "-env:UserInstallation=" + ProfileUrl(FOptions.ProfileFolder),
                        "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
     start.Output = TProcessOutput::Discard;
     start.EndWithParent = true;
+    start.Environment = {QStringLiteral("TMPDIR=") + temp->path()};
 
     // Whatever fails from here ends the office that was started.
     TScopeExit stopOnFailure([this] { Shutdown(); });
+    FState->Temp = std::move(temp);
+    FState->Pipe = pipe;
     FState->Process = StartProcess(start);
     if (!FState->Process)
         throw EOfficeError("com.sun.star.connection.NoConnectException",
@@ -850,10 +919,13 @@ void TUnoOfficeSuite::Connect() {
                     QStringLiteral("%1 ended with exit code %2").arg(FOptions.Program).arg(code));
             }
         }
+        if (OperationStopped())
+            throw EOfficeStopped("com.sun.star.connection.NoConnectException",
+                                 OperationStoppedText());
         if (deadline.hasExpired())
-            throw EOfficeError("com.sun.star.connection.NoConnectException",
-                               QStringLiteral("LibreOffice did not answer within %1 seconds")
-                                   .arg(FOptions.ConnectTimeoutMs / 1000));
+            throw EOfficeTimeout("com.sun.star.connection.NoConnectException",
+                                 QStringLiteral("LibreOffice did not answer within %1 seconds")
+                                     .arg(FOptions.ConnectTimeoutMs / 1000));
     }
     FState->Desktop =
         Call(FState->Watch, [&] { return css::frame::Desktop::create(FState->Context); });
@@ -923,4 +995,27 @@ void TUnoOfficeSuite::Shutdown() {
     state->Context.clear();
     if (state->Process && !state->Process->WaitForExit(FOptions.ShutdownTimeoutMs))
         state->Process->Kill();
+    // An office ended at its limit leaves its temporary folder and pipes.
+    if (state->Process && !state->Process->IsRunning()) {
+        state->Temp.reset();
+        if (!state->Pipe.isEmpty())
+            QFile::remove(PipeFile(state->Pipe));
+        RemoveDeadPipe(SingleOfficePipeFile(FOptions.ProfileFolder));
+    }
+}
+
+QString TUnoOfficeSuite::TemporaryFolder() const {
+    return FState->Temp ? FState->Temp->path() : QString();
+}
+
+QString TUnoOfficeSuite::PipeFileName() const {
+    return FState->Pipe.isEmpty() ? QString() : PipeFile(FState->Pipe);
+}
+
+void RemoveOfficeLeftovers(const QString& profileFolder) {
+    RemoveStaleEntries(QDir::tempPath(), QStringLiteral("courtnote-(\\d+)-office-[A-Za-z0-9]{6}"));
+    RemoveStaleEntries(PipeFolder(),
+                       QStringLiteral("OSL_PIPE_%1_courtnote-(\\d+)-[0-9a-f]{32}").arg(::getuid()));
+    RemoveDeadPipe(
+        SingleOfficePipeFile(profileFolder.isEmpty() ? DefaultProfileFolder() : profileFolder));
 }

@@ -47,6 +47,10 @@ public:
     void Shutdown();
     // The office's process id while it runs, else 0.
     qint64 ProcessId() const;
+    // The office's temporary folder and the socket of the pipe it listens on,
+    // while it runs (empty before).
+    QString TemporaryFolder() const;
+    QString PipeFileName() const;
 
     struct TState;
 
@@ -56,6 +60,11 @@ private:
     TUnoOfficeOptions FOptions;
     std::shared_ptr<TState> FState;
 };
+
+// Removes what offices of Courtnotes that died left: their temporary folders
+// and pipes, and the pipe of the profile (empty: the default one) when no
+// office listens on it.
+void RemoveOfficeLeftovers(const QString& profileFolder = {});
 
 // The installed office's program folder (where its libraries and soffice.bin are).
 QString UnoOfficeProgramFolder();

@@ -15,6 +15,13 @@ void Prepare(QProcess& process, const TProcessStart& start) {
     process.setArguments(start.Arguments);
     if (!start.WorkingFolder.isEmpty())
         process.setWorkingDirectory(start.WorkingFolder);
+    if (!start.Environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& variable : start.Environment)
+            environment.insert(variable.section(QLatin1Char('='), 0, 0),
+                               variable.section(QLatin1Char('='), 1));
+        process.setProcessEnvironment(environment);
+    }
     // Nothing is typed into the program; a program waiting for input ends at once.
     process.setStandardInputFile(QProcess::nullDevice());
     if (start.Output == TProcessOutput::Discard) {

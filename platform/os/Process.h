@@ -54,6 +54,9 @@ struct TProcessStart {
     QString Program;       // a path, or a name looked up in PATH
     QStringList Arguments; // passed one by one, untouched
     QString WorkingFolder; // empty: the current folder
+    // Variables ("NAME=value") set for the program on top of this program's
+    // own environment.
+    QStringList Environment;
     TProcessOutput Output = TProcessOutput::Forward;
     // The program is killed when the starting process dies, crash included
     // (a helper server that must not outlive the program).

@@ -1,5 +1,7 @@
 #include "platform/xslt/XslTransform.h"
 
+#include "platform/rtl/StopRequest.h"
+
 #include <libexslt/exslt.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
@@ -18,14 +20,23 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -138,15 +149,27 @@ private:
     xmlStrdupFunc FStrdup = nullptr;
 };
 
+// The template a worker is running, where the process that waits for it reads
+// it when it has to stop the worker: written by the worker only, between
+// two odd-even turns of Turn, so that a name cut short by the stop is seen.
+struct TWorkerPage {
+    std::atomic<unsigned> Turn{0};
+    int Length = 0;
+    char Name[512] = {};
+};
+TWorkerPage* CurrentPage = nullptr;
+
 // Watches a running transformation through libxslt's debugger hook, which
-// it calls before every instruction: past the time or memory bound the
-// transformation is stopped, naming the template that was running.
+// it calls before every instruction: past the memory bound the
+// transformation is stopped, naming the template that was running. The
+// time bound is kept by the waiting process, which can end the worker
+// wherever it is (inside one long XPath expression too).
 struct TWatch {
-    QElapsedTimer Clock;
-    int TimeMs = 0;
     qint64 MaxBytes = 0;
-    QString Template; // the template that ran last
-    QString Stopped;  // why the transformation was stopped
+    const void* Last = nullptr;         // the template element published last
+    std::vector<xsltTemplatePtr> Calls; // the templates entered and not left
+    QString Template;                   // the template that ran last
+    QString Stopped;                    // why the transformation was stopped
 };
 thread_local TWatch* CurrentWatch = nullptr;
 
@@ -166,31 +189,83 @@ QString Megabytes(qint64 bytes) {
     return QString::number(bytes / (1024 * 1024));
 }
 
-void WatchInstruction(xmlNodePtr /*instruction*/, xmlNodePtr /*node*/, xsltTemplatePtr templ,
+void Publish(const QString& name) {
+    if (TWorkerPage* page = CurrentPage) {
+        const QByteArray bytes = name.toUtf8().left(int(sizeof(page->Name)));
+        page->Turn.fetch_add(1);
+        std::memcpy(page->Name, bytes.constData(), size_t(bytes.size()));
+        page->Length = int(bytes.size());
+        page->Turn.fetch_add(1);
+    }
+}
+
+void NoteTemplate(TWatch& watch, const void* key, const QString& name) {
+    if (key == watch.Last)
+        return;
+    watch.Last = key;
+    watch.Template = name;
+    Publish(name);
+}
+
+QString AttributeOf(xmlNodePtr element, const char* name) {
+    xmlChar* value = xmlGetNoNsProp(element, reinterpret_cast<const xmlChar*>(name));
+    if (!value)
+        return {};
+    const std::unique_ptr<xmlChar, void (*)(xmlChar*)> owned(value,
+                                                             [](xmlChar* text) { xmlFree(text); });
+    return QString::fromUtf8(reinterpret_cast<const char*>(value));
+}
+
+// The xsl:template element an instruction of the stylesheet stands in.
+xmlNodePtr TemplateElementOf(xmlNodePtr instruction) {
+    for (xmlNodePtr node = instruction; node && node->type == XML_ELEMENT_NODE; node = node->parent)
+        if (node->ns && xmlStrEqual(node->ns->href, XSLT_NAMESPACE) &&
+            xmlStrEqual(node->name, reinterpret_cast<const xmlChar*>("template")))
+            return node;
+    return nullptr;
+}
+
+// The template the instruction belongs to runs now (inside one of its
+// expressions, perhaps, for long).
+void NoteInstruction(TWatch& watch, xmlNodePtr instruction) {
+    xmlNodePtr element = TemplateElementOf(instruction);
+    if (element == watch.Last)
+        return;
+    QString name = QStringLiteral("the stylesheet's top level");
+    if (element) {
+        const QString named = AttributeOf(element, "name");
+        const QString match = AttributeOf(element, "match");
+        name = !named.isEmpty()   ? QStringLiteral("template \"%1\"").arg(named)
+               : !match.isEmpty() ? QStringLiteral("template matching \"%1\"").arg(match)
+                                  : QStringLiteral("a template");
+    }
+    NoteTemplate(watch, element, name);
+}
+
+void WatchInstruction(xmlNodePtr instruction, xmlNodePtr /*node*/, xsltTemplatePtr templ,
                       xsltTransformContextPtr context) {
     TWatch* watch = CurrentWatch;
     if (!watch || !context || context->state == XSLT_STATE_STOPPED)
         return;
     if (templ)
-        watch->Template = TemplateName(templ);
+        NoteTemplate(*watch, templ->elem, TemplateName(templ));
+    else if (instruction && instruction->doc == context->style->doc)
+        NoteInstruction(*watch, instruction);
     // One XPath expression is bounded by its own count of steps, from here on.
     if (context->xpathCtxt)
         context->xpathCtxt->opCount = 0;
-    QString why;
-    if (MemoryBoundReached)
-        why = QStringLiteral("it built more than %1 MB").arg(Megabytes(watch->MaxBytes));
-    else if (watch->Clock.hasExpired(watch->TimeMs))
-        why = QStringLiteral("it ran longer than %1 s").arg(watch->TimeMs / 1000.0);
-    if (why.isEmpty())
+    if (!MemoryBoundReached)
         return;
     const QString name = watch->Template.isEmpty() ? TemplateName(templ) : watch->Template;
-    watch->Stopped = QStringLiteral("The transformation was stopped in %1: %2").arg(name, why);
+    watch->Stopped =
+        QStringLiteral("The transformation was stopped in %1: it built more than %2 MB")
+            .arg(name, Megabytes(watch->MaxBytes));
     context->state = XSLT_STATE_STOPPED;
 }
 
 int EnterTemplate(xsltTemplatePtr templ, xmlNodePtr /*source*/) {
     if (CurrentWatch && templ)
-        CurrentWatch->Template = TemplateName(templ);
+        NoteTemplate(*CurrentWatch, templ->elem, TemplateName(templ));
     return 1;
 }
 
@@ -209,7 +284,6 @@ public:
         // Steps of one expression (a count over a huge product of node sets).
         if (context->xpathCtxt)
             context->xpathCtxt->opLimit = 200UL * 1000 * 1000;
-        watch.Clock.start();
     }
     ~TWatchScope() {
         void* none[] = {nullptr, nullptr, nullptr};
@@ -458,8 +532,10 @@ QString Failure(const TCall& call, const QString& fallback) {
 
 } // namespace
 
-QString TransformXml(const QString& xml, const QString& xsl, const QString& stylesheetFile) {
-    InitializeLibraries();
+namespace {
+
+// The transformation itself, run by the worker: the result's bytes (UTF-8).
+QByteArray TransformHere(const QString& xml, const QString& xsl, const QString& stylesheetFile) {
     TCall call;
     QByteArray baseUrl;
     if (!stylesheetFile.isEmpty()) {
@@ -496,7 +572,6 @@ QString TransformXml(const QString& xml, const QString& xsl, const QString& styl
         throw EXslError(QStringLiteral("Cannot start the transformation"));
     xsltSetCtxtSecurityPrefs(scope.Prefs(), context.get());
     TWatch watch;
-    watch.TimeMs = Limits().TimeMs;
     watch.MaxBytes = Limits().MaxBytes;
     TDoc result;
     {
@@ -523,7 +598,169 @@ QString TransformXml(const QString& xml, const QString& xsl, const QString& styl
         throw EXslError(QStringLiteral("Cannot write the transformation's result"));
     }
     const std::unique_ptr<xmlChar, TXmlCharDeleter> owned(bytes);
-    return bytes ? QString::fromUtf8(reinterpret_cast<const char*>(bytes), size) : QString();
+    return bytes ? QByteArray(reinterpret_cast<const char*>(bytes), size) : QByteArray();
+}
+
+// What a worker sends back: one letter, then the result or the error's text.
+constexpr char ResultSent = 'R';
+constexpr char ErrorSent = 'E';
+constexpr char DataErrorSent = 'D';
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// The worker: transforms, sends what came of it and ends, running nothing
+// of the program's own on its way out.
+[[noreturn]] void RunWorker(int fd, TWorkerPage* page, const QString& xml, const QString& xsl,
+                            const QString& stylesheetFile) {
+    CurrentPage = page;
+    QByteArray message;
+    try {
+        message = ResultSent + TransformHere(xml, xsl, stylesheetFile);
+    } catch (const EXslDataError& e) {
+        message = DataErrorSent + e.Message().toUtf8();
+    } catch (const Exception& e) {
+        message = ErrorSent + e.Message().toUtf8();
+    } catch (...) {
+        message = QByteArray(1, ErrorSent) + "The transformation failed";
+    }
+    ::_exit(WriteAll(fd, message) ? 0 : 1);
+}
+
+// The page a worker publishes its template on, shared with it.
+class TSharedPage {
+public:
+    TSharedPage()
+        : FMemory(::mmap(nullptr, sizeof(TWorkerPage), PROT_READ | PROT_WRITE,
+                         MAP_SHARED | MAP_ANONYMOUS, -1, 0)) {
+        if (FMemory == MAP_FAILED)
+            throw EXslError(QStringLiteral("Cannot start the transformation"));
+        new (FMemory) TWorkerPage;
+    }
+    ~TSharedPage() { ::munmap(FMemory, sizeof(TWorkerPage)); }
+    TSharedPage(const TSharedPage&) = delete;
+    TSharedPage& operator=(const TSharedPage&) = delete;
+    TWorkerPage* Page() const { return static_cast<TWorkerPage*>(FMemory); }
+    // The template the worker ran last, once it has ended.
+    QString Template() const {
+        const TWorkerPage* page = Page();
+        const unsigned turn = page->Turn.load();
+        if (turn % 2 != 0 || page->Length <= 0)
+            return QStringLiteral("a template");
+        return QString::fromUtf8(page->Name, std::min<int>(page->Length, sizeof(page->Name)));
+    }
+
+private:
+    void* FMemory;
+};
+
+// A worker process and the reading end of its pipe: a worker still running
+// when this goes is ended, and every worker is waited for.
+class TWorker {
+public:
+    TWorker(pid_t pid, int fd) : FPid(pid), FFd(fd) {}
+    ~TWorker() {
+        Kill();
+        ::close(FFd);
+    }
+    TWorker(const TWorker&) = delete;
+    TWorker& operator=(const TWorker&) = delete;
+    int Fd() const { return FFd; }
+    void Kill() {
+        if (FPid <= 0)
+            return;
+        ::kill(FPid, SIGKILL);
+        Wait();
+    }
+    // Waits for the worker's end: its wait status.
+    int Wait() {
+        int status = 0;
+        while (FPid > 0 && ::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
+        }
+        FPid = 0;
+        return status;
+    }
+
+private:
+    pid_t FPid;
+    int FFd;
+};
+
+} // namespace
+
+// A transformation runs in a worker process of its own, which is ended at the
+// time bound or when the user stops the operation, wherever it is: libxslt
+// gives no way back from inside one XPath expression (a union of two large
+// node sets compares every node of one with every node of the other), and
+// cannot be interrupted safely in place.
+QString TransformXml(const QString& xml, const QString& xsl, const QString& stylesheetFile) {
+    InitializeLibraries();
+    const TXslLimits limits = Limits();
+    const TSharedPage page;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw EXslError(QStringLiteral("Cannot start the transformation"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        RunWorker(fds[1], page.Page(), xml, xsl, stylesheetFile);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        throw EXslError(QStringLiteral("Cannot start the transformation"));
+    }
+    TWorker worker(pid, fds[0]);
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray received;
+    for (;;) {
+        if (OperationStopped())
+            throw EXslStopped(OperationStoppedText());
+        const qint64 left = limits.TimeMs - clock.elapsed();
+        if (left <= 0) {
+            worker.Kill();
+            throw EXslError(QStringLiteral("The transformation was stopped in %1: it ran longer "
+                                           "than %2 s")
+                                .arg(page.Template())
+                                .arg(limits.TimeMs / 1000.0));
+        }
+        pollfd ready{worker.Fd(), POLLIN, 0};
+        const int polled = ::poll(&ready, 1, int(std::min<qint64>(left, 20)));
+        if (polled <= 0)
+            continue;
+        char buffer[65536];
+        const ssize_t n = ::read(worker.Fd(), buffer, sizeof(buffer));
+        if (n > 0)
+            received.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    const int status = worker.Wait();
+    if (received.isEmpty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw EXslError(WIFSIGNALED(status)
+                            ? QStringLiteral("The transformation ended abnormally (signal %1)")
+                                  .arg(WTERMSIG(status))
+                            : QStringLiteral("The transformation ended abnormally"));
+    const QString text = QString::fromUtf8(received.constData() + 1, received.size() - 1);
+    switch (received.at(0)) {
+    case ResultSent:
+        return text;
+    case DataErrorSent:
+        throw EXslDataError(text);
+    default:
+        throw EXslError(text);
+    }
 }
 
 TXslLimits XslLimits() {

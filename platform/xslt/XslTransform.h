@@ -10,8 +10,11 @@
 // builds: strings, node sets, the result), so a runaway recursion or a
 // string that doubles at each step ends with an error naming the template.
 //
-// Main thread only: the libraries' error handlers, document loader and
-// security defaults are process-wide, set for the time of a call.
+// A transformation runs in a worker process of its own, so that it can be
+// ended at its time bound wherever it is, or when the user stops the
+// operation (asked between its steps while waiting). Main thread only: the
+// libraries' error handlers, document loader and security defaults are
+// process-wide, set for the time of a call.
 
 #include "platform/rtl/SysUtils.h"
 
@@ -24,6 +27,8 @@ COURTNOTE_EXCEPTION(EXslError, Exception)
 // The XML text given to transform is not well-formed: the data is at fault,
 // not the stylesheet.
 COURTNOTE_EXCEPTION(EXslDataError, EXslError)
+// The user stopped the operation while it transformed.
+COURTNOTE_EXCEPTION(EXslStopped, EXslError)
 
 // The bounds of one transformation.
 struct TXslLimits {

@@ -337,6 +337,12 @@ TEST_F(OfficeTest, AnOfficeThatStopsAnsweringIsEndedAndTheCallFails) {
     writer.CreateNewDocument();
     const qint64 pid = office->ProcessId();
     ASSERT_GT(pid, 0);
+    // The office keeps its temporary files in a folder of its own, and its pipe.
+    const QString temp = office->TemporaryFolder();
+    const QString pipe = office->PipeFileName();
+    EXPECT_FALSE(QDir(temp).entryList({QStringLiteral("lu*")}, QDir::Dirs).isEmpty())
+        << temp.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pipe)) << pipe.toStdString();
     ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
     try {
         writer.InsertText("never answered");
@@ -351,8 +357,13 @@ TEST_F(OfficeTest, AnOfficeThatStopsAnsweringIsEndedAndTheCallFails) {
     EXPECT_TRUE(writer.Active());
     EXPECT_FALSE(ProcessExists(pid));
     EXPECT_NE(office->ProcessId(), pid);
+    // Ended at its limit, it left neither its temporary folder nor its pipe.
+    EXPECT_FALSE(QFileInfo::exists(temp)) << temp.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pipe)) << pipe.toStdString();
     writer.CloseDocument();
+    const QString next = office->TemporaryFolder();
     office->Shutdown();
+    EXPECT_FALSE(next.isEmpty() || QFileInfo::exists(next)) << next.toStdString();
 }
 
 // Last: the office is killed and the next call starts it again.

@@ -7,7 +7,10 @@
 #include "foundation/QSPDFUtils.h"
 #include "platform/os/Process.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/os/StaleFiles.h"
+#include "platform/rtl/StopRequest.h"
 #include "support/FopRunnerTesting.h"
+#include "support/TestSupport.h"
 #include "ui/main/CNStartup.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,12 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace QVFopReportMessages;
 
@@ -509,4 +518,257 @@ TEST(FopReportRealRunner, StartsTheFormattersScriptWithItsArgumentsIntact) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), ERR_FOP());
     }
+}
+
+namespace {
+
+// An FO document of one block holding what is given.
+QByteArray FoWith(const QByteArray& inside) {
+    return "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\"\n"
+           "    xmlns:svg=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+           "<fo:block>" +
+           inside + "</fo:block></fo:root>\n";
+}
+
+// The id of a process that has ended.
+qint64 EndedPid() {
+    TProcessStart start;
+    start.Program = QStringLiteral("true");
+    std::unique_ptr<TProcessHandle> process = StartProcess(start);
+    if (!process)
+        return 0;
+    const qint64 pid = process->ProcessId();
+    process->WaitForExit();
+    return pid;
+}
+
+// A listener on this machine's loopback, on a port of its own.
+class TLocalListener {
+public:
+    TLocalListener() : FFd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        if (FFd >= 0 && ::bind(FFd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            ::listen(FFd, 4) == 0 &&
+            ::getsockname(FFd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            FPort = ntohs(address.sin_port);
+    }
+    ~TLocalListener() {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TLocalListener(const TLocalListener&) = delete;
+    TLocalListener& operator=(const TLocalListener&) = delete;
+    int Port() const { return FPort; }
+    // Whether anyone connected (the connection waits in the backlog).
+    bool Reached() const {
+        pollfd ready{FFd, POLLIN, 0};
+        return ::poll(&ready, 1, 0) > 0;
+    }
+
+private:
+    int FFd;
+    int FPort = 0;
+};
+
+} // namespace
+
+// The formatter reads whatever the formatting objects name: before it runs,
+// anything but a file of the template's or the game's folder is refused,
+// naming the reference and the template, and nothing is run or left behind.
+TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
+    const QString game = Dir.filePath(QStringLiteral("game"));
+    const QString templates = Dir.filePath(QStringLiteral("templates"));
+    const QString elsewhere = Dir.filePath(QStringLiteral("elsewhere"));
+    for (const QString& folder : {game, templates, elsewhere})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    Touch(game + QStringLiteral("/court.png"), "png");
+    Touch(templates + QStringLiteral("/logo.png"), "png");
+    Touch(elsewhere + QStringLiteral("/secret.png"), "png");
+    ASSERT_TRUE(
+        QFile::link(elsewhere + QStringLiteral("/secret.png"), game + QStringLiteral("/link.png")));
+    const QByteArray gameUrl = QUrl::fromLocalFile(game).toEncoded();
+    const QByteArray elsewhereUrl = QUrl::fromLocalFile(elsewhere).toEncoded();
+
+    const struct {
+        const char* Name;
+        QByteArray Inside;
+        QString Refused; // the reference named; empty: the run goes ahead
+    } cases[] = {
+        {"a picture beside the game", "<fo:external-graphic src=\"url(court.png)\"/>", {}},
+        {"a plain relative name", "<fo:external-graphic src=\"court.png\"/>", {}},
+        {"a file URL inside",
+         "<fo:external-graphic src=\"url('" + gameUrl + "/court.png')\"/>",
+         {}},
+        {"a place in the document and a gradient",
+         "<fo:basic-link internal-destination=\"top\"><svg:svg><svg:rect "
+         "fill=\"url(#shade)\"/><svg:use xlink:href=\"#box\"/></svg:svg></fo:basic-link>",
+         {}},
+        {"a background that is none", "<fo:block background-image=\"none\"/>", {}},
+        {"the web", "<fo:external-graphic src=\"url(http://127.0.0.1:18080/g.png?id=G1)\"/>",
+         "http://127.0.0.1:18080/g.png?id=G1"},
+        {"the web without url()", "<fo:external-graphic src=\"https://example.org/a.png\"/>",
+         "https://example.org/a.png"},
+        {"a link", "<fo:basic-link external-destination=\"url('mailto:a@b.c')\">x</fo:basic-link>",
+         "mailto:a@b.c"},
+        {"a file outside", "<fo:external-graphic src=\"url(" + elsewhereUrl + "/secret.png)\"/>",
+         QString::fromUtf8(elsewhereUrl) + "/secret.png"},
+        {"a path outside", "<fo:external-graphic src=\"../elsewhere/secret.png\"/>",
+         "../elsewhere/secret.png"},
+        {"a link inside to a file outside", "<fo:external-graphic src=\"link.png\"/>", "link.png"},
+        {"a system file", "<fo:color-profile src=\"url(/etc/hostname)\"/>", "/etc/hostname"},
+        {"inline data", "<fo:block background-image=\"url(data:image/png;base64,AAAA)\"/>",
+         "data:image/png;base64,AAAA"},
+        {"a picture in a picture",
+         "<fo:instream-foreign-object><svg:svg><svg:image xlink:href=\"ftp://h/p.png\"/>"
+         "</svg:svg></fo:instream-foreign-object>",
+         "ftp://h/p.png"},
+        {"a style sheet in a picture",
+         "<fo:instream-foreign-object><svg:svg><svg:style>rect { fill: url(/etc/x.svg#a) }"
+         "</svg:style></svg:svg></fo:instream-foreign-object>",
+         "/etc/x.svg#a"},
+        {"an imported style sheet", "<svg:svg><svg:style>@import 'a.css';</svg:style></svg:svg>",
+         "@import 'a.css';"},
+        {"another base", "<fo:block xml:base=\"http://example.org/\">x</fo:block>",
+         "http://example.org/"},
+    };
+    const QString fo = game + QStringLiteral("/box.fo");
+    Fop.SetXSL_FOFile(fo);
+    for (const auto& c : cases) {
+        Runner->Runs.clear();
+        Touch(fo, FoWith(c.Inside));
+        const QString message = MessageOf([&] { Fop.Build(); });
+        if (c.Refused.isEmpty()) {
+            EXPECT_EQ(message, QStringLiteral("(nothing raised)")) << c.Name;
+            EXPECT_EQ(Runner->Runs.size(), 1u) << c.Name;
+            continue;
+        }
+        EXPECT_EQ(message, QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", "
+                                          "outside the template's and the game's folders: the "
+                                          "report is not made.")
+                               .arg(fo, c.Refused))
+            << c.Name;
+        EXPECT_TRUE(Runner->Runs.empty()) << c.Name;
+    }
+
+    // What a report stylesheet makes: its own folder and the data's are both open.
+    Touch(templates + QStringLiteral("/report.xsl"),
+          "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"\n"
+          "    xmlns:fo=\"http://www.w3.org/1999/XSL/Format\">\n"
+          "  <xsl:template match=\"/\"><fo:root><fo:block><fo:external-graphic src=\"url(" +
+              QUrl::fromLocalFile(templates).toEncoded() +
+              "/logo.png)\"/><fo:external-graphic src=\"court.png\"/></fo:block></fo:root>"
+              "</xsl:template>\n</xsl:stylesheet>\n");
+    Touch(game + QStringLiteral("/game.xml"), GameXml);
+    Fop.SetXMLDataFile(game + QStringLiteral("/game.xml"));
+    Fop.SetXSLReportFile(templates + QStringLiteral("/report.xsl"));
+    Runner->Runs.clear();
+    EXPECT_EQ(MessageOf([&] { Fop.Build(); }), QStringLiteral("(nothing raised)"));
+    EXPECT_EQ(Runner->Runs.size(), 1u);
+
+    // The document that leaked the game to a listener, and nothing left beside it.
+    const QString leak = game + QStringLiteral("/leak.fo");
+    ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("fop/leaks-game-to-listener.fo")), leak));
+    Fop.SetXSL_FOFile(leak);
+    Runner->Runs.clear();
+    EXPECT_EQ(MessageOf([&] { Fop.Build(); }),
+              QStringLiteral("The formatting objects made by \"%1\" refer to "
+                             "\"http://127.0.0.1:18080/g.png?game=G2026-11&coach=Rossi\", outside "
+                             "the template's and the game's folders: the report is not made.")
+                  .arg(leak));
+    EXPECT_TRUE(Runner->Runs.empty());
+    EXPECT_TRUE(QDir(game)
+                    .entryList({QStringLiteral(".*courtnote-*")}, QDir::Hidden | QDir::Files)
+                    .isEmpty());
+}
+
+// A program that died while the formatter ran left its hidden formatting
+// objects and output beside the files: the next run for those folders
+// removes them, and nothing of a Courtnote still running.
+TEST_F(FopReportTest, RemovesWhatARunThatDiedLeftBeside) {
+    const qint64 ended = EndedPid();
+    ASSERT_GT(ended, 0);
+    const QString deadFo =
+        Dir.filePath(QStringLiteral(".game.xml.courtnote-%1-a1B2c3.fo").arg(ended));
+    const QString deadPdf =
+        Dir.filePath(QStringLiteral(".game.pdf.courtnote-%1-Zz9y8X.pdf").arg(ended));
+    const QString mine = Dir.filePath(QStringLiteral(".game.xml.%1q1w2e3.fo").arg(OwnTag()));
+    const QString otherFiles[] = {
+        Dir.filePath(QStringLiteral(".game.xml.a1B2c3.fo")),
+        Dir.filePath(QStringLiteral("game.courtnote-%1-a1B2c3.fo").arg(ended))};
+    for (const QString& file : {deadFo, deadPdf, mine, otherFiles[0], otherFiles[1]})
+        Touch(file);
+
+    // The run's own hidden files are named so, with this program's id.
+    Runner->OnRun = [](const TFopRun& run) {
+        EXPECT_TRUE(QFileInfo(run.Arguments.first())
+                        .fileName()
+                        .startsWith(QStringLiteral(".game.xml.") + OwnTag()))
+            << run.Arguments.first().toStdString();
+    };
+    Fop.SetXMLDataFile(Xml);
+    Fop.SetXSLReportFile(Xsl);
+    Fop.Build();
+    EXPECT_EQ(Runner->Runs.size(), 1u);
+    EXPECT_FALSE(QFile::exists(deadFo));
+    EXPECT_FALSE(QFile::exists(deadPdf));
+    EXPECT_TRUE(QFile::exists(mine));
+    for (const QString& file : otherFiles)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
+
+// The real runner: the formatter reaches no network, not even a listener on
+// this machine, and the user can stop it, the old output kept.
+TEST(FopReportRealRunner, RunsTheFormatterWithoutNetworkAndStopsWhenAsked) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TLocalListener listener;
+    ASSERT_GT(listener.Port(), 0);
+    const QString script = dir.filePath(QStringLiteral("fop.sh"));
+    Touch(script, "#!/bin/bash\n"
+                  "for a in \"$@\"; do last=$a; done\n"
+                  "if exec 3<>/dev/tcp/127.0.0.1/" +
+                      QByteArray::number(listener.Port()) +
+                      "; then echo reached > \"$0.net\"; fi\n"
+                      "[ -e \"$0.slow\" ] && sleep 60\n"
+                      "printf '%%PDF-1.4\\n' > \"$last\"\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString fo = dir.filePath(QStringLiteral("box.fo"));
+    Touch(fo, FoOfGame);
+    TQVFopReport fop;
+    fop.SetFOPPath(dir.path());
+    fop.SetFOPBatch(QStringLiteral("fop.sh"));
+    fop.SetXSL_FOFile(fo);
+
+    TProcessStart probe;
+    probe.Program = QStringLiteral("unshare");
+    probe.Arguments = NoNetworkArguments() << QStringLiteral("true");
+    probe.Output = TProcessOutput::Discard;
+    if (RunProcess(probe) != 0)
+        GTEST_SKIP() << "this machine gives no network namespace to a program";
+    fop.Build();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("box.pdf"))));
+    EXPECT_FALSE(QFile::exists(script + QStringLiteral(".net")));
+    EXPECT_FALSE(listener.Reached());
+
+    Touch(script + QStringLiteral(".slow"));
+    Touch(dir.filePath(QStringLiteral("box.pdf")), "old");
+    int asked = 0;
+    const TStopRequestScope stop([&asked] { return ++asked >= 5; });
+    EXPECT_EQ(([&] {
+                  try {
+                      fop.Build();
+                  } catch (const Exception& e) {
+                      return e.Message();
+                  }
+                  return QStringLiteral("(nothing raised)");
+              }()),
+              OperationStoppedText());
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("box.pdf"))), "old");
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList({QStringLiteral(".*courtnote-*")}, QDir::Hidden | QDir::Files)
+                    .isEmpty());
 }

@@ -1,5 +1,7 @@
 #include "reports/OOoComponents.h"
 
+#include "platform/rtl/StopRequest.h"
+
 #include "support/OfficeTesting.h"
 
 #include <QDir>
@@ -214,6 +216,43 @@ TEST_F(OfficeFixture, ConnectionFailureGivesTheWarningAndEndsBusy) {
     EXPECT_EQ(busy, QStringList({"busy", "idle"}));
     EXPECT_FALSE(OOoIsConnected());
     EXPECT_FALSE(writer.Active());
+}
+
+// An office that is there but slow to answer is not a missing one: the user
+// is told it did not answer in time, not to install it; a stop is the user's.
+TEST_F(OfficeFixture, AConnectionThatTimesOutOrIsStoppedSaysSo) {
+    const struct {
+        const char* Name;
+        std::function<void()> Failure;
+        QString Expected;
+    } cases[] = {
+        {"no answer in time",
+         [] {
+             throw EOfficeTimeout("com.sun.star.connection.NoConnectException",
+                                  "LibreOffice did not answer within 60 seconds");
+         },
+         "Warning: problem using LibreOffice:\r\n"
+         "LibreOffice did not answer in time (LibreOffice did not answer within 60 seconds).\r\n"
+         "Please try again; if the problem persists, close the other office programs."},
+        {"stopped by the user",
+         [] {
+             throw EOfficeStopped("com.sun.star.connection.NoConnectException",
+                                  OperationStoppedText());
+         },
+         OperationStoppedText()},
+    };
+    for (const auto& c : cases) {
+        Suite->OnConnect = c.Failure;
+        TOOoWriter writer;
+        try {
+            writer.CreateNewDocument();
+            ADD_FAILURE() << c.Name << ": no error";
+        } catch (const EOpenOfficeException& e) {
+            EXPECT_EQ(e.Message(), c.Expected) << c.Name;
+            EXPECT_FALSE(e.Message().contains("install")) << c.Name;
+        }
+        EXPECT_FALSE(OOoIsConnected()) << c.Name;
+    }
 }
 
 TEST_F(OfficeFixture, NewDocumentIsLoadedFromTheFactoryWithItsInfo) {

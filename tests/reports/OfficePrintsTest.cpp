@@ -11,6 +11,7 @@
 #include "model/CNTypes.h"
 #include "model/QVInstantPresentation.h"
 #include "model/persistence/InstantClasses.h"
+#include "platform/rtl/Guards.h"
 #include "reports/OOoComponents.h"
 #include "reports/QVOOoDocProducer.h"
 
@@ -386,6 +387,27 @@ TEST_F(OfficePrintsTest, AnOutputThatCannotBeReplacedStopsFirst) {
         EXPECT_EQ(e.Message(), Format(CANNOT_DELETE_FILE(), {Output("Sheet_final.ods")}));
     }
     EXPECT_TRUE(Suite->Calls().empty());
+}
+
+// A game in a read-only folder: refused before the office is asked anything.
+TEST_F(OfficePrintsTest, AReadOnlyGameFolderStopsBeforeTheOfficeFillsAnything) {
+    AddSheet();
+    const QString games = Root("games");
+    const QFile::Permissions before = QFile::permissions(games);
+    ASSERT_TRUE(QFile::setPermissions(games, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                 QFile::ExeGroup));
+    TScopeExit restore([&] { QFile::setPermissions(games, before); });
+    try {
+        ExportGameToOpenOffice(Game.get(), GameFile(), 0);
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot write \"%1\": the folder \"%2\" is "
+                                              "read-only or missing. The office print was not "
+                                              "made.")
+                                   .arg(Output("Sheet_final.ods"), games));
+    }
+    EXPECT_TRUE(Suite->Calls().empty());
+    ExpectCleared();
 }
 
 TEST_F(OfficePrintsTest, ALinkAtTheOutputNameIsReplacedNotWrittenThrough) {

@@ -552,6 +552,8 @@ TFakeFieldMaster* TFakeDocumentData::Master(const QString& name) {
 
 void TRecordingOfficeSuite::Connect() {
     Log->push_back({"Connect", {}, {}});
+    if (OnConnect)
+        OnConnect();
     if (ConnectError)
         throw *ConnectError;
     FConnected = true;

@@ -9,6 +9,7 @@
 
 #include "platform/office/OfficeSuite.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,6 +94,8 @@ public:
     const TOfficeCall* FindCall(const QString& name) const;
 
     std::optional<EOfficeError> ConnectError;
+    // Runs first in every connection: may raise what a slow office raises.
+    std::function<void()> OnConnect;
     std::optional<EOfficeError> StoreError; // every store, save and export
     // Stores and exports to a local URL leave a small file there, as the office
     // would, and a copy of the document under that URL to load again.

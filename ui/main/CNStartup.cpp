@@ -20,6 +20,7 @@
 #include "model/MScoring.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Themes.h"
+#include "platform/office/UnoOffice.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/SysUtils.h"
@@ -46,6 +47,7 @@
 #include "ui/reports/FStructureEditorVCL.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <memory>
 
@@ -199,6 +201,9 @@ void StartPlatform() {
     InstallSystemPrinters();
     // Only when a test driver asks for it through the environment.
     StartGeometryDump();
+    // What an office or a formatter of a Courtnote that died left behind.
+    RemoveOfficeLeftovers();
+    RemoveStaleFopFiles(QDir::tempPath());
 }
 
 void StartControls() {

@@ -7,7 +7,8 @@
 //   1. platform  every icon name the program uses present (debug builds), the
 //                real dialogs behind the dialog service, the beep, the action
 //                updates when the event queue empties, the system's printer
-//                behind the printer hook
+//                behind the printer hook, what offices and formatters of a
+//                Courtnote that died left in the temporary folders removed
 //   2. controls  the theme table, built under the style services as they are
 //   3. model     the sixteen model classes, the icon lists' colour rule, the
 //                desktop's PDF viewer (unless a module registered one first),

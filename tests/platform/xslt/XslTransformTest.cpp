@@ -5,6 +5,9 @@
 
 #include "platform/xslt/XslTransform.h"
 
+#include "platform/rtl/StopRequest.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <libxml/globals.h>
@@ -301,6 +304,36 @@ TEST(XslTransform, RunawayTemplatesStopAtTheBoundsNamingTheTemplate) {
         EXPECT_EQ(ErrorOf(many, head + c.Templates + tail), c.Expected) << c.Name;
     }
     SetXslLimits(previous);
+    EXPECT_EQ(TransformXml(QStringLiteral("<a>x</a>"), CopyA), QStringLiteral("<out>x</out>\n"));
+}
+
+// One XPath expression that runs for many seconds (a union of two large node
+// sets) is stopped at the time bound all the same, naming its template, and
+// the user can stop it too; the next transformation runs as usual.
+TEST(XslTransform, OneLongExpressionStopsAtTheTimeBoundOrWhenTheUserStops) {
+    QFile fixture(FixturePath(QStringLiteral("xslt/slow-union.xsl")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString xsl = QString::fromUtf8(fixture.readAll());
+    const QString xml =
+        QStringLiteral("<a>") + QStringLiteral("<n/>").repeated(1 << 17) + QStringLiteral("</a>");
+
+    const TXslLimits previous = SetXslLimits({2000, 1024LL * 1024 * 1024});
+    EXPECT_EQ(ErrorOf(xml, xsl),
+              QStringLiteral("The transformation was stopped in template \"union\": it ran "
+                             "longer than 2 s"));
+    SetXslLimits(previous);
+
+    int asked = 0;
+    {
+        const TStopRequestScope stop([&asked] { return ++asked >= 3; });
+        EXPECT_THROW(
+            try { TransformXml(xml, xsl); } catch (const EXslStopped& e) {
+                EXPECT_EQ(e.Message(), OperationStoppedText());
+                throw;
+            },
+            EXslStopped);
+    }
+    EXPECT_GE(asked, 3);
     EXPECT_EQ(TransformXml(QStringLiteral("<a>x</a>"), CopyA), QStringLiteral("<out>x</out>\n"));
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+// Files and folders that a process makes for the time of one operation (the
+// formatting objects handed to a formatter, an office's temporary folder and
+// pipe) carry the process's id in their names. One left by a process that
+// died is removed by the next Courtnote that looks, and never one of a
+// process still running (another build of the program, or its tests, may run
+// beside this one).
+
+#include <QString>
+
+// "courtnote-<pid>-": the start of the name of what this process leaves
+// only while it runs.
+QString OwnTag();
+
+// Whether a process of this id runs (one of another user included).
+bool IsProcessRunning(qint64 pid);
+
+// Removes from folder (not below it) every entry whose name matches
+// pattern, a regular expression over the whole name whose first capture is
+// the id of the process that made it, unless that process still runs.
+// Folders go with what they hold. Returns how many went.
+int RemoveStaleEntries(const QString& folder, const QString& pattern);
