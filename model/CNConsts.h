@@ -96,6 +96,10 @@
     X(FILE_NON_PARTITA, "%s non è un file di partita di Courtnote.", "%s is not a Courtnote game file.") \
     X(PARTITA_SENZA_TEMPI, "%s non contiene i tempi della partita: la partita non si può registrare.", "%s holds no quarters of the game: the game cannot be scored.") \
     X(CARTELLA_NON_SCRIVIBILE, "Nella cartella di %s non si può scrivere: lì la partita non si può salvare, né a mano né automaticamente, e nulla impedisce di aprirla in un altro Courtnote. Usa Salva con nome per tenerla in un'altra cartella.", "The folder of %s cannot be written: the game can be neither saved nor auto-saved there, and nothing keeps another running Courtnote from opening it. Use Save as to keep it in another folder.") \
+    X(BLOCCO_CARTELLA, "%s non si può aprire: al posto del suo file di blocco, %s, c'è una cartella. Toglila o rinominala, poi apri di nuovo la partita.", "%s cannot be opened: in the place of its lock file, %s, there is a folder. Remove or rename it, then open the game again.") \
+    X(BLOCCO_NON_FILE, "%s non si può aprire: al posto del suo file di blocco, %s, c'è un collegamento o un file speciale. Toglilo o rinominalo, poi apri di nuovo la partita.", "%s cannot be opened: in the place of its lock file, %s, there is a link or a special file. Remove or rename it, then open the game again.") \
+    X(PARTITA_SOLA_LETTURA, "%s è di sola lettura: Salva non la sostituisce. Usa Salva con nome per tenere le modifiche in un altro file.", "%s is read-only: Save will not replace it. Use Save as to keep your changes in another file.") \
+    X(SALVA_SOLA_LETTURA, "%s è di sola lettura e non viene sostituita. Usa Salva con nome per salvare la partita in un altro file.", "%s is read-only and is not replaced. Use Save as to save the game in another file.") \
     X(OK_T1_DESC, "Canestro dalla lunetta", "Free throw") \
     X(KO_T1_DESC, "Errore dalla lunetta", "Missed free throw") \
     X(OK_T2_DESC, "Canestro da 2", "Field goal") \

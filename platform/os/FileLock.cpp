@@ -1,7 +1,17 @@
 #include "platform/os/FileLock.h"
 
+#include "platform/os/FileOps.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
-#include <QLockFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <ctime>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,56 +19,270 @@
 
 namespace {
 
-// A lock file that names no holder (empty or garbled: a crash or a full disk
-// while it was written) counts only while a running program still holds it
-// open with its lock: a live holder keeps that from the moment it creates the
-// file. Nobody holding it, it goes, so that the file can be taken.
-bool RemoveOrphanLockFile(const QString& lockFileName) {
-    const QByteArray name = QFile::encodeName(lockFileName);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    const bool removed = free && ::unlink(name.constData()) == 0;
-    ::close(fd);
-    return removed;
+// How long an empty lock file nobody locks may still be one whose maker is
+// about to lock it (made at its name, where there are no hard links).
+constexpr time_t CreatingSeconds = 10;
+// Rounds of looking and taking before the name, changing under the hands of
+// others all along, is taken as held by one of them.
+constexpr int Rounds = 32;
+
+TFileLock::THook& Hook() {
+    static TFileLock::THook hook;
+    return hook;
+}
+
+int AtStep(TFileLock::TStep step) {
+    return Hook() ? Hook()(step) : 0;
+}
+
+// A descriptor closed on every way out.
+struct TFd {
+    int Fd = -1;
+    explicit TFd(int fd = -1) : Fd(fd) {}
+    ~TFd() {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Release() { return std::exchange(Fd, -1); }
+};
+
+// Whether the name still is the file open as fd.
+bool NameIsFile(const QByteArray& name, int fd) {
+    struct stat named;
+    struct stat open;
+    return ::lstat(name.constData(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// The holder's process, program and machine, a line each, as Qt's lock files
+// name theirs (so a program that reads them that way reads ours too).
+QByteArray HolderInfo() {
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+           QCoreApplication::applicationName().toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+bool WriteAll(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t written = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// The process a lock file names on its first line; 0 when it names none.
+qint64 HolderPidOf(int fd) {
+    char buffer[64];
+    const ssize_t read = ::pread(fd, buffer, sizeof buffer, 0);
+    if (read <= 0)
+        return 0;
+    const QByteArray text(buffer, read);
+    const qsizetype end = text.indexOf('\n');
+    if (end <= 0)
+        return 0;
+    bool ok = false;
+    const qint64 pid = text.left(end).toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+bool Young(const struct stat& file) {
+    const time_t age = std::time(nullptr) - file.st_mtime;
+    return age < CreatingSeconds && age > -CreatingSeconds;
+}
+
+// The errors of link() on a file system that makes no hard links.
+bool NoHardLinks(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
 }
 
 } // namespace
 
-TFileLock::TFileLock(const QString& fileName)
-    : FFileName(fileName), FLock(std::make_unique<QLockFile>(LockFileName(fileName))) {
-    // Only a holder that is gone makes a lock stale, never its age: a game
-    // stays open for hours.
-    FLock->setStaleLockTime(0);
-    bool locked = FLock->tryLock(0);
-    if (!locked && FLock->error() == QLockFile::LockFailedError) {
-        QString host;
-        QString application;
-        if (!FLock->getLockInfo(&FHolderPid, &host, &application)) {
-            FHolderPid = 0;
-            if (RemoveOrphanLockFile(LockFileName(fileName)))
-                locked = FLock->tryLock(0);
-        }
+struct TFileLock::TPending {
+    TFd File;
+    QByteArray Path;
+    bool NoLinks = false;
+    ~TPending() {
+        if (File.Fd >= 0)
+            ::unlink(Path.constData());
     }
-    if (locked) {
-        FState = TState::Held;
-        FHolderPid = 0;
-        return;
-    }
-    if (FLock->error() == QLockFile::LockFailedError) {
-        FState = TState::Elsewhere;
-        QString host;
-        QString application;
-        if (!FLock->getLockInfo(&FHolderPid, &host, &application))
-            FHolderPid = 0;
-    }
-    // Otherwise no lock file could be made; the file itself may still be read.
-    FLock.reset();
+};
+
+void TFileLock::SetHookForTests(THook hook) {
+    Hook() = std::move(hook);
 }
 
-TFileLock::~TFileLock() = default;
+TFileLock::TFileLock(const QString& fileName)
+    : FFileName(fileName), FLockName(LockFileName(fileName)) {
+    const QByteArray name = QFile::encodeName(FLockName);
+    TPending pending;
+    for (int round = 0; round < Rounds; ++round) {
+        struct stat found;
+        TOutcome outcome;
+        if (::lstat(name.constData(), &found) == 0)
+            outcome = Inspect(found);
+        else if (errno == ENOENT)
+            outcome = pending.NoLinks ? CreateInPlace() : Publish(pending);
+        else
+            return; // the folder cannot even be searched: Unlocked
+        if (outcome == TOutcome::Done)
+            return;
+    }
+    FState = TState::Elsewhere;
+}
+
+TFileLock::~TFileLock() {
+    if (FFd < 0)
+        return;
+    // Another's lock file at the name (ours was taken from us by hand) stays.
+    const QByteArray name = QFile::encodeName(FLockName);
+    if (NameIsFile(name, FFd))
+        ::unlink(name.constData());
+    ::close(FFd);
+}
+
+TFileLock::TOutcome TFileLock::Publish(TPending& pending) {
+    if (pending.File.Fd < 0) {
+        const QString folder = QFileInfo(FLockName).absolutePath();
+        for (int attempt = 0; attempt < 100 && pending.File.Fd < 0; ++attempt) {
+            const QByteArray path = QFile::encodeName(
+                folder + QStringLiteral("/.courtnote-lock-%1")
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            const int fd =
+                ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                pending.File.Fd = fd;
+                pending.Path = path;
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+        if (pending.File.Fd < 0 || ::flock(pending.File.Fd, LOCK_EX | LOCK_NB) != 0 ||
+            !WriteAll(pending.File.Fd, HolderInfo())) {
+            FState = TState::Unlocked;
+            return TOutcome::Done;
+        }
+    }
+    int error = AtStep(TStep::Publish);
+    if (error == 0 &&
+        ::link(pending.Path.constData(), QFile::encodeName(FLockName).constData()) != 0)
+        error = errno;
+    if (error == 0) {
+        ::unlink(pending.Path.constData());
+        FFd = pending.File.Release();
+        FState = TState::Held;
+        return TOutcome::Done;
+    }
+    if (error == EEXIST)
+        return TOutcome::Retry;
+    if (NoHardLinks(error)) {
+        ::unlink(pending.Path.constData());
+        ::close(pending.File.Release());
+        pending.NoLinks = true;
+        return CreateInPlace();
+    }
+    FState = TState::Unlocked;
+    return TOutcome::Done;
+}
+
+TFileLock::TOutcome TFileLock::CreateInPlace() {
+    const QByteArray name = QFile::encodeName(FLockName);
+    TFd file(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (file.Fd < 0) {
+        if (errno == EEXIST)
+            return TOutcome::Retry;
+        FState = TState::Unlocked;
+        return TOutcome::Done;
+    }
+    int error = AtStep(TStep::Created);
+    // Waits for one who looks at it meanwhile (briefly, to see it young and leave it).
+    while (error == 0 && ::flock(file.Fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            error = errno;
+    if (error != 0) {
+        // No lock can be had here.
+        if (NameIsFile(name, file.Fd))
+            ::unlink(name.constData());
+        FState = TState::Unlocked;
+        return TOutcome::Done;
+    }
+    // Taken over as stale before it was locked: the name holds another's now.
+    if (!NameIsFile(name, file.Fd))
+        return TOutcome::Retry;
+    if (!WriteAll(file.Fd, HolderInfo())) {
+        ::unlink(name.constData());
+        FState = TState::Unlocked;
+        return TOutcome::Done;
+    }
+    FFd = file.Release();
+    FState = TState::Held;
+    return TOutcome::Done;
+}
+
+TFileLock::TOutcome TFileLock::Inspect(const struct stat& found) {
+    if (!S_ISREG(found.st_mode)) {
+        // Never followed, never removed: it is no lock file of ours.
+        FState = TState::Obstructed;
+        FObstacle = S_ISDIR(found.st_mode)   ? TObstacle::Folder
+                    : S_ISLNK(found.st_mode) ? TObstacle::Link
+                                             : TObstacle::Other;
+        return TOutcome::Done;
+    }
+    const QByteArray name = QFile::encodeName(FLockName);
+    const TFd file(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.Fd < 0) {
+        // Gone, or made something else meanwhile: look again.
+        if (errno == ENOENT || errno == ELOOP)
+            return TOutcome::Retry;
+        // One this user may not read: not for this user to judge.
+        FState = TState::Elsewhere;
+        return TOutcome::Done;
+    }
+    int error = AtStep(TStep::Inspect);
+    if (error == 0 && ::flock(file.Fd, LOCK_EX | LOCK_NB) != 0)
+        error = errno;
+    if (error != 0) {
+        FState = TState::Elsewhere;
+        FHolderPid = HolderPidOf(file.Fd);
+        return TOutcome::Done;
+    }
+    // Nobody holds it. While this process does, nobody else removes or
+    // replaces it: a taker needs its lock, a maker finds the name taken.
+    struct stat open;
+    if (!NameIsFile(name, file.Fd) || ::fstat(file.Fd, &open) != 0 || !S_ISREG(open.st_mode))
+        return TOutcome::Retry;
+    if (open.st_size == 0 && Young(open)) {
+        FState = TState::Elsewhere;
+        return TOutcome::Done;
+    }
+    error = AtStep(TStep::TakeOver);
+    if (error == 0 && ::unlink(name.constData()) != 0 && errno != ENOENT)
+        error = errno;
+    if (error != 0) {
+        // A stale lock file this user may not remove: no lock can be had here.
+        FState = TState::Unlocked;
+        return TOutcome::Done;
+    }
+    return TOutcome::Retry;
+}
 
 QString TFileLock::LockFileName(const QString& fileName) {
-    return fileName + QStringLiteral(".lock");
+    const QString suffix = QStringLiteral(".lock");
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const QString base = fileName.mid(slash + 1);
+    if (QFile::encodeName(base + suffix).size() <= MaxFileNameBytes)
+        return fileName + suffix;
+    const QString mark =
+        QLatin1Char('~') +
+        QString::fromLatin1(
+            QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+    return fileName.left(slash + 1) +
+           CutToUtf8Bytes(base, MaxFileNameBytes - int(mark.size() + suffix.size())) + mark +
+           suffix;
 }

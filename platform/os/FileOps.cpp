@@ -55,3 +55,20 @@ bool CanReplaceFile(const QString& fileName) {
     // In a sticky folder only the owners of the file or folder may remove it.
     return !(dir.st_mode & S_ISVTX) || me == 0 || target.st_uid == me || dir.st_uid == me;
 }
+
+QString CutToUtf8Bytes(const QString& text, int bytes) {
+    int used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+        const int size = pair ? 4
+                              : (text[i].unicode() < 0x80    ? 1
+                                 : text[i].unicode() < 0x800 ? 2
+                                                             : 3);
+        if (used + size > bytes)
+            break;
+        used += size;
+        i += pair ? 2 : 1;
+    }
+    return text.left(i);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-// File copy for the program's own services.
+// File copy for the program's own services, and the rules of file names and
+// replacing files.
 
 #include <QString>
 
@@ -14,3 +15,10 @@ bool CopyFileTo(const QString& source, const QString& target, bool overwrite);
 // folder, a file the user marked read-only (no write permission), or when
 // the folder's permissions (its write permission, a sticky bit) forbid it.
 bool CanReplaceFile(const QString& fileName);
+
+// The longest file name the file systems take, in bytes.
+constexpr int MaxFileNameBytes = 255;
+
+// The longest start of text that takes at most bytes in UTF-8, not cutting a
+// surrogate pair.
+QString CutToUtf8Bytes(const QString& text, int bytes);

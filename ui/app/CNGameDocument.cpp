@@ -11,6 +11,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Hourglass.h"
 #include "platform/os/FileLock.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
@@ -134,8 +135,20 @@ void TCNGameDocument::ClearPartita() {
 
 std::unique_ptr<TFileLock> TCNGameDocument::LockGameFile(const QString& fileName) {
     auto lock = std::make_unique<TFileLock>(fileName);
-    if (lock->State() == TFileLock::TState::Elsewhere)
-        throw Exception(Format(PARTITA_APERTA_ALTROVE(), {QDir::toNativeSeparators(fileName)}));
+    const QString file = QDir::toNativeSeparators(fileName);
+    switch (lock->State()) {
+    case TFileLock::TState::Elsewhere:
+        throw Exception(Format(PARTITA_APERTA_ALTROVE(), {file}));
+    case TFileLock::TState::Obstructed:
+        // Not ours to remove: the user is told what stands there.
+        throw Exception(
+            Format(lock->Obstacle() == TFileLock::TObstacle::Folder ? BLOCCO_CARTELLA()
+                                                                    : BLOCCO_NON_FILE(),
+                   {file, QDir::toNativeSeparators(TFileLock::LockFileName(fileName))}));
+    case TFileLock::TState::Held:
+    case TFileLock::TState::Unlocked:
+        break;
+    }
     return lock;
 }
 
@@ -301,6 +314,10 @@ void TCNGameDocument::CaricaPartita(const QString& fileName) {
     if (FGameLock->State() == TFileLock::TState::Unlocked)
         ShowMessageDlg(Format(CARTELLA_NON_SCRIVIBILE(), {QDir::toNativeSeparators(fileName)}),
                        mtWarning, TMsgDlgButtons{mbOK}, 0);
+    // Marked read-only: Save will refuse it, so the user knows before scoring.
+    else if (!CanReplaceFile(fileName))
+        ShowMessageDlg(Format(PARTITA_SOLA_LETTURA(), {QDir::toNativeSeparators(fileName)}),
+                       mtWarning, TMsgDlgButtons{mbOK}, 0);
     QString message;
     TContext context = cxGame;
     FPartita->CheckGameReady(message, context, true);
@@ -324,6 +341,10 @@ void TCNGameDocument::CaricaPartita(const QString& fileName) {
 // Save and close
 
 void TCNGameDocument::SavePartita(TCNGame* partita, const QString& fileName) {
+    // A file with no write permission is kept, as the exports keep theirs:
+    // the atomic write's rename would replace it all the same.
+    if (QFileInfo(fileName).isFile() && !CanReplaceFile(fileName))
+        throw Exception(Format(SALVA_SOLA_LETTURA(), {QDir::toNativeSeparators(fileName)}));
     partita->Team()->RecalcTotals();
     partita->Opponents()->RecalcTotals();
     partita->SaveToFile(fileName);

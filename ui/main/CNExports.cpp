@@ -276,9 +276,6 @@ QString PlayerShootingMapName(const TCNGame* game, const TCNTeam* /*team*/,
 
 namespace {
 
-// The longest file name the file systems take, in bytes.
-constexpr int MaxFileNameBytes = 255;
-
 // An Id as a part of a file name: the rule of IdFileName, and no control
 // character either.
 QString FileNamePart(const QString& id) {
@@ -287,25 +284,6 @@ QString FileNamePart(const QString& id) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = u'_';
     return part;
-}
-
-// The longest start of text that takes at most bytes in UTF-8, not cutting a
-// surrogate pair.
-QString CutToUtf8Bytes(const QString& text, int bytes) {
-    int used = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-        const int size = pair ? 4
-                              : (text[i].unicode() < 0x80    ? 1
-                                 : text[i].unicode() < 0x800 ? 2
-                                                             : 3);
-        if (used + size > bytes)
-            break;
-        used += size;
-        i += pair ? 2 : 1;
-    }
-    return text.left(i);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ const TRow Rows[] = {CNCONSTS_TABLE(CN_ROW)};
 } // namespace
 
 TEST_F(CNConstsTexts, EveryRoutineGivesItsBuiltInTexts) {
-    EXPECT_EQ(std::size(Rows), 137u);
+    EXPECT_EQ(std::size(Rows), 141u);
     InitMultiLanguage(QString(), mlItalian, false, mlEnglish);
     for (const TRow& row : Rows)
         EXPECT_EQ(row.Function(), QString::fromUtf8(row.Italian)) << row.Key;

@@ -3,17 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <optional>
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace {
+
+using TState = TFileLock::TState;
+using TStep = TFileLock::TStep;
 
 // The id of a process that has ended.
 qint64 EndedProcessId() {
@@ -23,6 +32,56 @@ qint64 EndedProcessId() {
     return process.processId() ? process.processId() : 999999;
 }
 
+void WriteFile(const QString& name, const QByteArray& contents) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+// Dates the file back far enough that no maker can still be busy with it.
+void Age(const QString& name) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+}
+
+// What a lock file of a process that crashed holds.
+QByteArray StaleContents() {
+    return QByteArray::number(EndedProcessId()) + '\n' +
+           QCoreApplication::applicationName().toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+ino_t Inode(const QString& name) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(name).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Runs what another process would do at one step of the lock being made,
+// once (the other's own steps pass); a step's errno as the file system's.
+class TStepScope {
+public:
+    TStepScope(TStep at, std::function<void()> other, int error = 0) {
+        TFileLock::SetHookForTests([this, at, other = std::move(other), error](TStep step) {
+            if (step == TStep::Publish && error)
+                return error;
+            if (step == at && !FDone) {
+                FDone = true;
+                other();
+            }
+            return 0;
+        });
+    }
+    ~TStepScope() { TFileLock::SetHookForTests({}); }
+    TStepScope(const TStepScope&) = delete;
+    TStepScope& operator=(const TStepScope&) = delete;
+    bool Done() const { return FDone; }
+
+private:
+    bool FDone = false;
+};
+
 TEST(FileLock, HeldUntilLetGoAndRefusedMeanwhile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -31,17 +90,20 @@ TEST(FileLock, HeldUntilLetGoAndRefusedMeanwhile) {
     EXPECT_EQ(TFileLock::LockFileName(file), lock);
     {
         TFileLock held(file);
-        EXPECT_EQ(held.State(), TFileLock::TState::Held);
+        EXPECT_EQ(held.State(), TState::Held);
         EXPECT_TRUE(QFileInfo::exists(lock));
         // However old the lock file gets, a live holder keeps it.
-        QFile(lock).setFileTime(QDateTime::currentDateTime().addDays(-2),
-                                QFileDevice::FileModificationTime);
+        Age(lock);
         TFileLock second(file);
-        EXPECT_EQ(second.State(), TFileLock::TState::Elsewhere);
+        EXPECT_EQ(second.State(), TState::Elsewhere);
         EXPECT_EQ(second.HolderPid(), QCoreApplication::applicationPid());
     }
     EXPECT_FALSE(QFileInfo::exists(lock));
-    EXPECT_EQ(TFileLock(file).State(), TFileLock::TState::Held);
+    // Nothing else is left in the folder.
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    EXPECT_EQ(TFileLock(file).State(), TState::Held);
 }
 
 // A holder that crashed (its process is gone) leaves a lock file that no longer counts.
@@ -49,15 +111,9 @@ TEST(FileLock, TheLockOfAnEndedProcessIsTakenOver) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("game.cngame");
-    {
-        QFile lock(TFileLock::LockFileName(file));
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(EndedProcessId()) + '\n' +
-                   QCoreApplication::applicationName().toUtf8() + '\n' +
-                   QSysInfo::machineHostName().toUtf8() + '\n');
-    }
+    WriteFile(TFileLock::LockFileName(file), StaleContents());
     TFileLock lock(file);
-    EXPECT_EQ(lock.State(), TFileLock::TState::Held);
+    EXPECT_EQ(lock.State(), TState::Held);
     EXPECT_EQ(lock.HolderPid(), 0);
 }
 
@@ -79,28 +135,261 @@ TEST(FileLock, ALockFileNamingNoHolderCountsOnlyWhileHeld) {
         ASSERT_TRUE(dir.isValid());
         const QString file = dir.filePath("game.cngame");
         const QString lockName = TFileLock::LockFileName(file);
-        {
-            QFile lock(lockName);
-            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-            lock.write(c.contents);
-        }
+        WriteFile(lockName, c.contents);
+        Age(lockName);
         {
             // Held open and locked, as a live holder that has not written its name yet.
             const int fd = ::open(QFile::encodeName(lockName).constData(), O_RDONLY);
             ASSERT_GE(fd, 0);
             ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
             TFileLock refused(file);
-            EXPECT_EQ(refused.State(), TFileLock::TState::Elsewhere);
+            EXPECT_EQ(refused.State(), TState::Elsewhere);
+            EXPECT_EQ(refused.HolderPid(), 0);
             EXPECT_TRUE(QFileInfo::exists(lockName));
             ::close(fd);
         }
         {
             TFileLock lock(file);
-            EXPECT_EQ(lock.State(), TFileLock::TState::Held);
+            EXPECT_EQ(lock.State(), TState::Held);
             EXPECT_EQ(lock.HolderPid(), 0);
-            EXPECT_EQ(TFileLock(file).State(), TFileLock::TState::Elsewhere);
+            EXPECT_EQ(TFileLock(file).State(), TState::Elsewhere);
         }
         EXPECT_FALSE(QFileInfo::exists(lockName));
+    }
+}
+
+// A program that makes its lock file at the name and locks it a moment later
+// leaves it empty and unlocked in between: a second one arriving then leaves
+// it alone instead of taking it from under its maker.
+TEST(FileLock, AnEmptyLockFileJustMadeIsLeftToItsMaker) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("game.cngame");
+    const QString lockName = TFileLock::LockFileName(file);
+    WriteFile(lockName, QByteArray());
+    {
+        TFileLock second(file);
+        EXPECT_EQ(second.State(), TState::Elsewhere);
+        EXPECT_EQ(second.HolderPid(), 0);
+    }
+    EXPECT_TRUE(QFileInfo::exists(lockName));
+    EXPECT_EQ(QFileInfo(lockName).size(), 0);
+}
+
+// Two programs making the lock at once: whichever takes the name holds the
+// file, the other is refused and, when it lets go, leaves the holder's lock
+// file where it is. The steps of each are interleaved as the race has them.
+TEST(FileLock, TwoMakersAtOnceGiveOneHolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("game.cngame");
+    const QString lockName = TFileLock::LockFileName(file);
+    const struct {
+        const char* name;
+        TStep at;
+        int error; // the file system's answer to a hard link
+        bool aged; // the first one's file dated back while it is made
+        bool firstHolds;
+    } cases[] = {
+        // The second comes while the first's lock file waits for its name.
+        {"linked", TStep::Publish, 0, false, false},
+        // No hard links: the first's file is at the name, empty, unlocked.
+        {"in place", TStep::Created, EPERM, false, true},
+        // The same, the file looking old (a clock set back): the second takes
+        // it over and the first, finding another file at the name once it
+        // has its lock, gives way.
+        {"in place, aged", TStep::Created, EPERM, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<TFileLock> second;
+        {
+            std::optional<TFileLock> first;
+            {
+                const TStepScope race(
+                    c.at,
+                    [&] {
+                        if (c.aged)
+                            Age(lockName);
+                        second.emplace(file);
+                    },
+                    c.error);
+                first.emplace(file);
+                ASSERT_TRUE(race.Done());
+            }
+            ASSERT_TRUE(second);
+            EXPECT_EQ(first->State() == TState::Held, c.firstHolds);
+            EXPECT_EQ(second->State() == TState::Held, !c.firstHolds);
+            EXPECT_NE(first->State(), second->State());
+            const TFileLock& refused = c.firstHolds ? *second : *first;
+            EXPECT_EQ(refused.State(), TState::Elsewhere);
+            if (!c.firstHolds) {
+                EXPECT_EQ(first->HolderPid(), QCoreApplication::applicationPid());
+                // The refused one lets go: the holder's lock file stays.
+                first.reset();
+                EXPECT_TRUE(QFileInfo::exists(lockName));
+                EXPECT_EQ(TFileLock(file).State(), TState::Elsewhere);
+            }
+        }
+        second.reset();
+        EXPECT_FALSE(QFileInfo::exists(lockName));
+        EXPECT_TRUE(QDir(dir.path())
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty());
+    }
+}
+
+// Two programs finding a stale lock file at once: one takes it over, the
+// other sees the file it looked at go and finds the new holder's.
+TEST(FileLock, TwoTakersOfAStaleLockGiveOneHolder) {
+    const struct {
+        const char* name;
+        TStep at;
+    } cases[] = {
+        // The second has the stale file open when the first takes it over.
+        {"opened", TStep::Inspect},
+        // The second comes while the first holds the stale file to remove it.
+        {"removing", TStep::TakeOver},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = dir.filePath("game.cngame");
+        const QString lockName = TFileLock::LockFileName(file);
+        WriteFile(lockName, StaleContents());
+        std::optional<TFileLock> other;
+        std::optional<TFileLock> lock;
+        {
+            const TStepScope race(c.at, [&] { other.emplace(file); });
+            lock.emplace(file);
+            ASSERT_TRUE(race.Done());
+        }
+        ASSERT_TRUE(other);
+        // At Inspect the other one came first and took the file; at TakeOver it came second.
+        TFileLock& holder = c.at == TStep::Inspect ? *other : *lock;
+        TFileLock& refused = c.at == TStep::Inspect ? *lock : *other;
+        EXPECT_EQ(holder.State(), TState::Held);
+        EXPECT_EQ(refused.State(), TState::Elsewhere);
+        const ino_t held = Inode(lockName);
+        (c.at == TStep::Inspect ? lock : other).reset();
+        EXPECT_EQ(Inode(lockName), held);
+        EXPECT_EQ(TFileLock(file).State(), TState::Elsewhere);
+    }
+}
+
+// Letting go removes the lock file only while it is the one made here.
+TEST(FileLock, LettingGoLeavesAnotherLockFileAtTheName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("game.cngame");
+    const QString lockName = TFileLock::LockFileName(file);
+    {
+        TFileLock lock(file);
+        ASSERT_EQ(lock.State(), TState::Held);
+        ASSERT_TRUE(QFile::remove(lockName));
+        WriteFile(lockName, "other\n");
+    }
+    EXPECT_TRUE(QFileInfo::exists(lockName));
+}
+
+// A game file name of up to 255 bytes gets a lock file name that fits the
+// file systems' 255 bytes: the usual one while it fits, else the name cut and
+// marked by its hash, which keeps two such names apart.
+TEST(FileLock, LongFileNamesGetALockNameThatFits) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto named = [&dir](const QString& base) { return dir.filePath(base); };
+    const struct {
+        const char* name;
+        QString base;
+        bool usual;
+    } cases[] = {
+        {"250 bytes", QString(243, u'a') + ".cngame", true},
+        {"251 bytes", QString(244, u'a') + ".cngame", false},
+        {"255 bytes", QString(248, u'a') + ".cngame", false},
+        // Two-byte letters, the cut falling inside one.
+        {"two-byte letters", "bb" + QString(121, QChar(0xE8)) + ".cngame", false},
+        {"four-byte letters",
+         QString::fromUtf8(QByteArray("\xF0\x9F\x8F\x80").repeated(61)) + ".cngame", false},
+    };
+    QStringList locks;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = named(c.base);
+        ASSERT_LE(QFile::encodeName(c.base).size(), 255);
+        const QString lockName = TFileLock::LockFileName(file);
+        const QString lockBase = QFileInfo(lockName).fileName();
+        EXPECT_EQ(QFileInfo(lockName).absolutePath(), QFileInfo(file).absolutePath());
+        EXPECT_LE(QFile::encodeName(lockBase).size(), 255);
+        EXPECT_TRUE(lockBase.endsWith(".lock"));
+        if (c.usual)
+            EXPECT_EQ(lockName, file + ".lock");
+        else
+            EXPECT_NE(lockName, file + ".lock");
+        // Whole letters only.
+        EXPECT_EQ(QString::fromUtf8(QFile::encodeName(lockBase)), lockBase);
+        EXPECT_FALSE(locks.contains(lockName));
+        locks << lockName;
+        {
+            TFileLock lock(file);
+            EXPECT_EQ(lock.State(), TState::Held);
+            EXPECT_TRUE(QFileInfo::exists(lockName));
+            EXPECT_EQ(TFileLock(file).State(), TState::Elsewhere);
+        }
+        EXPECT_FALSE(QFileInfo::exists(lockName));
+    }
+    // Two long names alike up to the cut.
+    EXPECT_NE(TFileLock::LockFileName(named(QString(247, u'a') + "1.cngame")),
+              TFileLock::LockFileName(named(QString(247, u'a') + "2.cngame")));
+}
+
+// Something that is no lock file at the lock file's name is never followed,
+// taken or removed, and says what it is.
+TEST(FileLock, AFolderOrALinkAtTheLockNameIsNamedNotTaken) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("game.cngame");
+    const QString lockName = TFileLock::LockFileName(file);
+    const QString target = dir.filePath("target");
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        TFileLock::TObstacle obstacle;
+    } cases[] = {
+        {"folder", [&] { return QDir().mkdir(lockName); }, TFileLock::TObstacle::Folder},
+        {"dangling link", [&] { return QFile::link(target, lockName); },
+         TFileLock::TObstacle::Link},
+        {"link to a file",
+         [&] {
+             WriteFile(target, "kept");
+             return QFile::link(target, lockName);
+         },
+         TFileLock::TObstacle::Link},
+        {"pipe", [&] { return ::mkfifo(QFile::encodeName(lockName).constData(), 0600) == 0; },
+         TFileLock::TObstacle::Other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        const bool targetThere = QFileInfo::exists(target);
+        {
+            TFileLock lock(file);
+            EXPECT_EQ(lock.State(), TState::Obstructed);
+            EXPECT_EQ(lock.Obstacle(), c.obstacle);
+        }
+        EXPECT_TRUE(QFileInfo(lockName).isSymLink() || QFileInfo::exists(lockName));
+        EXPECT_EQ(QFileInfo::exists(target), targetThere);
+        if (targetThere) {
+            QFile kept(target);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), "kept");
+        }
+        if (QFileInfo(lockName).isDir())
+            QDir().rmdir(lockName);
+        else
+            ::unlink(QFile::encodeName(lockName).constData());
+        QFile::remove(target);
     }
 }
 
@@ -114,7 +403,7 @@ TEST(FileLock, AFolderWithoutRoomForALockLocksNothing) {
         GTEST_SKIP() << "this user writes into read-only folders";
     }
     TFileLock lock(dir.filePath("game.cngame"));
-    EXPECT_EQ(lock.State(), TFileLock::TState::Unlocked);
+    EXPECT_EQ(lock.State(), TState::Unlocked);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

@@ -6,6 +6,7 @@
 #include "model/CNConfig.h"
 #include "model/CNConsts.h"
 #include "model/QVInstantMessages.h"
+#include "platform/os/FileLock.h"
 #include "platform/os/Folders.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
@@ -25,6 +26,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -509,8 +511,8 @@ TEST_F(GameDocumentTest, AGameFileWithoutQuartersIsMadeReadyOrRefused) {
     // A length no setter takes: only a hand edit leaves it.
     QFile broken(Path("broken-full.cngame"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write(Bytes(fresh).replace("<Regular_Quarter_Duration>8<",
-                                      "<Regular_Quarter_Duration>0<"));
+    broken.write(
+        Bytes(fresh).replace("<Regular_Quarter_Duration>8<", "<Regular_Quarter_Duration>0<"));
     broken.close();
     const QString brokenFile = Path("broken.cngame");
     ASSERT_TRUE(QFile::rename(broken.fileName(), brokenFile));
@@ -692,6 +694,104 @@ TEST_F(GameDocumentTest, AFileThatIsNoGameFileSaysSoInOneLine) {
             EXPECT_NE(e.Message(), Format(FILE_NON_PARTITA(), {QDir::toNativeSeparators(cut)}));
         }
     }
+}
+
+// A game file marked read-only (no write permission) is said so when it
+// opens, and Save keeps it as it is, saying why; Save as and the auto-save
+// copy, other files, still work.
+TEST_F(GameDocumentTest, AReadOnlyGameFileIsSaidSoAndNotReplacedBySave) {
+    ASSERT_TRUE(
+        QFile::setPermissions(GameFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString file = QDir::toNativeSeparators(GameFile);
+    Dialogs().PressButton(mbOK);
+    OpenGame();
+    ASSERT_EQ(Dialogs().Messages().size(), 1u);
+    EXPECT_EQ(Dialogs().Messages()[0].Text, Format(PARTITA_SOLA_LETTURA(), {file}));
+    EXPECT_EQ(Dialogs().Messages()[0].DlgType, mtWarning);
+
+    TCNGame* game = Document->Partita();
+    Record(game, 2);
+    const QByteArray before = Bytes(GameFile);
+    const auto refused = [&](const std::function<void()>& save) {
+        try {
+            save();
+            ADD_FAILURE() << "saved";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), Format(SALVA_SOLA_LETTURA(), {file}));
+        }
+        EXPECT_EQ(Bytes(GameFile), before);
+        // Its mode as it was (the user's own bits aside: they say what this user may do).
+        EXPECT_EQ(QFileInfo(GameFile).permissions() &
+                      ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        EXPECT_TRUE(game->IsChanged());
+        EXPECT_EQ(Document->Partita(), game);
+    };
+    refused([this] { Document->Salva(); });
+    // The close's Yes is a Save too: the game stays open, nothing lost.
+    Dialogs().PressButton(mbYes);
+    refused([this] { Document->CloseQuery(); });
+
+    Document->SaveThreadTimer();
+    EXPECT_EQ(Load(Copy(GameFile))->EventsCount(), game->EventsCount());
+
+    const QString other = Path("other.cngame");
+    Dialogs().ChooseFile(other);
+    Document->SalvaCome();
+    EXPECT_EQ(Document->NomeFile(), other);
+    EXPECT_FALSE(game->IsChanged());
+    EXPECT_EQ(Load(other)->EventsCount(), game->EventsCount());
+    EXPECT_EQ(Bytes(GameFile), before);
+    Record(game, 1);
+    Document->Salva();
+    EXPECT_EQ(Load(other)->EventsCount(), game->EventsCount());
+    EXPECT_EQ(Dialogs().Messages().size(), 2u);
+}
+
+// A game whose lock file cannot be made because something else has its name
+// is refused, saying what stands there and where.
+TEST_F(GameDocumentTest, SomethingAtTheLockNameIsNamedWhenTheGameOpens) {
+    const QString lock = TFileLock::LockFileName(GameFile);
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        QString message;
+    } cases[] = {
+        {"folder", [&] { return QDir().mkdir(lock); }, BLOCCO_CARTELLA()},
+        {"dangling link", [&] { return QFile::link(Path("nowhere"), lock); }, BLOCCO_NON_FILE()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        try {
+            Document->ApriPartita(GameFile);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), Format(c.message, {QDir::toNativeSeparators(GameFile),
+                                                      QDir::toNativeSeparators(lock)}));
+        }
+        EXPECT_EQ(Document->Partita(), nullptr);
+        EXPECT_FALSE(QFileInfo::exists(Path("nowhere")));
+        if (!QDir().rmdir(lock)) {
+            ASSERT_TRUE(QFile::remove(lock));
+        }
+    }
+    OpenGame();
+    EXPECT_TRUE(Dialogs().Messages().empty());
+}
+
+// A game file name as long as the file systems take is held like any other:
+// no warning of a folder that cannot be written, and refused elsewhere.
+TEST_F(GameDocumentTest, AGameFileOfTheLongestNameIsHeld) {
+    const QString longName = Path(QString(248, u'g') + ".cngame");
+    ASSERT_EQ(QFileInfo(longName).fileName().toUtf8().size(), 255);
+    ASSERT_TRUE(QFile::copy(GameFile, longName));
+    Document->ApriPartita(longName);
+    ASSERT_NE(Document->Partita(), nullptr);
+    EXPECT_TRUE(Dialogs().Messages().empty());
+    EXPECT_EQ(TFileLock(longName).State(), TFileLock::TState::Elsewhere);
+    Document->ClearPartita();
+    EXPECT_EQ(TFileLock(longName).State(), TFileLock::TState::Held);
 }
 
 } // namespace

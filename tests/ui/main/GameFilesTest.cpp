@@ -466,6 +466,39 @@ TEST_F(GameFilesTest, AGameOpenElsewhereIsRefusedNamingTheFile) {
     EXPECT_FALSE(QFileInfo::exists(TFileLock::LockFileName(moved)));
 }
 
+// A read-only game file opened from the menu: warned of once, Ctrl+S refused
+// with the reason, Save as still there and saving elsewhere.
+TEST_F(GameFilesTest, CtrlSOnAReadOnlyGameSaysWhyAndSaveAsStillSaves) {
+    ASSERT_TRUE(
+        QFile::setPermissions(GameFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString file = QDir::toNativeSeparators(GameFile);
+    Dialogs().ChooseFile(GameFile);
+    Dialogs().PressButton(mbOK);
+    Run(Form->acApriPartita);
+    ASSERT_NE(Form->PartitaCorrente(), nullptr);
+    ASSERT_EQ(Dialogs().Messages().size(), 1u);
+    EXPECT_EQ(Dialogs().Messages()[0].Text, Format(PARTITA_SOLA_LETTURA(), {file}));
+
+    Record(Form->PartitaCorrente(), 1);
+    const QByteArray before = Bytes(GameFile);
+    ASSERT_EQ(Form->acSalva->ShortCut(), scCtrl + 'S');
+    Run(Form->acSalva);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_EQ(Errors()[0], Format(SALVA_SOLA_LETTURA(), {file}));
+    EXPECT_EQ(Bytes(GameFile), before);
+    EXPECT_TRUE(Form->PartitaCorrente()->IsChanged());
+
+    TIdlePump::Instance().RunPass();
+    EXPECT_TRUE(Form->acSalvaCome->Enabled());
+    const QString moved = Path("moved.cngame");
+    Dialogs().ChooseFile(moved);
+    Run(Form->acSalvaCome);
+    EXPECT_EQ(Errors().size(), 1);
+    EXPECT_FALSE(Form->PartitaCorrente()->IsChanged());
+    EXPECT_EQ(Load(moved)->EventsCount(), Form->PartitaCorrente()->EventsCount());
+    EXPECT_EQ(Dialogs().Messages().size(), 1u);
+}
+
 // The title names the file of the game open now, through every step that
 // gives or takes one.
 TEST_F(GameFilesTest, TheTitleNamesTheOpenFileAfterOpenNewSaveAsAndClose) {
