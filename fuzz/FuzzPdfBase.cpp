@@ -1,7 +1,10 @@
 // Any bytes given as the base PDF of the PDF export end in a loaded page or
 // the library's refusal, never in a crash: what loads takes a line of text
-// and a QR code and is written out, as the export does with the form.
+// and a QR code and is written out, as the export does with the form. A base
+// is tried by the check program first (a process per input: slow, but what
+// is fuzzed is the whole way a base takes into the program).
 
+#include "platform/pdf/PDFBaseCheck.h"
 #include "platform/pdf/PDFLibrary.h"
 
 #include <QDir>
@@ -13,6 +16,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QTemporaryDir folder;
+    static const bool checkSet = [] {
+        TPDFBaseCheck check;
+        check.Program = QStringLiteral(COURTNOTE_PDF_CHECK_PROGRAM);
+        SetPDFBaseCheck(check);
+        return true;
+    }();
+    (void)checkSet;
     const QString base = folder.filePath(QStringLiteral("base.pdf"));
     {
         QFile file(base);
@@ -22,8 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::unique_ptr<TPDFLibrary> pdf = CreatePodofoPDFLibrary();
     if (!pdf->LoadFromFile(base, QString())) {
-        if (pdf->LastErrorCode() != pdfErrDamagedFile)
-            std::abort(); // the file is there and readable: only damage is refused
+        // The file is there and readable: it is refused for what is in it.
+        switch (pdf->LastErrorCode()) {
+        case pdfErrDamagedFile:
+        case pdfErrBaseCrashed:
+        case pdfErrBaseTooLarge:
+        case pdfErrBaseTooSlow:
+        case pdfErrBaseResources:
+            break;
+        default:
+            std::abort();
+        }
         return 0;
     }
     const double height = pdf->PageHeight();

@@ -8,6 +8,7 @@
 #include "reports/DebenuQuickPDF.h"
 
 #include "model/MScoring.h"
+#include "platform/pdf/PDFBaseCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,10 @@ void WriteFile(const QString& name, QByteArrayView bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QTemporaryDir folder;
     static const QString base = [] {
+        // The base is tried by the check program once; it passes from then on.
+        TPDFBaseCheck check;
+        check.Program = QStringLiteral(COURTNOTE_PDF_CHECK_PROGRAM);
+        SetPDFBaseCheck(check);
         const QString name = folder.filePath(QStringLiteral("base.pdf"));
         WriteFile(name, QByteArrayView(BasePdf, qsizetype(sizeof(BasePdf) - 1)));
         return name;

@@ -8,6 +8,7 @@
 #include "model/MScoring.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/rtl/StopRequest.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -65,6 +66,18 @@ constexpr TErrorText ErrorTexts[] = {
     {411, "File not found"},
     {412, "Invalid page range list"},
     {501, "The specified FileHandle was invalid"},
+    // A base PDF refused before it is loaded, by the check that opens it in a
+    // process of its own.
+    {pdfErrBaseCrashed,
+     "The file cannot be used as a base PDF: reading it crashes the PDF library"},
+    {pdfErrBaseTooLarge, "The file cannot be used as a base PDF: reading it takes more memory than "
+                         "allowed (its compressed data unpack too large)"},
+    {pdfErrBaseTooSlow,
+     "The file cannot be used as a base PDF: reading it takes longer than allowed"},
+    {pdfErrBaseResources, "The file cannot be used as a base PDF: the resources of its first page "
+                          "(or their XObject entry) are not a dictionary"},
+    {pdfErrCheckUnavailable, "The base PDF cannot be checked: the program courtnote-pdfcheck "
+                             "beside courtnote cannot be started"},
 };
 
 // Positions and sizes beyond this many points are no page's: a layout giving
@@ -134,8 +147,9 @@ QString MergePDFErrorText(int code) {
     for (const TErrorText& e : ErrorTexts)
         if (e.Code == code)
             return QString::fromUtf8(e.Text);
-    return QStringLiteral(
-        "Error unknown of Debenu Quick PDF Library (DebenuPDFLibraryLite1114.dll)");
+    // The library is PoDoFo: a Windows library named here would send the user
+    // looking for a file that does not exist on this system.
+    return QStringLiteral("Unknown error of the PDF library");
 }
 
 QString PDFDateText(TDateTime value) {
@@ -171,7 +185,7 @@ TPDFLibrary& TMergePDFEngine::Library() {
         }
         if (!FLibrary)
             throw EMergePDFError(
-                Format(QStringLiteral("Error using DebenuPDFLibraryLite1114.dll library: %s"),
+                Format(QStringLiteral("Error using the PDF library: %s"),
                        {why.isEmpty() ? QStringLiteral("the library cannot be created") : why}));
     }
     return *FLibrary;
@@ -184,7 +198,10 @@ void TMergePDFEngine::CheckEngineAvailable() {
 void TMergePDFEngine::Check(int result, const QString& fileName) {
     if (result != 0)
         return;
-    const QString text = MergePDFErrorText(Library().LastErrorCode());
+    const int code = Library().LastErrorCode();
+    if (code == pdfErrStopped)
+        throw EMergePDFError(OperationStoppedText());
+    const QString text = MergePDFErrorText(code);
     if (fileName.isEmpty())
         throw EMergePDFError(text);
     throw EMergePDFError(Format(QStringLiteral("Error on file \"%s\": %s"), {fileName, text}));

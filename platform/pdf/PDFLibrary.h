@@ -21,13 +21,21 @@ enum TPDFLibraryError : int {
     pdfErrCannotOpenOutput = 403,
     pdfErrDamagedFile = 409,
     pdfErrFileNotFound = 411,
+    // A base PDF refused by the check that opens it in a process of its own.
+    pdfErrBaseCrashed = 601,      // reading it crashed the library
+    pdfErrBaseTooLarge = 602,     // reading it takes more memory than allowed
+    pdfErrBaseTooSlow = 603,      // reading it takes longer than allowed
+    pdfErrBaseResources = 604,    // the first page's resources are no dictionary
+    pdfErrCheckUnavailable = 605, // the check program cannot be started
+    pdfErrStopped = 606,          // the user stopped the operation
 };
 
 class TPDFLibrary {
 public:
     virtual ~TPDFLibrary() = default;
 
-    // Loads a PDF; its first page becomes the page drawn on.
+    // Loads a PDF; its first page becomes the page drawn on. The file is first
+    // tried by the check program (PDFBaseCheck.h).
     virtual int LoadFromFile(const QString& fileName, const QString& password) = 0;
     // The height of the page's MediaBox; 0 before a document is loaded.
     virtual double PageHeight() = 0;

@@ -1,5 +1,7 @@
 #include "platform/pdf/PDFLibrary.h"
 
+#include "platform/pdf/PDFBaseCheck.h"
+
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -25,10 +27,6 @@ namespace {
 constexpr const char* DejaVuSansFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* DejaVuSansBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* CjkFontFile = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-
-// Deeper nesting of dictionaries and arrays than this refuses a base PDF: the
-// PDF parser follows nesting on the stack without a bound, and no form needs it.
-constexpr int MaxBaseNesting = 256;
 
 // The PostScript names of the standard fonts, in the numbering of AddStandardFont.
 constexpr const char* StandardFontNames[14] = {
@@ -75,90 +73,10 @@ QString Drawable(const QString& text, bool keepLineBreaks) {
     return result;
 }
 
-// How deep dictionaries and arrays nest in a PDF's bytes, outside strings,
-// comments and stream data; the data of object streams (where objects may be
-// kept compressed) is inflated and measured too. -1 for an object stream the
-// measure cannot read: its filter is not Flate alone.
-int NestingDepth(const QByteArray& bytes, bool inObjectStream = false) {
-    const char* p = bytes.constData();
-    const qsizetype n = bytes.size();
-    int depth = 0, deepest = 0;
-    qsizetype dictStart = -1; // where the last dictionary at depth 1 opened
-    qsizetype lastDictStart = -1, lastDictEnd = -1;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c == '%') {
-            while (i < n && p[i] != '\n' && p[i] != '\r')
-                ++i;
-        } else if (c == '(') {
-            int parens = 1;
-            for (++i; i < n && parens > 0; ++i) {
-                if (p[i] == '\\')
-                    ++i;
-                else if (p[i] == '(')
-                    ++parens;
-                else if (p[i] == ')')
-                    --parens;
-            }
-            --i;
-        } else if (c == '<' && i + 1 < n && p[i + 1] == '<') {
-            if (++depth == 1)
-                dictStart = i;
-            deepest = std::max(deepest, depth);
-            ++i;
-        } else if (c == '<') {
-            while (i < n && p[i] != '>') // a hexadecimal string
-                ++i;
-        } else if (c == '>' && i + 1 < n && p[i + 1] == '>') {
-            if (depth > 0 && --depth == 0) {
-                lastDictStart = dictStart;
-                lastDictEnd = i + 2;
-            }
-            ++i;
-        } else if (c == '[') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']') {
-            depth = std::max(0, depth - 1);
-        } else if (!inObjectStream && c == 's' && depth == 0 && lastDictEnd >= 0 &&
-                   QByteArrayView(p + i, n - i).startsWith("stream") &&
-                   QByteArrayView(p + lastDictEnd, i - lastDictEnd).trimmed().isEmpty()) {
-            qsizetype start = i + 6;
-            if (start < n && p[start] == '\r')
-                ++start;
-            if (start < n && p[start] == '\n')
-                ++start;
-            qsizetype end = bytes.indexOf("endstream", start);
-            if (end < 0)
-                end = n;
-            const QByteArrayView dict(p + lastDictStart, lastDictEnd - lastDictStart);
-            if (dict.contains("/ObjStm")) {
-                const QByteArray filter = dict.toByteArray().simplified().replace(" ", "");
-                QByteArray data(p + start, end - start);
-                if (filter.contains("/Filter/FlateDecode") ||
-                    filter.contains("/Filter[/FlateDecode]")) {
-                    if (filter.contains("/DecodeParms"))
-                        return -1;
-                    // qUncompress wants the size first; it grows its buffer as needed.
-                    data.prepend(QByteArray("\0\0\0\0", 4));
-                    data = qUncompress(data);
-                } else if (filter.contains("/Filter")) {
-                    return -1;
-                }
-                const int inner = NestingDepth(data, true);
-                if (inner < 0)
-                    return -1;
-                deepest = std::max(deepest, inner);
-            }
-            lastDictEnd = -1;
-            i = end + 8;
-        }
-    }
-    return deepest;
-}
-
 class TPodofoPDFLibrary final : public TPDFLibrary {
 public:
-    TPodofoPDFLibrary() {
+    // checkInChild: a base PDF is tried by the check program before it is loaded.
+    explicit TPodofoPDFLibrary(bool checkInChild) : FCheckInChild(checkInChild) {
         PdfError::EnableLogging(false);
         PdfError::EnableDebug(false);
     }
@@ -191,7 +109,13 @@ public:
     int SaveToFile(const QString& fileName) override;
     int LastErrorCode() override { return FLastError; }
 
+    // Loads a base PDF from its bytes, in this process.
+    int LoadFromBytes(const QByteArray& bytes);
+    // The document as SaveToFile writes it, the overlay laid on its page.
+    int WriteToMemory(QByteArray& bytes);
+
 private:
+    bool FCheckInChild = true;
     std::unique_ptr<PdfMemDocument> FDocument;
     PdfPage* FPage = nullptr;
     double FPageHeight = 0;
@@ -243,15 +167,34 @@ int TPodofoPDFLibrary::LoadFromFile(const QString& fileName, const QString& pass
     if (!file.open(QIODevice::ReadOnly))
         return Fail(pdfErrCannotOpenInput);
     const QByteArray bytes = file.readAll();
-    const int nesting = NestingDepth(bytes);
-    if (nesting < 0 || nesting > MaxBaseNesting)
-        return Fail(pdfErrDamagedFile);
+    if (FCheckInChild) {
+        if (const int refused = CheckBasePDF(bytes))
+            return Fail(refused);
+    }
+    return LoadFromBytes(bytes);
+}
+
+// The resources of a page: none, or a dictionary whose XObject entry (where
+// the overlay is named) is none or a dictionary.
+bool UsableResources(PdfVecObjects& objects, const PdfObject* resources) {
+    if (!resources)
+        return true;
+    if (!resources->IsDictionary())
+        return false;
+    const PdfObject* xobjects = resources->GetDictionary().GetKey("XObject");
+    if (xobjects && xobjects->IsReference())
+        xobjects = objects.GetObject(xobjects->GetReference());
+    return !xobjects || xobjects->IsDictionary();
+}
+
+int TPodofoPDFLibrary::LoadFromBytes(const QByteArray& bytes) {
     auto document = std::make_unique<PdfMemDocument>();
     PdfPage* page = nullptr;
     double height = 0;
     // Everything the merge will need of the document is read here, so that a
     // damaged base is refused as such and not later as a failure to draw or
-    // to write the output: its first page, the page's size and all its objects.
+    // to write the output: its first page, the page's size and resources,
+    // and all its objects.
     try {
         document->LoadFromBuffer(bytes.constData(), long(bytes.size()));
         if (document->GetPageCount() < 1 || !(page = document->GetPage(0)))
@@ -261,10 +204,14 @@ int TPodofoPDFLibrary::LoadFromFile(const QString& fileName, const QString& pass
         if (!std::isfinite(box.GetLeft()) || !std::isfinite(box.GetBottom()) ||
             !(box.GetWidth() > 0) || !(height > 0) || box.GetWidth() > 1e6 || height > 1e6)
             return Fail(pdfErrDamagedFile);
+        if (!UsableResources(document->GetObjects(), page->GetResources()))
+            return Fail(pdfErrBaseResources);
         PdfOutputDevice counter; // counts what would be written
         document->Write(&counter);
-    } catch (const PdfError&) {
-        return Fail(pdfErrDamagedFile);
+    } catch (const PdfError& e) {
+        return Fail(e.GetError() == ePdfError_OutOfMemory ? pdfErrBaseTooLarge : pdfErrDamagedFile);
+    } catch (const std::bad_alloc&) {
+        return Fail(pdfErrBaseTooLarge);
     } catch (const std::exception&) {
         return Fail(pdfErrDamagedFile);
     }
@@ -809,10 +756,9 @@ void TPodofoPDFLibrary::LayOverlayOnPage() {
         xobjects->GetDictionary().AddKey(FOverlay->GetIdentifier(), FOverlay->GetObjectReference());
 }
 
-int TPodofoPDFLibrary::SaveToFile(const QString& fileName) {
+int TPodofoPDFLibrary::WriteToMemory(QByteArray& bytes) {
     if (!FDocument)
         return Fail(pdfErrOther);
-    QByteArray bytes;
     try {
         if (FPainter) {
             FPainter->FinishPage();
@@ -828,6 +774,13 @@ int TPodofoPDFLibrary::SaveToFile(const QString& fileName) {
     } catch (const PdfError&) {
         return Fail(pdfErrOther);
     }
+    return 1;
+}
+
+int TPodofoPDFLibrary::SaveToFile(const QString& fileName) {
+    QByteArray bytes;
+    if (!WriteToMemory(bytes))
+        return 0;
     try {
         WriteFileAtomic(fileName, bytes);
     } catch (const Exception&) {
@@ -844,7 +797,23 @@ TPDFLibraryFactory& Factory() {
 } // namespace
 
 std::unique_ptr<TPDFLibrary> CreatePodofoPDFLibrary() {
-    return std::make_unique<TPodofoPDFLibrary>();
+    return std::make_unique<TPodofoPDFLibrary>(true);
+}
+
+int TryBasePDF(const QByteArray& bytes) {
+    TPodofoPDFLibrary pdf(false);
+    if (!pdf.LoadFromBytes(bytes))
+        return pdf.LastErrorCode();
+    // What the merge does on the page: a failure here would otherwise show
+    // only when the output is written, as that file's fault.
+    const double top = pdf.PageHeight() - 10;
+    QByteArray written;
+    if (!pdf.SetTextSize(10) || !pdf.DrawText(10, top, QStringLiteral("0")) ||
+        !pdf.DrawTextBox(10, top - 10, 50, 20, QStringLiteral("0 0"), 0) ||
+        !pdf.DrawQRCode(10, top - 40, 20, QStringLiteral("0"), 0, 0) ||
+        !pdf.SetInformation(2, QStringLiteral("0")) || !pdf.WriteToMemory(written))
+        return pdf.LastErrorCode() == pdfErrOther ? int(pdfErrDamagedFile) : pdf.LastErrorCode();
+    return pdfErrNone;
 }
 
 TPDFLibraryFactory SetPDFLibraryFactory(TPDFLibraryFactory factory) {

@@ -296,10 +296,13 @@ TEST_F(MergePDFEngineTest, TheFirstFailingExaminedCallStopsTheMergeAndKeepsTheOl
         {"SetInformation", 202,
          "The Key parameter passed to the SetInformation function was out of range"},
         {"AddImageFromFile", 411, "Error on file \"" + Path("logo.png") + "\": File not found"},
-        {"DrawImage", 0,
-         "Error unknown of Debenu Quick PDF Library (DebenuPDFLibraryLite1114.dll)"},
-        {"SetTextAlign", 7,
-         "Error unknown of Debenu Quick PDF Library (DebenuPDFLibraryLite1114.dll)"},
+        // Stopped while the base was checked: the stop's own text, no file named.
+        {"LoadFromFile", 606, "Stopped by the user."},
+        {"LoadFromFile", 601,
+         "Error on file \"base.pdf\": The file cannot be used as a base PDF: reading it crashes "
+         "the PDF library"},
+        {"DrawImage", 0, "Unknown error of the PDF library"},
+        {"SetTextAlign", 7, "Unknown error of the PDF library"},
         {"SetTextSize", 401, "Could not open input file"},
         {"SetTextColor", 403, "Could not open output file"},
         {"DrawQRCode", 301,
@@ -384,7 +387,7 @@ TEST(MergePDFEngine, AnUnusableLibraryIsReportedByTheCheck) {
         CheckPDFEngineAvailable();
         ADD_FAILURE();
     } catch (const EMergePDFError& e) {
-        EXPECT_EQ(e.Message(), "Error using DebenuPDFLibraryLite1114.dll library: no fonts");
+        EXPECT_EQ(e.Message(), "Error using the PDF library: no fonts");
     }
     SetPDFLibraryFactory(previous);
     EXPECT_NO_THROW(CheckPDFEngineAvailable());

@@ -9,7 +9,9 @@
 #include "model/MScoring.h"
 #include "platform/os/Folders.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/pdf/PDFBaseCheck.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/StopRequest.h"
 #include "support/DateFormatGuard.h"
 #include "support/TestSupport.h"
 
@@ -28,6 +30,7 @@
 #include <QUrl>
 
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -70,6 +73,7 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.filePath("user"));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.filePath("user"));
         SetProgramFolder(StagePath(QStringLiteral("bin")));
+        SetPDFBaseCheck({});
         FreeCNSettings();
         qputenv("TZ", "Europe/Rome");
         tzset();
@@ -81,6 +85,7 @@ protected:
     }
     void TearDown() override {
         SetShellOpener(savedOpener);
+        SetPDFBaseCheck({});
         SetClock({});
         FreeCNSettings();
         SetProgramFolder(QString());
@@ -92,6 +97,10 @@ protected:
     }
 
     QString Path(const QString& name) const { return folder.filePath(name); }
+    // The merge's error for base.pdf in the temporary folder.
+    std::string BaseError(const QString& text) const {
+        return ("Error on file \"" + Path("base.pdf") + "\": " + text).toStdString();
+    }
     void Write(const QString& name, const QByteArray& bytes) const {
         QFile f(Path(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -360,12 +369,14 @@ namespace {
 // A one-page PDF: catalogue, pages, the page (its MediaBox and extra keys)
 // and the objects given after them (numbered from 4), with an xref stream
 // listing objStm's objects (numbered after those) as compressed in object 4.
+// xrefData, when given, is the xref stream's data, twice Flate-compressed.
 QByteArray MiniPdf(const QByteArray& pageKeys, const QList<QByteArray>& objects = {},
-                   const QList<QByteArray>& objStm = {}) {
+                   const QList<QByteArray>& objStm = {}, const QByteArray& xrefData = {}) {
     QList<QByteArray> all = {"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
                              "<</Type/Page/Parent 2 0 R" + pageKeys + ">>"};
     all += objects;
-    QByteArray out = "%PDF-1.5\n";
+    // The library looks for the trailer in the last kilobyte: a shorter file it cannot read.
+    QByteArray out = "%PDF-1.5\n%" + QByteArray(1024, '-') + "\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < all.size(); ++i) {
         offsets << out.size();
@@ -389,9 +400,12 @@ QByteArray MiniPdf(const QByteArray& pageKeys, const QList<QByteArray>& objects 
         row(2, 4, quint16(i));
     const qsizetype xrefAt = out.size();
     row(1, quint32(xrefAt), 0);
+    const QByteArray filter = xrefData.isEmpty() ? "" : "/Filter[/FlateDecode/FlateDecode]";
+    if (!xrefData.isEmpty())
+        rows = xrefData;
     out += QByteArray::number(size - 1) + " 0 obj\n<</Type/XRef/Size " + QByteArray::number(size) +
-           "/W[1 4 2]/Root 1 0 R/Length " + QByteArray::number(rows.size()) + ">>\nstream\n" +
-           rows + "\nendstream\nendobj\n";
+           "/W[1 4 2]/Root 1 0 R" + filter + "/Length " + QByteArray::number(rows.size()) +
+           ">>\nstream\n" + rows + "\nendstream\nendobj\n";
     out += "startxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
     return out;
 }
@@ -409,56 +423,293 @@ QByteArray ObjectStream(const QList<QByteArray>& objects, int firstNumber) {
            QByteArray::number(data.size()) + ">>\nstream\n" + data + "\nendstream";
 }
 
-// A base PDF the library cannot read safely (nesting that would take the
-// parser's stack, a page without a usable size) is refused as a damaged
-// base, naming it, and the old output stays.
+QByteArray Nested(const char* open, const char* close, int depth) {
+    return QByteArray(open).repeated(depth) + "1" + QByteArray(close).repeated(depth);
+}
+
+// What the merge says of a base PDF that is refused.
+std::string MergeRefusal(const QString& layout, const QString& base, const QString& output,
+                         const QString& game) {
+    TMergePDFEngine engine;
+    try {
+        engine.MergePDF(output, layout, base, nullptr, game);
+    } catch (const EMergePDFError& e) {
+        return e.Message().toStdString();
+    }
+    return "(merged)";
+}
+
+// A base PDF the library cannot use (a page without a usable size, resources
+// the merge cannot add to) is refused naming the base, and the old output
+// stays: not later, at writing, as a fault of the output.
 TEST_F(MergePDFPodofoTest, DamagedBasePdfsAreRefusedNamingTheBase) {
     const QByteArray box = "/MediaBox[0 0 200 300]";
-    const auto nested = [](const char* open, const char* close, int depth) {
-        return QByteArray(open).repeated(depth) + "1" + QByteArray(close).repeated(depth);
-    };
+    const QString damaged = QStringLiteral("Invalid file structure, file is damaged");
+    const QString resources = QStringLiteral(
+        "The file cannot be used as a base PDF: the resources of its first page (or their "
+        "XObject entry) are not a dictionary");
     const struct {
         const char* Name;
         QByteArray Bytes;
+        QString Text;
     } cases[] = {
-        {"deep dictionaries", MiniPdf(box + "/X" + nested("<</A ", ">>", 50000))},
-        {"deep arrays", MiniPdf(box + "/X" + nested("[", "]", 50000))},
-        {"deep dictionaries in an object stream",
-         MiniPdf(box + "/X 5 0 R", {ObjectStream({nested("<</A ", ">>", 50000)}, 5)}, {""})},
-        {"an object stream the nesting check cannot read",
+        {"an object stream in a filter the library lacks",
          MiniPdf(box + "/X 5 0 R",
                  {"<</Type/ObjStm/N 1/First 4/Filter/LZWDecode/Length 1>>\nstream\n1\nendstream"},
-                 {""})},
-        {"a MediaBox of names", MiniPdf("/MediaBox[0 0 /W /H]")},
-        {"an empty MediaBox", MiniPdf("/MediaBox[0 0 0 0]")},
-        {"no MediaBox", MiniPdf("")},
+                 {""}),
+         damaged},
+        {"a MediaBox of names", MiniPdf("/MediaBox[0 0 /W /H]"), damaged},
+        {"an empty MediaBox", MiniPdf("/MediaBox[0 0 0 0]"), damaged},
+        {"no MediaBox", MiniPdf(""), damaged},
+        {"resources that are a number", MiniPdf(box + "/Resources 7"), resources},
+        {"resources that are an array", MiniPdf(box + "/Resources[/PDF]"), resources},
+        {"resources that refer to a name", MiniPdf(box + "/Resources 4 0 R", {"/R"}), resources},
+        {"an XObject entry that is an array", MiniPdf(box + "/Resources<</XObject[1]>>"),
+         resources},
     };
     Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n    Left: 10\n"
                                       "    Top: 20\n  QRCode:\n    Expression: Y\n");
     Write(QStringLiteral("out.pdf"), "old");
     for (const auto& c : cases) {
         Write(QStringLiteral("base.pdf"), c.Bytes);
-        TMergePDFEngine engine;
-        try {
-            engine.MergePDF(Path("out.pdf"), Path("g.layout"), Path("base.pdf"), nullptr,
-                            folder.path() + "/");
-            ADD_FAILURE() << c.Name;
-        } catch (const EMergePDFError& e) {
-            EXPECT_EQ(e.Message(), "Error on file \"" + Path("base.pdf") +
-                                       "\": Invalid file structure, file is damaged")
-                << c.Name;
-        }
+        EXPECT_EQ(
+            MergeRefusal(Path("g.layout"), Path("base.pdf"), Path("out.pdf"), folder.path() + "/"),
+            BaseError(c.Text))
+            << c.Name;
         QFile old(Path("out.pdf"));
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
         EXPECT_EQ(old.readAll(), "old") << c.Name;
     }
-    // The same file with shallow nesting, in and out of an object stream, is a good base.
-    Write(QStringLiteral("base.pdf"), MiniPdf(box + "/X 5 0 R/Y" + nested("<</A ", ">>", 20),
-                                              {ObjectStream({nested("[", "]", 20)}, 5)}, {""}));
-    TMergePDFEngine engine;
-    engine.MergePDF(Path("out.pdf"), Path("g.layout"), Path("base.pdf"), nullptr,
-                    folder.path() + "/");
-    EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {Path("out.pdf"), "-"}).contains("X"));
+    // Shallow nesting in and out of an object stream, resources given as a
+    // reference: a good base.
+    for (const QByteArray& good :
+         {MiniPdf(box + "/X 5 0 R/Y" + Nested("<</A ", ">>", 20),
+                  {ObjectStream({Nested("[", "]", 20)}, 5)}, {""}),
+          MiniPdf(box + "/Resources 4 0 R", {"<</XObject<<>>/ProcSet[/PDF]>>"})}) {
+        Write(QStringLiteral("base.pdf"), good);
+        TMergePDFEngine engine;
+        engine.MergePDF(Path("out.pdf"), Path("g.layout"), Path("base.pdf"), nullptr,
+                        folder.path() + "/");
+        EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {Path("out.pdf"), "-"}).contains("X"));
+    }
+}
+
+// A one-page PDF whose page's /X is object 5, written inside object 4 where
+// "@" stands, and listed in the classic cross-reference table at that place.
+// A stream's "/Length ?" becomes the length of its data.
+QByteArray HiddenObjectPdf(const QByteArray& object4, const QByteArray& object5) {
+    QByteArray hiding = QByteArray(object4).replace("@", "5 0 obj " + object5 + " endobj");
+    if (hiding.contains("/Length ?")) {
+        const qsizetype from = hiding.indexOf("stream\n") + 7;
+        const qsizetype to = hiding.lastIndexOf("\nendstream");
+        hiding.replace("/Length ?", "/Length " + QByteArray::number(to - from));
+    }
+    const QList<QByteArray> objects = {
+        "<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 300]/X 5 0 R>>", hiding};
+    QByteArray out = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    offsets << out.indexOf("5 0 obj ", offsets.back());
+    const qsizetype xrefAt = out.size();
+    out += "xref\n0 6\n0000000000 65535 f \n";
+    for (const qsizetype o : offsets)
+        out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    out +=
+        "trailer\n<</Size 6/Root 1 0 R>>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    return out;
+}
+
+// An object stream of one object, numbered 5, in the form given: its
+// dictionary's keys besides /N, /First and /Length, what stands between the
+// dictionary and "stream", and its data cut by the Adler-32 checksum or not.
+QByteArray ObjectStreamAs(const QByteArray& object, const QByteArray& keys,
+                          const QByteArray& beforeStream = "\n", bool cutChecksum = false) {
+    const QByteArray header = "5 0 ";
+    QByteArray data = qCompress(header + object).mid(4);
+    if (cutChecksum)
+        data.chop(4);
+    return "<<" + keys + "/N 1/First " + QByteArray::number(header.size()) + "/Length " +
+           QByteArray::number(data.size()) + ">>" + beforeStream + "stream\n" + data +
+           "\nendstream";
+}
+
+// Nesting deeper than the library's stack takes, wherever the library reads
+// it, ends the check program and not the program: the base is refused
+// naming it, the old output stays, and the check leaves nothing behind.
+TEST_F(MergePDFPodofoTest, BasePdfsThatCrashTheLibraryAreRefusedNamingTheBase) {
+    const QByteArray box = "/MediaBox[0 0 200 300]";
+    // Deep arrays the library refuses itself; dictionaries it follows.
+    const QByteArray deep = Nested("<</A ", ">>", 100000);
+    const QByteArray flate = "/Filter/FlateDecode";
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"deep dictionaries", MiniPdf(box + "/X" + deep)},
+        {"after a comment on the same line", HiddenObjectPdf("<<>> % @", deep)},
+        {"inside a string between objects", HiddenObjectPdf("<<>>\nendobj\n(@)", deep)},
+        {"inside a stream's data the cross-reference points into",
+         HiddenObjectPdf("<</Length ?>>\nstream\n@\nendstream", deep)},
+        {"after an endstream inside stream data",
+         HiddenObjectPdf("<</Length ?>>\nstream\nendstream (@\nendstream", deep)},
+        {"in an object stream",
+         MiniPdf(box + "/X 5 0 R", {ObjectStreamAs(deep, "/Type/ObjStm" + flate)}, {""})},
+        {"in an object stream without a type",
+         MiniPdf(box + "/X 5 0 R", {ObjectStreamAs(deep, flate)}, {""})},
+        {"in an object stream whose type is written with a name escape",
+         MiniPdf(box + "/X 5 0 R", {ObjectStreamAs(deep, "/Type/Obj#53tm" + flate)}, {""})},
+        {"in an object stream of another type",
+         MiniPdf(box + "/X 5 0 R", {ObjectStreamAs(deep, "/Type/XObject" + flate)}, {""})},
+        {"in an object stream with a comment before stream",
+         MiniPdf(box + "/X 5 0 R", {ObjectStreamAs(deep, "/Type/ObjStm" + flate, "\n%c\n")}, {""})},
+        {"in an object stream cut at its checksum",
+         MiniPdf(box + "/X 5 0 R", {ObjectStreamAs(deep, "/Type/ObjStm" + flate, "\n", true)},
+                 {""})},
+    };
+    Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n");
+    Write(QStringLiteral("out.pdf"), "old");
+    // The check's private copy of the base goes to the temporary folder.
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    QDir(folder.path()).mkdir(QStringLiteral("tmp"));
+    qputenv("TMPDIR", Path("tmp").toLocal8Bit());
+    for (const auto& c : cases) {
+        Write(QStringLiteral("base.pdf"), c.Bytes);
+        EXPECT_EQ(
+            MergeRefusal(Path("g.layout"), Path("base.pdf"), Path("out.pdf"), folder.path() + "/"),
+            BaseError("The file cannot be used as a base PDF: reading it crashes the PDF library"))
+            << c.Name;
+        QFile old(Path("out.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old") << c.Name;
+    }
+    qputenv("TMPDIR", savedTmp);
+    EXPECT_EQ(QDir(Path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              (QStringList{"base.pdf", "g.layout", "out.pdf"}));
+}
+
+// Zlib data that unpack to 1 + 258 * copies zero bytes: a literal zero, then
+// copies of 258 bytes at distance 1, in fixed Huffman codes (13 bits each).
+QByteArray ZeroFlate(qint64 copies) {
+    QByteArray out("\x78\x01", 2);
+    out.reserve(qsizetype(copies * 13 / 8 + 16));
+    quint64 bits = 0;
+    int count = 0;
+    const auto put = [&](quint64 value, int n) { // least significant bit first
+        bits |= value << count;
+        count += n;
+        while (count >= 8) {
+            out += char(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    put(0b011, 3); // last block, fixed codes
+    put(0x0C, 8);  // literal 0 (code 00110000, sent from its first bit)
+    for (qint64 i = 0; i < copies; ++i)
+        put(0xA3, 13); // length 258 (code 11000101), distance 1 (code 00000)
+    put(0, 7);         // end of block
+    if (count > 0)
+        put(0, 8 - count);
+    const quint32 adler = (quint32((1 + 258 * copies) % 65521) << 16) | 1;
+    for (int shift : {24, 16, 8, 0})
+        out += char((adler >> shift) & 0xFF);
+    return out;
+}
+
+// Data under /Filter[/FlateDecode/FlateDecode] that unpack to about size bytes.
+QByteArray TwiceFlated(qint64 size) {
+    return qCompress(ZeroFlate(size / 258)).mid(4);
+}
+
+// Compressed data that unpack far beyond what a base may take are refused as
+// such, naming the base, in an object stream or in the cross-reference
+// stream; the library never gets to hold them.
+TEST_F(MergePDFPodofoTest, FlateBombsInBasePdfsAreRefusedNamingTheBase) {
+    TPDFBaseCheck check;
+    check.MemoryMB = 48;
+    SetPDFBaseCheck(check);
+    const QByteArray box = "/MediaBox[0 0 200 300]";
+    const QByteArray bomb = TwiceFlated(qint64(1) << 30);
+    ASSERT_LT(bomb.size(), 100000);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"an object stream",
+         MiniPdf(box + "/X 5 0 R",
+                 {"<</Type/ObjStm/N 1/First 4/Filter[/FlateDecode/FlateDecode]/Length " +
+                  QByteArray::number(bomb.size()) + ">>\nstream\n" + bomb + "\nendstream"},
+                 {""})},
+        {"the cross-reference stream", MiniPdf(box, {}, {}, bomb)},
+    };
+    Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n");
+    Write(QStringLiteral("out.pdf"), "old");
+    for (const auto& c : cases) {
+        Write(QStringLiteral("base.pdf"), c.Bytes);
+        EXPECT_EQ(
+            MergeRefusal(Path("g.layout"), Path("base.pdf"), Path("out.pdf"), folder.path() + "/"),
+            BaseError("The file cannot be used as a base PDF: reading it takes more memory "
+                      "than allowed (its compressed data unpack too large)"))
+            << c.Name;
+        QFile old(Path("out.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old") << c.Name;
+    }
+}
+
+// A check that runs past its time on the clock or of the processor, or that
+// the user stops, is killed; the base is refused, the old output stays. A
+// check program that cannot be started refuses every base.
+TEST_F(MergePDFPodofoTest, ABaseCheckThatRunsTooLongIsStoppedOrCannotRunRefusesTheBase) {
+    // Unpacking 256 MB, then reading them as blanks, takes seconds.
+    const QByteArray bomb = TwiceFlated(qint64(1) << 28);
+    const QByteArray slow =
+        MiniPdf("/MediaBox[0 0 200 300]/X 5 0 R",
+                {"<</Type/ObjStm/N 1/First 4/Filter[/FlateDecode/FlateDecode]/Length " +
+                 QByteArray::number(bomb.size()) + ">>\nstream\n" + bomb + "\nendstream"},
+                {""});
+    const QString base = "Error on file \"" + Path("base.pdf") + "\": ";
+    const QString tooLong = QStringLiteral(
+        "The file cannot be used as a base PDF: reading it takes longer than allowed");
+    const struct {
+        const char* Name;
+        TPDFBaseCheck Check;
+        bool Stop;
+        QString Message;
+    } cases[] = {
+        {"time on the clock", {QString(), 100000, 1000, 300}, false, base + tooLong},
+        {"processor time", {QString(), 100000, 1, 600000}, false, base + tooLong},
+        {"stopped by the user",
+         {QString(), 100000, 1000, 600000},
+         true,
+         QStringLiteral("Stopped by the user.")},
+        {"no check program",
+         {Path("missing-pdfcheck"), 1024, 30, 60000},
+         false,
+         base + "The base PDF cannot be checked: the program courtnote-pdfcheck beside courtnote "
+                "cannot be started"},
+    };
+    Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n");
+    Write(QStringLiteral("out.pdf"), "old");
+    Write(QStringLiteral("base.pdf"), slow);
+    for (const auto& c : cases) {
+        SetPDFBaseCheck(c.Check);
+        std::optional<TStopRequestScope> stop;
+        if (c.Stop)
+            stop.emplace([] { return true; });
+        EXPECT_EQ(
+            MergeRefusal(Path("g.layout"), Path("base.pdf"), Path("out.pdf"), folder.path() + "/"),
+            c.Message.toStdString())
+            << c.Name;
+        QFile old(Path("out.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old") << c.Name;
+    }
 }
 
 } // namespace
