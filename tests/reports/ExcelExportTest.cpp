@@ -165,8 +165,7 @@ TEST_F(ExcelExport, AReadOnlyWorkbookStopsTheExportAndStays) {
         ExportGameToExcel(Game.get(), GameFile(), 1);
         ADD_FAILURE();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Cannot delete file \"" + output +
-                                   "\". Probably it is opened and used by another application");
+        EXPECT_EQ(e.Message(), "Cannot replace file \"" + output + "\": it is read-only");
     }
     EXPECT_EQ(ReadAll(output), "the user's workbook");
     EXPECT_TRUE(Opened.isEmpty());

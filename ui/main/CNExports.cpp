@@ -4,6 +4,7 @@
 #include "foundation/QVCommonMessages.h"
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVStrUtils.h"
+#include "foundation/QVWin32.h"
 #include "foundation/QVXMessage.h"
 #include "model/CNConsts.h"
 #include "model/CNScoringLib.h"
@@ -363,8 +364,7 @@ TShootingMapNames ShootingMapNames(const TCNGame* game) {
 }
 
 void CheckExportTarget(const QString& fileName) {
-    if (!CanReplaceFile(fileName))
-        throw Exception(Format(CANNOT_DELETE_FILE(), {fileName}));
+    CheckReplaceableFile(fileName);
 }
 
 void CopyExportFile(const QString& from, const QString& to) {
