@@ -65,9 +65,6 @@ TfmProgressForm::TfmProgressForm(QWidget* owner) : TfmBase(owner) {
     lbDescrizione->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     setFocusPolicy(Qt::StrongFocus);
-    // Its operation reads input between its steps: the other windows take
-    // none meanwhile, so nothing is started again or closed under it.
-    setWindowModality(Qt::ApplicationModal);
     ReadState(QStringLiteral("fmProgressForm"));
 }
 

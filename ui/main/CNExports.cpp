@@ -291,6 +291,14 @@ QString ExportTemplateDescription(TTemplateType kind, int templateIndex) {
 bool RunStoppableExport(const QString& operation, const std::function<void()>& run) {
     ShowProgress(operation, -1, true, 0, 0);
     const TScopeExit hide([] { HideProgress(); });
+    // The export reads input between its steps: the other windows take none
+    // meanwhile, so nothing starts it again or closes the game under it. (Set
+    // before the window is first painted; a map export inside reuses it.)
+    if (TfmProgressForm* form = ProgressForm()) {
+        form->hide();
+        form->setWindowModality(Qt::ApplicationModal);
+        form->show();
+    }
     // Shown and painted before the export's first step.
     StepProgress(0);
     // Asked by the engines between their steps: reads the pending input (an
