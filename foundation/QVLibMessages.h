@@ -68,6 +68,7 @@
     X(CONFERMA_ABBANDONO, "Abbandoni modifiche effettuate?", "Cancel changes?") \
     X(CONFIRM_OVERWRITE, "Confermi la sovrascrittura del file \"%s\"?", "confirm overwrite of file \"%s\"?") \
     X(CANNOT_DELETE_FILE, "Impossibile cancellare il file \"%s\". Probabilmente è già aperto o utilizzato da un'altra applicazione.", "Cannot delete file \"%s\". Probably it is opened and used by another application") \
+    X(FILE_READ_ONLY, "Impossibile sostituire il file \"%s\": è di sola lettura.", "Cannot replace file \"%s\": it is read-only") \
     X(STR_OPTIONS, "Opzioni", "Options") \
     X(STR_SELECT, "Seleziona", "Select") \
     X(STR_ABOUT, "Informazioni", "About") \

@@ -1,8 +1,10 @@
 #include "foundation/QVWin32.h"
 
+#include "foundation/QVLibMessages.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -199,6 +201,13 @@ QString GetTempDir() {
 
 bool FileCopy(const QString& source, const QString& target, bool overwrite) {
     return CopyFileTo(source, target, overwrite);
+}
+
+void CheckReplaceableFile(const QString& fileName) {
+    if (CanReplaceFile(fileName))
+        return;
+    throw Exception(
+        Format(IsReadOnlyFile(fileName) ? FILE_READ_ONLY() : CANNOT_DELETE_FILE(), {fileName}));
 }
 
 int ExecAndWait(const QString& program, const QStringList& arguments, int showWindow, bool wait,

@@ -42,6 +42,10 @@ void GetSpecialFolderPath(QWidget* ownerWindow, int macroNumber, QString& path);
 QString GetTempDir();
 // Copies a file; with overwrite false an existing target makes it fail.
 bool FileCopy(const QString& source, const QString& target, bool overwrite);
+// An output about to be replaced that cannot be (CanReplaceFile) raises,
+// naming it: FILE_READ_ONLY for a file the user marked read-only,
+// CANNOT_DELETE_FILE for anything else (a folder, a folder that forbids it).
+void CheckReplaceableFile(const QString& fileName);
 
 // ExecAndWait results that no exit code takes.
 constexpr int EXEC_NOT_STARTED = ProcessNotStarted;

@@ -3,11 +3,11 @@
 #include "foundation/QVDB.h"
 #include "foundation/QVFields.h"
 #include "foundation/QVLibMessages.h"
+#include "foundation/QVWin32.h"
 #include "model/CNConfig.h"
 #include "model/CNUtils.h"
 #include "model/MScoring.h"
 #include "model/QVInstantPresentation.h"
-#include "platform/os/FileOps.h"
 #include "reports/FlexCelReport.h"
 
 #include <memory>
@@ -328,8 +328,7 @@ void ExportGameToExcel(TCNGame* game, const QString& gameFileName, int templateI
     GetCNTemplateList()->GetTemplateFileOptions(ttExcel, templateIndex + 1, game->DoubleTeam(),
                                                 templateFile, styleFile, options);
     const QString output = MakeDerivedFileName(gameFileName, templateFile, QStringLiteral("xlsx"));
-    if (!CanReplaceFile(output))
-        throw Exception(Format(CANNOT_DELETE_FILE(), {output}));
+    CheckReplaceableFile(output);
     game->Team()->RecalcTotals();
     game->Opponents()->RecalcTotals();
     module->Bind(game);

@@ -72,6 +72,6 @@ public:
 // in the game file's folder, then opened with the desktop's application. The
 // workbook is made in memory and replaces an old one only once complete; an
 // old output that cannot be replaced stops the export, before anything is
-// read, with CANNOT_DELETE_FILE. Errors of the catalogue and the template
+// read, with FILE_READ_ONLY or CANNOT_DELETE_FILE. Errors of the catalogue and the template
 // reach the caller.
 void ExportGameToExcel(TCNGame* game, const QString& gameFileName, int templateIndex);

@@ -2,13 +2,13 @@
 
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVStrUtils.h"
+#include "foundation/QVWin32.h"
 #include "foundation/QVXMessage.h"
 #include "model/CNConfig.h"
 #include "model/CNTypes.h"
 #include "model/CNUtils.h"
 #include "model/MScoring.h"
 #include "model/QVInstantPresentation.h"
-#include "platform/os/FileOps.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Guards.h"
@@ -242,8 +242,7 @@ void TdmStampeOpenOffice::ExportGameToOpenOffice(TCNGame* game, const QString& g
     const bool sheet = SameText(QFileInfo(templateFile).suffix(), QStringLiteral("ots"));
     const QString output = MakeDerivedFileName(
         gameFileName, templateFile, sheet ? QStringLiteral("ods") : QStringLiteral("odt"));
-    if (!CanReplaceFile(output))
-        throw Exception(Format(CANNOT_DELETE_FILE(), {output}));
+    CheckReplaceableFile(output);
     // Checked before the office fills anything: the document is stored there last.
     const QString folder = QFileInfo(output).absolutePath();
     if (!FolderTakesNewFiles(folder))

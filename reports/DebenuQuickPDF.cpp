@@ -3,10 +3,10 @@
 #include "reports/LayoutTree.h"
 
 #include "foundation/QVLibMessages.h"
+#include "foundation/QVWin32.h"
 #include "model/CNConfig.h"
 #include "model/CNUtils.h"
 #include "model/MScoring.h"
-#include "platform/os/FileOps.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/StopRequest.h"
 
@@ -346,8 +346,7 @@ void TMergePDFEngine::MergePDF(const QString& aFileName, const QString& aLayoutF
     // The old output is replaced only by a complete new one; an output that
     // cannot be deleted (a folder, a read-only file, a folder that forbids it)
     // stops the merge before any drawing.
-    if (!CanReplaceFile(aFileName))
-        throw Exception(Format(CANNOT_DELETE_FILE(), {aFileName}));
+    CheckReplaceableFile(aFileName);
 
     FPageHeight = int(Round(pdf.PageHeight()));
     FDefaultFont = TFont();

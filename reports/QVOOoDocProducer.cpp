@@ -5,7 +5,6 @@
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVWin32.h"
 #include "platform/gui/Printers.h"
-#include "platform/os/FileOps.h"
 
 #include <QFileInfo>
 
@@ -77,8 +76,8 @@ void TOOoCustomDocProducer::DoCreateTemplate(bool overwrite) {
     TOOoDocument* document = OOoDocument();
     // An output being overwritten is built anew and replaced only when the
     // new one is stored: a failure on the way keeps the old file.
-    if (overwrite && QFileInfo::exists(OutputFileName) && !CanReplaceFile(OutputFileName))
-        throw Exception(Format(CANNOT_DELETE_FILE(), {OutputFileName}));
+    if (overwrite && QFileInfo::exists(OutputFileName))
+        CheckReplaceableFile(OutputFileName);
     const bool extend = !overwrite && QFileInfo::exists(OutputFileName);
     if (extend) {
         document->SetFileName(OutputFileName);

@@ -30,6 +30,17 @@ bool CopyFileTo(const QString& source, const QString& target, bool overwrite) {
     return true;
 }
 
+bool IsReadOnlyFile(const QString& fileName) {
+    struct stat target;
+    const QByteArray path = QFile::encodeName(QFileInfo(fileName).absoluteFilePath());
+    if (::lstat(path.constData(), &target) != 0 || !S_ISREG(target.st_mode))
+        return false;
+    // No write bit at all is read-only also to the superuser, whom access()
+    // lets write anything.
+    return ::access(path.constData(), W_OK) != 0 ||
+           (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool CanReplaceFile(const QString& fileName) {
     const QFileInfo info(fileName);
     struct stat target;
@@ -40,10 +51,7 @@ bool CanReplaceFile(const QString& fileName) {
         return false;
     // A file the user marked read-only is kept as it is, as the desktop's file
     // managers and other platforms' programs keep it.
-    // No write bit at all is read-only also to the superuser, whom access()
-    // lets write anything.
-    if (S_ISREG(target.st_mode) && (::access(path.constData(), W_OK) != 0 ||
-                                    (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+    if (IsReadOnlyFile(fileName))
         return false;
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     if (::access(folder.constData(), W_OK | X_OK) != 0)

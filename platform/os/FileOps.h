@@ -15,6 +15,8 @@ bool CopyFileTo(const QString& source, const QString& target, bool overwrite);
 // folder, a file the user marked read-only (no write permission), or when
 // the folder's permissions (its write permission, a sticky bit) forbid it.
 bool CanReplaceFile(const QString& fileName);
+// A regular file (not a link) that the user may not write.
+bool IsReadOnlyFile(const QString& fileName);
 
 // The longest file name the file systems take, in bytes.
 constexpr int MaxFileNameBytes = 255;

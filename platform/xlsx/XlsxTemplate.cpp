@@ -1,5 +1,6 @@
 #include "platform/xlsx/XlsxTemplate.h"
 
+#include "platform/rtl/StopRequest.h"
 #include "platform/xlsx/XlsxRefs.h"
 
 #include <QHash>
@@ -55,6 +56,16 @@ template <class F> void ForChildren(const pugi::xml_node& parent, const char* lo
         n = next;
     }
 }
+// The bytes of a node written out as it stands.
+qint64 XmlSize(const pugi::xml_node& node) {
+    struct TCounter : pugi::xml_writer {
+        qint64 Bytes = 0;
+        void write(const void*, size_t size) override { Bytes += qint64(size); }
+    } counter;
+    node.print(counter, "", pugi::format_raw);
+    return counter.Bytes;
+}
+
 // The name of a new child element in the parent's prefix ("x:v" under "x:c").
 std::string SameSpaceName(const pugi::xml_node& parent, const char* local) {
     const char* name = parent.name();
@@ -205,6 +216,7 @@ public:
         });
         for (const TBand& band : order)
             ExpandBand(band);
+        StopIfAsked();
         for (auto& sheet : FSheets)
             DropCachedValues(*sheet);
         DropCalcChain();
@@ -216,6 +228,7 @@ public:
         Store(*FWorkbook);
         Store(*FWorkbookRels);
         Store(*FContentTypes);
+        StopIfAsked();
         return WriteXlsxPackage(FPackage);
     }
 
@@ -228,6 +241,7 @@ private:
     TXlsxLimits FLimits;
     qint64 FAddedCells = 0;
     qint64 FAddedText = 0;
+    qint64 FAddedBytes = 0;
 
     std::unique_ptr<TXmlPart> FContentTypes;
     std::unique_ptr<TXmlPart> FWorkbook;
@@ -253,6 +267,11 @@ private:
 
     [[noreturn]] void Fail(const QString& where, const QString& reason) const {
         throw EXlsxError(Format("Template \"%s\": %s: %s", {FName, where, reason}));
+    }
+    // The user stopped the export: nothing is made.
+    static void StopIfAsked() {
+        if (OperationStopped())
+            throw EXlsxError(OperationStoppedText());
     }
     QString CellPlace(const TSheet& sheet, const QString& cell) const {
         return Format("sheet \"%s\" cell %s", {sheet.SheetName, cell});
@@ -668,6 +687,7 @@ private:
             return;
         NumberRowsAndCells(sheet);
         ForChildren(SheetData(sheet), "row", [&](pugi::xml_node row) {
+            StopIfAsked();
             if (InBand(s, RowOf(row)))
                 return;
             ForChildren(row, "c", [&](pugi::xml_node c) { FillCell(sheet, c, -1, 0); });
@@ -860,6 +880,7 @@ private:
             if (other.Doc.empty())
                 continue;
             ForChildren(SheetData(other), "row", [&](pugi::xml_node row) {
+                StopIfAsked();
                 if (s == band.Sheet && RowOf(row) >= band.First && RowOf(row) <= band.Last)
                     return; // the copies below handle these
                 ForChildren(row, "c", [&](pugi::xml_node c) {
@@ -1006,11 +1027,13 @@ private:
         pugi::xml_node data = SheetData(sheet);
         std::vector<pugi::xml_node> rows;
         qint64 perCopy = 0;
+        qint64 bytesPerCopy = 0;
         ForChildren(data, "row", [&](pugi::xml_node row) {
             if (RowOf(row) >= band.First && RowOf(row) <= band.Last) {
                 rows.push_back(row);
                 ForChildren(row, "c", [&](pugi::xml_node) { ++perCopy; });
                 ++perCopy;
+                bytesPerCopy += XmlSize(row);
             }
         });
         ForChildren(Child(sheet.Doc.document_element(), "mergeCells"), "mergeCell",
@@ -1026,6 +1049,13 @@ private:
                         "may add",
                         {qint64(FTables[band.TableIndex].Records.size()), FAddedCells,
                          FLimits.MaxAddedCells}));
+        FAddedBytes += bytesPerCopy * (copies - 1);
+        if (FAddedBytes > FLimits.MaxAddedBytes)
+            Fail(Format("band \"Band_%s\"", {FTables[band.TableIndex].Name}),
+                 Format("its %d records would add %d bytes of cells and formulas, more than the "
+                        "%d a filled workbook may add",
+                        {qint64(FTables[band.TableIndex].Records.size()), FAddedBytes,
+                         FLimits.MaxAddedBytes}));
         const int height = band.Last - band.First + 1;
         const bool empty = FTables[band.TableIndex].Records.empty();
         // Every copy is taken from the template's rows before any is filled.
@@ -1033,12 +1063,15 @@ private:
         for (pugi::xml_node row : rows)
             made.emplace_back(row, 0);
         pugi::xml_node after = rows.empty() ? pugi::xml_node() : rows.back();
-        for (int copy = 1; copy < copies; ++copy)
+        for (int copy = 1; copy < copies; ++copy) {
+            StopIfAsked();
             for (pugi::xml_node original : rows) {
                 after = data.insert_copy_after(original, after);
                 made.emplace_back(after, copy);
             }
+        }
         for (const auto& item : made) {
+            StopIfAsked();
             pugi::xml_node row = item.first;
             const int copy = item.second;
             const int offset = copy * height;

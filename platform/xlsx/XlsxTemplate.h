@@ -55,7 +55,9 @@ struct TXlsxTable {
 // whole rows of one sheet, bands that overlap, a band on a sheet holding a
 // table, pivot table or chart, a band that would run past the last row, two
 // sheets on one worksheet part, a filled workbook that would grow past the
-// limits (cells the bands add, texts the tags make), checked before it is made.
+// limits (cells and bytes the bands add, texts the tags make), checked before
+// it is made. Asks OperationStopped between rows: once the user stopped it,
+// raises EXlsxError with OperationStoppedText and makes nothing.
 QByteArray FillXlsxTemplate(const QByteArray& templateBytes, const QString& templateName,
                             const std::vector<TXlsxTable>& tables, const TXlsxLimits& limits = {});
 

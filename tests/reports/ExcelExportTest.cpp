@@ -3,12 +3,16 @@
 #include "foundation/QVFields.h"
 #include "model/QVInstantPresentation.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/StopRequest.h"
 #include "platform/xlsx/XlsxPackage.h"
+#include "platform/xlsx/XlsxRefs.h"
 #include "reports/DExportFlexCel.h"
 
 #include "support/RecordingFlexCelReport.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -183,8 +187,7 @@ TEST_F(ExcelExport, AReadOnlyWorkbookStopsTheExportAndStays) {
         ExportGameToExcel(Game.get(), GameFile(), 1);
         ADD_FAILURE();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Cannot delete file \"" + output +
-                                   "\". Probably it is opened and used by another application");
+        EXPECT_EQ(e.Message(), "Cannot replace file \"" + output + "\": it is read-only");
     }
     EXPECT_EQ(ReadAll(output), "the user's workbook");
     EXPECT_TRUE(Opened.isEmpty());
@@ -202,19 +205,10 @@ TEST_F(ExcelExport, TheWorkbookReplacesTheOldOneAndIsOpened) {
     EXPECT_EQ(Opened, QStringList({output}));
 }
 
-// A template of some kilobytes whose player band is eight rows as wide as a
-// sheet: filled for a team it would take gigabytes.
-QByteArray WideBandTemplate() {
+// A template of one sheet whose player band is the rows given (their first
+// row is row 1).
+QByteArray BandTemplate(const QString& rows, int bandRows) {
     const QString rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-    QString rows;
-    for (int r = 1; r <= 8; ++r) {
-        rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>"
-                               "{{TeamDetail.PlayerSurname}}</t></is></c>")
-                    .arg(r);
-        for (int c = 2; c <= 16384; ++c)
-            rows += "<c s=\"0\"/>";
-        rows += "</row>";
-    }
     TXlsxPackage package;
     package.Put("[Content_Types].xml",
                 "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -232,8 +226,8 @@ QByteArray WideBandTemplate() {
                  "xmlns:r=\"" +
                  rel +
                  "\"><sheets><sheet name=\"Game\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
-                 "<definedNames><definedName name=\"Band_TeamDetail\">Game!$1:$8</definedName>"
-                 "</definedNames></workbook>")
+                 "<definedNames><definedName name=\"Band_TeamDetail\">Game!$1:$" +
+                 QString::number(bandRows) + "</definedName></definedNames></workbook>")
                     .toUtf8());
     package.Put("xl/_rels/workbook.xml.rels",
                 ("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
@@ -248,6 +242,37 @@ QByteArray WideBandTemplate() {
     return WriteXlsxPackage(package);
 }
 
+QString SurnameCell(int row) {
+    return QStringLiteral("<c r=\"A%1\" t=\"inlineStr\"><is><t>{{TeamDetail.PlayerSurname}}</t>"
+                          "</is></c>")
+        .arg(row);
+}
+
+// A template of some kilobytes whose player band is eight rows as wide as a
+// sheet: filled for a team it would take gigabytes.
+QByteArray WideBandTemplate() {
+    QString rows;
+    for (int r = 1; r <= 8; ++r) {
+        rows += QStringLiteral("<row r=\"%1\">").arg(r) + SurnameCell(r);
+        for (int c = 2; c <= 16384; ++c)
+            rows += "<c s=\"0\"/>";
+        rows += "</row>";
+    }
+    return BandTemplate(rows, 8);
+}
+
+// A template of some kilobytes whose one-row player band holds 100 cells with
+// formulas of 50 KB: a few players would add tens of megabytes.
+QByteArray LongFormulaTemplate() {
+    QString formula = "A1";
+    while (formula.size() < 50000)
+        formula += "&A1";
+    QString row = "<row r=\"1\">" + SurnameCell(1);
+    for (int c = 2; c <= 101; ++c)
+        row += QStringLiteral("<c r=\"%1\"><f>%2</f></c>").arg(ColumnLetters(c) + "1", formula);
+    return BandTemplate(row + "</row>", 1);
+}
+
 TEST_F(ExcelExport, AnyFailureLeavesTheOldWorkbookAndNoTemporaryFile) {
     const QString output = Root("games/Box_final.xlsx");
     const QByteArray good = ReadAll(Root("Templates/Other/Box.xlsx"));
@@ -256,15 +281,21 @@ TEST_F(ExcelExport, AnyFailureLeavesTheOldWorkbookAndNoTemporaryFile) {
         QByteArray Template;
         bool FullDisk;
         const char* Error;
+        bool Stopped = false;
     } cases[] = {
         {"truncated template", good.left(good.size() / 2), false, "Box.xlsx\" cannot be read"},
         {"missing template", QByteArray(), false, "Cannot open file"},
         {"full disk", good, true, "Cannot write file"},
         {"template too large once filled", WideBandTemplate(), false,
          "Box.xlsx\": band \"Band_TeamDetail\": its "},
+        {"formulas too large once filled", LongFormulaTemplate(), false,
+         "bytes of cells and formulas, more than the 16777216 a filled workbook may add"},
+        // The user stopped it while the template was filled.
+        {"stopped by the user", good, false, "Stopped by the user.", true},
     };
     ASSERT_GE(Game->Team()->PlayersCount(), 5);
     ASSERT_LT(cases[3].Template.size(), 100000);
+    ASSERT_LT(cases[4].Template.size(), 100000);
     for (const auto& c : cases) {
         QFile::remove(Root("Templates/Other/Box.xlsx"));
         if (!c.Template.isNull()) {
@@ -278,6 +309,9 @@ TEST_F(ExcelExport, AnyFailureLeavesTheOldWorkbookAndNoTemporaryFile) {
         old.close();
         if (c.FullDisk)
             SetAtomicWriteFaultForTests([](const QString&, qint64 offered) { return offered / 2; });
+        std::optional<TStopRequestScope> stop;
+        if (c.Stopped)
+            stop.emplace([] { return true; });
         try {
             ExportGameToExcel(Game.get(), GameFile(), 1);
             ADD_FAILURE() << c.Name;

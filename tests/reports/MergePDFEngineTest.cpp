@@ -371,8 +371,7 @@ TEST_F(MergePDFEngineTest, AReadOnlyOutputStopsTheMergeAndStays) {
         Merge("Items:\n  Text:\n    Expression: X\n");
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Cannot delete file \"" + Path("out.pdf") +
-                                   "\". Probably it is opened and used by another application");
+        EXPECT_EQ(e.Message(), "Cannot replace file \"" + Path("out.pdf") + "\": it is read-only");
     }
     EXPECT_EQ(pdf->Calls, QStringList{"LoadFromFile(base.pdf, )"});
     QFile file(Path("out.pdf"));

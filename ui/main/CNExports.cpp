@@ -4,6 +4,7 @@
 #include "foundation/QVCommonMessages.h"
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVStrUtils.h"
+#include "foundation/QVWin32.h"
 #include "foundation/QVXMessage.h"
 #include "model/CNConsts.h"
 #include "model/CNScoringLib.h"
@@ -15,7 +16,10 @@
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Guards.h"
+#include "platform/rtl/StopRequest.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/xslt/XslTransform.h"
 #include "reports/DExportFlexCel.h"
 #include "reports/DStampeOpenOffice.h"
@@ -38,13 +42,21 @@ TExportEngines& Engines() {
     return engines;
 }
 
-// The progress window of a map export, hidden on every way out.
+// The progress window of a map export, hidden on every way out; within an
+// export that shows its own, that one's running bar comes back instead.
 class TStoppableProgress {
 public:
-    TStoppableProgress(const QString& operation, int max) {
+    TStoppableProgress(const QString& operation, int max)
+        : FNested(ProgressForm() != nullptr),
+          FOuter(FNested ? ProgressForm()->lbOperazione->Caption() : QString()) {
         ShowProgress(operation, max, true, 1, 0);
     }
-    ~TStoppableProgress() { HideProgress(); }
+    ~TStoppableProgress() {
+        if (FNested)
+            ShowProgress(FOuter, -1, true, 0, 0);
+        else
+            HideProgress();
+    }
     TStoppableProgress(const TStoppableProgress&) = delete;
     TStoppableProgress& operator=(const TStoppableProgress&) = delete;
 
@@ -55,6 +67,10 @@ public:
         ShowMessageDlg(OPERATION_ABORTED(), mtInformation, TMsgDlgButtons{mbOK});
         Abort();
     }
+
+private:
+    const bool FNested;
+    const QString FOuter;
 };
 
 QString WithSlash(const QString& folder) {
@@ -265,6 +281,43 @@ int ChooseExportTemplate(TTemplateType kind, int helpContext, const QFont* font)
                         ExportTemplateTitle(kind), helpContext, 0);
 }
 
+QString ExportTemplateDescription(TTemplateType kind, int templateIndex) {
+    return GetCNTemplateList()
+        ->GetSelectionList(kind)
+        .split(QStringLiteral("\r\n"))
+        .value(templateIndex);
+}
+
+bool RunStoppableExport(const QString& operation, const std::function<void()>& run) {
+    ShowProgress(operation, -1, true, 0, 0);
+    const TScopeExit hide([] { HideProgress(); });
+    // The export reads input between its steps: the other windows take none
+    // meanwhile, so nothing starts it again or closes the game under it. (Set
+    // before the window is first painted; a map export inside reuses it.)
+    if (TfmProgressForm* form = ProgressForm()) {
+        form->hide();
+        form->setWindowModality(Qt::ApplicationModal);
+        form->show();
+    }
+    // Shown and painted before the export's first step.
+    StepProgress(0);
+    // Asked by the engines between their steps: reads the pending input (an
+    // Esc, the window's closing) and keeps the windows painted.
+    const TStopRequestScope stop([] {
+        StepProgress(0);
+        const TfmProgressForm* form = ProgressForm();
+        return form && !form->ActiveProgress;
+    });
+    try {
+        run();
+    } catch (...) {
+        if (stop.Stopped())
+            return false;
+        throw;
+    }
+    return true;
+}
+
 QString TeamShootingMapName(const TCNGame* game, const TCNTeam* team) {
     return ShootingMapNames(game).Of(team);
 }
@@ -341,8 +394,7 @@ TShootingMapNames ShootingMapNames(const TCNGame* game) {
 }
 
 void CheckExportTarget(const QString& fileName) {
-    if (!CanReplaceFile(fileName))
-        throw Exception(Format(CANNOT_DELETE_FILE(), {fileName}));
+    CheckReplaceableFile(fileName);
 }
 
 void CopyExportFile(const QString& from, const QString& to) {

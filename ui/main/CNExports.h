@@ -47,6 +47,18 @@ int ChooseExportTemplate(TTemplateType kind, int helpContext, const QFont* font)
 // The chooser's title for a kind of template.
 QString ExportTemplateTitle(TTemplateType kind);
 
+// The description of the template at templateIndex in the chooser's list: what
+// the progress window of the export says it is making.
+QString ExportTemplateDescription(TTemplateType kind, int templateIndex);
+
+// Runs an export with the progress window shown (operation as its label, a
+// running bar; Esc or closing the window stops it) and the stop question
+// installed for the engines, which ask it between their steps. The window is
+// hidden on every way out. False when the user stopped it: the engine's
+// failure is not shown and the old output stays as it was; any other failure
+// reaches the caller.
+bool RunStoppableExport(const QString& operation, const std::function<void()>& run);
+
 // The shot-map pictures' names of one game: "ShootingMap_" + the game's
 // IdFileName + "_" + the team's IdFileName [+ "_" + the player's Id made a
 // valid file name] + ".jpg", in the order own team, opponents, own players,
@@ -68,9 +80,10 @@ TShootingMapNames ShootingMapNames(const TCNGame* game);
 QString TeamShootingMapName(const TCNGame* game, const TCNTeam* team);
 QString PlayerShootingMapName(const TCNGame* game, const TCNTeam* team, const TCNPlayer* player);
 
-// An output of an export that is there and cannot be deleted (a folder, a
-// file the user marked read-only, a folder that forbids it) stops the export
-// with CANNOT_DELETE_FILE; the old file stays.
+// An output of an export that is there and cannot be deleted stops the
+// export, the old file staying: a file the user marked read-only with
+// FILE_READ_ONLY, anything else (a folder, a folder that forbids it) with
+// CANNOT_DELETE_FILE.
 void CheckExportTarget(const QString& fileName);
 
 // The team maps into folder: a map per team that uses one, else a copy of the

@@ -1573,7 +1573,9 @@ void TfmMain::RunExport(TTemplateType kind, int helpContext,
         if (index < 0)
             return;
         const THourglass hourglass;
-        exportGame(Partita(), NomeFile(), index);
+        // Stopped by the user: nothing to tell, the old output stays.
+        RunStoppableExport(ExportTemplateDescription(kind, index),
+                           [&] { exportGame(Partita(), NomeFile(), index); });
     } catch (...) {
         ReportToHandler(std::current_exception());
     }

@@ -416,7 +416,8 @@ private:
     bool FPdfEngineUsable = false;
     bool FPdfEngineChecked = false;
     void BuildReportActions();
-    // The template choice, then the export with the hourglass; a cancel writes
+    // The template choice, then the export with the hourglass and the progress
+    // window; a cancel writes nothing, an export the user stopped says
     // nothing, an error reaches the application's handler.
     void RunExport(TTemplateType kind, int helpContext,
                    const std::function<void(TCNGame*, const QString&, int)>& exportGame);

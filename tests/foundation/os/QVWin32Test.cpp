@@ -3,6 +3,7 @@
 #include "platform/os/Folders.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/Guards.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,37 @@ TEST(QVWin32FileCopy, OverwriteFlag) {
     EXPECT_TRUE(FileCopy(a, b, true));
     EXPECT_EQ(ReadFile(b), "two");
     EXPECT_FALSE(FileCopy(dir.filePath("none.txt"), b, true));
+}
+
+// An output that cannot be replaced says why: a read-only file as such, any
+// other obstacle with the general text.
+TEST(QVWin32CheckReplaceableFile, SaysWhyAnOutputCannotBeReplaced) {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("free.txt"), "x");
+    WriteFile(dir.filePath("locked.txt"), "x");
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath("locked.txt"), QFile::ReadOwner));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
+    const struct {
+        const char* Name;
+        QString Error; // empty: replaceable
+    } cases[] = {
+        {"missing.txt", ""},
+        {"free.txt", ""},
+        {"locked.txt", "Cannot replace file \"%1\": it is read-only"},
+        {"folder.txt",
+         "Cannot delete file \"%1\". Probably it is opened and used by another application"},
+    };
+    for (const auto& c : cases) {
+        const QString file = dir.filePath(c.Name);
+        QString error;
+        try {
+            CheckReplaceableFile(file);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, c.Error.isEmpty() ? QString() : c.Error.arg(file)) << c.Name;
+    }
+    QFile::setPermissions(dir.filePath("locked.txt"), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST(QVWin32ExecAndWait, ArgumentsArePassedWithoutAShell) {

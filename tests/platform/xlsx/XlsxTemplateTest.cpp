@@ -1,5 +1,6 @@
 #include "XlsxTestWorkbook.h"
 
+#include "platform/rtl/StopRequest.h"
 #include "platform/xlsx/XlsxTemplate.h"
 
 #include <gtest/gtest.h>
@@ -436,4 +437,66 @@ TEST(XlsxTemplate, WhatABandWouldMakeIsBoundedBeforeItIsMade) {
         EXPECT_EQ(e.Message(),
                   "Template \"Box.xlsx\": tags: their texts would exceed 1000 characters");
     }
+}
+
+// A band of few cells with long formulas: far under the cell bound, its bytes
+// are what would make the workbook too large.
+TTestWorkbook LongFormulaBand(int cells, int formulaTerms) {
+    TTestWorkbook wb;
+    wb.Strings = {"{{TeamDetail.PlayerSurname}}"};
+    QString formula = "B3";
+    for (int t = 1; t < formulaTerms; ++t)
+        formula += "+B3";
+    QString band = "<row r=\"3\">" + S("A3", 0);
+    // Cells C3, D3, ... (at most 24 of them).
+    for (int c = 0; c < cells; ++c)
+        band +=
+            QStringLiteral("<c r=\"%1%2\"><f>%3</f></c>").arg(QChar('C' + c)).arg(3).arg(formula);
+    wb.Sheets.push_back({"Box", "<sheetData>" + band + "</row></sheetData>", {}, {}});
+    wb.DefinedNames = "<definedName name=\"Band_TeamDetail\">Box!$3:$3</definedName>";
+    return wb;
+}
+
+TEST(XlsxTemplate, TheBytesABandWouldAddAreBoundedToo) {
+    // Ten cells, each a formula of some 3 KB: 11 copies add 110 cells and
+    // about 330 KB.
+    const QByteArray bytes = LongFormulaBand(10, 1000).Bytes();
+    TXlsxLimits small;
+    small.MaxAddedBytes = 256 << 10;
+    try {
+        FillXlsxTemplate(bytes, Name, BoxTables(12), small);
+        ADD_FAILURE() << "no error";
+    } catch (const EXlsxError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Template \"Box.xlsx\": band \"Band_TeamDetail\": "
+                                           "its 12 records would add "))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(" bytes of cells and formulas, more than the 262144 a "
+                                         "filled workbook may add"))
+            << e.Message().toStdString();
+    }
+    // Fewer records fit, and every copy keeps its formula, following its row.
+    TFilledWorkbook out(FillXlsxTemplate(bytes, Name, BoxTables(5), small));
+    EXPECT_EQ(out.Cell(0, "A7").Text, "P5");
+    EXPECT_TRUE(out.Cell(0, "L7").Formula.startsWith("B7+B7+"))
+        << out.Cell(0, "L7").Formula.toStdString();
+    EXPECT_EQ(out.Cell(0, "L7").Formula.size(), 3 * 1000 - 1);
+}
+
+TEST(XlsxTemplate, AStoppedFillMakesNothing) {
+    // Asked once, the question says the user stopped it.
+    int asked = 0;
+    {
+        const TStopRequestScope scope([&asked] { return ++asked > 0; });
+        try {
+            FillXlsxTemplate(BoxTemplate().Bytes(), Name, BoxTables(12));
+            ADD_FAILURE() << "no error";
+        } catch (const EXlsxError& e) {
+            EXPECT_EQ(e.Message(), OperationStoppedText());
+        }
+        EXPECT_TRUE(scope.Stopped());
+    }
+    EXPECT_EQ(asked, 1);
+    // Without a question nothing stops it.
+    TFilledWorkbook out(FillXlsxTemplate(BoxTemplate().Bytes(), Name, BoxTables(12)));
+    EXPECT_EQ(out.Cell(0, "A14").Text, "P12");
 }

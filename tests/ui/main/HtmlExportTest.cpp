@@ -253,8 +253,8 @@ TEST_F(HtmlExportTest, EveryPictureLinkReachesItsFileWhateverTheGameId) {
     }
 }
 
-// An output the user marked read-only stops the export with
-// CANNOT_DELETE_FILE before anything is replaced: the page, and each picture.
+// An output the user marked read-only stops the export, saying so, before
+// anything is replaced: the page, and each picture.
 TEST_F(HtmlExportTest, AReadOnlyOutputStopsTheExportAndStays) {
     const QString names[] = {"report_final.htm", GameId + "VEL.jpg", GameId + "OSP_3.jpg",
                              "M-NoImage.svg"};
@@ -270,7 +270,7 @@ TEST_F(HtmlExportTest, AReadOnlyOutputStopsTheExportAndStays) {
             ExportGameToHtml(Game.get(), GameFile(), AllMaps);
             ADD_FAILURE() << "no error";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), Format(CANNOT_DELETE_FILE(), {Games(name)}));
+            EXPECT_EQ(e.Message(), Format(FILE_READ_ONLY(), {Games(name)}));
         }
         EXPECT_EQ(ReadAll(Games(name)), "old");
         EXPECT_FALSE(QFileInfo::exists(Games("report_final.htm")) && name != "report_final.htm");

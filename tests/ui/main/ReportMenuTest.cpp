@@ -2,13 +2,20 @@
 
 #include "controls/FQVSelectOption.h"
 #include "controls/QVXButtons.h"
+#include "platform/os/ShellOpen.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/StopRequest.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Menus.h"
 #include "reports/DStampeOpenOffice.h"
 #include "ui/app/CNFormActions.h"
+#include "ui/app/FProgress.h"
 #include "ui/main/CNExports.h"
 
+#include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -197,6 +204,175 @@ TEST_F(ReportMenuTest, AnExportErrorReachesTheHandlerWithTheCursorRestored) {
     SetExportEngines(previous);
     EXPECT_EQ(Errors(), QStringList{"Template \"x.xlsx\" is damaged"});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+QByteArray ReadAll(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the export's engine saw of the progress window.
+struct TProgressSeen {
+    bool Shown = false;
+    bool CanStop = false;
+    QString Operation;
+    bool Modal = false;
+    bool Painted = false; // a timer of the main thread ran during the export
+};
+
+TProgressSeen SeeProgress() {
+    TProgressSeen seen;
+    if (const TfmProgressForm* form = ProgressForm()) {
+        seen.Shown = form->isVisible();
+        seen.CanStop = form->CanStop();
+        seen.Operation = form->lbOperazione->Caption();
+        seen.Modal = form->windowModality() == Qt::ApplicationModal;
+    }
+    return seen;
+}
+
+// An engine that runs until the user stops it, as a long template fill does;
+// the user's gesture comes while it runs.
+TGameExport EngineStoppedBy(const std::function<void()>& gesture, TProgressSeen& seen) {
+    return [&seen, gesture](TCNGame*, const QString&, int) {
+        seen = SeeProgress();
+        QTimer::singleShot(0, [&seen] { seen.Painted = true; });
+        // Bounded for a window that never asks the user (the test fails then).
+        QDeadlineTimer limit(30000);
+        for (int steps = 0; !OperationStopped() && !limit.hasExpired(); ++steps)
+            if (steps == 10)
+                gesture();
+        throw Exception(OperationStopped() ? OperationStoppedText() : QString("never stopped"));
+    };
+}
+
+void PressEsc() {
+    if (ProgressForm())
+        QCoreApplication::postEvent(
+            ProgressForm(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+}
+
+void CloseProgress() {
+    if (ProgressForm())
+        ProgressForm()->close();
+}
+
+// Every export runs with the progress window up; Esc or closing the window
+// stops it: no message, the window gone.
+TEST_F(ReportMenuTest, TheUserStopsAnExportFromItsProgressWindow) {
+    OpenGame();
+    UpdateActions();
+    const struct {
+        const char* Name;
+        std::function<void()> Gesture;
+    } cases[] = {
+        {"Esc", PressEsc},
+        {"closing the window", CloseProgress},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TProgressSeen seen;
+        TExportEngines engines = ExportEngines();
+        engines.Excel = EngineStoppedBy(c.Gesture, seen);
+        const TExportEngines previous = SetExportEngines(engines);
+        Dialogs().RunForm("fmSelectOption", mrOk);
+        Form->acFlexCel->Execute();
+        SetExportEngines(previous);
+        EXPECT_TRUE(seen.Shown);
+        EXPECT_TRUE(seen.CanStop);
+        EXPECT_TRUE(seen.Modal);
+        EXPECT_TRUE(seen.Painted);
+        EXPECT_EQ(seen.Operation, "Game statistics (Excel)");
+        EXPECT_EQ(ProgressForm(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+        EXPECT_TRUE(Dialogs().Messages().empty());
+    }
+}
+
+// The real Excel export stopped by an Esc as soon as its window is up: the
+// old workbook stays as it was and nothing is opened.
+TEST_F(ReportMenuTest, AStoppedExcelExportKeepsTheOldWorkbook) {
+    OpenGame();
+    UpdateActions();
+    QString workbook, style;
+    TTemplateOptions options;
+    GetCNTemplateList()->GetTemplateFileOptions(ttExcel, 1, Form->PartitaCorrente()->DoubleTeam(),
+                                                workbook, style, options);
+    ASSERT_TRUE(QFileInfo(workbook).isFile()) << workbook.toStdString();
+    const QString output = FFolder.filePath(QFileInfo(workbook).completeBaseName() + "_final.xlsx");
+    WriteFileAtomic(output, "the old workbook");
+    QStringList opened;
+    SetShellOpener([&opened](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    // Pressed once the window is there.
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&press] {
+        if (ProgressForm()) {
+            PressEsc();
+            press.stop();
+        }
+    });
+    press.start(0);
+    Dialogs().RunForm("fmSelectOption", mrOk);
+    Form->acFlexCel->Execute();
+    SetShellOpener({});
+    EXPECT_FALSE(press.isActive());
+    EXPECT_EQ(ReadAll(output), "the old workbook");
+    EXPECT_EQ(QDir(FFolder.path()).entryList(QDir::Files),
+              QStringList{QFileInfo(output).fileName()});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(ProgressForm(), nullptr);
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    EXPECT_TRUE(Dialogs().Messages().empty());
+}
+
+// Every action's export sees the window; it is gone after a finished export
+// and after a failed one.
+TEST_F(ReportMenuTest, EveryExportRunsWithTheProgressWindowUp) {
+    OpenGame();
+    std::vector<TProgressSeen> seen;
+    TExportEngines engines = ExportEngines();
+    engines.Excel = [&](TCNGame*, const QString&, int) { seen.push_back(SeeProgress()); };
+    engines.Pdf = [&](TCNGame*, const QString&, int) {
+        seen.push_back(SeeProgress());
+        throw Exception("Layout file at node Layout not found");
+    };
+    engines.OpenOffice = engines.Excel;
+    const TExportEngines previous = SetExportEngines(engines);
+    UpdateActions();
+    for (TAction* action : {Form->acFlexCel, Form->acPDFDebenu, Form->acOpenOffice}) {
+        Dialogs().RunForm("fmSelectOption", mrOk);
+        EXPECT_TRUE(action->Execute());
+        EXPECT_EQ(ProgressForm(), nullptr) << action->objectName().toStdString();
+    }
+    SetExportEngines(previous);
+    ASSERT_EQ(seen.size(), 3u);
+    for (const TProgressSeen& s : seen) {
+        EXPECT_TRUE(s.Shown && s.CanStop) << s.Operation.toStdString();
+        EXPECT_FALSE(s.Operation.isEmpty());
+    }
+    EXPECT_EQ(Errors(), QStringList{"Layout file at node Layout not found"});
+}
+
+// The map pictures of an HTML export show their own progress inside the
+// export's; the export's running bar comes back after them.
+TEST_F(ReportMenuTest, TheMapsProgressGivesTheExportsWindowBack) {
+    OpenGame();
+    bool stopped = true;
+    QString after;
+    const bool finished = RunStoppableExport("Game page", [&] {
+        const QString folder = FFolder.path() + "/";
+        ExportTeamShootingMaps(Form->PartitaCorrente(), folder, folder);
+        after = ProgressForm() ? ProgressForm()->lbOperazione->Caption() : QString();
+        stopped = OperationStopped();
+    });
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(after, "Game page");
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(ProgressForm(), nullptr);
 }
 
 class ReportMenuWithoutPdfTest : public ReportMenuTest {
