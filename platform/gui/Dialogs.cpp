@@ -97,10 +97,41 @@ QStringList QtNameFilters(const QString& filter) {
         }
         if (patterns.isEmpty())
             continue;
-        filters << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+        // A description that shows its patterns already ("Games (*.cngame)")
+        // gets them once, in Qt's form.
+        QString description = parts[i].trimmed();
+        if (description.endsWith(QLatin1Char(')'))) {
+            const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+            if (open >= 0 && description.indexOf(QLatin1Char('*'), open) > open)
+                description = description.left(open).trimmed();
+        }
+        filters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                        QLatin1Char(')');
     }
     return filters;
+}
+
+QString PrintJobName(const QString& documentTitle) {
+    // NAME_MAX of Linux file systems, less ".pdf".
+    constexpr qsizetype MaxBytes = 255 - 4;
+    QString name;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < documentTitle.size(); ++i) {
+        // A surrogate pair is one character: kept or cut whole.
+        const qsizetype length =
+            documentTitle[i].isHighSurrogate() && i + 1 < documentTitle.size() ? 2 : 1;
+        QString character = documentTitle.mid(i, length);
+        i += length - 1;
+        if (character == QLatin1String("/") || character == QLatin1String("\\") ||
+            (length == 1 && character[0].category() == QChar::Other_Control))
+            character = QStringLiteral("-");
+        bytes += character.toUtf8().size();
+        if (bytes > MaxBytes)
+            break;
+        name += character;
+    }
+    name = name.trimmed();
+    return name == QLatin1String(".") || name == QLatin1String("..") ? QString() : name;
 }
 
 QString AddDefaultExt(const QString& fileName, const QString& defaultExt) {

@@ -159,7 +159,8 @@ struct TFileDialogRequest {
 };
 
 // The designed filter as Qt name filters: "Pictures|*.png;*.jpg|All files|*.*"
-// gives "Pictures (*.png *.jpg)" and "All files (*)". A description without a
+// gives "Pictures (*.png *.jpg)" and "All files (*)"; "Games (*.cngame)|*.cngame"
+// gives "Games (*.cngame)", the patterns shown once. A description without a
 // pattern is dropped.
 QStringList QtNameFilters(const QString& filter);
 // The name with "." + DefaultExt when it has no extension of its own.
@@ -189,6 +190,14 @@ struct TPrintDialogRequest {
     QString DocumentTitle; // the print job's name
     std::function<void(QPagedPaintDevice& printer)> Print;
 };
+
+// The print job's name for a document title. Printing to a file, the print
+// dialog proposes "<name>.pdf" in the current folder, so the name is a valid
+// file name: "/", "\" and control characters become "-", and it is cut (on a
+// character's boundary) so that with ".pdf" it keeps within NAME_MAX bytes.
+// A title that leaves no name ("", ".", "..") gives an empty name: the dialog
+// then proposes its own.
+QString PrintJobName(const QString& documentTitle);
 
 // ---------------------------------------------------------------------------
 // The program's own modal forms

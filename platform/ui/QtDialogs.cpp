@@ -173,7 +173,8 @@ std::optional<QFont> TQtDialogService::FontDialog(const TFontDialogRequest& requ
 
 bool TQtDialogService::PrintDialog(const TPrintDialogRequest& request) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(request.DocumentTitle);
+    // Also the name the dialog proposes for a file: a valid one.
+    printer.setDocName(PrintJobName(request.DocumentTitle));
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -8,9 +8,19 @@
 // offscreen platform. --font-size renders the
 // shots at that font size (the pictures go to <output>/<theme>/font-<size>).
 //
-//   courtnote_shots [--font-size SIZE] OUTPUT_FOLDER [SHOT...]
+// With --check-language it writes no picture either: it shows the program's
+// windows (the shots LanguageCheckedNames names) in German and in
+// Italian and fails on any text of theirs still in English although the
+// translation files translate it (LanguageCheck.h).
+//
+// --language renders them in that language (the pictures go to
+// <output>/<theme>/<code>).
+//
+//   courtnote_shots [--language CODE] [--font-size SIZE] OUTPUT_FOLDER [SHOT...]
 //   courtnote_shots --check [SHOT...]
+//   courtnote_shots --check-language [SHOT...]
 
+#include "LanguageCheck.h"
 #include "Shots.h"
 #include "TextFit.h"
 #include "model/CNConfig.h"
@@ -23,6 +33,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconFont.h"
 #include "platform/ui/Styles.h"
+#include "ui/app/MultiLanguageDefine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,6 +81,44 @@ std::vector<TShot> AllShots() {
     return shots;
 }
 
+// The program's windows checked in other languages: one shot of each window
+// and page (the controls' groups show sample texts of their own, and every
+// shot would take too long under the sanitizers).
+const char* const LanguageCheckedNames[] = {
+    "main-double-team",
+    "main-menu-pane-clock-running",
+    "main-settings",
+    "main-settings-font",
+    "main-settings-language",
+    "main-settings-colors",
+    "main-settings-shooting-map",
+    "scoreboard-double-team",
+    "court-dialog-team",
+    "court-dialog-recording",
+    "player-inactive",
+    "input-game",
+    "input-own-team",
+    "input-own-players",
+    "input-opponent",
+    "input-rules",
+    "chronology-all-events",
+    "analysis-team",
+    "analysis-players",
+};
+
+std::vector<TShot> LanguageCheckedShots() {
+    using TGroup = std::vector<TShot> (*)();
+    const TGroup groups[] = {CourtShots, FrameShots, ScoreboardShots,
+                             MainShots,  InputShots, AnalysisShots};
+    std::vector<TShot> shots;
+    for (const TGroup group : groups)
+        for (TShot& shot : group())
+            if (std::any_of(std::begin(LanguageCheckedNames), std::end(LanguageCheckedNames),
+                            [&shot](const char* name) { return shot.Name == QLatin1String(name); }))
+                shots.push_back(std::move(shot));
+    return shots;
+}
+
 const char* const Themes[] = {"Windows10", "Windows10 BlackPearl"};
 
 // The font sizes the check covers: the program's own (0) and the largest of
@@ -96,6 +145,45 @@ void Settle() {
         QCoreApplication::processEvents();
 }
 
+// The windows in German and Italian: each English text of theirs that the
+// language translates is a fault. The count of faults, or -1 when a shot failed.
+int CheckLanguages(const QStringList& only) {
+    const std::vector<TShot> shots = LanguageCheckedShots();
+    int checked = 0, failed = 0, faults = 0;
+    for (const TAppLanguage language : {mlGerman, mlItalian}) {
+        const QString code = AppLanguageCode(language);
+        const TTranslatedTexts texts = TTranslatedTexts::Read(ProgramTrxRepositoryPath(), language);
+        if (texts.Count() == 0) {
+            Err() << "no translations of " << code << " in " << ProgramTrxRepositoryPath() << "\n";
+            return -1;
+        }
+        for (const TShot& shot : shots) {
+            if (!only.isEmpty() && !only.contains(shot.Name))
+                continue;
+            // A shot may set a language of its own and put English back.
+            InitTranslation(language);
+            try {
+                const std::unique_ptr<QWidget> widget = shot.Make();
+                widget->show();
+                Settle();
+                for (const TEnglishText& text : FindEnglishTexts(widget.get(), texts)) {
+                    ++faults;
+                    QTextStream(stdout) << code << ": " << shot.Name << ": " << text.Widget
+                                        << " shows \"" << text.Text << "\" in English\n";
+                }
+                ++checked;
+            } catch (const std::exception& e) {
+                ++failed;
+                Err() << shot.Name << " (" << code << "): " << e.what() << "\n";
+            }
+        }
+    }
+    InitTranslation(mlEnglish);
+    Err() << checked << " windows checked, " << failed << " failed, " << faults
+          << " texts in English\n";
+    return failed > 0 || checked == 0 ? -1 : faults;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -103,17 +191,25 @@ int main(int argc, char** argv) {
     StartCourtnote();
     QStringList args = QCoreApplication::arguments().mid(1);
     int renderedFontSize = 0;
+    // The shots in another language (a three-letter code): <theme>/<code>/<shot>.png.
+    QString renderedLanguage;
+    if (args.size() >= 2 && args.first() == QStringLiteral("--language")) {
+        renderedLanguage = args[1];
+        args = args.mid(2);
+    }
     if (args.size() >= 2 && args.first() == QStringLiteral("--font-size")) {
         renderedFontSize = args[1].toInt();
         args = args.mid(2);
     }
     if (args.isEmpty() || renderedFontSize < 0 ||
         (renderedFontSize > 0 && args.first() == QStringLiteral("--check"))) {
-        Err() << "usage: courtnote_shots [--font-size SIZE] OUTPUT_FOLDER [SHOT...] | --check "
-                 "[SHOT...]\n";
+        Err() << "usage: courtnote_shots [--language CODE] [--font-size SIZE] OUTPUT_FOLDER "
+                 "[SHOT...] | --check "
+                 "[SHOT...] | --check-language [SHOT...]\n";
         return 2;
     }
-    const bool check = args.first() == QStringLiteral("--check");
+    const bool checkLanguage = args.first() == QStringLiteral("--check-language");
+    const bool check = checkLanguage || args.first() == QStringLiteral("--check");
     const QDir output(args.first());
     const QStringList only = args.mid(1);
 
@@ -136,6 +232,11 @@ int main(int argc, char** argv) {
     // The main window gives the program its font: each shot starts from this one.
     const QFont programFont = QApplication::font();
     const int programFontHeight = GetCNRegistry()->FontHeight();
+    if (checkLanguage) {
+        GetCNRegistry()->SetStyleName(QString::fromLatin1(Themes[0]));
+        TStyleManager::SetStyle(QString::fromLatin1(Themes[0]));
+        return CheckLanguages(only) == 0 ? 0 : 1;
+    }
     std::vector<int> fontSizes{renderedFontSize};
     if (check)
         fontSizes.assign(std::begin(CheckedFontSizes), std::end(CheckedFontSizes));
@@ -155,6 +256,8 @@ int main(int argc, char** argv) {
             QDir folder(output.filePath(QString::fromLatin1(theme)));
             if (fontSize > 0)
                 folder.setPath(folder.filePath(QStringLiteral("font-%1").arg(fontSize)));
+            if (!renderedLanguage.isEmpty())
+                folder.setPath(folder.filePath(renderedLanguage));
             if (!check && !QDir().mkpath(folder.path())) {
                 Err() << "cannot create " << folder.path() << "\n";
                 return 1;
@@ -166,6 +269,8 @@ int main(int argc, char** argv) {
                 ApplyFontSize(fontSize, programFont, programFontHeight);
                 TStyleManager::SetStyle(QString::fromLatin1(theme));
                 try {
+                    if (!renderedLanguage.isEmpty())
+                        InitTranslation(CodeToAppLanguage(renderedLanguage));
                     const std::unique_ptr<QWidget> widget = shot.Make();
                     widget->setWindowTitle(shot.Name);
                     widget->show();

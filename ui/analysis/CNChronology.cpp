@@ -1,8 +1,21 @@
 #include "ui/analysis/CNChronology.h"
 
+#include "foundation/QVMultiLanguage.h"
 #include "model/MScoring.h"
 #include "platform/db/DBClient.h"
 #include "platform/rtl/Guards.h"
+
+namespace FCronologiaPartitaMessages {
+#define CN_DEFINE_MESSAGE(Key, Italian, English)                                                   \
+    QString Key() {                                                                                \
+        return GetTranslatedMessage(QStringLiteral("FCronologiaPartita"), QStringLiteral(#Key),    \
+                                    QStringLiteral(Italian), QStringLiteral(English));             \
+    }
+FCRONOLOGIAPARTITA_TABLE(CN_DEFINE_MESSAGE)
+#undef CN_DEFINE_MESSAGE
+} // namespace FCronologiaPartitaMessages
+
+using namespace FCronologiaPartitaMessages;
 
 namespace {
 
@@ -10,7 +23,7 @@ struct TEventsField {
     const char* Name;
     TFieldType Type;
     int Size;
-    const char* Label;
+    QString (*Label)(); // in the program's language; null: the field's name
 };
 
 // In the table's order.
@@ -18,22 +31,22 @@ const TEventsField EventsFields[] = {
     {"Id", ftString, 32, nullptr},
     {"UpdateTimeStamp", ftDateTime, 0, nullptr},
     {"Description", ftString, 100, nullptr},
-    {"EventDateTime", ftDateTime, 0, "event time"},
-    {"EventTime", ftInteger, 0, "Minutes"},
-    {"IdTeamPlayer", ftString, 32, "Team Id"},
-    {"IdPlayer", ftString, 32, "Player Id"},
-    {"IdGameTime", ftString, 32, "Quarter Id"},
-    {"IdTipo", ftString, 32, "Type Id"},
-    {"TempoAsString", ftString, 32, "Time"},
-    {"TimerAsString", ftString, 255, "Timer"},
-    {"TipoEventoAsString", ftString, 255, "Event type"},
-    {"PlayerAsString", ftString, 255, "Player"},
-    {"TeamAsString", ftString, 255, "Team"},
+    {"EventDateTime", ftDateTime, 0, LBL_EVENT_DATE_TIME},
+    {"EventTime", ftInteger, 0, LBL_EVENT_TIME},
+    {"IdTeamPlayer", ftString, 32, LBL_TEAM_ID},
+    {"IdPlayer", ftString, 32, LBL_PLAYER_ID},
+    {"IdGameTime", ftString, 32, LBL_QUARTER_ID},
+    {"IdTipo", ftString, 32, LBL_TYPE_ID},
+    {"TempoAsString", ftString, 32, LBL_QUARTER},
+    {"TimerAsString", ftString, 255, LBL_TIMER},
+    {"TipoEventoAsString", ftString, 255, LBL_EVENT_TYPE},
+    {"PlayerAsString", ftString, 255, LBL_PLAYER},
+    {"TeamAsString", ftString, 255, LBL_TEAM},
     {"PropId", ftString, 32, nullptr},
     {"PropDescription", ftString, 100, nullptr},
-    {"PropType", ftString, 255, "Type"},
-    {"PropName", ftString, 255, "Name"},
-    {"PropValue", ftString, 255, "Value"},
+    {"PropType", ftString, 255, LBL_PROP_TYPE},
+    {"PropName", ftString, 255, LBL_PROP_NAME},
+    {"PropValue", ftString, 255, LBL_PROP_VALUE},
     {"TeamPoints", ftInteger, 0, nullptr},
     {"TeamTotalPoints", ftInteger, 0, nullptr},
     {"OpponentsPoints", ftInteger, 0, nullptr},
@@ -97,8 +110,7 @@ void LoadEventsTable(TClientDataSet& table, const TCNGame& game) {
     table.CreateDataSet();
     for (const TEventsField& field : EventsFields)
         if (field.Label)
-            table.FieldByName(QLatin1String(field.Name))
-                ->SetDisplayLabel(QLatin1String(field.Label));
+            table.FieldByName(QLatin1String(field.Name))->SetDisplayLabel(field.Label());
     const auto set = [&table](const char* name, const Variant& value) {
         table.FieldByName(QLatin1String(name))->SetValue(value);
     };

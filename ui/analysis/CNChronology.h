@@ -9,6 +9,35 @@
 
 #include <QString>
 
+// The texts the events history makes at run time (the events table's field
+// labels, the game-flow chart's title and axis), in the section of its window.
+// X(key, Italian text, English text)
+// clang-format off
+#define FCRONOLOGIAPARTITA_TABLE(X) \
+    X(LBL_EVENT_DATE_TIME, "Ora evento", "event time") \
+    X(LBL_EVENT_TIME, "Minuti", "Minutes") \
+    X(LBL_TEAM_ID, "Id squadra", "Team Id") \
+    X(LBL_PLAYER_ID, "Id giocatore", "Player Id") \
+    X(LBL_QUARTER_ID, "Id tempo", "Quarter Id") \
+    X(LBL_TYPE_ID, "Id tipo", "Type Id") \
+    X(LBL_QUARTER, "Tempo", "Time") \
+    X(LBL_TIMER, "Cronometro", "Timer") \
+    X(LBL_EVENT_TYPE, "Tipo evento", "Event type") \
+    X(LBL_PLAYER, "Giocatore", "Player") \
+    X(LBL_TEAM, "Squadra", "Team") \
+    X(LBL_PROP_TYPE, "Tipo", "Type") \
+    X(LBL_PROP_NAME, "Nome", "Name") \
+    X(LBL_PROP_VALUE, "Valore", "Value") \
+    X(CHART_GAME_FLOW, "Andamento partita", "Game Flow") \
+    X(CHART_TIME_AXIS, "Tempo", "Time")
+// clang-format on
+
+namespace FCronologiaPartitaMessages {
+#define CN_DECLARE_MESSAGE(Key, Italian, English) QString Key();
+FCRONOLOGIAPARTITA_TABLE(CN_DECLARE_MESSAGE)
+#undef CN_DECLARE_MESSAGE
+} // namespace FCronologiaPartitaMessages
+
 class TCNEvent;
 class TCNGame;
 class TCNQuarter;

@@ -5,6 +5,7 @@
 #include "controls/QVXDBCtrls.h"
 #include "controls/QVXExtCtrls.h"
 #include "foundation/QVDB.h"
+#include "foundation/QVMultiLanguage.h"
 #include "model/CNScoringLib.h"
 #include "model/CNUtils.h"
 #include "model/MScoring.h"
@@ -20,6 +21,18 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace FAnalisiMessages {
+#define CN_DEFINE_MESSAGE(Key, Italian, English)                                                   \
+    QString Key() {                                                                                \
+        return GetTranslatedMessage(QStringLiteral("FAnalisi"), QStringLiteral(#Key),              \
+                                    QStringLiteral(Italian), QStringLiteral(English));             \
+    }
+FANALISI_TABLE(CN_DEFINE_MESSAGE)
+#undef CN_DEFINE_MESSAGE
+} // namespace FAnalisiMessages
+
+using namespace FAnalisiMessages;
+
 namespace {
 
 const TFormActionRow<TfmAnalisi> ActionRows[] = {
@@ -32,17 +45,17 @@ const TFormActionRow<TfmAnalisi> ActionRows[] = {
 // The team chart's series, in the order of rgTipo's items.
 struct TTeamSeries {
     TQVDbChartSeries* TfmAnalisi::*Field;
-    const char* Title;
+    QString (*Title)(); // in the program's language
     const char* Value;
     TColor Color;
     bool Marks;
     double Scale;
 };
 const TTeamSeries TeamSeries[] = {
-    {&TfmAnalisi::SerieScore, "Score", "Score", clAqua, true, 1},
-    {&TfmAnalisi::SeriePoints, "Points", "Total_Points", clLime, true, 1},
+    {&TfmAnalisi::SerieScore, SERIES_SCORE, "Score", clAqua, true, 1},
+    {&TfmAnalisi::SeriePoints, SERIES_POINTS, "Total_Points", clLime, true, 1},
     // Played_Time is a date-time: its days shown as minutes.
-    {&TfmAnalisi::SerieTempoGiocato, "Time", "Played_Time", clYellow, false, 24 * 60},
+    {&TfmAnalisi::SerieTempoGiocato, SERIES_TIME, "Played_Time", clYellow, false, 24 * 60},
 };
 
 QWidget* Page(TPageControl* pages, TTabSheet*& sheet, const char* name, const char* caption) {
@@ -142,8 +155,7 @@ QWidget* TfmAnalisi::BuildTeamPage() {
     DBChart->setObjectName(QStringLiteral("DBChart"));
     DBChart->LegendVisible = false;
     for (const TTeamSeries& teamSeries : TeamSeries) {
-        TQVDbChartSeries* series =
-            DBChart->AddSeries(skHorizontalBar, QLatin1String(teamSeries.Title));
+        TQVDbChartSeries* series = DBChart->AddSeries(skHorizontalBar, teamSeries.Title());
         series->LabelsField = QStringLiteral("Description");
         series->ValueField = QLatin1String(teamSeries.Value);
         series->Color = teamSeries.Color;
@@ -194,15 +206,15 @@ QWidget* TfmAnalisi::BuildPlayersPage() {
 
     DbChartPlayers = new TQVDbChart(page);
     DbChartPlayers->setObjectName(QStringLiteral("DbChartPlayers"));
-    DbChartPlayers->BottomAxisTitle = QStringLiteral("Number of throws");
+    DbChartPlayers->BottomAxisTitle = AXIS_THROWS();
     // Throws are counted: no tick between two of them.
     DbChartPlayers->ValueAxisIntegers = true;
     DbChartPlayers->LegendAlignment = Qt::AlignTop;
-    SerieMade = DbChartPlayers->AddSeries(skStackedFieldBars, QStringLiteral("Made shots"));
+    SerieMade = DbChartPlayers->AddSeries(skStackedFieldBars, SERIES_MADE_SHOTS());
     SerieMade->ValueFields = {QStringLiteral("OK_T1"), QStringLiteral("OK_T2"),
                               QStringLiteral("OK_T3")};
     SerieMade->Color = clGreen;
-    SerieMissed = DbChartPlayers->AddSeries(skStackedFieldBars, QStringLiteral("Missed shots"));
+    SerieMissed = DbChartPlayers->AddSeries(skStackedFieldBars, SERIES_MISSED_SHOTS());
     SerieMissed->ValueFields = {QStringLiteral("KO_T1"), QStringLiteral("KO_T2"),
                                 QStringLiteral("KO_T3")};
     SerieMissed->Color = clRed;

@@ -8,6 +8,24 @@
 
 #include <QString>
 
+// The texts the analysis makes at run time: its charts' series and axis
+// titles. X(key, Italian text, English text)
+// clang-format off
+#define FANALISI_TABLE(X) \
+    X(SERIES_SCORE, "Valutazione", "Score") \
+    X(SERIES_POINTS, "Punti", "Points") \
+    X(SERIES_TIME, "Tempo giocato", "Time") \
+    X(SERIES_MADE_SHOTS, "Tiri realizzati", "Made shots") \
+    X(SERIES_MISSED_SHOTS, "Tiri sbagliati", "Missed shots") \
+    X(AXIS_THROWS, "Numero di tiri", "Number of throws")
+// clang-format on
+
+namespace FAnalisiMessages {
+#define CN_DECLARE_MESSAGE(Key, Italian, English) QString Key();
+FANALISI_TABLE(CN_DECLARE_MESSAGE)
+#undef CN_DECLARE_MESSAGE
+} // namespace FAnalisiMessages
+
 class TAction;
 class TActionList;
 class TCNGame;

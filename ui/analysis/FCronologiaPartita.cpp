@@ -291,8 +291,8 @@ QWidget* TfmCronologiaPartita::BuildLeft() {
 void TfmCronologiaPartita::BuildChart() {
     dcPoints = new TQVDbChart(this);
     dcPoints->setObjectName(QStringLiteral("dcPoints"));
-    dcPoints->SetTitle(QStringLiteral("Game Flow"));
-    dcPoints->BottomAxisTitle = QStringLiteral("Time");
+    dcPoints->SetTitle(FCronologiaPartitaMessages::CHART_GAME_FLOW());
+    dcPoints->BottomAxisTitle = FCronologiaPartitaMessages::CHART_TIME_AXIS();
     dcPoints->LegendAlignment = Qt::AlignTop;
     // Points are whole: so are the ticks.
     dcPoints->ValueAxisIntegers = true;

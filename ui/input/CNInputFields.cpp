@@ -265,11 +265,11 @@ constexpr TColumnRole PlayerColumnRoles[] = {
 
 void ApplySpec(TField* field, const TInputFieldSpec& desc, const QStringList& sexValues,
                const QStringList& sexDescriptions) {
-    if (desc.Label) {
+    // The label is the display label only: the edit caption reads it while
+    // empty, so the form's translation of the display label is what the
+    // data-entry panel shows.
+    if (desc.Label)
         field->SetDisplayLabel(QString::fromUtf8(desc.Label));
-        if (auto* captions = dynamic_cast<TQVFieldCaptions*>(field))
-            captions->SetEditCaption(QString::fromUtf8(desc.Label));
-    }
     if (desc.Title)
         if (auto* captions = dynamic_cast<TQVFieldCaptions*>(field))
             captions->SetColumnTitle(QString::fromUtf8(desc.Title));

@@ -26,9 +26,9 @@ enum TInputFieldFlag : unsigned {
 
 struct TInputFieldSpec {
     const char* Name;
-    const char* Label = nullptr;         // edit caption and column title; null: the field's own
-    int Size = 0;                        // 0: the attribute's size
-    unsigned Flags = 0;                  // TInputFieldFlag
+    const char* Label = nullptr; // display label (the edit caption and column title read it)
+    int Size = 0;                // 0: the attribute's size
+    unsigned Flags = 0;          // TInputFieldFlag
     const char* DisplayFormat = nullptr; // numbers and dates
     const char* Title = nullptr;         // a column title other than the label
 };

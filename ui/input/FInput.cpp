@@ -434,6 +434,10 @@ void TfmInput::WireExposers() {
     };
     exPartita->FieldByName(QStringLiteral("Date_Time"))
         ->SetEditMask(QLatin1String(DateTimeEditMask));
+    // The map-type group follows the box as it is ticked, not only once confirmed.
+    exPartita->FieldByName(QStringLiteral("UseShootingMap"))->OnChange = [this](TField*) {
+        UpdateMapType();
+    };
 
     exSquadra->AfterScroll = [this](TDataSet*) { TeamScrolled(true); };
     exOpponents->AfterScroll = [this](TDataSet*) { TeamScrolled(false); };
@@ -1379,7 +1383,11 @@ void TfmInput::SetMapType(const QString& type) {
 }
 
 void TfmInput::UpdateMapType() {
-    gbMapType->setVisible(FPartita && FPartita->UseShootingMap());
+    // The field holds what the user ticked; the game gets it when it is posted.
+    const TField* use = exPartita->Active() && FPartita
+                            ? exPartita->FindField(QStringLiteral("UseShootingMap"))
+                            : nullptr;
+    gbMapType->setVisible(use ? use->AsBoolean() : FPartita && FPartita->UseShootingMap());
     const QString type = FPartita ? FPartita->ShootingMapType() : QString();
     for (TPanel* panel : {pnlMapPRO, pnlMapSTD}) {
         const bool current = panel->property("MapType").toString() == type;

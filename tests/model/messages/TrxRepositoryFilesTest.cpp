@@ -13,6 +13,8 @@
 #include "foundation/QVTrxClientDataSet.h"
 #include "model/CNConsts.h"
 #include "reports/QVFopReport.h"
+#include "ui/analysis/CNChronology.h"
+#include "ui/analysis/FAnalisi.h"
 #include "ui/reports/FStructureEditorVCL.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +65,12 @@ std::vector<TMessage> AllMessages() {
 #define CN_STRUCT_EDITOR(Key, Italian, English)                                                    \
     messages.push_back({QStringLiteral("FStructureEditorVCL"), QStringLiteral(#Key),               \
                         QStringLiteral(Italian), QStringLiteral(English)});
+#define CN_CHRONOLOGY(Key, Italian, English)                                                       \
+    messages.push_back({QStringLiteral("FCronologiaPartita"), QStringLiteral(#Key),                \
+                        QStringLiteral(Italian), QStringLiteral(English)});
+#define CN_ANALYSIS(Key, Italian, English)                                                         \
+    messages.push_back({QStringLiteral("FAnalisi"), QStringLiteral(#Key), QStringLiteral(Italian), \
+                        QStringLiteral(English)});
     QVCOMMONMESSAGES_TABLE(CN_COMMON)
     QVLIBMESSAGES_TABLE(CN_LIB)
     CNCONSTS_TABLE(CN_CONSTS)
@@ -71,6 +79,8 @@ std::vector<TMessage> AllMessages() {
     QVDBCHART_TABLE(CN_CHART)
     QVFOPREPORT_TABLE(CN_FOP_REPORT)
     FSTRUCTUREEDITORVCL_TABLE(CN_STRUCT_EDITOR)
+    FCRONOLOGIAPARTITA_TABLE(CN_CHRONOLOGY)
+    FANALISI_TABLE(CN_ANALYSIS)
 #undef CN_COMMON
 #undef CN_LIB
 #undef CN_CONSTS
@@ -79,6 +89,8 @@ std::vector<TMessage> AllMessages() {
 #undef CN_CHART
 #undef CN_FOP_REPORT
 #undef CN_STRUCT_EDITOR
+#undef CN_CHRONOLOGY
+#undef CN_ANALYSIS
     return messages;
 }
 
@@ -242,7 +254,7 @@ TEST(TrxRepositoryFiles, ShippedFilesAreWhatTheEngineWrites) {
     WriteRepository(dir.path());
     const QString shipped = QStringLiteral(COURTNOTE_SOURCE_DIR "/resources/TrxRepository");
     const QStringList written = FilesBelow(dir.path());
-    EXPECT_EQ(written.size(), 1 + 4 * 8);
+    EXPECT_EQ(written.size(), 1 + 4 * 10);
     EXPECT_EQ(FilesBelow(shipped), written);
     for (const QString& file : written)
         EXPECT_EQ(Bytes(shipped + QLatin1Char('/') + file),

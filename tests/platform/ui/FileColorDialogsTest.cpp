@@ -63,9 +63,44 @@ TEST(FileDialogs, DesignedFiltersBecomeQtNameFilters) {
          {"Pictures (*.png *.jpg *.bmp)", "All files (*)"}},
         {"Texts|*.txt|Dangling description", {"Texts (*.txt)"}},
         {"No pattern||Texts|*.txt", {"Texts (*.txt)"}},
+        // A description that shows its patterns gets them once, in Qt's form.
+        {"Courtnote game (*.cngame)|*.cngame", {"Courtnote game (*.cngame)"}},
+        {"Text files (*.txt)|*.txt|All files (*.*)|*.*", {"Text files (*.txt)", "All files (*)"}},
+        {"Pictures (*.png;*.jpg)|*.png;*.jpg", {"Pictures (*.png *.jpg)"}},
+        {"Squadre Courtnote  (*.cnteam) |*.cnteam", {"Squadre Courtnote (*.cnteam)"}},
+        // Brackets that are not patterns stay.
+        {"Games (old)|*.old", {"Games (old) (*.old)"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QtNameFilters(QString::fromUtf8(c.Filter)), c.Expected) << c.Filter;
+}
+
+// Printing to a file, the print dialog proposes the job's name + ".pdf" in the
+// current folder: a chart titled with a season "2024/25" must not name a
+// folder that does not exist.
+TEST(PrintDialogs, TheJobNameIsAValidFileName) {
+    const QString ball = QString::fromUtf8("\xF0\x9F\x8F\x80"); // 4 bytes, 2 UTF-16 units
+    const struct {
+        QString Title;
+        QString Expected;
+    } cases[] = {
+        {"Final - Home - Score", "Final - Home - Score"},
+        {"Serie A 2024/25 - Home - Points", "Serie A 2024-25 - Home - Points"},
+        {"a\\b/c", "a-b-c"},
+        {"line\nbreak\ttab", "line-break-tab"},
+        {"", ""},
+        {"..", ""},
+        {"/", "-"},
+        // Within 251 bytes, cut on a character's boundary.
+        {QString(300, 'x'), QString(251, 'x')},
+        {QString(200, QChar(0xE8)), QString(125, QChar(0xE8))},
+        {ball.repeated(100), ball.repeated(62)},
+    };
+    for (const auto& c : cases) {
+        const QString name = PrintJobName(c.Title);
+        EXPECT_EQ(name, c.Expected) << c.Title.left(40).toStdString();
+        EXPECT_LE((name + ".pdf").toUtf8().size(), 255);
+    }
 }
 
 TEST(FileDialogs, DefaultExtensionOnlyForANameWithoutOne) {

@@ -7,6 +7,9 @@
 
 #include "controls/QVXButtons.h"
 #include "controls/QVXDBCtrls.h"
+#include "controls/QVXLayoutBase.h"
+#include "controls/QVXLayoutControls.h"
+#include "controls/QVXTypes.h"
 #include "foundation/QVMultiLanguage.h"
 #include "foundation/QVTrxClientDataSet.h"
 #include "model/CNConfig.h"
@@ -33,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -253,6 +257,44 @@ TEST(TrxFormFiles, TheEditorsGridsShowTranslatedTitles) {
                   translations.at("fmInput/exPlayersDescription/DisplayLabel")[l]);
         EXPECT_EQ(title(form->dgQuarters, "Description"),
                   translations.at("fmInput/exQuartersDescription/DisplayLabel")[l]);
+        form->SetPartita(nullptr);
+    }
+    InitMultiLanguage(QString(), mlEnglish, false, mlEnglish);
+}
+
+// Every caption of the editor's data-entry panels is its field's translated
+// display label, in every language: the fields the set gives a label of its
+// own included.
+TEST(TrxFormFiles, TheEditorsPanelsShowTranslatedCaptions) {
+    const std::map<QString, QStringList> translations = ReadTranslations();
+    auto game = CreateCNObject<TCNGame>();
+    game->LoadFromFile(FixturePath("model/fixture.cngame"));
+    for (int l = 0; l < int(std::size(Languages)); ++l) {
+        SCOPED_TRACE(AppLanguageCode(Languages[l]).toStdString());
+        InitMultiLanguage(Shipped, Languages[l], false, mlEnglish);
+        RegisterTranslatableClasses();
+        const auto form = CreateForm<TfmInput>(PageSet(GamePageSet));
+        form->SetPartita(game.get());
+        int checked = 0;
+        for (const TQVXDBMultiEdit* panel : {form->mePartita, form->meQuarters, form->meSquadra,
+                                             form->meOpponents, form->mePlayer, form->meScore}) {
+            const QString exposer = panel->DataSource()->DataSet()->objectName();
+            for (int i = 0; i < panel->EditControlCount(); ++i) {
+                QWidget* control = panel->GetEditControl(i);
+                const QString field = GetDataField(control);
+                const TField* f = panel->DataSource()->DataSet()->FindField(field);
+                if (!f || !f->Visible()) // hidden: no caption shown
+                    continue;
+                const auto* box = qobject_cast<QCheckBox*>(control);
+                const TQVXBoundLabel* label = GetBoundLabel(control);
+                const QString shown = box ? box->text() : label ? label->text() : QString();
+                const auto row = translations.find("fmInput/" + exposer + field + "/DisplayLabel");
+                ASSERT_NE(row, translations.end()) << (exposer + field).toStdString();
+                EXPECT_EQ(shown, row->second[l]) << (exposer + field).toStdString();
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 60);
         form->SetPartita(nullptr);
     }
     InitMultiLanguage(QString(), mlEnglish, false, mlEnglish);

@@ -30,6 +30,7 @@
 #include "ui/input/FInput.h"
 #include "ui/input/FMaglia.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -979,6 +980,33 @@ TEST_F(GameEditor, MenusAndFileDialogsSpeakTheProgramsLanguage) {
         EXPECT_EQ(dialogs->FileDialogs()[1].Title.toStdString(), c.Save);
     }
     form.reset();
+}
+
+// The map-type group shows as soon as "Manage own shooting map" is ticked,
+// before the page is confirmed, and goes when it is unticked or discarded.
+TEST_F(GameEditor, MapTypeGroupFollowsTheShootingMapBoxAsItIsTicked) {
+    game->SetUseShootingMap(false);
+    Open(PageSet(GamePageSet));
+    form->show();
+    Page(cxGame);
+    auto* box = qobject_cast<QAbstractButton*>(
+        form->meQuarters->GetEditControlByFieldName(QStringLiteral("UseShootingMap")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(form->gbMapType->isHidden());
+    box->click();
+    EXPECT_EQ(form->exPartita->State(), dsEdit);
+    EXPECT_FALSE(game->UseShootingMap()); // not confirmed yet
+    EXPECT_FALSE(form->gbMapType->isHidden());
+    form->UpdateActions();
+    EXPECT_FALSE(form->gbMapType->isHidden());
+    box->click();
+    EXPECT_TRUE(form->gbMapType->isHidden());
+    box->click();
+    form->UpdateActions();
+    form->acDataSetCancel->Execute();
+    form->UpdateActions();
+    EXPECT_TRUE(form->gbMapType->isHidden());
+    EXPECT_FALSE(game->UseShootingMap());
 }
 
 TEST_F(GameEditor, ShowModalRunsThroughTheDialogService) {
