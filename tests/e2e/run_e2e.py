@@ -331,6 +331,15 @@ class Run:
 
     def click(self, x, y, button=1):
         self.move(x, y)
+        # A tool tip of the control the pointer rested on before may lie over
+        # the place (a slow run rests long enough for one): it goes once the
+        # pointer has left that control, and the click is the place's.
+        def covered(entries):
+            return [w for w in self.windows(entries) if w["class"] == "QTipLabel"
+                    and w["x"] <= x < w["x"] + w["w"] and w["y"] <= y < w["y"] + w["h"]]
+        if covered(self.geometry.entries()):
+            self.wait("the tool tip over the click's place gone", lambda es: not covered(es)
+                      and es != [])
         # A person's pace: a second click on the same place is no double click.
         place, when = self.last_click
         if place == (x, y, button):
@@ -2388,6 +2397,8 @@ def scenario_settings(run):
     large = radio(run, window, "large")
     pane_click(run, "the large symbols", lambda es: next(
         (e for e in es if e["path"] == large["path"]), None))
+    run.wait("the large symbols ticked", lambda es: any(
+        e["path"] == large["path"] and "checked" in e["state"] for e in es))
     apply_button(run, "btApplyShootingMap")
     run.wait("the symbol size stored", lambda es: settings(run).get("ShootSimbolSize") == "2",
              timeout=WRITTEN_SECONDS)
