@@ -281,6 +281,8 @@ public:
     void SetEnabled(bool value);
     int Interval() const { return FInterval; }
     void SetInterval(int value);
+    // Milliseconds to the next tick while it runs, -1 when it does not.
+    int RemainingTime() const { return FTimer.remainingTime(); }
 
     // The timer runs only with a handler, as designed.
     const std::function<void(TTimer*)>& OnTimer() const { return FOnTimer; }

@@ -1,7 +1,10 @@
 #include "platform/ui/GeometryDump.h"
 
+#include "platform/ui/WinXCtrls.h"
+
 #include <QAbstractBarSeries>
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QApplication>
@@ -11,8 +14,11 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
 #include <QXYSeries>
@@ -76,6 +83,12 @@ QString StateOf(const QWidget* widget) {
         state += QStringLiteral(",checked");
     if (widget->hasFocus())
         state += QStringLiteral(",focus");
+    // A side pane: open or not, and whether it is still sliding.
+    if (const auto* pane = qobject_cast<const TSplitView*>(widget)) {
+        state += pane->Opened() ? QStringLiteral(",opened") : QStringLiteral(",closed");
+        if (pane->IsAnimating())
+            state += QStringLiteral(",sliding");
+    }
     return state;
 }
 
@@ -157,31 +170,77 @@ void AddSeries(QString& out, const QChartView* view, const QString& path) {
 class TGeometryDump : public QObject {
 public:
     TGeometryDump(QObject* parent, QString fileName)
-        : QObject(parent), FFileName(std::move(fileName)) {
+        : QObject(parent), FFileName(std::move(fileName)),
+          FRequestName(FFileName + QStringLiteral(".request")) {
         auto* timer = new QTimer(this);
         timer->setInterval(IntervalMs);
-        connect(timer, &QTimer::timeout, this, [this] { Write(); });
+        connect(timer, &QTimer::timeout, this, [this] {
+            ReadRequest();
+            Write(false);
+        });
         timer->start();
+        // A request is seen as soon as it is written, not at the next tick.
+        auto* watcher = new QFileSystemWatcher(this);
+        watcher->addPath(QFileInfo(FFileName).absolutePath());
+        connect(watcher, &QFileSystemWatcher::directoryChanged, this, [this] { ReadRequest(); });
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (FSynced > FAnswered) {
+                    FAnswered = FSynced;
+                    Write(true);
+                }
+            });
+        ReadRequest();
     }
 
 private:
     QString FFileName;
+    QString FRequestName;
     QString FLast;
+    qint64 FSerial = 0;
+    qint64 FRequested = 0;
+    qint64 FSynced = 0;
+    qint64 FAnswered = 0;
 
-    void Write() {
+    void ReadRequest() {
+        QFile file(FRequestName);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        bool ok = false;
+        const qint64 request = file.read(32).trimmed().toLongLong(&ok);
+        if (!ok || request <= FRequested)
+            return;
+        FRequested = request;
+        // Outside the handler that saw it: the input taken in below may run a
+        // modal loop, which then answers later requests itself.
+        QTimer::singleShot(0, this, [this, request] { Sync(request); });
+    }
+
+    // The window system's events sent before the request are taken in and
+    // handled; the answer goes out once the queue is empty (after the actions'
+    // update pass, which runs then too).
+    void Sync(qint64 request) {
+        if (request <= FSynced)
+            return;
+        QGuiApplication::sync();
+        FSynced = std::max(FSynced, request);
+    }
+
+    void Write(bool answer) {
         const QString text = GeometryDumpText();
-        if (text == FLast)
+        if (text == FLast && !answer)
             return;
-        // Beside and renamed: the reader sees the old or the new, never half.
-        const QString part = FFileName + QStringLiteral(".part");
-        QFile file(part);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Beside and renamed over it: the reader sees the old or the new, never half.
+        QSaveFile file(FFileName);
+        if (!file.open(QIODevice::WriteOnly))
             return;
+        const qint64 serial = FSerial + 1;
+        file.write(QStringLiteral("serial\t%1\t%2\n").arg(serial).arg(FAnswered).toUtf8());
         file.write(text.toUtf8());
-        file.close();
-        QFile::remove(FFileName);
-        if (QFile::rename(part, FFileName))
+        if (file.commit()) {
             FLast = text;
+            FSerial = serial;
+        }
     }
 };
 
@@ -215,9 +274,13 @@ QString GeometryDumpText() {
     return out;
 }
 
+QObject* StartGeometryDump(const QString& fileName, QObject* parent) {
+    return new TGeometryDump(parent, fileName);
+}
+
 void StartGeometryDump() {
     const QString fileName = qEnvironmentVariable("COURTNOTE_GEOMETRY_FILE");
     if (fileName.isEmpty() || !QCoreApplication::instance())
         return;
-    new TGeometryDump(QCoreApplication::instance(), fileName);
+    StartGeometryDump(fileName, QCoreApplication::instance());
 }

@@ -21,13 +21,25 @@
 //          for lines, {"name", "categories", "values"} for a bar set)
 //   state  "enabled" or "disabled", then ",px=" and the pixel size of its
 //          font, ",checked" for a ticked button and ",focus" for the widget
-//          with the keyboard focus; a series "visible" or "hidden"
+//          with the keyboard focus; a side pane ",opened" or ",closed", and
+//          ",sliding" while it moves; a series "visible" or "hidden"
 // The file is replaced whole (written beside and renamed), so a reader never
-// sees half of it.
+// sees half of it. Its first line, "serial", a tab, the number of the write and
+// a tab, is followed by the last request answered (0: none).
+//
+// A request: the driver writes a growing number into the file of the same
+// name with ".request" added. The program takes in the window system's events
+// sent so far (the driver's keys and clicks), handles them and, once its event
+// queue is empty, writes the file with that number, so that what the driver
+// reads then shows the effect of every input it gave before the request.
 
 #include <QString>
 
+class QObject;
+
 // Starts writing when the variable is set; does nothing otherwise.
 void StartGeometryDump();
+// Writes to a file from now on, until the returned object (owned by parent) goes.
+QObject* StartGeometryDump(const QString& fileName, QObject* parent);
 // The lines as they are now (tests).
 QString GeometryDumpText();

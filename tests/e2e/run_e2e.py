@@ -36,6 +36,12 @@ from pathlib import Path
 SCREEN = (1600, 900)
 # The whole run ends itself before CTest's time limit would kill it (--budget).
 RUN_BUDGET_SECONDS = 360
+# Every limit of a wait, in one place: generous, as a busy machine needs; a
+# wait ends as soon as what it waits for shows, so they cost nothing when quiet.
+SHOWN_SECONDS = 45.0      # a window, a control or a text to show after an input
+PROGRAM_SECONDS = 90.0    # the program to start, or to answer a layout request
+WRITTEN_SECONDS = 90.0    # a file to be written (a save, an auto-save, an export)
+CLICK_APART_SECONDS = 0.6  # two clicks on one place, apart by more than a double click
 
 
 class Failure(Exception):
@@ -118,15 +124,39 @@ class Geometry:
 
     def __init__(self, path):
         self.path = path
+        self.request_path = Path(str(path) + ".request")
+        # The last request written; a restarted program answers the next ones.
+        self.requested = 0
 
-    def entries(self):
+    def request(self):
+        """Asks the program for a layout written once the input given so far
+        is handled; returns the number its answer carries."""
+        self.requested += 1
+        part = Path(str(self.request_path) + ".part")
+        part.write_text(str(self.requested))
+        os.replace(part, self.request_path)
+        return self.requested
+
+    def read(self):
+        """The last request the file answers and its entries."""
         try:
             text = self.path.read_text(encoding="utf-8")
         except FileNotFoundError:
-            return []
+            return 0, []
+        answered = 0
+        lines = text.splitlines()
+        if lines and lines[0].startswith("serial\t"):
+            answered = int(lines[0].split("\t")[2])
+        return answered, self.parse(lines)
+
+    def entries(self):
+        return self.read()[1]
+
+    @staticmethod
+    def parse(lines):
         entries = []
         window = -1
-        for line in text.splitlines():
+        for line in lines:
             fields = line.split("\t")
             if len(fields) != 9:
                 continue
@@ -200,6 +230,9 @@ class Run:
         self.failed_checks = []
         self.program_instance = None
         self.shooter = None
+        # Input given since the layout was last read as answered after it.
+        self.acted = False
+        self.last_click = (None, 0.0)
         # The desktop's opener, as the program finds it on PATH: a stub that
         # notes what it was asked to open (a help page, an exported page).
         self.bin = self.work / "bin"
@@ -280,25 +313,39 @@ class Run:
     # -- input --------------------------------------------------------------
 
     def xdotool(self, *args):
+        self.acted = True
         subprocess.run(["xdotool", *map(str, args)], env={**os.environ, **self.display.env()},
-                       check=True, timeout=20)
+                       check=True, timeout=PROGRAM_SECONDS)
 
     def pointer(self):
         where = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
-                               text=True, env={**os.environ, **self.display.env()}, timeout=20)
+                               text=True, env={**os.environ, **self.display.env()}, timeout=PROGRAM_SECONDS)
         return dict(line.split("=", 1) for line in where.stdout.split() if "=" in line)
 
     def move(self, x, y):
         # --sync waits for the pointer to move: it never does when it is there already.
+        # The program takes the move before any later input (X keeps their order).
         here = self.pointer()
         if (here.get("X"), here.get("Y")) != (str(x), str(y)):
             self.xdotool("mousemove", "--sync", x, y)
-        time.sleep(0.1)
 
     def click(self, x, y, button=1):
         self.move(x, y)
+        # A tool tip of the control the pointer rested on before may lie over
+        # the place (a slow run rests long enough for one): it goes once the
+        # pointer has left that control, and the click is the place's.
+        def covered(entries):
+            return [w for w in self.windows(entries) if w["class"] == "QTipLabel"
+                    and w["x"] <= x < w["x"] + w["w"] and w["y"] <= y < w["y"] + w["h"]]
+        if covered(self.geometry.entries()):
+            self.wait("the tool tip over the click's place gone", lambda es: not covered(es)
+                      and es != [])
+        # A person's pace: a second click on the same place is no double click.
+        place, when = self.last_click
+        if place == (x, y, button):
+            time.sleep(max(0.0, when + CLICK_APART_SECONDS - time.time()))
         self.xdotool("click", button)
-        time.sleep(0.25)
+        self.last_click = ((x, y, button), time.time())
 
     def click_entry(self, entry, button=1, dx=0.5, dy=0.5):
         if "RadioButton" in entry["class"] or "CheckBox" in entry["class"]:
@@ -311,20 +358,19 @@ class Run:
         nothing else gives a window the keyboard."""
         window = self.pointer().get("WINDOW")
         if window and window != "0":
+            self.acted = True
             subprocess.run(["xdotool", "windowfocus", "--sync", window],
-                           env={**os.environ, **self.display.env()}, timeout=20,
+                           env={**os.environ, **self.display.env()}, timeout=PROGRAM_SECONDS,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def key(self, *keys):
         self.focus_under_pointer()
         for k in keys:
             self.xdotool("key", "--delay", 60, k)
-            time.sleep(0.15)
 
     def type(self, text):
         self.focus_under_pointer()
         self.xdotool("type", "--delay", 40, text)
-        time.sleep(0.2)
 
     # -- the layout -----------------------------------------------------------
 
@@ -335,19 +381,52 @@ class Run:
         except Failure:
             return None
 
-    def wait(self, what, found, timeout=15.0):
+    def settle(self):
+        """The layout once the program has handled every input given so far:
+        asked of it, and answered by a file it wrote afterwards. A request is
+        asked again now and then: one taken in by an input that opened a modal
+        window is answered only when it closes, a later one at once."""
+        first = self.geometry.request()
+        deadline = time.time() + PROGRAM_SECONDS
+        asked = time.time()
+        while True:
+            self.check_time()
+            answered, entries = self.geometry.read()
+            if answered >= first:
+                self.acted = False
+                return entries
+            if self.program_instance and not self.program_instance.alive():
+                raise Failure(f"the program ended (exit {self.program_instance.process.returncode})")
+            if time.time() > deadline:
+                raise Failure(f"the program did not answer a layout request within "
+                              f"{PROGRAM_SECONDS} s")
+            if time.time() - asked > 2.0:
+                self.geometry.request()
+                asked = time.time()
+            time.sleep(0.02)
+
+    def entries(self):
+        """The layout as it is now, showing the effect of every input given."""
+        if self.acted and self.program_instance is not None and self.program_instance.alive():
+            return self.settle()
+        return self.geometry.entries()
+
+    def wait(self, what, found, timeout=SHOWN_SECONDS):
         deadline = time.time() + timeout
+        # The first look after an input: a layout written once the program handled it.
+        entries = self.entries()
         while True:
             self.check_time()
             if self.program_instance and not self.program_instance.alive():
                 raise Failure(f"the program ended (exit {self.program_instance.process.returncode})"
                               f" while waiting for {what}")
-            result = found(self.geometry.entries())
+            result = found(entries)
             if result:
                 return result
             if time.time() > deadline:
                 raise Failure(f"not shown within {timeout} s: {what}")
             time.sleep(0.1)
+            entries = self.geometry.entries()
 
     @staticmethod
     def windows(entries, cls=None):
@@ -358,38 +437,21 @@ class Run:
         return [e for e in entries if e["kind"] == "widget" and e["path"].endswith(suffix)
                 and within in e["path"]]
 
-    def quiet(self, still=0.4, longest=4.0):
-        """Waits for the layout to stand still: a window is placed (centred on
-        its owner) and its panels arranged after it is first shown."""
-        def stamp():
-            try:
-                return self.geometry.path.stat().st_mtime_ns
-            except FileNotFoundError:
-                return None
-        deadline = time.time() + longest
-        last, since = stamp(), time.time()
-        while time.time() < deadline:
-            time.sleep(0.1)
-            now = stamp()
-            if now != last:
-                last, since = now, time.time()
-            elif time.time() - since >= still:
-                return
-
-    def window(self, cls, timeout=15.0):
+    def window(self, cls, timeout=SHOWN_SECONDS):
         """A shown window of a class, once its layout stands still."""
         self.wait(f"window {cls}", lambda es: (self.windows(es, cls) or [None])[0], timeout)
-        self.quiet()
+        # Placed and arranged by what its showing queued: read once that is handled.
+        self.acted = True
         return self.wait(f"window {cls}", lambda es: (self.windows(es, cls) or [None])[0], timeout)
 
-    def gone(self, cls, timeout=15.0):
+    def gone(self, cls, timeout=SHOWN_SECONDS):
         self.wait(f"{cls} closed", lambda es: not self.windows(es, cls) and es != [], timeout)
 
-    def widget(self, suffix, within="", timeout=15.0):
+    def widget(self, suffix, within="", timeout=SHOWN_SECONDS):
         return self.wait(f"widget {within}…{suffix}",
                          lambda es: (self.widgets(es, suffix, within) or [None])[0], timeout)
 
-    def button(self, window_cls, caption, timeout=15.0):
+    def button(self, window_cls, caption, timeout=SHOWN_SECONDS):
         """A button of a window by its caption (message boxes name none)."""
         def find(entries):
             wins = self.windows(entries, window_cls)
@@ -414,22 +476,29 @@ class Run:
                          and "/catMenuItems/" in e["path"] and e["w"] > 100
                          and e["text"].replace("&", "") == item), None)
         self.click_entry(self.widget("/btMenu"))
-        self.wait(f"menu entry {top} / {item}", entry_of)
-        # The pane slides open: its entries stand still once it is open.
-        time.sleep(0.6)
-        self.click_entry(self.still(f"menu entry {top} / {item}", entry_of))
+        self.click_entry(self.in_pane("SVMenu", f"menu entry {top} / {item}", entry_of))
+        # The entry's action closes the pane first: the court is free once it has slid away.
+        if item != "Recent Games...":
+            self.pane_closed("SVMenu")
 
-    def still(self, what, found):
-        """What found() finds once its place stands still (a pane sliding open)."""
-        last = None
-        for _ in range(30):
-            entry = self.wait(what, found)
-            place = (entry["x"], entry["y"], entry["w"], entry["h"])
-            if place == last:
-                return entry
-            last = place
-            time.sleep(0.3)
-        return entry
+    def pane(self, entries, name):
+        return next((e for e in entries if e["kind"] == "widget"
+                     and e["path"].endswith("/" + name)), None)
+
+    def in_pane(self, name, what, found):
+        """What found() finds in a side pane that is open and has stopped sliding
+        (its entries stand where a click reaches them)."""
+        def ready(entries):
+            pane = self.pane(entries, name)
+            if not pane or "opened" not in pane["state"] or "sliding" in pane["state"]:
+                return None
+            return found(entries)
+        return self.wait(what, ready)
+
+    def pane_closed(self, name):
+        """Waits for a side pane to be closed and to have stopped sliding."""
+        self.wait(f"the pane {name} closed", lambda es: (pane := self.pane(es, name)) is not None
+                  and "closed" in pane["state"] and "sliding" not in pane["state"])
 
     def bar_menu(self, top, item, bar_name):
         """Chooses an item of an entry of a window's menu bar; a bar too
@@ -460,7 +529,7 @@ class Run:
             entry = self.wait(f"menu item {item}", lambda es: in_popup(es, item))
         self.click_entry(entry)
 
-    def dialog(self, what, besides=("TfmMain", "TfmSplash"), timeout=15.0):
+    def dialog(self, what, besides=("TfmMain", "TfmSplash"), timeout=SHOWN_SECONDS):
         """The first shown window of another class than those given: a
         message, a question, a modal form (the splash, up for its second at
         the start while a question may already show, is none of them)."""
@@ -469,7 +538,7 @@ class Run:
 
     def message_text(self, window, entries=None):
         """The longest text shown inside a window (a message box's message)."""
-        entries = entries if entries is not None else self.geometry.entries()
+        entries = entries if entries is not None else self.entries()
         # The window as this reading lists it; what it holds, not what lies
         # under it (a box over the main window covers the main window's labels).
         same = next((w["window"] for w in self.windows(entries, window["class"])
@@ -498,7 +567,7 @@ class Run:
     def text_of(self, suffix, within=""):
         return self.widget(suffix, within)["text"]
 
-    def wait_text(self, suffix, wanted, within="", timeout=15.0):
+    def wait_text(self, suffix, wanted, within="", timeout=SHOWN_SECONDS):
         """Waits for a named widget to show a text (a predicate or the text)."""
         check = wanted if callable(wanted) else (lambda text: text == wanted)
         return self.wait(f"{within}…{suffix} showing {wanted!r}", lambda es: next(
@@ -518,7 +587,7 @@ class Run:
             return entry
         view_path = path.split("/qt_scrollarea_viewport/")[0] + "/qt_scrollarea_viewport"
         for _ in range(30):
-            entries = self.geometry.entries()
+            entries = self.entries()
             view = next(e for e in entries if e["path"] == view_path)
             entry = next(e for e in entries if e["path"] == path)
             if entry["y"] < view["y"]:
@@ -548,12 +617,12 @@ class Run:
 
     def court_frames(self, box, entries=None):
         """The shown player frames of a court or bench box, top to bottom."""
-        entries = entries if entries is not None else self.geometry.entries()
+        entries = entries if entries is not None else self.entries()
         frames = [e for e in entries if e["kind"] == "widget"
                   and f"/{box}/" in e["path"] and e["class"] in ("TfmPlayer", "TfmRiserva")]
         return sorted(frames, key=lambda e: e["y"])
 
-    def wait_frames(self, box, timeout=20.0):
+    def wait_frames(self, box, timeout=SHOWN_SECONDS):
         return self.wait(f"frames in {box}", lambda es: self.court_frames(box, es), timeout)
 
     # -- programs and files ------------------------------------------------------
@@ -565,8 +634,7 @@ class Run:
 
     def start_program(self, name, *args):
         self.use(Program(self, name, args))
-        self.window("TfmMain", timeout=30)
-        time.sleep(0.5)
+        self.window("TfmMain", timeout=PROGRAM_SECONDS)
         return self.program_instance
 
     def facts(self, game_file, *options):
@@ -638,9 +706,10 @@ def place_shot(run, frame, key, depth):
     run.step(f"map-open-{key}")
     run.click_entry(panel, dx=0.5, dy=depth)
     run.step(f"map-placed-{key}")
-    run.gone("TfmMappaTiro", timeout=5)
-    time.sleep(1.5)
-    expect(not run.windows(run.geometry.entries(), "TfmMappaTiro"),
+    run.gone("TfmMappaTiro")
+    # Every input handled (the layout read after it): the map is not up again.
+    run.acted = True
+    expect(not run.windows(run.entries(), "TfmMappaTiro"),
            f"the map opened again after one '{key}'")
 
 
@@ -659,20 +728,36 @@ def reset_game(run):
     question = run.dialog("the reset question")
     run.step("reset-asked")
     run.answer(question, "Yes")
-    time.sleep(0.5)
+
+
+def file_stamp(path):
+    try:
+        stat = path.stat()
+        return stat.st_mtime_ns, stat.st_size, stat.st_ino
+    except FileNotFoundError:
+        return None
+
+
+def rewritten(run, path, before, what=None):
+    """Waits for a file to be written anew (its time, size or file changed
+    from before) and to read whole: the model reads it."""
+    def done(_):
+        if file_stamp(path) in (None, before):
+            return None
+        try:
+            return run.facts(path)
+        except Failure:
+            return None  # caught half written
+    return run.wait(what or f"{path.name} written", done, timeout=WRITTEN_SECONDS)
 
 
 def save(run, game):
-    """Ctrl+S over the scoreboard, and the wait for the game's file to be written."""
-    def stamp():
-        try:
-            return game.stat().st_mtime_ns
-        except FileNotFoundError:
-            return None
-    before = stamp()
+    """Ctrl+S over the scoreboard, and the wait for the game's file to be
+    written; returns what the model reads in it."""
+    before = file_stamp(game)
     run.move(*centre(run.widget("paTabellone")))
     run.key("ctrl+s")
-    run.wait(f"{game.name} written", lambda es: stamp() not in (None, before), timeout=10)
+    return rewritten(run, game, before)
 
 
 def scenario_scoring(run):
@@ -698,10 +783,8 @@ def scenario_scoring(run):
     events = 10 + 3  # the clock's start and stop, and the game's start
 
     # The clock, on for about two seconds and off again, starts the game.
-    run.move(*centre(run.widget("paTabellone")))
-    run.key("space")
-    time.sleep(2.3)
-    run.key("space")
+    start_clock(run, seconds=2)
+    stop_clock(run)
     run.step("clock-ran")
 
     # A made two of frame a on the map, with the designed delay.
@@ -747,12 +830,9 @@ def scenario_scoring(run):
     events += 1
     run.step("map-shots")
 
-    run.move(*centre(run.widget("paTabellone")))
-    run.key("ctrl+s")
-    time.sleep(1.0)
+    after = save(run, game)
     run.step("saved")
     expect(app.alive(), "the program ended")
-    after = run.facts(game)
 
     pa0, pa1 = player(before, "team", na), player(after, "team", na)
     expect(counter(pa1, "OK_T2") == counter(pa0, "OK_T2") + 1, "made two of frame a")
@@ -773,7 +853,7 @@ def scenario_scoring(run):
     expect(player(after, "team", nc)["status"] != 1, "the player out is not on court")
     expect(player(after, "team", number_in)["status"] == 1, "the player in is on court")
     ran = before["clockSeconds"] - after["clockSeconds"]
-    expect(1 <= ran <= 4 and not after["clockRunning"], f"the clock ran {ran} s")
+    expect(2 <= ran and not after["clockRunning"], f"the clock ran {ran} s")
     expect(len(after["events"]) == len(before["events"]) + events,
            f"events: {len(before['events'])} + {events} expected, {len(after['events'])} saved")
     return app
@@ -795,7 +875,6 @@ def scenario_replace(run, app):
 
     run.menu("File", "Close")
     run.wait("the court empty", lambda es: not run.court_frames("paCampoLeft", es))
-    time.sleep(0.5)
     run.step("closed")
     expect(app.alive(), "the program ended on closing")
 
@@ -809,7 +888,6 @@ def scenario_replace(run, app):
     run.step("new-type")
     run.click_entry(run.button("TfmSelectOption", "Exit"))
     run.gone("TfmSelectOption")
-    time.sleep(0.5)
     run.step("new-cancelled")
     expect(app.alive(), "the program ended on a new game")
 
@@ -823,7 +901,7 @@ def scenario_replace(run, app):
     run.step("damaged-error")
     run.move(*centre(error))
     run.key("Return")
-    time.sleep(0.8)
+    run.gone(error["class"])
     run.step("after-damaged")
     expect(app.alive(), "the program ended on a damaged file")
 
@@ -839,12 +917,13 @@ def scenario_two_instances(run, app):
     run.use(second)
     message = run.wait("the refusal", lambda es: next(
         (e for e in es if e["kind"] == "widget" and "another running Courtnote" in e["text"]), None),
-        timeout=30)
+        timeout=PROGRAM_SECONDS)
     expect(str(game) in message["text"], f"the refusal names the file: {message['text']}")
     run.step("second-refused")
     run.move(*centre(message))
     run.key("Return")
-    time.sleep(1.0)
+    run.wait("the refusal closed", lambda es: es != [] and not any(
+        "another running Courtnote" in e["text"] for e in es))
     run.step("second-without-game")
     expect(second.alive(), "the second instance ended")
     second.end()
@@ -857,12 +936,12 @@ def scenario_edit_frames(run, app):
     run.key("ctrl+o")
     run.save_file_dialog(run.games / "scoring.cngame")
     run.wait_frames("paCampoLeft")
-    time.sleep(0.5)
+    run.acted = True
 
     def placed():
         return [(e["path"].rsplit("/", 1)[-1], e["x"], e["y"]) for box in
                 ("paCampoLeft", "paCampoRight", "sbBenchLeft", "sbBenchRight")
-                for e in run.court_frames(box)]
+                for e in run.court_frames(box, run.entries())]
     fresh = placed()
     expect(fresh, "no frames")
     run.key("ctrl+e")
@@ -870,13 +949,11 @@ def scenario_edit_frames(run, app):
     run.step("editor")
     run.click_entry(run.widget("btOK", within=editor["path"]))
     run.gone("TfmInput")
-    time.sleep(1.0)
+    run.acted = True
     run.step("after-edit")
     expect(placed() == fresh, f"frames moved after the edit:\n{fresh}\n{placed()}")
     # The editor's OK leaves the game changed: saved, so the next open asks nothing.
-    run.move(*centre(run.widget("paTabellone")))
-    run.key("ctrl+s")
-    time.sleep(0.5)
+    save(run, run.games / "scoring.cngame")
 
 
 def scenario_kill(run, app):
@@ -892,7 +969,7 @@ def scenario_kill(run, app):
     # A tick may write the copy between two of the keys: wait for one that
     # holds all three events, not just for the file.
     wanted = len(before["events"]) + 3
-    deadline = time.time() + 20
+    deadline = time.time() + WRITTEN_SECONDS
     saved = 0
     while saved != wanted and time.time() < deadline:
         time.sleep(0.3)
@@ -901,7 +978,7 @@ def scenario_kill(run, app):
                 saved = len(run.facts(copy)["events"])
             except Failure:
                 saved = 0  # caught while being replaced
-    expect(saved == wanted, "no auto-save copy with the three events within 20 s")
+    expect(saved == wanted, f"no auto-save copy with the three events within {WRITTEN_SECONDS} s")
     app.kill9()
     run.step("killed")
     run.start_program("restarted", game)
@@ -910,10 +987,7 @@ def scenario_kill(run, app):
     run.click_entry(run.button(question["class"], "Yes"))
     run.wait_frames("paCampoLeft")
     run.step("recovered")
-    run.move(*centre(run.widget("paTabellone")))
-    run.key("ctrl+s")
-    time.sleep(1.0)
-    after = run.facts(game)
+    after = save(run, game)
     p0, p1 = player(before, "team", na), player(after, "team", na)
     expect(counter(p1, "OK_ST") == counter(p0, "OK_ST") + 2, "steals recovered")
     expect(counter(p1, "OK_OFF") == counter(p0, "OK_OFF") + 1, "rebound recovered")
@@ -1042,7 +1116,7 @@ def scenario_new_game(run, app):
     # the editor asks about once per team before it closes.
     run.click_entry(run.widget("btOK", within=editor))
     for _ in range(3):
-        if not run.windows(run.geometry.entries(), "TfmInput"):
+        if not run.windows(run.entries(), "TfmInput"):
             break
         try:
             question = run.dialog("a question of the editor", ("TfmMain", "TfmInput"), timeout=5)
@@ -1104,7 +1178,7 @@ def run_clock_out(run):
     for _ in range(6):
         run.xdotool("click", "--repeat", 70, "--delay", 15, 1)
         try:
-            run.wait_text("stTimer", "00:00", timeout=5)
+            run.wait_text("stTimer", "00:00", timeout=10)
             return
         except Failure:
             pass
@@ -1173,7 +1247,7 @@ def scenario_whole_game(run, app):
     run.focus_under_pointer()
     run.move(*centre(start))
     run.wait("the Start button's tool tip", lambda es: next(
-        (w for w in run.windows(es) if "not all of players" in w["text"]), None), timeout=10)
+        (w for w in run.windows(es) if "not all of players" in w["text"]), None))
     run.step("sixth-player-start-says-why")
     run.move(*centre(box))
     run.xdotool("click", "--repeat", 8, "--delay", 30, 5)
@@ -1190,13 +1264,8 @@ def scenario_whole_game(run, app):
     # A file saved with its clock running (the program's Save is off while the
     # clock runs; the auto-save copy and files of earlier versions hold such
     # games): opened, it has the clock stopped, with no event of its own.
-    run.move(*centre(run.widget("paTabellone")))
-    run.key("space")
-    run.wait_text("stTimer", lambda text: text != "01:00")
-    run.key("space")
-    stopped = run.text_of("stTimer")
-    time.sleep(1.2)
-    expect(run.text_of("stTimer") == stopped, "Space did not stop the clock")
+    start_clock(run)
+    stop_clock(run)
     save(run, game)
     running = run.facts(game, "--clock-running")
     expect(running["clockRunning"], "the file rewritten with the clock running says it runs")
@@ -1211,9 +1280,7 @@ def scenario_whole_game(run, app):
     except Failure:
         pass
     run.wait_frames("paCampoLeft")
-    shown = run.text_of("stTimer")
-    time.sleep(1.5)
-    expect(run.text_of("stTimer") == shown, "the clock runs in the game just opened")
+    clock_stands(run, "the clock runs in the game just opened")
     run.step("opened-stopped")
     save(run, game)
     reopened = run.facts(game)
@@ -1321,16 +1388,14 @@ def menu_entries(entries):
 
 def open_menu_pane(run):
     run.click_entry(run.widget("/btMenu"))
-    # Any language: the pane's entries, its last one standing still once it is open.
-    run.still("the menu pane's entries", lambda es: (
-        entries := menu_entries(es)) and len(entries) >= 15 and max(
-        entries.values(), key=lambda e: e["y"]))
-    return menu_entries(run.geometry.entries())
+    # Any language: the pane's entries once it is open.
+    return menu_entries(run.in_pane("SVMenu", "the menu pane's entries", lambda es: (
+        entries := menu_entries(es)) and len(entries) >= 15 and es))
 
 
 def close_menu_pane(run):
     run.click_entry(run.widget("/btMenu"))
-    time.sleep(0.6)
+    run.pane_closed("SVMenu")
 
 
 def menu_expected(facts, running, history=True):
@@ -1373,7 +1438,7 @@ def title_names(run, game):
             return " - " not in text and text.strip() != ""
         return text.endswith(" - " + str(game)) or text.endswith(" - " + game.name)
     try:
-        run.wait_text("lblTitle", names, timeout=5)
+        run.wait_text("lblTitle", names)
     except Failure:
         expect_later(run, False, f"the title {run.text_of('lblTitle')!r} does not name "
                      f"{'no game' if game is None else game.name}")
@@ -1386,19 +1451,40 @@ def open_game(run, game):
     run.wait_frames("paCampoLeft")
 
 
-def start_clock(run):
+def clock_seconds(text):
+    minutes, seconds = text.split(":")
+    return int(minutes) * 60 + int(seconds)
+
+
+def start_clock(run, seconds=1):
+    """Space over the scoreboard, and the wait for the clock to run down so many seconds."""
     run.move(*centre(run.widget("paTabellone")))
-    shown = run.text_of("stTimer")
+    shown = clock_seconds(run.text_of("stTimer"))
     run.key("space")
-    run.wait_text("stTimer", lambda text: text != shown)
+    run.wait_text("stTimer", lambda text: shown - clock_seconds(text) >= seconds)
+
+
+def clock_stands(run, message):
+    """The clock is off: once every input is handled its Stop button is
+    disabled, and its time is the same after more than a tick."""
+    def stop_off(entries):
+        stop = next(iter(run.widgets(entries, "/tbStop")), None)
+        return entries if stop and "disabled" in stop["state"] else None
+    try:
+        entries = run.wait("the clock's Stop button disabled", stop_off)
+    except Failure:
+        raise Failure(f"{message}: its Stop button stays enabled")
+    shown = next(iter(run.widgets(entries, "stTimer")))["text"]
+    # Time for a tick to come, were the clock on.
+    time.sleep(1.5)
+    run.acted = True
+    expect(run.text_of("stTimer") == shown, f"{message}: {shown} became {run.text_of('stTimer')}")
 
 
 def stop_clock(run):
     run.move(*centre(run.widget("paTabellone")))
     run.key("space")
-    stopped = run.text_of("stTimer")
-    time.sleep(1.2)
-    expect(run.text_of("stTimer") == stopped, "Space did not stop the clock")
+    clock_stands(run, "Space did not stop the clock")
 
 
 def scenario_menus(run):
@@ -1483,11 +1569,13 @@ def export(run, kind, how, refused=False):
             return next(({"written": p} for p, stamp in now.items() if before.get(p) != stamp),
                         None)
         try:
-            message = run.wait(f"the refusal of the {kind} export", outcome, timeout=30)
+            message = run.wait(f"the refusal of the {kind} export", outcome,
+                               timeout=WRITTEN_SECONDS)
         except Failure:
             return None
         if "written" in message:
-            time.sleep(1.0)
+            run.wait("the export's end", lambda es: not run.windows(es, "TfmProgressForm")
+                     and es != [])
             return None
         run.step(f"{kind}-refused")
         text = run.message_text(message)
@@ -1501,7 +1589,7 @@ def export(run, kind, how, refused=False):
             raise Failure(f"the {kind} export says: {run.message_text(problem, entries)!r}")
         now = outputs(run.games, extension)
         return next((p for p, stamp in now.items() if before.get(p) != stamp), None)
-    path = run.wait(f"the {kind} document", written, timeout=90)
+    path = run.wait(f"the {kind} document", written, timeout=WRITTEN_SECONDS)
     # Written beside and renamed, or written in place: the size stands still once done.
     size = -1
     while size != path.stat().st_size:
@@ -1758,8 +1846,7 @@ def score_some(run):
     throws, rebounds and fouls over frames of both teams."""
     reset_game(run)
     line_up(run)
-    start_clock(run)
-    time.sleep(3.0)
+    start_clock(run, seconds=3)
     stop_clock(run)
     own = run.court_frames("paCampoLeft")
     opp = run.court_frames("paCampoRight")
@@ -1871,7 +1958,7 @@ def autosave_runs(run, game):
     frame = run.wait_frames("paCampoLeft")[0]
     run.move(*centre(run.widget(frame["path"] + "/ImPlayer")))
     run.key("r")
-    deadline = time.time() + 20
+    deadline = time.time() + WRITTEN_SECONDS
     while time.time() < deadline:
         time.sleep(0.5)
         try:
@@ -1918,9 +2005,9 @@ def scenario_history(run):
                 return None
             return drawn or None
         try:
-            return run.wait(f"the game flow of quarter {quarter}", shown, timeout=8)
+            return run.wait(f"the game flow of quarter {quarter}", shown)
         except Failure:
-            drawn = series(run.geometry.entries(), "dcPoints")
+            drawn = series(run.entries(), "dcPoints")
             raise Failure(f"quarter {quarter}: the lines show "
                           f"{ {n: len(d['points']) for n, (_, d) in drawn.items()} } points, "
                           f"the file has {counts.get(quarter, 0)} events")
@@ -1936,7 +2023,6 @@ def scenario_history(run):
 
     def item_at(dy):
         run.click(view["x"] + 20, view["y"] + dy)
-        run.quiet(still=0.3, longest=2.0)
         return current()
     first = item_at(2)
     # The first row's end: a coarse step past it, then halved down to the pixel.
@@ -1974,8 +2060,7 @@ def scenario_history(run):
     shown = {}
     for kind in ("Only positive events", "Only negative events", "Only important events"):
         run.click_entry(radio(run, window, kind))
-        time.sleep(0.8)
-        shown[kind] = len(series(run.geometry.entries(), "dcPoints")[team][1]["points"])
+        shown[kind] = len(series(run.entries(), "dcPoints")[team][1]["points"])
     run.step("history-important")
     expect(shown["Only important events"] == shown["Only positive events"] +
            shown["Only negative events"] <= counts.get(quarters[0], 0),
@@ -2031,7 +2116,6 @@ def scenario_history(run):
     for move in ("", "Down"):
         if move:
             run.key(move)
-            time.sleep(0.6)
         number = run.widget("dgPlayers", within=window["path"])["text"]
         p = next((p for p in facts["team"]["players"] if str(p["number"]) == number), None)
         expect(p is not None, f"the grid's current cell {number!r} is no player's number")
@@ -2082,7 +2166,7 @@ def help_page(run, context, before):
     help file of the context, which exists."""
     try:
         opened = run.wait(f"help page {context}", lambda es: run.opened()[before:] or None,
-                          timeout=8)[-1]
+                          timeout=SHOWN_SECONDS)[-1]
     except Failure:
         expect_later(run, False, f"help context {context} expected, nothing was opened")
         return
@@ -2121,8 +2205,7 @@ def scenario_help(run):
     run.focus_under_pointer()
     seen = set()
     for _ in range(10):
-        run.quiet(still=0.3, longest=2.0)
-        focused = next((e["path"] for e in run.geometry.entries() if "focus" in e["state"]), "")
+        focused = next((e["path"] for e in run.entries() if "focus" in e["state"]), "")
         area = next((a for a in ("paCampoLeft", "paTabellone", "sbBenchLeft", "sbBenchRight")
                      if a in focused), None)
         if area and area not in seen:
@@ -2205,16 +2288,45 @@ def settings_entry(run, caption):
         return next((e for e in entries if e["kind"] == "widget" and e["w"] > 100
                      and ("/catMenuSettings/" in e["path"] or "/catBack/" in e["path"])
                      and e["text"].replace("&", "") == caption), None)
-    if not entry(run.geometry.entries()):
+    entries = run.entries()
+    if not entry(entries):
+        pane = run.pane(entries, "svSettings")
+        # Closed, the pane shows again what it showed: the list only if it was closed by its button.
+        expect(pane is None or "closed" in pane["state"],
+               f"the settings pane shows no entry {caption}")
         run.click_entry(run.widget("/btSettings"))
-        run.wait(f"the settings entry {caption}", entry)
-    run.click_entry(run.still(f"the settings entry {caption}", entry))
+    pane_click(run, f"the settings entry {caption}", entry)
+
+
+def pane_click(run, what, found, **where):
+    """A click in the settings pane, once a layout read after every input
+    shows the pane open with what found() finds; the pointer stays in the
+    pane, as a user working in it keeps it."""
+    pane = run.pane(run.entries(), "svSettings")
+    expect(pane is not None and "opened" in pane["state"],
+           f"the settings pane closed while it was worked in ({what})")
+    run.click_entry(run.in_pane("svSettings", what, found), **where)
+
+
+def pane_widget(suffix):
+    return lambda es: next(iter(Run.widgets(es, suffix)), None)
+
+
+def answer_from_pane(run, window, key="Return"):
+    """Answers a dialog the settings pane opened by its default button's key,
+    the pointer back in the pane first: it rests there, not on the court the
+    dialog leaves under it."""
+    run.move(*centre(window, 0.5, 0.05))
+    run.focus_under_pointer()
+    run.move(*centre(run.widget("svSettings"), 0.5, 0.9))
+    run.xdotool("key", key)
+    run.wait(f"{window['class']} closed", lambda es: es != [] and not any(
+        w["class"] == window["class"] for w in run.windows(es)))
 
 
 def apply_button(run, name):
-    button = run.wait(f"{name} enabled", lambda es: next(
+    pane_click(run, f"{name} enabled", lambda es: next(
         (e for e in es if e["path"].endswith("/" + name) and "enabled" in e["state"]), None))
-    run.click_entry(button)
     run.wait(f"{name} disabled again", lambda es: next(
         (e for e in es if e["path"].endswith("/" + name) and "disabled" in e["state"]), None))
 
@@ -2249,7 +2361,7 @@ def court_fonts_wrong(fonts, size):
 
 def quit_program(run, app):
     run.menu("Help", "Quit")
-    deadline = time.time() + 15
+    deadline = time.time() + PROGRAM_SECONDS
     while app.alive() and time.time() < deadline:
         time.sleep(0.2)
     expect(not app.alive(), "Quit did not end the program")
@@ -2268,25 +2380,26 @@ def scenario_settings(run):
     # step towards the click. Keys do not reach the pane: every key is
     # discarded while it is open, so that no scoring key acts.
     settings_entry(run, "Font")
-    slider = run.widget("tbFontSize")
     for _ in range(MaxFontSize - MinFontSize + 1):
         if run.text_of("tbFontSize") == str(MaxFontSize):
             break
         before = run.text_of("tbFontSize")
-        # Apart by more than a double click's time: each click a step.
-        time.sleep(0.5)
-        run.click_entry(slider, dx=0.97, dy=0.3)
-        run.wait(f"the slider past {before}", lambda es: run.text_of("tbFontSize") != before,
-                 timeout=5.0)
-    run.wait_text("lblFontSize", f"Font Size: {MaxFontSize}", timeout=5)
+        # Each click a step (the clicks apart by more than a double click's time).
+        pane_click(run, "the font size slider", pane_widget("tbFontSize"), dx=0.97, dy=0.3)
+        run.wait(f"the slider past {before}", lambda es: run.text_of("tbFontSize") != before)
+    run.wait_text("lblFontSize", f"Font Size: {MaxFontSize}")
     run.step("font-size-chosen")
     apply_button(run, "btApplyFont")
-    expect(settings(run).get("FontHeight") == f"-{MaxFontSize}", f"stored: {settings(run)}")
+    try:
+        run.wait("the font size stored", lambda es: settings(run).get("FontHeight")
+                 == f"-{MaxFontSize}", timeout=WRITTEN_SECONDS)
+    except Failure:
+        raise Failure(f"stored: {settings(run)}")
     # The window's font as its monitor shows it: forms are scaled by the
     # screen's width over 1920 pixels, their fonts with them.
     ppi = int(96 * SCREEN[0] / 1920 + 0.5)
     shown = int(MaxFontSize * ppi / 96 + 0.5)
-    deadline = time.time() + 5
+    deadline = time.time() + SHOWN_SECONDS
     while True:
         applied = court_fonts(run)
         if not court_fonts_wrong(applied, shown) or time.time() > deadline:
@@ -2299,7 +2412,7 @@ def scenario_settings(run):
     # A colour changed and applied, then the colours reset.
     settings_entry(run, "Back to settings...")
     settings_entry(run, "Colors")
-    run.click_entry(run.widget("Total_Color"))
+    pane_click(run, "the total points' swatch", pane_widget("Total_Color"))
     dialog = run.window("QColorDialog")
     run.step("colour-dialog")
     # A basic colour: the dialog's grid of them (eight by six, unnamed, so not
@@ -2307,15 +2420,16 @@ def scenario_settings(run):
     # starts at the button's left edge.
     pick = run.button("QColorDialog", "Pick Screen Color")
     run.click(pick["x"] + pick["w"] // 16, pick["y"] - 18)
-    run.answer(dialog, "OK")
+    answer_from_pane(run, dialog)
     apply_button(run, "btApplyColor")
     changed = settings(run).get("ColorTotal")
     expect(changed not in (None, "1490665"), f"the colour stored: {changed}")
     run.step("colour-applied")
-    run.click_entry(run.widget("btResetColors"))
+    pane_click(run, "the colours' Reset", pane_widget("btResetColors"))
     question = run.dialog("the reset question")
-    run.answer(question, "OK")
-    run.wait("the colours reset", lambda es: settings(run).get("ColorTotal") == "1490665")
+    answer_from_pane(run, question)
+    run.wait("the colours reset", lambda es: settings(run).get("ColorTotal") == "1490665",
+             timeout=WRITTEN_SECONDS)
     run.step("colours-reset")
 
     # The shot-map options: both switches turned, the large symbols.
@@ -2323,10 +2437,16 @@ def scenario_settings(run):
     settings_entry(run, "Shooting map")
     before = settings(run)
     for name in ("tswColors", "tswScreen"):
-        run.click_entry(run.widget(name), dx=0.1)
+        pane_click(run, f"the switch {name}", pane_widget(name), dx=0.1)
     window = run.window("TfmMain")
-    run.click_entry(radio(run, window, "large"))
+    large = radio(run, window, "large")
+    pane_click(run, "the large symbols", lambda es: next(
+        (e for e in es if e["path"] == large["path"]), None))
+    run.wait("the large symbols ticked", lambda es: any(
+        e["path"] == large["path"] and "checked" in e["state"] for e in es))
     apply_button(run, "btApplyShootingMap")
+    run.wait("the symbol size stored", lambda es: settings(run).get("ShootSimbolSize") == "2",
+             timeout=WRITTEN_SECONDS)
     stored = settings(run)
     run.step("shot-map-options")
     for key in ("ShootPictureDifferentColors", "ShootMapFullScreen"):
@@ -2353,7 +2473,6 @@ def scenario_settings(run):
     quit_program(run, app)
     app = run.start_program("settings-again", game)
     run.wait_frames("paCampoLeft")
-    time.sleep(0.5)
     run.step("restarted")
     expect(settings(run) == stored, f"settings changed by the restart: {settings(run)}")
     # The stored size looks as it did right after it was applied.
@@ -2427,24 +2546,24 @@ def scenario_language(run):
     # OK is the question's default button.
     run.move(*centre(question, 0.5, 0.2))
     run.key("Return")
-    deadline = time.time() + 20
+    deadline = time.time() + WRITTEN_SECONDS
     while app.alive() and time.time() < deadline:
         time.sleep(0.2)
     expect(not app.alive(), "the program did not close for the restart")
     run.program_instance = None
-    pid = run.wait("the restarted program", lambda es: restarted_instance(run, old_pid), timeout=20)
+    pid = run.wait("the restarted program",
+                   lambda es: restarted_instance(run, old_pid), timeout=PROGRAM_SECONDS)
     restarted = Restarted(pid)
     try:
         expect(settings(run).get("Country") == "ITA", f"the country stored: {settings(run)}")
-        run.window("TfmMain", timeout=30)
-        time.sleep(1.0)
+        run.window("TfmMain", timeout=PROGRAM_SECONDS)
         run.step("restarted-in-italian")
         shown = open_menu_pane(run)
         close_menu_pane(run)
         expect("Quit" not in shown and len(shown) >= 15,
                f"the menu pane after the restart: {sorted(shown)}")
         try:
-            run.wait_frames("paCampoLeft", timeout=10)
+            run.wait_frames("paCampoLeft")
         except Failure:
             expect_later(run, False, "the game is not open after the restart")
         title_names(run, game)

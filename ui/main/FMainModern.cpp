@@ -53,6 +53,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -746,31 +747,44 @@ bool PaneInUse() {
     return QApplication::activeModalWidget() || QApplication::activePopupWidget();
 }
 
+// Started once: the court enables a pane timer on every move of the pointer,
+// and restarting it each time would keep the pane open for as long as the
+// pointer moves.
+void StartPaneTimer(TTimer* timer) {
+    if (!timer->Enabled())
+        timer->SetEnabled(true);
+}
+
+// The pointer over the pane: the user works in it, whatever the court said before.
+bool PointerOver(const QWidget* pane) {
+    return pane->isVisible() && pane->rect().contains(pane->mapFromGlobal(QCursor::pos()));
+}
+
 } // namespace
 
 void TfmMain::PaneEntered() {
     if (!Partita() || PaneInUse())
         return;
     if (SVMenu->Opened())
-        MenuTimer->SetEnabled(true);
+        StartPaneTimer(MenuTimer);
     if (svSettings->Opened())
-        SettingsTimer->SetEnabled(true);
+        StartPaneTimer(SettingsTimer);
 }
 
 void TfmMain::TryToCloseMenu() {
     if (PaneInUse())
         return;
-    MenuTimer->SetEnabled(true);
-    SettingsTimer->SetEnabled(true);
+    StartPaneTimer(MenuTimer);
+    StartPaneTimer(SettingsTimer);
 }
 
 void TfmMain::MenuTimerTimer() {
-    if (SVMenu->Opened() && !PaneInUse())
+    if (SVMenu->Opened() && !PaneInUse() && !PointerOver(SVMenu))
         SVMenu->Close();
 }
 
 void TfmMain::SettingsTimerTimer() {
-    if (svSettings->Opened() && !PaneInUse())
+    if (svSettings->Opened() && !PaneInUse() && !PointerOver(svSettings))
         svSettings->Close();
 }
 

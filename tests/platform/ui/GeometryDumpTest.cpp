@@ -1,4 +1,5 @@
 #include "platform/ui/GeometryDump.h"
+#include "platform/ui/WinXCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFontInfo>
 #include <QHorizontalBarSeries>
 #include <QJsonArray>
@@ -17,6 +21,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -130,6 +137,96 @@ TEST(GeometryDump, GivesTheStateOfControlsAndTheDataOfCharts) {
     EXPECT_EQ(QJsonDocument(values["categories"].toArray()).toJson(QJsonDocument::Compact),
               "[\"Marsh\",\"Quill\"]");
     EXPECT_EQ(QJsonDocument(values["values"].toArray()).toJson(QJsonDocument::Compact), "[7,0]");
+}
+
+// The file as a driver reads it: the request answered, and the lines.
+struct TDumpFile {
+    qint64 Answered = -1;
+    QStringList Lines;
+};
+
+TDumpFile ReadDump(const QString& name) {
+    QFile file(name);
+    TDumpFile dump;
+    if (!file.open(QIODevice::ReadOnly))
+        return dump;
+    dump.Lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList serial = dump.Lines.value(0).split('\t');
+    if (serial.size() == 3 && serial[0] == "serial")
+        dump.Answered = serial[2].toLongLong();
+    return dump;
+}
+
+void Request(const QString& name, qint64 number) {
+    QSaveFile file(name + ".request");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::number(number));
+    ASSERT_TRUE(file.commit());
+}
+
+// The event loop runs (blocking when idle, as the program's does) until the
+// file answers the request; a generous limit, never reached when it works.
+TDumpFile AnswerTo(const QString& name, qint64 number) {
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        const TDumpFile dump = ReadDump(name);
+        if (dump.Answered >= number)
+            return dump;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return ReadDump(name);
+}
+
+QString StateOf(const TDumpFile& dump, const QString& start) {
+    for (const QString& l : dump.Lines)
+        if (l.startsWith(start))
+            return l.split('\t').value(8);
+    return QString();
+}
+
+// A driver reads after its input only what the program wrote once it handled
+// that input: a request is answered by a file written after everything queued
+// before it, even with nothing changed since the last one.
+TEST(GeometryDump, AnswersARequestOnceWhatCameBeforeItIsHandled) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString name = folder.filePath("geometry.txt");
+    QWidget window;
+    window.setObjectName("fmMain");
+    window.resize(300, 200);
+    auto* score = new QLabel("0", &window);
+    score->setObjectName("lbScore");
+    auto* pane = new TSplitView(&window);
+    pane->setObjectName("svSettings");
+    pane->SetUseAnimation(false);
+    pane->SetOpened(false);
+    window.show();
+    QObject owner;
+    StartGeometryDump(name, &owner);
+
+    // Handled after the request is written: a click waiting in the queue.
+    QTimer::singleShot(0, score, [score, pane] {
+        score->setText("2");
+        pane->SetOpened(true);
+    });
+    Request(name, 1);
+    TDumpFile dump = AnswerTo(name, 1);
+    ASSERT_EQ(dump.Answered, 1);
+    EXPECT_TRUE(dump.Lines.filter("\tfmMain/lbScore\t").value(0).contains("\t2\t"))
+        << dump.Lines.join('\n').toStdString();
+    EXPECT_EQ(StateOf(dump, "widget\tfmMain/svSettings\t").split(',').contains("opened"), true);
+
+    // Nothing changed: answered all the same, by a newer write.
+    const QString serial = dump.Lines.value(0).split('\t').value(1);
+    Request(name, 2);
+    dump = AnswerTo(name, 2);
+    EXPECT_EQ(dump.Answered, 2);
+    EXPECT_NE(dump.Lines.value(0).split('\t').value(1), serial);
+    // An old number again is no new request.
+    Request(name, 1);
+    EXPECT_EQ(AnswerTo(name, 2).Answered, 2);
 }
 
 } // namespace

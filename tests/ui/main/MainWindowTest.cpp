@@ -10,9 +10,11 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QThread>
 #include <QToolButton>
 
 #include <functional>
@@ -199,6 +201,48 @@ TEST_F(MainWindowTest, PaneTimersCloseTheOpenPanesOnceTheMouseIsBackOnTheCourt) 
     Form->TryToCloseMenu();
     EXPECT_TRUE(Form->MenuTimer->Enabled());
     EXPECT_TRUE(Form->SettingsTimer->Enabled());
+}
+
+TEST_F(MainWindowTest, PointerMovingOnTheCourtDoesNotPutOffTheClosingOfAPane) {
+    for (TSplitView* pane : {Form->SVMenu, Form->svSettings})
+        pane->SetUseAnimation(false);
+    Form->SetPartita(NewGame(true), QString());
+    Form->SVMenu->SetOpened(true);
+    Form->svSettings->SetOpened(true);
+    QCursor::setPos(Form->imBackgroundLeft->mapToGlobal(QPoint(5, 5)));
+
+    MouseOver(Form->imBackgroundLeft);
+    ASSERT_TRUE(Form->MenuTimer->Enabled());
+    // No event is processed meanwhile, so no tick comes between the moves.
+    QThread::msleep(30);
+    const int menuLeft = Form->MenuTimer->RemainingTime();
+    const int settingsLeft = Form->SettingsTimer->RemainingTime();
+    MouseOver(Form->imBackgroundLeft);
+    Form->TryToCloseMenu();
+    EXPECT_LE(Form->MenuTimer->RemainingTime(), menuLeft);
+    EXPECT_LE(Form->SettingsTimer->RemainingTime(), settingsLeft);
+}
+
+TEST_F(MainWindowTest, APaneTimerDoesNotCloseThePaneThePointerIsOver) {
+    for (TSplitView* pane : {Form->SVMenu, Form->svSettings})
+        pane->SetUseAnimation(false);
+    Form->SetPartita(NewGame(true), QString());
+    Form->show();
+    Form->SVMenu->SetOpened(true);
+    Form->svSettings->SetOpened(true);
+    Form->TryToCloseMenu();
+
+    QCursor::setPos(Form->SVMenu->mapToGlobal(Form->SVMenu->rect().center()));
+    Form->MenuTimerTimer();
+    EXPECT_TRUE(Form->SVMenu->Opened());
+    QCursor::setPos(Form->svSettings->mapToGlobal(Form->svSettings->rect().center()));
+    Form->SettingsTimerTimer();
+    EXPECT_TRUE(Form->svSettings->Opened());
+    QCursor::setPos(Form->imBackgroundLeft->mapToGlobal(Form->imBackgroundLeft->rect().center()));
+    Form->MenuTimerTimer();
+    Form->SettingsTimerTimer();
+    EXPECT_FALSE(Form->SVMenu->Opened());
+    EXPECT_FALSE(Form->svSettings->Opened());
 }
 
 // LoadBackground: the team's picture beside the game file, else the desktop
