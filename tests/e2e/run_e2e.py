@@ -477,8 +477,9 @@ class Run:
                          and e["text"].replace("&", "") == item), None)
         self.click_entry(self.widget("/btMenu"))
         self.click_entry(self.in_pane("SVMenu", f"menu entry {top} / {item}", entry_of))
-        # The entry's action closes the pane first: the court is free once it has slid away.
-        if item != "Recent Games...":
+        # The entry's action closes the pane first: the court is free once it has
+        # slid away. Recent games keeps it open; Quit ends the program.
+        if item not in ("Recent Games...", "Quit"):
             self.pane_closed("SVMenu")
 
     def pane(self, entries, name):
@@ -2440,10 +2441,13 @@ def scenario_settings(run):
         pane_click(run, f"the switch {name}", pane_widget(name), dx=0.1)
     window = run.window("TfmMain")
     large = radio(run, window, "large")
-    pane_click(run, "the large symbols", lambda es: next(
-        (e for e in es if e["path"] == large["path"]), None))
+    # The group's buttons have no names of their own: the group's path, each
+    # told apart by its caption.
+    def is_large(e):
+        return all(e[key] == large[key] for key in ("path", "class", "text"))
+    pane_click(run, "the large symbols", lambda es: next((e for e in es if is_large(e)), None))
     run.wait("the large symbols ticked", lambda es: any(
-        e["path"] == large["path"] and "checked" in e["state"] for e in es))
+        is_large(e) and "checked" in e["state"] for e in es))
     apply_button(run, "btApplyShootingMap")
     run.wait("the symbol size stored", lambda es: settings(run).get("ShootSimbolSize") == "2",
              timeout=WRITTEN_SECONDS)
