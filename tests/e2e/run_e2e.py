@@ -1241,14 +1241,8 @@ def scenario_whole_game(run, app):
                       and run.court_frames("paCampoLeft", es))
     bottom = box["y"] + box["h"]
     expect(frames[-1]["y"] + frames[-1]["h"] > bottom, "six frames fit the court box: nothing to scroll")
-    # Tool tips show in the active window only: without a window manager the
-    # window under the pointer is made active, then the pointer rests on Start.
-    start = run.widget("tbStart")
-    run.move(*centre(start, 0.4))
-    run.focus_under_pointer()
-    run.move(*centre(start))
-    run.wait("the Start button's tool tip", lambda es: next(
-        (w for w in run.windows(es) if "not all of players" in w["text"]), None))
+    tool_tip(run, run.widget("tbStart"), "the Start button's tool tip", "not all of players",
+             away=box)
     run.step("sixth-player-start-says-why")
     run.move(*centre(box))
     run.xdotool("click", "--repeat", 8, "--delay", 30, 5)
@@ -1940,6 +1934,28 @@ def radio(run, window, caption):
     return run.wait(f"the item {caption}", lambda es: next(
         (e for e in es if e["kind"] == "widget" and e["path"].startswith(window["path"])
          and re.sub("&(.)", r"\1", e["text"]) == caption and "RadioButton" in e["class"]), None))
+
+
+def tool_tip(run, control, what, text, away):
+    """The tool tip a control shows while the pointer rests on it. Tool tips
+    show in the active window only: without a window manager the window under
+    the pointer is made active first. A tip goes again after some seconds, so
+    on a busy machine it may come and go between two reads of the layout: the
+    pointer then leaves the control (for away) and rests on it again, as a
+    user would, until a read sees the tip."""
+    def shown(entries):
+        return next((w for w in run.windows(entries) if text in w["text"]), None)
+    deadline = time.time() + SHOWN_SECONDS
+    while True:
+        run.move(*centre(away))
+        run.move(*centre(control, 0.4))
+        run.focus_under_pointer()
+        run.move(*centre(control))
+        tip = run.wait_or_none(shown, SHOWN_SECONDS / 3)
+        if tip:
+            return tip
+        if time.time() > deadline:
+            raise Failure(f"not shown within {SHOWN_SECONDS} s: {what}")
 
 
 def escape_closes(run, window):
