@@ -1,6 +1,7 @@
 #include "platform/os/FileLock.h"
 
 #include "platform/os/FileOps.h"
+#include "platform/rtl/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -62,19 +63,6 @@ QByteArray HolderInfo() {
     return QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
            QCoreApplication::applicationName().toUtf8() + '\n' +
            QSysInfo::machineHostName().toUtf8() + '\n';
-}
-
-bool WriteAll(int fd, const QByteArray& data) {
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t written = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
 }
 
 // The process a lock file names on its first line; 0 when it names none.
@@ -164,7 +152,7 @@ TFileLock::TOutcome TFileLock::Publish(TPending& pending) {
             }
         }
         if (pending.File.Fd < 0 || ::flock(pending.File.Fd, LOCK_EX | LOCK_NB) != 0 ||
-            !WriteAll(pending.File.Fd, HolderInfo())) {
+            !WriteAllToDescriptor(pending.File.Fd, HolderInfo())) {
             FState = TState::Unlocked;
             return TOutcome::Done;
         }
@@ -215,7 +203,7 @@ TFileLock::TOutcome TFileLock::CreateInPlace() {
     // Taken over as stale before it was locked: the name holds another's now.
     if (!NameIsFile(name, file.Fd))
         return TOutcome::Retry;
-    if (!WriteAll(file.Fd, HolderInfo())) {
+    if (!WriteAllToDescriptor(file.Fd, HolderInfo())) {
         ::unlink(name.constData());
         FState = TState::Unlocked;
         return TOutcome::Done;

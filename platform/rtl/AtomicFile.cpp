@@ -236,3 +236,16 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data) {
     }
     kept.Release();
 }
+
+bool WriteAllToDescriptor(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t written = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}

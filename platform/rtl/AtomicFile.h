@@ -15,6 +15,10 @@
 // each naming the file; the target is untouched on failure.
 void WriteFileAtomic(const QString& fileName, const QByteArray& data);
 
+// Writes all of data to an open descriptor, again after an interrupted write;
+// false on a failed or short write (errno says why).
+bool WriteAllToDescriptor(int fd, const QByteArray& data);
+
 // Tests simulate a full disk: the hook is asked how many bytes the device takes
 // of a write to the given file; fewer than offered fails the write.
 using TAtomicWriteFault = std::function<qint64(const QString& fileName, qint64 offered)>;

@@ -1,5 +1,6 @@
 #include "platform/xslt/XslTransform.h"
 
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/StopRequest.h"
 
 #include <libexslt/exslt.h>
@@ -606,19 +607,6 @@ constexpr char ResultSent = 'R';
 constexpr char ErrorSent = 'E';
 constexpr char DataErrorSent = 'D';
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // The worker: transforms, sends what came of it and ends, running nothing
 // of the program's own on its way out.
 [[noreturn]] void RunWorker(int fd, TWorkerPage* page, const QString& xml, const QString& xsl,
@@ -634,7 +622,7 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     } catch (...) {
         message = QByteArray(1, ErrorSent) + "The transformation failed";
     }
-    ::_exit(WriteAll(fd, message) ? 0 : 1);
+    ::_exit(WriteAllToDescriptor(fd, message) ? 0 : 1);
 }
 
 // The page a worker publishes its template on, shared with it.

@@ -1,4 +1,5 @@
 #include "LanguageCheck.h"
+#include "TextFit.h"
 
 #include "controls/QVDbChart.h"
 #include "foundation/QVCommonMessages.h"
@@ -29,15 +30,8 @@
 
 namespace {
 
-// The text as shown: "&&" is one "&", a single "&" marks the mnemonic.
-QString ShownText(const QString& text) {
-    QString shown;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        shown += text[i];
-    }
-    return shown.trimmed();
+QString ShownTrimmed(const QString& text) {
+    return ShownText(text).trimmed();
 }
 
 QStringList Lines(const QString& text) {
@@ -112,8 +106,8 @@ void TTranslatedTexts::Add(const QString& english, const QString& translation) {
     const QStringList originals = Lines(english);
     const QStringList translations = Lines(translation);
     for (qsizetype i = 0; i < originals.size(); ++i) {
-        const QString original = ShownText(originals[i]);
-        const QString translated = ShownText(translations.value(i));
+        const QString original = ShownTrimmed(originals[i]);
+        const QString translated = ShownTrimmed(translations.value(i));
         if (translated.isEmpty())
             continue;
         FTranslations.insert(translated);
@@ -153,7 +147,7 @@ TTranslatedTexts TTranslatedTexts::Read(const QString& repository, TAppLanguage 
 }
 
 bool TTranslatedTexts::IsUntranslated(const QString& shown) const {
-    const QString text = ShownText(shown);
+    const QString text = ShownTrimmed(shown);
     return FEnglish.contains(text) && !FTranslations.contains(text);
 }
 
@@ -163,7 +157,7 @@ std::vector<TEnglishText> FindEnglishTexts(QWidget* top, const TTranslatedTexts&
         for (const QString& text : shown)
             for (const QString& line : Lines(text))
                 if (texts.IsUntranslated(line))
-                    found.push_back({NameOf(o), ShownText(line)});
+                    found.push_back({NameOf(o), ShownTrimmed(line)});
     };
     check(top, {top->windowTitle()});
     check(top, ShownTexts(top));

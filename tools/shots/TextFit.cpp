@@ -24,6 +24,17 @@
 
 #include <algorithm>
 
+// The text as shown: "&&" is one "&", a single "&" marks the mnemonic.
+QString ShownText(const QString& text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
 namespace {
 
 // How far a caption may sit from the control it names: beside it, the designed
@@ -35,17 +46,6 @@ QString NameOf(const QWidget* w) {
     const QString name = w->objectName();
     return QString::fromLatin1(w->metaObject()->className()) +
            (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
-}
-
-// The text as shown: "&&" is one "&", a single "&" marks the mnemonic.
-QString ShownText(const QString& text) {
-    QString shown;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        shown += text[i];
-    }
-    return shown;
 }
 
 // A rectangle of w in top's coordinates, cut by every parent on the way.

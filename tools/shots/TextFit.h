@@ -23,5 +23,8 @@ struct TTextFault {
 // The faults of top and every widget under it that is visible in it.
 std::vector<TTextFault> CheckTextsFit(QWidget* top);
 
+// The text as shown: "&&" is one "&", a single "&" marks the mnemonic.
+QString ShownText(const QString& text);
+
 // One line per fault: "<shot>: <widget> "<text>": <what>".
 QString DescribeTextFault(const QString& shot, const TTextFault& fault);
