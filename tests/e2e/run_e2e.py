@@ -203,6 +203,9 @@ class Program:
     def alive(self):
         return self.process.poll() is None
 
+    def exit_code(self):
+        return self.process.returncode
+
     def kill9(self):
         self.process.send_signal(signal.SIGKILL)
         self.process.wait()
@@ -396,7 +399,7 @@ class Run:
                 self.acted = False
                 return entries
             if self.program_instance and not self.program_instance.alive():
-                raise Failure(f"the program ended (exit {self.program_instance.process.returncode})")
+                raise Failure(f"the program ended (exit {self.program_instance.exit_code()})")
             if time.time() > deadline:
                 raise Failure(f"the program did not answer a layout request within "
                               f"{PROGRAM_SECONDS} s")
@@ -418,7 +421,7 @@ class Run:
         while True:
             self.check_time()
             if self.program_instance and not self.program_instance.alive():
-                raise Failure(f"the program ended (exit {self.program_instance.process.returncode})"
+                raise Failure(f"the program ended (exit {self.program_instance.exit_code()})"
                               f" while waiting for {what}")
             result = found(entries)
             if result:
@@ -2527,6 +2530,10 @@ class Restarted:
     def __init__(self, pid):
         self.pid = pid
 
+    @staticmethod
+    def exit_code():
+        return "unknown: not a child of the runner"
+
     def alive(self):
         try:
             os.kill(self.pid, 0)
@@ -2574,6 +2581,11 @@ def scenario_language(run):
     pid = run.wait("the restarted program",
                    lambda es: restarted_instance(run, old_pid), timeout=PROGRAM_SECONDS)
     restarted = Restarted(pid)
+    # The instance before wrote the same layout file until it ended, maybe
+    # after the new one's first layout, and the new one writes again only on
+    # a change: read what the new one answers to a request.
+    run.program_instance = restarted
+    run.acted = True
     try:
         expect(settings(run).get("Country") == "ITA", f"the country stored: {settings(run)}")
         run.window("TfmMain", timeout=PROGRAM_SECONDS)
@@ -2589,6 +2601,7 @@ def scenario_language(run):
         title_names(run, game)
     finally:
         restarted.end()
+        run.program_instance = None
     run.step("ended")
 
 
