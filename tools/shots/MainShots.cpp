@@ -23,13 +23,28 @@ namespace {
 
 const QString FixtureGame = QStringLiteral(COURTNOTE_FIXTURES_DIR "/model/fixture.cngame");
 
+// A fresh copy of the fixture game for each window that opens one, in a folder
+// kept until the shots end. The open game's lock and auto-save copy (written
+// every few seconds, so on a busy machine during a shot) stay beside the copy:
+// beside the fixture, they would be written into the sources, and the next
+// window opening it would stop at the question whether to recover the copy.
+QString FixtureCopy(const QString& name) {
+    static const QTemporaryDir folder;
+    static int copies = 0;
+    const QString dir = folder.filePath(QString::number(++copies));
+    const QString fileName = QDir(dir).filePath(name);
+    if (!folder.isValid() || !QDir().mkpath(dir) || !QFile::copy(FixtureGame, fileName))
+        throw Exception(QStringLiteral("cannot copy ") + FixtureGame);
+    return fileName;
+}
+
 std::unique_ptr<QWidget> MainWindow(bool withGame, bool doubleTeam, bool clockRunning) {
     auto form = CreateForm<TfmMain>();
     // Sized for the shot: the window maximises itself when it is created.
     form->setWindowState(Qt::WindowNoState);
     form->resize(1366, 768);
     if (withGame) {
-        form->OpenCommandLineGame({FixtureGame});
+        form->OpenCommandLineGame({FixtureCopy(QStringLiteral("fixture.cngame"))});
         TCNGame* game = form->PartitaCorrente();
         if (game && !doubleTeam) {
             game->SetDoubleTeam(false);
@@ -57,11 +72,7 @@ std::unique_ptr<QWidget> GameFromFile() {
     // Sized for the shot: the window maximises itself when it is created.
     form->setWindowState(Qt::WindowNoState);
     form->resize(1366, 768);
-    QTemporaryDir folder;
-    const QString fileName = folder.filePath(QStringLiteral("Lions - Tigers.cngame"));
-    if (!QFile::copy(FixtureGame, fileName))
-        throw Exception(QStringLiteral("cannot copy ") + FixtureGame);
-    form->CaricaPartita(fileName);
+    form->CaricaPartita(FixtureCopy(QStringLiteral("Lions - Tigers.cngame")));
     form->MostraPartita(form->PartitaCorrente()->Team(), form->PartitaCorrente()->Opponents());
     form->Timer->SetEnabled(false);
     return form;
