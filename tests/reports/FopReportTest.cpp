@@ -10,6 +10,7 @@
 #include "platform/os/StaleFiles.h"
 #include "platform/rtl/StopRequest.h"
 #include "support/FopRunnerTesting.h"
+#include "support/ProcessTesting.h"
 #include "support/TestSupport.h"
 #include "ui/main/CNStartup.h"
 
@@ -529,18 +530,6 @@ QByteArray FoWith(const QByteArray& inside) {
            "xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
            "<fo:block>" +
            inside + "</fo:block></fo:root>\n";
-}
-
-// The id of a process that has ended.
-qint64 EndedPid() {
-    TProcessStart start;
-    start.Program = QStringLiteral("true");
-    std::unique_ptr<TProcessHandle> process = StartProcess(start);
-    if (!process)
-        return 0;
-    const qint64 pid = process->ProcessId();
-    process->WaitForExit();
-    return pid;
 }
 
 // A listener on this machine's loopback, on a port of its own.

@@ -4,6 +4,7 @@
 #include "platform/office/UnoOffice.h"
 #include "platform/os/Process.h"
 #include "platform/os/StaleFiles.h"
+#include "support/ProcessTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-qint64 EndedPid() {
-    TProcessStart start;
-    start.Program = QStringLiteral("true");
-    std::unique_ptr<TProcessHandle> process = StartProcess(start);
-    if (!process)
-        return 0;
-    const qint64 pid = process->ProcessId();
-    process->WaitForExit();
-    return pid;
-}
 
 // A socket file at path; listening while the object lives when listen is
 // true, else left behind as an ended office leaves it.
