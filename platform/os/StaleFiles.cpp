@@ -1,5 +1,7 @@
 #include "platform/os/StaleFiles.h"
 
+#include "platform/rtl/SysUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +10,34 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+QString PrivateTempFolder() {
+    const QString path = QDir::tempPath() + QStringLiteral("/courtnote-%1").arg(::geteuid());
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        throw EInOutError(QString("Cannot create folder \"%1\". %2").arg(path, ErrorText(errno)));
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0)
+        throw EInOutError(QString("Cannot open folder \"%1\". %2").arg(path, ErrorText(errno)));
+    // The shared temporary folder is sticky: once the folder is ours and closed
+    // to others, nobody else can rename, replace or fill it.
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        throw EInOutError(QString("The temporary folder \"%1\" is not a folder of this user's "
+                                  "own that only this user may open.")
+                              .arg(path));
+    return path;
+}
 
 QString OwnTag() {
     return QStringLiteral("courtnote-%1-").arg(::getpid());

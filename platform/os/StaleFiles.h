@@ -9,6 +9,13 @@
 
 #include <QString>
 
+// The user's own folder for what Courtnote makes for the time of one
+// operation: <QDir::tempPath()>/courtnote-<uid>, made with mode 0700 when
+// missing, and checked to be a folder (not a link) owned by this user with
+// no access for others, so that no other user can place, swap or remove
+// anything in it. Raises EInOutError naming the folder otherwise.
+QString PrivateTempFolder();
+
 // "courtnote-<pid>-": the start of the name of what this process leaves
 // only while it runs.
 QString OwnTag();
