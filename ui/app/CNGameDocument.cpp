@@ -478,6 +478,22 @@ TCNGameDocument::TEditingScope::TEditingScope(TCNGameDocument* document, TCNGame
 
 TCNGameDocument::TEditingScope::~TEditingScope() {
     FDocument->FEditedGame = FPrevious;
+    try {
+        FDocument->SettleEditedCopy();
+    } catch (...) {
+        // Nothing leaves a destructor; the next tick writes the copy again.
+    }
+}
+
+void TCNGameDocument::SettleEditedCopy() {
+    if (FEditedGame || !std::exchange(FCopyHoldsEditedGame, false))
+        return;
+    const QString fileName = NomeFile();
+    if (fileName.isEmpty())
+        return;
+    if (FPartita && FPartita->IsChanged() && WriteAutoSaveCopy(FPartita.get()))
+        return;
+    DeleteAutoSaveCopy(fileName);
 }
 
 void TCNGameDocument::StartSaveThread() {
@@ -525,21 +541,28 @@ void TCNGameDocument::SaveThreadTimer() {
         game = FEditedGame;
     if (!game)
         return;
+    if (WriteAutoSaveCopy(game))
+        FCopyHoldsEditedGame = game != FPartita.get();
+}
+
+bool TCNGameDocument::WriteAutoSaveCopy(TCNGame* game) {
     // The copy never stands for the file: the game stays changed on every way out.
     const TScopeExit stillChanged([game] { game->SetIsChanged(true); });
-    const QString copy = AutoSaveFileName(fileName);
+    const QString copy = AutoSaveFileName(NomeFile());
     try {
         SavePartita(game, copy);
         FAutoSaveFailureReported = false;
+        return true;
     } catch (const Exception& e) {
         // Once, not at every tick; the ticks go on trying.
         if (FAutoSaveFailureReported)
-            return;
+            return false;
         FAutoSaveFailureReported = true;
         const QString text =
             e.Message().contains(QFileInfo(copy).fileName())
                 ? e.Message()
                 : QDir::toNativeSeparators(copy) + QStringLiteral(": ") + e.Message();
         emit AutoSaveFailed(text);
+        return false;
     }
 }

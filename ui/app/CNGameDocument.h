@@ -117,7 +117,11 @@ public:
     [[nodiscard]] TAutoSavePause PauseAutoSave() { return TAutoSavePause(SaveThread()); }
 
     // The game in the editor, whose changes the tick saves while the open
-    // game has none; for the lifetime of the scope.
+    // game has none; for the lifetime of the scope. When the scope ends (the
+    // editor saved into the open game, or its changes were dropped) a copy
+    // the tick wrote of the edited game is written again from the open game,
+    // or removed when that has no unsaved change: a crash must never bring
+    // back what the editor discarded.
     class TEditingScope {
     public:
         TEditingScope(TCNGameDocument* document, TCNGame* game);
@@ -158,8 +162,15 @@ private:
     TCNGame* FEditedGame = nullptr;
     int FMaxRecentGames = 10;
     bool FModifiedAnnounced = false;
+    // The copy holds the edited game rather than the open one.
+    bool FCopyHoldsEditedGame = false;
 
     void AnnounceModified();
+    // Writes the game to the open game's copy; a failure is reported once
+    // (AutoSaveFailed) and answered false.
+    bool WriteAutoSaveCopy(TCNGame* game);
+    // The copy as the open game now stands, after an edit ended.
+    void SettleEditedCopy();
     static void DeleteAutoSaveCopy(const QString& fileName);
     // The hold on fileName; raises, naming it, when another running instance
     // holds it.

@@ -5,13 +5,16 @@
 #include "controls/FQVSelectOption.h"
 #include "model/CNConfig.h"
 #include "model/CNConsts.h"
+#include "model/CNFakeConnector.h"
 #include "model/QVInstantMessages.h"
 #include "platform/os/FileLock.h"
 #include "platform/os/Folders.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Forms.h"
 #include "ui/app/CNGameDocument.h"
+#include "ui/input/FInput.h"
 
 #include "support/DialogsTesting.h"
 #include "support/GameFiles.h"
@@ -397,12 +400,89 @@ TEST_F(GameDocumentTest, TheTickSavesTheGameBeingEditedWhileTheOpenOneIsUnchange
         const auto editing = Document->Editing(edited.get());
         Document->SaveThreadTimer();
         EXPECT_TRUE(edited->IsChanged());
+        EXPECT_EQ(Load(Copy(GameFile))->Team()->Coach(), "Edited coach");
     }
-    EXPECT_EQ(Load(Copy(GameFile))->Team()->Coach(), "Edited coach");
-    // Out of the editor, its game is nobody's to save.
-    QFile::remove(Copy(GameFile));
+    // Out of the editor, its game is nobody's to save, and its copy went with it.
+    EXPECT_FALSE(QFileInfo::exists(Copy(GameFile)));
     Document->SaveThreadTimer();
     EXPECT_FALSE(QFileInfo::exists(Copy(GameFile)));
+}
+
+// A team loaded in the game editor reaches the copy at the next tick. After
+// Cancel the copy holds the open game as it stands (gone when that has no
+// unsaved change), after Save the game with the team: a crash brings back
+// nothing the editor discarded.
+TEST_F(GameDocumentTest, AfterTheEditorTheCopyHoldsTheGameAsItStands) {
+    {
+        auto visitors = Load(GameFile);
+        visitors->Opponents()->SetDescription("Visitors");
+        visitors->Opponents()->SaveToFile(Path("visitors.cnteam"));
+    }
+    const struct {
+        const char* Name;
+        bool GameChanged;
+        bool Save;
+        const char* CopyOpponents; // none: no copy
+    } cases[] = {
+        {"cancel, nothing unsaved", false, false, nullptr},
+        {"cancel, events unsaved", true, false, "own"},
+        {"save", false, true, "Visitors"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(QFile::remove(GameFile));
+        ASSERT_TRUE(QFile::copy(FixturePath("model/fixture.cngame"), GameFile));
+        QFile::setPermissions(GameFile, QFile::ReadOwner | QFile::WriteOwner);
+        OpenGame();
+        TCNGame* partita = Document->Partita();
+        const QString own = partita->Opponents()->Description();
+        ASSERT_NE(own, "Visitors");
+        if (c.GameChanged)
+            Record(partita, 1);
+        const int events = partita->EventsCount();
+        {
+            // As the main window runs the editor: on a copy of the game, which
+            // the ticks save while the open game has no change of its own.
+            auto clone = TInstantRef<TCNGame>::Adopt(
+                static_cast<TCNGame*>(partita->Clone(GetCNFakeConnector())));
+            auto form = CreateForm<TfmInput>(PageSet(GamePageSet));
+            const auto editing = Document->Editing(clone.get());
+            form->SetPartitaPath(QFileInfo(GameFile).absolutePath());
+            form->SetPartita(clone.get());
+            form->show();
+            form->SelectContext(cxOpponent);
+            Dialogs().ChooseFile(Path("visitors.cnteam"));
+            form->acLoad->Execute();
+            ASSERT_EQ(clone->Opponents()->Description(), "Visitors");
+            // A changed game is saved before the one in the editor.
+            Document->SaveThreadTimer();
+            ASSERT_EQ(Load(Copy(GameFile))->Opponents()->Description(),
+                      c.GameChanged ? own : QString("Visitors"));
+            form->UpdateActions();
+            if (c.Save) {
+                form->acConferma->Execute();
+                ASSERT_EQ(form->ModalResult(), mrOk);
+                partita->Assign(*clone);
+                partita->SetId(clone->Id());
+            } else {
+                Dialogs().PressButton(mbYes);
+                form->acAbbandona->Execute();
+                ASSERT_EQ(form->ModalResult(), mrCancel);
+            }
+            form->hide();
+        }
+        if (!c.CopyOpponents) {
+            EXPECT_FALSE(QFileInfo::exists(Copy(GameFile)));
+        } else {
+            auto copy = Load(Copy(GameFile));
+            EXPECT_EQ(copy->Opponents()->Description(),
+                      QString(c.CopyOpponents) == "own" ? own : QString(c.CopyOpponents));
+            EXPECT_EQ(copy->EventsCount(), events);
+        }
+        EXPECT_EQ(Document->Partita()->IsChanged(), c.GameChanged || c.Save);
+        Document->SetPartita({}, QString());
+    }
+    EXPECT_TRUE(Failures.isEmpty());
 }
 
 TEST_F(GameDocumentTest, ATickWithinATickDoesNothing) {
