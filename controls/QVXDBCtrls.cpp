@@ -318,8 +318,8 @@ TContentEditorRequest EditorRequest(QWidget* control, TField* field, const QStri
     request.Caption = field ? field->DisplayLabel() : QString();
     request.Font = control->font();
     request.Filter = filter;
-    request.SaveOptions = TOpenDialogOptions(saveOptions);
-    request.OpenOptions = TOpenDialogOptions(openOptions);
+    request.SaveOptions = EditorDialogOptions(TOpenDialogOptions(saveOptions));
+    request.OpenOptions = EditorDialogOptions(TOpenDialogOptions(openOptions));
     request.ViewOnly = viewOnly;
     return request;
 }
@@ -377,7 +377,12 @@ QByteArray TQVXDBRichEdit::ContentFileBytes() const {
     return ContentAsRtf();
 }
 
-void TQVXDBRichEdit::StoreFileContent(const QByteArray& bytes, const QString& fileName) {
+void TQVXDBRichEdit::StoreFileContent(const QByteArray& fileBytes, const QString& fileName) {
+    // A byte-order mark before "{\rtf" is no part of the rich text: without
+    // it the 8-bit bytes are kept as they are, as for any other RTF file.
+    QByteArray bytes = fileBytes;
+    if (bytes.startsWith("\xEF\xBB\xBF{\\rtf"))
+        bytes.remove(0, 3);
     // The bytes must read as rich text before they reach the field.
     QTextDocument check;
     try {

@@ -6,6 +6,7 @@
 // immediate update of the check box and radio group). The data-entry panel
 // creates them at run time, one per field.
 
+#include "controls/FTextEditor.h"
 #include "controls/QVXCtrls.h"
 
 #include "foundation/QVDictionary.h"
@@ -45,13 +46,23 @@ constexpr TOpenDialogOptions DefaultSaveDialogOptions =
 // ---------------------------------------------------------------------------
 // The editor windows, reached through replaceable hooks
 
+// The editor window's options for a memo's or rich edit's file-dialog
+// options: the overwrite question carries over; "hide read-only" hides the
+// dialog's read-only box and so opens nothing read-only.
+constexpr TEditorDialogOptions EditorDialogOptions(TOpenDialogOptions options) {
+    return (options & FileDialogOptions::ofOverwritePrompt) != 0
+               ? TEditorDialogOptions(edoOverwritePrompt)
+               : 0u;
+}
+
 // What the memo's and rich edit's "Show content" hands to the editor window.
 struct TContentEditorRequest {
     QString Caption; // the field's display label
     QFont Font;      // the memo's font
     QString Filter;  // the file dialogs' filter
-    TOpenDialogOptions SaveOptions = DefaultSaveDialogOptions;
-    TOpenDialogOptions OpenOptions = DefaultOpenDialogOptions;
+    // The window's own options, from the control's file-dialog options.
+    TEditorDialogOptions SaveOptions = EditorDialogOptions(DefaultSaveDialogOptions);
+    TEditorDialogOptions OpenOptions = EditorDialogOptions(DefaultOpenDialogOptions);
     // The edits will not be kept: the editor may show the text read-only.
     bool ViewOnly = false;
 };

@@ -206,16 +206,20 @@ TEST_F(ContentOperations, RichTextSurvivesSaveAndLoad) {
 }
 
 // Other writers' RTF carries 8-bit text in the file's code page: a text field
-// keeps those bytes as they are, so the text reads the same ever after.
+// keeps those bytes as they are, so the text reads the same ever after. A
+// byte-order mark before the rich text is dropped.
 TEST_F(ContentOperations, AnRtfFileKeepsItsBytesInATextField) {
-    const QByteArray file = "{\\rtf1\\ansi\\ansicpg1252 S\xEC \x80 \\'e9\\par}";
-    WriteBytes(File("other.rtf"), file);
-    dialogs->ChooseFile(File("other.rtf"));
-    rich->LoadContentFromFile();
-    EXPECT_EQ(RichFieldBytes(db.Field("Rich")), file);
-    EXPECT_EQ(rich->toPlainText(), QString::fromUtf8("Sì € é"));
-    db.Table.Post();
-    EXPECT_EQ(rich->toPlainText(), QString::fromUtf8("Sì € é"));
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252 S\xEC \x80 \\'e9\\par}";
+    for (const QByteArray& file : {rtf, "\xEF\xBB\xBF" + rtf}) {
+        SCOPED_TRACE(file.left(6).toHex().toStdString());
+        WriteBytes(File("other.rtf"), file);
+        dialogs->ChooseFile(File("other.rtf"));
+        rich->LoadContentFromFile();
+        EXPECT_EQ(RichFieldBytes(db.Field("Rich")), rtf);
+        EXPECT_EQ(rich->toPlainText(), QString::fromUtf8("Sì € é"));
+        db.Table.Post();
+        EXPECT_EQ(rich->toPlainText(), QString::fromUtf8("Sì € é"));
+    }
 }
 
 TEST_F(ContentOperations, ShowContentWritesBackOnlyWhenTheControlMayEdit) {
@@ -380,6 +384,36 @@ TEST_F(InstalledEditors, AFieldThatCannotChangeOpensForReadingOnly) {
         c.Show();
         EXPECT_EQ(c.Stored(), before);
     }
+    EXPECT_TRUE(dialogs->AllAnswered());
+}
+
+// File > Open in an editable memo's window opens the file editable (the memo
+// only hides the dialog's read-only box): Save, the window's "Get content",
+// hands the file's text to the field.
+TEST_F(InstalledEditors, AFileOpenedInAMemosWindowReachesTheField) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("notes.txt");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("from the file");
+    }
+    dialogs->ChooseFile(file);
+    dialogs->RunForm("fmTextEditor", mrOk, [](QWidget* widget) {
+        auto* form = qobject_cast<TfmCustomTextEditor*>(widget);
+        ASSERT_NE(form, nullptr);
+        form->show();
+        form->FileOpenCmd->Execute();
+        EXPECT_EQ(form->EditorDocument()->toPlainText(), "from the file");
+        form->UpdateActions();
+        EXPECT_TRUE(form->FileSaveCmd->isEnabled());
+        EXPECT_TRUE(form->btGetContent->isEnabled());
+        form->btGetContent->Click();
+        EXPECT_EQ(form->ModalResult(), mrOk);
+        form->hide();
+    });
+    memo.EditContent();
+    EXPECT_EQ(db.Field("Notes")->AsString(), "from the file");
     EXPECT_TRUE(dialogs->AllAnswered());
 }
 
