@@ -857,7 +857,17 @@ void TUnoOfficeSuite::Connect() {
     Reference<css::uno::XComponentContext> local = LocalContext();
     QDir().mkpath(FOptions.ProfileFolder);
     const QString pipe = OwnTag() + QUuid::createUuid().toString(QUuid::Id128);
-    auto temp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + OwnTag() +
+    // In the user's private folder: no other user can swap what it holds
+    // before the next start removes it.
+    QString privateFolder;
+    try {
+        privateFolder = PrivateTempFolder();
+    } catch (const EInOutError& e) {
+        throw EOfficeError("com.sun.star.connection.NoConnectException",
+                           QStringLiteral("Cannot create a temporary folder for %1: %2")
+                               .arg(FOptions.Program, e.Message()));
+    }
+    auto temp = std::make_unique<QTemporaryDir>(privateFolder + QLatin1Char('/') + OwnTag() +
                                                 QStringLiteral("office-XXXXXX"));
     if (!temp->isValid())
         throw EOfficeError("com.sun.star.connection.NoConnectException",
@@ -1013,7 +1023,14 @@ QString TUnoOfficeSuite::PipeFileName() const {
 }
 
 void RemoveOfficeLeftovers(const QString& profileFolder) {
-    RemoveStaleEntries(QDir::tempPath(), QStringLiteral("courtnote-(\\d+)-office-[A-Za-z0-9]{6}"));
+    try {
+        RemoveStaleEntries(PrivateTempFolder(),
+                           QStringLiteral("courtnote-(\\d+)-office-[A-Za-z0-9]{6}"));
+    } catch (const EInOutError&) {
+        // No folder of the user's own: nothing of this user's offices is there.
+    }
+    // The office's runtime makes its pipes in the shared folder whatever the
+    // temporary folder: each goes as itself, and only one of this user.
     RemoveStaleEntries(PipeFolder(),
                        QStringLiteral("OSL_PIPE_%1_courtnote-(\\d+)-[0-9a-f]{32}").arg(::getuid()));
     RemoveDeadPipe(

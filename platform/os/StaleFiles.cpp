@@ -1,23 +1,89 @@
 #include "platform/os/StaleFiles.h"
 
+#include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
 QString ErrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+TStaleWalkHook& WalkHook() {
+    static TStaleWalkHook hook;
+    return hook;
+}
+
+// The names in the folder open at fd (its descriptor stays open and is not
+// moved: the listing reads a descriptor of its own).
+std::vector<QByteArray> EntryNames(int fd) {
+    std::vector<QByteArray> names;
+    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return names;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return names;
+    }
+    const TScopeExit closeDir([dir] { ::closedir(dir); });
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    return names;
+}
+
+bool RemoveOwnEntry(int parent, const QByteArray& name, const QString& parentPath);
+
+// Empties the folder open at fd of what this user owns.
+void RemoveOwnContents(int fd, const QString& path) {
+    for (const QByteArray& name : EntryNames(fd))
+        RemoveOwnEntry(fd, name, path);
+}
+
+// Removes the entry name of the folder open at parent when this user owns it;
+// a folder with what it holds. A link goes as itself.
+bool RemoveOwnEntry(int parent, const QByteArray& name, const QString& parentPath) {
+    struct stat st;
+    if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        st.st_uid != ::geteuid())
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(parent, name.constData(), 0) == 0;
+    const QString path = parentPath + QLatin1Char('/') + QFile::decodeName(name);
+    if (WalkHook())
+        WalkHook()(path);
+    // Whatever now has the name: no link is entered, and only a folder of this
+    // user's own is emptied.
+    const int fd =
+        ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    {
+        const TScopeExit closeFd([fd] { ::close(fd); });
+        struct stat opened;
+        if (::fstat(fd, &opened) != 0 || opened.st_uid != ::geteuid())
+            return false;
+        RemoveOwnContents(fd, path);
+    }
+    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
 }
 
 } // namespace
@@ -49,21 +115,25 @@ bool IsProcessRunning(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+void SetStaleWalkHookForTests(TStaleWalkHook hook) {
+    WalkHook() = std::move(hook);
+}
+
 int RemoveStaleEntries(const QString& folder, const QString& pattern) {
     const QRegularExpression match(QRegularExpression::anchoredPattern(pattern));
-    const QDir dir(folder);
+    // The folder is the caller's choice (a game's folder may be a link); only
+    // below it nothing is followed.
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const TScopeExit closeFd([fd] { ::close(fd); });
     int removed = 0;
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const QRegularExpressionMatch found = match.match(name);
-        if (!found.hasMatch() || IsProcessRunning(found.captured(1).toLongLong()))
-            continue;
-        const QString path = dir.filePath(name);
-        const QFileInfo info(path);
-        const bool gone = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively()
-                                                            : QFile::remove(path);
-        if (gone)
+    const std::vector<QByteArray> names = EntryNames(fd);
+    for (const QByteArray& name : names) {
+        const QRegularExpressionMatch found = match.match(QFile::decodeName(name));
+        if (found.hasMatch() && !IsProcessRunning(found.captured(1).toLongLong()) &&
+            RemoveOwnEntry(fd, name, folder))
             ++removed;
     }
     return removed;

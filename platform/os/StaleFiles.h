@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The user's own folder for what Courtnote makes for the time of one
 // operation: <QDir::tempPath()>/courtnote-<uid>, made with mode 0700 when
 // missing, and checked to be a folder (not a link) owned by this user with
@@ -26,5 +28,13 @@ bool IsProcessRunning(qint64 pid);
 // Removes from folder (not below it) every entry whose name matches
 // pattern, a regular expression over the whole name whose first capture is
 // the id of the process that made it, unless that process still runs.
-// Folders go with what they hold. Returns how many went.
+// Folders go with what they hold. Only what this user owns goes, and links
+// go themselves, never what they point at: the walk goes from descriptor to
+// descriptor and enters no link, so nothing swapped in while it walks leads
+// it elsewhere. Returns how many entries of folder went.
 int RemoveStaleEntries(const QString& folder, const QString& pattern);
+
+// Called with the path of each folder below the given one that the removal is
+// about to enter, for tests to change things there. Empty: none.
+using TStaleWalkHook = std::function<void(const QString& folder)>;
+void SetStaleWalkHookForTests(TStaleWalkHook hook);

@@ -22,6 +22,7 @@
 #include "platform/gui/Themes.h"
 #include "platform/office/UnoOffice.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/os/StaleFiles.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
@@ -47,7 +48,6 @@
 #include "ui/reports/FStructureEditorVCL.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include <memory>
 
@@ -201,9 +201,14 @@ void StartPlatform() {
     InstallSystemPrinters();
     // Only when a test driver asks for it through the environment.
     StartGeometryDump();
-    // What an office or a formatter of a Courtnote that died left behind.
+    // What an office or a formatter of a Courtnote that died left behind, in
+    // the user's private folder only: nothing in the shared one is touched.
     RemoveOfficeLeftovers();
-    RemoveStaleFopFiles(QDir::tempPath());
+    try {
+        RemoveStaleFopFiles(PrivateTempFolder());
+    } catch (const EInOutError&) {
+        // No folder of the user's own: nothing of this user's is there.
+    }
 }
 
 void StartControls() {

@@ -1,5 +1,6 @@
-// What offices and formatters of a Courtnote that died leave in the temporary
-// folders is removed by the next one, and nothing of a Courtnote that runs.
+// What offices and formatters of a Courtnote that died leave in the user's
+// private temporary folder and the office's pipes are removed by the next
+// one, and nothing of a Courtnote that runs or of another user.
 
 #include "platform/office/UnoOffice.h"
 #include "platform/os/Process.h"
@@ -92,7 +93,7 @@ TEST(StaleFiles, OnlyARunningProcessKeepsWhatItNamed) {
 TEST(OfficeLeftovers, TheNextStartRemovesWhatADeadOfficeLeft) {
     const qint64 ended = EndedPid();
     ASSERT_GT(ended, 0);
-    const QString temp = QDir::tempPath();
+    const QString temp = PrivateTempFolder();
     const QString pipes = QStringLiteral("/tmp/OSL_PIPE_%1_").arg(::getuid());
     const QString uuid = QStringLiteral("0123456789abcdef0123456789abcdef");
     const QString deadFolder = temp + QStringLiteral("/courtnote-%1-office-aB3dE5").arg(ended);
@@ -101,6 +102,10 @@ TEST(OfficeLeftovers, TheNextStartRemovesWhatADeadOfficeLeft) {
     const QString livePipe = pipes + OwnTag() + uuid;
     ASSERT_TRUE(QDir().mkpath(deadFolder + QStringLiteral("/lu1234abcd.tmp")));
     ASSERT_TRUE(QDir().mkpath(liveFolder));
+    // One of the pattern in the shared temporary folder may be anyone's: it stays.
+    const QString shared =
+        QDir::tempPath() + QStringLiteral("/courtnote-%1-office-aB3dE5").arg(ended);
+    ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/kept")));
     // The pipe of an office of the profile, named as the office names it.
     const QString profile = QStringLiteral("/tmp/xslfo/prof");
     const QString profilePipe =
@@ -116,6 +121,8 @@ TEST(OfficeLeftovers, TheNextStartRemovesWhatADeadOfficeLeft) {
     EXPECT_FALSE(QFile::exists(profilePipe));
     EXPECT_TRUE(QFile::exists(liveFolder));
     EXPECT_TRUE(QFile::exists(livePipe));
+    EXPECT_TRUE(QFile::exists(shared + QStringLiteral("/kept")));
+    QDir(shared).removeRecursively();
 
     // The profile's pipe while an office listens on it stays.
     {
