@@ -48,6 +48,10 @@ struct TXlsxLimits {
     // 16 MB keeps the worst fill to seconds and well under a gigabyte; the
     // shipped templates add a few kilobytes per record.
     qint64 MaxAddedBytes = 16ll << 20;
+    // Bytes of the workbook the bands walk: each band that adds rows walks the
+    // sheets, charts and names once to move what lies below it, so a few
+    // bands over a large workbook cost what many over a small one do.
+    qint64 MaxBandWork = 256ll << 20;
 };
 
 // Reads every part of the archive. Raises EXlsxError naming the workbook

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -214,8 +215,10 @@ public:
         std::sort(order.begin(), order.end(), [](const TBand& a, const TBand& b) {
             return a.Sheet != b.Sheet ? a.Sheet < b.Sheet : a.First > b.First;
         });
+        CheckBandWork(order);
         for (const TBand& band : order)
             ExpandBand(band);
+        MoveCellFormulas();
         StopIfAsked();
         for (auto& sheet : FSheets)
             DropCachedValues(*sheet);
@@ -257,6 +260,10 @@ private:
     std::vector<std::unique_ptr<TSheet>> FSheets;
     std::vector<std::unique_ptr<TXmlPart>> FCharts;
     std::vector<TBand> FBands;
+    // The moves of the bands in the order they were made, and the band copy
+    // each formula of a band's rows belongs to (index into FShifts, row offset).
+    std::vector<TShift> FShifts;
+    std::unordered_map<pugi::xml_node_struct*, std::pair<int, int>> FBandFormulas;
 
     QStringList FStrings;       // the shared strings, decoded
     int FTemplateStrings = 0;   // how many of them the template brought
@@ -455,6 +462,12 @@ private:
             });
             if (refs != 1 || !whole || band.Sheet < 0 || FSheets[band.Sheet]->Doc.empty())
                 Fail(where, QStringLiteral("must cover whole rows of one worksheet"));
+            // One band per table: each of its records is one copy of one band.
+            for (const TBand& other : FBands)
+                if (other.TableIndex == band.TableIndex)
+                    Fail(where, Format("the table \"%s\" has a band already (\"Band_%s\"); a "
+                                       "table has one band",
+                                       {FTables[band.TableIndex].Name, other.Table}));
             for (const TBand& other : FBands)
                 if (other.Sheet == band.Sheet && other.First <= band.Last &&
                     band.First <= other.Last)
@@ -873,31 +886,100 @@ private:
             Fail(Format("band \"Band_%s\"", {table.Name}),
                  QStringLiteral("its records run past the last row of the sheet"));
         shift.Delta = (copies - 1) * height;
+        FShifts.push_back(shift);
 
-        // Formulas and names everywhere else first, with the band's rows as they stand.
+        // The cells' formulas move once all bands are made (MoveCellFormulas);
+        // the sheets' ranges, the charts and the names move now.
         for (int s = 0; shift.Delta != 0 && s < int(FSheets.size()); ++s) {
-            TSheet& other = *FSheets[s];
-            if (other.Doc.empty())
-                continue;
-            ForChildren(SheetData(other), "row", [&](pugi::xml_node row) {
-                StopIfAsked();
-                if (s == band.Sheet && RowOf(row) >= band.First && RowOf(row) <= band.Last)
-                    return; // the copies below handle these
-                ForChildren(row, "c", [&](pugi::xml_node c) {
-                    if (pugi::xml_node f = Child(c, "f")) {
-                        ShiftElementText(other, f, s, shift, TRefMode::Formula);
-                        ShiftAttribute(other, f.attribute("ref"), s, shift, TRefMode::Area);
-                    }
-                });
-            });
-            ShiftSheetRanges(other, s, shift);
+            StopIfAsked();
+            if (!FSheets[s]->Doc.empty())
+                ShiftSheetRanges(*FSheets[s], s, shift);
         }
         if (shift.Delta != 0) {
             ShiftCharts(shift);
             ShiftDefinedNames(shift);
             MoveRowsBelow(sheet, shift);
         }
-        CopyBandRows(sheet, band, shift, copies);
+        CopyBandRows(sheet, band, copies);
+    }
+
+    // Every band walks the whole workbook once to move what lies below it,
+    // whatever it adds: bounded like the bytes the bands add, counted before
+    // anything is made.
+    void CheckBandWork(const std::vector<TBand>& order) {
+        qint64 walked = 0;
+        for (auto& sheet : FSheets)
+            if (const TXlsxPart* part = FPackage.Find(sheet->Name); part && !sheet->Doc.empty())
+                walked += part->Data.size();
+        for (auto& chart : FCharts)
+            walked += FPackage.Find(chart->Name)->Data.size();
+        walked += FPackage.Find(FWorkbook->Name)->Data.size();
+        qint64 work = 0;
+        for (const TBand& band : order) {
+            const TXlsxTable& table = FTables[band.TableIndex];
+            const qint64 copies = qint64(std::min<size_t>(table.Records.size(), XlsxMaxRow));
+            if (copies <= 1)
+                continue; // moves nothing
+            qint64 bandBytes = 0;
+            ForChildren(SheetData(*FSheets[band.Sheet]), "row", [&](pugi::xml_node row) {
+                if (RowOf(row) >= band.First && RowOf(row) <= band.Last)
+                    bandBytes += XmlSize(row);
+            });
+            walked += bandBytes * (copies - 1);
+            work += walked;
+            if (work > FLimits.MaxBandWork)
+                Fail(Format("band \"Band_%s\"", {table.Name}),
+                     Format("its %d records would have the bands walk %d bytes of the workbook "
+                            "to move its rows, more than the %d a filled workbook may take",
+                            {qint64(table.Records.size()), work, FLimits.MaxBandWork}));
+        }
+    }
+
+    // The formulas of every cell, moved once for all bands: each of their
+    // references goes through the bands' moves in the order they were made,
+    // as the formula of a band's copy for its own band.
+    void MoveCellFormulas() {
+        if (FShifts.empty())
+            return;
+        for (int s = 0; s < int(FSheets.size()); ++s) {
+            TSheet& sheet = *FSheets[s];
+            if (sheet.Doc.empty())
+                continue;
+            ForChildren(SheetData(sheet), "row", [&](pugi::xml_node row) {
+                StopIfAsked();
+                ForChildren(row, "c", [&](pugi::xml_node c) {
+                    pugi::xml_node f = Child(c, "f");
+                    if (!f)
+                        return;
+                    const auto own = FBandFormulas.find(f.internal_object());
+                    const int band = own == FBandFormulas.end() ? -1 : own->second.first;
+                    const int offset = own == FBandFormulas.end() ? 0 : own->second.second;
+                    const auto moveAll = [&](TRefMode elsewhere) {
+                        return [&, elsewhere](TFormulaRef& ref) {
+                            for (int b = 0; b < int(FShifts.size()); ++b)
+                                ShiftRef(ref, s, FShifts[b], b == band ? TRefMode::Copy : elsewhere,
+                                         b == band ? offset : 0);
+                        };
+                    };
+                    const QString text = Str(f.text().get());
+                    if (!text.isEmpty()) {
+                        const QString moved = MapFormulaRefs(text, moveAll(TRefMode::Formula));
+                        if (moved != text) {
+                            f.text().set(Utf8(moved).constData());
+                            sheet.Changed = true;
+                        }
+                    }
+                    if (pugi::xml_attribute range = f.attribute("ref")) {
+                        const QString before = Str(range.value());
+                        const QString after = MapFormulaRefs(before, moveAll(TRefMode::Area));
+                        if (after != before) {
+                            range.set_value(Utf8(after).constData());
+                            sheet.Changed = true;
+                        }
+                    }
+                });
+            });
+        }
     }
 
     // Merged cells, conditional formats, validations, hyperlinks, dimension,
@@ -1023,7 +1105,7 @@ private:
         sheet.Changed = true;
     }
 
-    void CopyBandRows(TSheet& sheet, const TBand& band, const TShift& shift, int copies) {
+    void CopyBandRows(TSheet& sheet, const TBand& band, int copies) {
         pugi::xml_node data = SheetData(sheet);
         std::vector<pugi::xml_node> rows;
         qint64 perCopy = 0;
@@ -1085,11 +1167,8 @@ private:
                     c.attribute("r").set_value(Utf8(CellRefText(at)).constData());
                 }
                 FillCell(sheet, c, band.TableIndex, empty ? -1 : copy);
-                if (pugi::xml_node f = Child(c, "f")) {
-                    ShiftElementText(sheet, f, band.Sheet, shift, TRefMode::Copy, offset);
-                    ShiftAttribute(sheet, f.attribute("ref"), band.Sheet, shift, TRefMode::Copy,
-                                   offset);
-                }
+                if (pugi::xml_node f = Child(c, "f"))
+                    FBandFormulas[f.internal_object()] = {int(FShifts.size()) - 1, offset};
             });
         }
         // Merged cells inside the band come with every copy.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <ostream>
@@ -499,4 +500,184 @@ TEST(XlsxTemplate, AStoppedFillMakesNothing) {
     // Without a question nothing stops it.
     TFilledWorkbook out(FillXlsxTemplate(BoxTemplate().Bytes(), Name, BoxTables(12)));
     EXPECT_EQ(out.Cell(0, "A14").Text, "P12");
+}
+
+// Four bands on two sheets, one of them without records, and formulas that
+// point into, across, around and below them from both sheets, an array
+// formula and names: every band moves what lies under it.
+TTestWorkbook FourBands() {
+    TTestWorkbook wb;
+    wb.Strings = {"{{A.N}}", "{{B.N}}", "{{C.N}}", "{{D.N}}"};
+    const QString box = "<sheetData>"
+                        "<row r=\"1\">" +
+                        F("A1", "SUM(B3:B9)") + F("B1", "$B$3+B9+Other!A2") +
+                        "</row>"
+                        "<row r=\"3\">" +
+                        S("A3", 0) + F("B3", "A3*2+B$3+C9") + F("C3", "SUM(A3:A3)") +
+                        "</row>"
+                        "<row r=\"4\">" +
+                        F("B4", "SUM(B3:B3)") + F("C4", "SUM(A3:A9)") +
+                        "</row>"
+                        "<row r=\"5\">" +
+                        S("A5", 1) + F("B5", "A5+A3+A9+Other!B2") +
+                        "</row>"
+                        "<row r=\"6\">" +
+                        F("B6", "SUM(B5:B5)") +
+                        "<c r=\"C6\"><f t=\"array\" ref=\"C6\">SUM(B5:B5*2)</f><v>0</v></c>"
+                        "</row>"
+                        "<row r=\"7\">" +
+                        S("A7", 2) + F("B7", "B5+B8") +
+                        "</row>"
+                        "<row r=\"8\">" +
+                        F("B8", "SUM(B3:B7)") + F("C8", "B9") +
+                        "</row>"
+                        "<row r=\"9\">" +
+                        F("B9", "A1+B8") + "</row></sheetData>";
+    const QString other = "<sheetData>"
+                          "<row r=\"1\">" +
+                          F("A1", "SUM(Box!B3:B3)+Box!B9") +
+                          "</row>"
+                          "<row r=\"2\">" +
+                          S("A2", 3) + F("B2", "Box!B5+A2+A4") +
+                          "</row>"
+                          "<row r=\"3\">" +
+                          F("B3", "SUM(B2:B2)") +
+                          "</row>"
+                          "<row r=\"4\">" +
+                          F("A4", "A1") + "</row></sheetData>";
+    wb.Sheets = {{"Box", box, {}, {}}, {"Other", other, {}, {}}};
+    wb.DefinedNames = "<definedName name=\"Band_A\">Box!$3:$3</definedName>"
+                      "<definedName name=\"Band_B\">Box!$5:$5</definedName>"
+                      "<definedName name=\"Band_C\">Box!$7:$7</definedName>"
+                      "<definedName name=\"Band_D\">Other!$2:$2</definedName>"
+                      "<definedName name=\"Totals\">Box!$B$8</definedName>"
+                      "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">"
+                      "Box!$A$1:$C$9</definedName>";
+    return wb;
+}
+
+std::vector<TXlsxTable> FourBandTables() {
+    const auto records = [](int n) {
+        std::vector<std::vector<TXlsxValue>> rows;
+        for (int i = 1; i <= n; ++i)
+            rows.push_back({qint64(i)});
+        return rows;
+    };
+    return {Table("A", {"N"}, records(3)), Table("B", {"N"}, records(4)),
+            Table("C", {"N"}, records(0)), Table("D", {"N"}, records(2))};
+}
+
+// Every formula of a filled workbook, as "Sheet!Cell=formula [ref]".
+QStringList Formulas(const TFilledWorkbook& out, int sheets) {
+    QStringList all;
+    for (int s = 0; s < sheets; ++s)
+        for (pugi::xml_node row : out.SheetRoot(s).child("sheetData").children("row"))
+            for (pugi::xml_node c : row.children("c"))
+                if (pugi::xml_node f = c.child("f"))
+                    all << QStringLiteral("%1!%2=%3%4")
+                               .arg(s)
+                               .arg(QString::fromUtf8(c.attribute("r").value()),
+                                    QString::fromUtf8(f.text().get()),
+                                    f.attribute("ref")
+                                        ? QStringLiteral(" [%1]").arg(f.attribute("ref").value())
+                                        : QString());
+    return all;
+}
+
+TEST(XlsxTemplate, ManyBandsMoveEveryFormulaOnce) {
+    const QByteArray filled = FillXlsxTemplate(FourBands().Bytes(), Name, FourBandTables());
+    TFilledWorkbook out(filled);
+    const QStringList expected = {
+        "0!A1=SUM(B3:B14)",
+        "0!B1=$B$3+B14+Other!A2",
+        "0!B3=A3*2+B$3+C14",
+        "0!C3=SUM(A3:A3)",
+        "0!B4=A4*2+B$3+C14",
+        "0!C4=SUM(A4:A4)",
+        "0!B5=A5*2+B$3+C14",
+        "0!C5=SUM(A5:A5)",
+        "0!B6=SUM(B3:B5)",
+        "0!C6=SUM(A3:A14)",
+        "0!B7=A7+A3+A14+Other!B2",
+        "0!B8=A8+A3+A14+Other!B2",
+        "0!B9=A9+A3+A14+Other!B2",
+        "0!B10=A10+A3+A14+Other!B2",
+        "0!B11=SUM(B7:B10)",
+        "0!C11=SUM(B7:B10*2) [C11]",
+        "0!B12=B7+B13",
+        "0!B13=SUM(B3:B12)",
+        "0!C13=B14",
+        "0!B14=A1+B13",
+        "1!A1=SUM(Box!B3:B5)+Box!B14",
+        "1!B2=Box!B7+A2+A5",
+        "1!B3=Box!B7+A3+A5",
+        "1!B4=SUM(B2:B3)",
+        "1!A5=A1",
+    };
+    EXPECT_EQ(Formulas(out, 2), expected);
+    EXPECT_EQ(out.DefinedName("Totals"), "Box!$B$13");
+    EXPECT_EQ(out.DefinedName("_xlnm.Print_Area"), "Box!$A$1:$C$14");
+    EXPECT_EQ(out.DefinedName("Band_A"), "Box!$3:$5");
+    EXPECT_EQ(out.DefinedName("Band_D"), "Other!$2:$3");
+    // The parts as the engine has always made them, to the byte.
+    const TXlsxPackage parts = ReadXlsxPackage(filled, Name);
+    const std::pair<const char*, const char*> digests[] = {
+        {"xl/worksheets/sheet1.xml", "20fa15d4c6103643c7ec3e246a586fb7aa6b658f"},
+        {"xl/worksheets/sheet2.xml", "1228b6739ebe568ffefcc40bccc20b9501b7858e"},
+        {"xl/workbook.xml", "2b2a3d9e75367b03ffe63e0065c853be06f6f840"},
+    };
+    for (const auto& [part, digest] : digests)
+        EXPECT_EQ(QCryptographicHash::hash(parts.Find(QLatin1String(part))->Data,
+                                           QCryptographicHash::Sha1)
+                      .toHex(),
+                  QByteArray(digest))
+            << part;
+}
+
+TEST(XlsxTemplate, ATableGivenTwoBandsIsRefusedNamingTheTemplateAndTheName) {
+    // The same name twice, and the same table under another spelling.
+    for (const char* second : {"Band_TeamDetail", "BAND_teamdetail"}) {
+        TTestWorkbook wb = BoxTemplate();
+        wb.DefinedNames +=
+            QStringLiteral("<definedName name=\"%1\">Box!$6:$6</definedName>").arg(second);
+        try {
+            FillXlsxTemplate(wb.Bytes(), Name, BoxTables(3));
+            ADD_FAILURE() << second;
+        } catch (const EXlsxError& e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Template \"Box.xlsx\": band \"%1\": the table "
+                                     "\"TeamDetail\" has a band already (\"Band_TeamDetail\"); a "
+                                     "table has one band")
+                          .arg(second));
+        }
+    }
+}
+
+TEST(XlsxTemplate, TheWorkOfManyBandsIsBounded) {
+    // Each band that adds rows walks the whole workbook: four bands over the
+    // same sheets cost four walks, more than a bound that one walk fits.
+    const QByteArray bytes = FourBands().Bytes();
+    const TXlsxPackage parts = ReadXlsxPackage(bytes, Name);
+    qint64 workbook = 0;
+    for (const char* part :
+         {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/workbook.xml"})
+        workbook += parts.Find(QLatin1String(part))->Data.size();
+    TXlsxLimits small;
+    small.MaxBandWork = 2 * workbook;
+    try {
+        FillXlsxTemplate(bytes, Name, FourBandTables(), small);
+        ADD_FAILURE() << "no error";
+    } catch (const EXlsxError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Template \"Box.xlsx\": band \"Band_"))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(
+            QStringLiteral(" bytes of the workbook to move its rows, more than the %1 a filled "
+                           "workbook may take")
+                .arg(2 * workbook)))
+            << e.Message().toStdString();
+    }
+    // With room for them the same bands are made.
+    small.MaxBandWork = 8 * workbook;
+    TFilledWorkbook out(FillXlsxTemplate(bytes, Name, FourBandTables(), small));
+    EXPECT_EQ(out.Cell(0, "B14").Formula, "A1+B13");
 }
