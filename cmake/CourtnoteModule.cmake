@@ -113,6 +113,12 @@ endfunction()
 # external program).
 set(COURTNOTE_TEST_SHARDS 4 CACHE STRING "CTest entries each test executable is split into")
 
+# Every TIMEOUT below and in the tests' folders is a hang detector: a limit a
+# quiet machine stays far below, scaled when CTest runs by
+# COURTNOTE_TEST_TIME_SCALE (cmake/TestTimeLimits.cmake), never a speed test.
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+             ${CMAKE_CURRENT_LIST_DIR}/TestTimeLimits.cmake)
+
 function(courtnote_tests name)
     cmake_parse_arguments(ARG "" "SHARDS" "DEPS;OWN_PROCESS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp

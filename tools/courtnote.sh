@@ -84,6 +84,8 @@ step() {
 }
 
 jobs="$(nproc)"
+# The load others put on the machine, before this command adds its own.
+read -r load_before _ </proc/loadavg
 if [[ $mode == run ]]; then
     build="$root/build"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -125,5 +127,23 @@ export ASAN_OPTIONS="intercept_tls_get_addr=0"
 # one seed for the whole run, so that a failure can be repeated with it.
 export GTEST_RANDOM_SEED="${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}"
 echo "Test cases shuffled with seed $GTEST_RANDOM_SEED (GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED repeats the order)"
+# Every time limit of the tests (CTest's, the real-input runner's, a test's
+# own) is a hang detector, never a speed test: a limit that a quiet machine
+# stays far below, multiplied by COURTNOTE_TEST_TIME_SCALE. Unless the user
+# sets it, it follows the load others put on the machine (read before the
+# build) against the cores this command may use, and is at least 2, for load
+# that comes later: a shared machine is slow, not hung. CTest starts no test
+# while the load is over that load plus twice our cores (--test-load; the load
+# average trails the tests that just ended by a minute, so the cores alone
+# would hold back an idle machine), and the heavy entries count the cores
+# they use (PROCESSORS), so the tests do not crowd the machine themselves.
+if [[ -z ${COURTNOTE_TEST_TIME_SCALE:-} ]]; then
+    COURTNOTE_TEST_TIME_SCALE="$(awk -v load="$load_before" -v cores="$jobs" \
+        'BEGIN { s = (load + cores) / cores; if (s < 2) s = 2; printf "%.1f", s }')"
+fi
+export COURTNOTE_TEST_TIME_SCALE
+test_load="$(awk -v load="$load_before" -v cores="$jobs" 'BEGIN { printf "%d", load + 2 * cores + 0.999 }')"
+echo "Time limits scaled by $COURTNOTE_TEST_TIME_SCALE (COURTNOTE_TEST_TIME_SCALE; load $load_before before the build, $jobs cores); tests start while the load is under $test_load"
 cd "$build"
-step tests ctest --output-on-failure -j "$jobs" --timeout 600
+step tests ctest --output-on-failure -j "$jobs" --test-load "$test_load" \
+    --timeout "$(awk -v s="$COURTNOTE_TEST_TIME_SCALE" 'BEGIN { printf "%d", 600 * s }')"

@@ -20,6 +20,7 @@
 #include "reports/QVDocProducer.h"
 
 #include "support/TestSupport.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ public:
         ASSERT_TRUE(FProfile.isValid());
         TUnoOfficeOptions options;
         options.ProfileFolder = FProfile.path();
-        options.ConnectTimeoutMs = 90000;
+        options.ConnectTimeoutMs = HangLimitMs(90000);
         auto suite = std::make_unique<TUnoOfficeSuite>(options);
         GOffice = suite.get();
         FPrevious = SetOOoSuite(std::move(suite));
@@ -74,7 +75,7 @@ const auto* const GEnvironment = ::testing::AddGlobalTestEnvironment(new OfficeE
 QString RunTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    if (!process.waitForFinished(HangLimitMs(60000)) || process.exitCode() != 0)
         return QStringLiteral("(%1 failed: %2)")
             .arg(program, QString::fromUtf8(process.readAllStandardError()));
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -326,8 +327,8 @@ TEST_F(OfficeTest, AnOfficeThatStopsAnsweringIsEndedAndTheCallFails) {
     QTemporaryDir profile;
     TUnoOfficeOptions options;
     options.ProfileFolder = profile.path();
-    options.ConnectTimeoutMs = 90000;
-    options.CallTimeoutMs = 20000; // room for a loaded machine, short for a test
+    options.ConnectTimeoutMs = HangLimitMs(90000);
+    options.CallTimeoutMs = HangLimitMs(20000); // room for a loaded machine, short for a test
     auto suite = std::make_unique<TUnoOfficeSuite>(options);
     TUnoOfficeSuite* office = suite.get();
     std::unique_ptr<IOfficeSuite> shared = SetOOoSuite(std::move(suite));

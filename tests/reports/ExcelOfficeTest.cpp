@@ -6,6 +6,7 @@
 
 #include "platform/xlsx/XlsxPackage.h"
 #include "reports/DExportFlexCel.h"
+#include "support/TimeLimits.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -34,7 +35,7 @@ QList<QStringList> ConvertToCsv(const QString& workbook, const QString& folder) 
                    "-env:UserInstallation=" + QUrl::fromLocalFile(folder + "/profile").toString(),
                    "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", folder,
                    workbook});
-    if (!process.waitForFinished(240000) || process.exitCode() != 0) {
+    if (!process.waitForFinished(HangLimitMs(240000)) || process.exitCode() != 0) {
         ADD_FAILURE() << "soffice failed: " << process.readAllStandardError().toStdString();
         return {};
     }

@@ -14,6 +14,7 @@
 #include "platform/rtl/StopRequest.h"
 #include "support/DateFormatGuard.h"
 #include "support/TestSupport.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ namespace {
 QString RunTool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    const bool finished = p.waitForFinished(60000);
+    const bool finished = p.waitForFinished(HangLimitMs(60000));
     EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
         << program.toStdString() << " " << args.join(' ').toStdString() << ": "
         << p.readAllStandardError().toStdString();

@@ -9,6 +9,7 @@
 
 #include "support/StyleGuard.h"
 #include "support/TestSupport.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(Application, StartsShowsTheMainWindowAndQuitsCleanly) {
     QTimer giveUp;
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, &app, [&app] { app.exit(1); });
-    giveUp.start(10000);
+    giveUp.start(HangLimitMs(10000));
     EXPECT_EQ(app.exec(), 0);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(form->isVisible());

@@ -3,6 +3,7 @@
 #include "support/DialogsTesting.h"
 
 #include "support/TestSupport.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TModalResult RunQtDialog(TQtDialogService& service, const TMessageDialogRequest&
         interact(box);
     });
     QTimer guard;
-    guard.setInterval(3000);
+    guard.setInterval(HangLimitMs(3000));
     QObject::connect(&guard, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             ADD_FAILURE() << "message box left open";

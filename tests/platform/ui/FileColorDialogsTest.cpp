@@ -7,6 +7,7 @@
 #include "support/DialogsTesting.h"
 
 #include "support/TestSupport.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ template <class D, class R> R RunModal(std::function<R()> show, std::function<vo
         interact(dialog);
     });
     QTimer guard;
-    guard.setInterval(3000);
+    guard.setInterval(HangLimitMs(3000));
     QObject::connect(&guard, &QTimer::timeout, [] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             ADD_FAILURE() << "dialog left open";

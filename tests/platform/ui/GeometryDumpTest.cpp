@@ -1,5 +1,6 @@
 #include "platform/ui/GeometryDump.h"
 #include "platform/ui/WinXCtrls.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,7 @@ void Request(const QString& name, qint64 number) {
 // The event loop runs (blocking when idle, as the program's does) until the
 // file answers the request; a generous limit, never reached when it works.
 TDumpFile AnswerTo(const QString& name, qint64 number) {
-    const QDeadlineTimer deadline(60000);
+    const QDeadlineTimer deadline(HangLimitMs(60000));
     while (!deadline.hasExpired()) {
         const TDumpFile dump = ReadDump(name);
         if (dump.Answered >= number)

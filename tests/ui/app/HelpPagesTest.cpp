@@ -3,6 +3,7 @@
 // alone: every link resolves inside the help folder, nothing runs and nothing
 // is fetched from elsewhere.
 
+#include "support/TimeLimits.h"
 #include "ui/app/CNFormActions.h"
 #include "ui/input/CNInputRules.h"
 
@@ -141,7 +142,7 @@ TEST(HelpPages, TidyFindsNoErrorAndNoWarning) {
                QStringList{QStringLiteral("-q"), QStringLiteral("-e"),
                            QStringLiteral("--gnu-emacs"), QStringLiteral("yes")} +
                    pages);
-    ASSERT_TRUE(tidy.waitForFinished(120000)) << "HTML Tidy did not run";
+    ASSERT_TRUE(tidy.waitForFinished(HangLimitMs(120000))) << "HTML Tidy did not run";
     const QString output = QString::fromUtf8(tidy.readAll());
     EXPECT_EQ(tidy.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.trimmed().isEmpty()) << output.toStdString();

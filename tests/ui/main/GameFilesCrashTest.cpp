@@ -4,6 +4,7 @@
 // last auto-save, and a game saved before the kill offers no recovery.
 
 #include "GameFilesFixture.h"
+#include "support/TimeLimits.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -41,7 +42,8 @@ protected:
         QElapsedTimer waited;
         waited.start();
         bool reached = false;
-        while (!reached && waited.elapsed() < 30000 && driver.state() != QProcess::NotRunning) {
+        while (!reached && waited.elapsed() < HangLimitMs(30000) &&
+               driver.state() != QProcess::NotRunning) {
             driver.waitForReadyRead(200);
             while (driver.canReadLine()) {
                 lines << QString::fromUtf8(driver.readLine()).trimmed();
@@ -52,7 +54,7 @@ protected:
             }
         }
         driver.kill(); // SIGKILL: no clean-up of any kind
-        driver.waitForFinished(5000);
+        driver.waitForFinished(HangLimitMs(5000));
         EXPECT_TRUE(reached) << lines.join('\n').toStdString();
         return reached ? lines : QStringList();
     }

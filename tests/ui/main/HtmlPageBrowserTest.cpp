@@ -4,6 +4,7 @@
 
 #include "ui/main/HtmlExportFixture.h"
 
+#include "support/TimeLimits.h"
 #include "ui/main/CNExports.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,7 @@ TRun RunProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(120000))
+    if (!process.waitForFinished(HangLimitMs(120000)))
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAll())};
 }
@@ -47,7 +48,7 @@ TEST_F(HtmlExportTest, BothPagesPassTidyNameOnlyFilesBesideThemAndRender) {
 
         const QString text = QString::fromUtf8(ReadAll(page));
         static const QRegularExpression reference("(?:src|href)=\"([^\"]*)\"");
-            int references = 0;
+        int references = 0;
         for (const QRegularExpressionMatch& m : reference.globalMatch(text)) {
             ++references;
             const QString name = m.captured(1);

@@ -8,6 +8,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Menus.h"
 #include "reports/DStampeOpenOffice.h"
+#include "support/TimeLimits.h"
 #include "ui/app/CNFormActions.h"
 #include "ui/app/FProgress.h"
 #include "ui/main/CNExports.h"
@@ -238,7 +239,7 @@ TGameExport EngineStoppedBy(const std::function<void()>& gesture, TProgressSeen&
         seen = SeeProgress();
         QTimer::singleShot(0, [&seen] { seen.Painted = true; });
         // Bounded for a window that never asks the user (the test fails then).
-        QDeadlineTimer limit(30000);
+        QDeadlineTimer limit(HangLimitMs(30000));
         for (int steps = 0; !OperationStopped() && !limit.hasExpired(); ++steps)
             if (steps == 10)
                 gesture();

@@ -4,6 +4,7 @@
 #include "support/DialogsTesting.h"
 
 #include "support/TestSupport.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +227,7 @@ TModalResult RunQt(TdlgName& dialog, std::function<void()> interact) {
         ADD_FAILURE() << "modal form still open";
         dialog.SetModalResult(mrAbort);
     });
-    guard.start(5000);
+    guard.start(HangLimitMs(5000));
     return dialog.ShowModal();
 }
 
