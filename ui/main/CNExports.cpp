@@ -14,6 +14,7 @@
 #include "platform/gui/Hourglass.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/os/StaleFiles.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Guards.h"
@@ -31,9 +32,19 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,20 +63,25 @@ public:
         ShowProgress(operation, max, true, 1, 0);
     }
     ~TStoppableProgress() {
-        if (FNested)
-            ShowProgress(FOuter, -1, true, 0, 0);
-        else
+        if (!FNested) {
             HideProgress();
+            return;
+        }
+        // An Esc read during the last step stops the export that goes on.
+        const TfmProgressForm* form = ProgressForm();
+        const bool stopped = form && !form->ActiveProgress;
+        ShowProgress(FOuter, -1, true, 0, 0);
+        if (stopped && ProgressForm())
+            ProgressForm()->ActiveProgress = false;
     }
     TStoppableProgress(const TStoppableProgress&) = delete;
     TStoppableProgress& operator=(const TStoppableProgress&) = delete;
 
-    // One step; Esc pressed: the user is told and the whole export ends.
+    // One step; Esc pressed: the whole export ends, without a message, like
+    // every stopped export.
     static void Step(const QString& description) {
-        if (StepProgress(1, description))
-            return;
-        ShowMessageDlg(OPERATION_ABORTED(), mtInformation, TMsgDlgButtons{mbOK});
-        Abort();
+        if (!StepProgress(1, description))
+            Abort();
     }
 
 private:
@@ -92,22 +108,156 @@ QString TeamPictureFile(const TCNTeam* team, const QString& gameFolder) {
     return QFileInfo(file).isFile() ? file : QString();
 }
 
-void ExportTemplateMaps(TCNGame* game, const QString& gameFolder, const QString& folder,
-                        TTemplateOptions options) {
-    if (options.testFlag(tsTeam))
-        ExportTeamShootingMaps(game, gameFolder, folder);
-    if (options.testFlag(tsPlayer)) {
-        if (game->UseShootingMap())
-            ExportPlayerShootingMaps(game, game->Team(), folder);
-        if (game->DoubleTeam() && game->UseShootingMap_Opponents())
-            ExportPlayerShootingMaps(game, game->Opponents(), folder);
+// What an export left beside its output while it ran: hidden, named after
+// the running program (".courtnote-4711-a1B2c3.export").
+const QString StagedPicturePattern = QStringLiteral("\\.courtnote-(\\d+)-[A-Za-z0-9]{6}\\.export");
+
+// The pictures of one export, written under hidden names in the output folder
+// and put in place together once the page (or the data) they belong to has
+// been written, so that an export stopped or failed halfway leaves the old
+// output whole. What was not put in place goes on every way out; what a
+// program that died left, the next export into the folder removes.
+class TStagedPictures {
+public:
+    explicit TStagedPictures(const QString& folder) : FFolder(folder) {
+        RemoveStaleEntries(FFolder, StagedPicturePattern);
+    }
+    ~TStagedPictures() {
+        for (const TPicture& picture : FPictures)
+            QFile::remove(picture.Hidden);
+    }
+    TStagedPictures(const TStagedPictures&) = delete;
+    TStagedPictures& operator=(const TStagedPictures&) = delete;
+
+    const QString& Folder() const { return FFolder; }
+    // Whether this export writes the picture of that name.
+    bool Has(const QString& name) const {
+        return std::any_of(FPictures.begin(), FPictures.end(),
+                           [&](const TPicture& picture) { return picture.Name == FFolder + name; });
+    }
+
+    // The hidden file the picture of that name is to be written to; an old
+    // picture there that cannot be replaced stops the export first.
+    QString Stage(const QString& name) {
+        const QString target = FFolder + name;
+        CheckExportTarget(target);
+        // Made as the picture itself would be (the umask, or the old
+        // picture's mode), which the writers then keep.
+        struct stat old;
+        const bool replaces =
+            ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
+        static const char Letters[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+            QString hidden = QLatin1Char('.') + OwnTag();
+            for (int i = 0; i < 6; ++i)
+                hidden += QLatin1Char(Letters[QRandomGenerator::global()->bounded(62)]);
+            hidden += QStringLiteral(".export");
+            const int fd = ::open(QFile::encodeName(FFolder + hidden).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                error = errno;
+                continue;
+            }
+            if (replaces)
+                ::fchmod(fd, old.st_mode & 07777);
+            ::close(fd);
+            FPictures.push_back({FFolder + hidden, target});
+            return hidden;
+        }
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+                                .arg(target, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    // A copy of from as the picture of that name (none when it is that file).
+    void StageCopy(const QString& from, const QString& name) {
+        const QFileInfo target(FFolder + name);
+        if (target.exists() && QFileInfo(from).canonicalFilePath() == target.canonicalFilePath())
+            return;
+        CopyExportFile(from, FFolder + Stage(name));
+    }
+    // Puts every picture in place of its old one.
+    void Commit() {
+        while (!FPictures.empty()) {
+            const TPicture& picture = FPictures.front();
+            if (::rename(QFile::encodeName(picture.Hidden).constData(),
+                         QFile::encodeName(picture.Name).constData()) != 0)
+                throw EWriteError(
+                    QStringLiteral("Cannot replace file \"%1\". %2")
+                        .arg(picture.Name, QString::fromLocal8Bit(std::strerror(errno))));
+            FPictures.erase(FPictures.begin());
+        }
+        // The renames last only once the folder is on disk.
+        const int fd =
+            ::open(QFile::encodeName(FFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+
+private:
+    struct TPicture {
+        QString Hidden;
+        QString Name;
+    };
+    const QString FFolder;
+    std::vector<TPicture> FPictures;
+};
+
+void StageTeamShootingMaps(TCNGame* game, const QString& gameFolder, TStagedPictures& pictures) {
+    const TShootingMapNames names = ShootingMapNames(game);
+    const TStoppableProgress progress(Format(GENERAZIONE_MAPPE_PARTITA(), {game->Description()}),
+                                      2);
+    const struct {
+        TCNTeam* Team;
+        bool UsesMap;
+    } teams[] = {{game->Team(), game->UseShootingMap()},
+                 {game->Opponents(), game->UseShootingMap_Opponents()}};
+    for (const auto& side : teams) {
+        TStoppableProgress::Step(Format(GENERAZIONE_MAPPE_SQUADRA(), {side.Team->Description()}));
+        const QString name = names.Of(side.Team);
+        if (side.UsesMap) {
+            TfmMappaTiro::SaveShootingMapTeam(side.Team, pictures.Folder(), pictures.Stage(name));
+            continue;
+        }
+        // In place of the map, the team's own picture (a missing one is skipped).
+        const QString picture = TeamPictureFile(side.Team, gameFolder);
+        if (!picture.isEmpty())
+            pictures.StageCopy(picture, name);
     }
 }
 
-void CopyPlaceholderPictures(const QString& folder) {
+void StagePlayerShootingMaps(TCNGame* game, TCNTeam* team, TStagedPictures& pictures) {
+    const TShootingMapNames names = ShootingMapNames(game);
+    const TStoppableProgress progress(Format(GENERAZIONE_MAPPE_SQUADRA(), {team->Description()}),
+                                      team->PlayersCount());
+    for (int i = 0; i < team->PlayersCount(); ++i) {
+        TCNPlayer* player = team->GetPlayers(i);
+        TStoppableProgress::Step(Format(GENERAZIONE_MAPPA_GIOCATORE(), {player->Description()}));
+        // A bare name (no folder part can come from an Id); an old file or link
+        // of that name is replaced, never written through.
+        TfmMappaTiro::SaveShootingMapPlayer(player, pictures.Folder(),
+                                            pictures.Stage(names.Of(player)));
+    }
+}
+
+void StageTemplateMaps(TCNGame* game, const QString& gameFolder, TTemplateOptions options,
+                       TStagedPictures& pictures) {
+    if (options.testFlag(tsTeam))
+        StageTeamShootingMaps(game, gameFolder, pictures);
+    if (options.testFlag(tsPlayer)) {
+        if (game->UseShootingMap())
+            StagePlayerShootingMaps(game, game->Team(), pictures);
+        if (game->DoubleTeam() && game->UseShootingMap_Opponents())
+            StagePlayerShootingMaps(game, game->Opponents(), pictures);
+    }
+}
+
+void StagePlaceholderPictures(TStagedPictures& pictures) {
     for (const char* sex : {"M", "F", "X"}) {
         const QString name = QLatin1String(sex) + QStringLiteral("-NoImage.svg");
-        CopyExportFile(GetImagesPath() + name, folder + name);
+        pictures.StageCopy(GetImagesPath() + name, name);
     }
 }
 
@@ -165,10 +315,11 @@ QString PlayerPictureFile(const TCNPlayer* player, const QString& folder) {
 // page's folder, as written by this export (or an earlier one):
 // ShootingMapFile (the shot map, or the team's picture) and PictureFile (the
 // player's photo). A picture that is not there is not named.
-QString PageXml(const QString& gameXml, const TCNGame* game, const QString& folder) {
+QString PageXml(const QString& gameXml, const TCNGame* game, const QString& folder,
+                const TStagedPictures& pictures) {
     const TShootingMapNames names = ShootingMapNames(game);
-    auto present = [&folder](const QString& name) {
-        return QFileInfo(folder + name).isFile() ? name : QString();
+    auto present = [&folder, &pictures](const QString& name) {
+        return pictures.Has(name) || QFileInfo(folder + name).isFile() ? name : QString();
     };
     QXmlStreamReader reader(WithoutForbiddenXmlChars(gameXml));
     QByteArray bytes;
@@ -411,42 +562,15 @@ void CopyExportFile(const QString& from, const QString& to) {
 }
 
 void ExportTeamShootingMaps(TCNGame* game, const QString& gameFolder, const QString& folder) {
-    const TShootingMapNames names = ShootingMapNames(game);
-    const TStoppableProgress progress(Format(GENERAZIONE_MAPPE_PARTITA(), {game->Description()}),
-                                      2);
-    const struct {
-        TCNTeam* Team;
-        bool UsesMap;
-    } teams[] = {{game->Team(), game->UseShootingMap()},
-                 {game->Opponents(), game->UseShootingMap_Opponents()}};
-    for (const auto& side : teams) {
-        TStoppableProgress::Step(Format(GENERAZIONE_MAPPE_SQUADRA(), {side.Team->Description()}));
-        const QString name = names.Of(side.Team);
-        if (side.UsesMap) {
-            CheckExportTarget(folder + name);
-            TfmMappaTiro::SaveShootingMapTeam(side.Team, folder, name);
-            continue;
-        }
-        // In place of the map, the team's own picture (a missing one is skipped).
-        const QString picture = TeamPictureFile(side.Team, gameFolder);
-        if (!picture.isEmpty())
-            CopyExportFile(picture, folder + name);
-    }
+    TStagedPictures pictures(WithSlash(folder));
+    StageTeamShootingMaps(game, gameFolder, pictures);
+    pictures.Commit();
 }
 
 void ExportPlayerShootingMaps(TCNGame* game, TCNTeam* team, const QString& folder) {
-    const TShootingMapNames names = ShootingMapNames(game);
-    const TStoppableProgress progress(Format(GENERAZIONE_MAPPE_SQUADRA(), {team->Description()}),
-                                      team->PlayersCount());
-    for (int i = 0; i < team->PlayersCount(); ++i) {
-        TCNPlayer* player = team->GetPlayers(i);
-        TStoppableProgress::Step(Format(GENERAZIONE_MAPPA_GIOCATORE(), {player->Description()}));
-        // A bare name (no folder part can come from an Id); an old file or link
-        // of that name is replaced, never written through.
-        const QString name = names.Of(player);
-        CheckExportTarget(folder + name);
-        TfmMappaTiro::SaveShootingMapPlayer(player, folder, name);
-    }
+    TStagedPictures pictures(WithSlash(folder));
+    StagePlayerShootingMaps(game, team, pictures);
+    pictures.Commit();
 }
 
 void ExportGameToHtml(TCNGame* game, const QString& gameFileName, int templateIndex) {
@@ -459,14 +583,18 @@ void ExportGameToHtml(TCNGame* game, const QString& gameFileName, int templateIn
     const QString output = MakeDerivedFileName(gameFileName, files.Xsl, QStringLiteral("htm"));
     CheckExportTarget(output);
     const THourglass hourglass;
-    ExportTemplateMaps(game, folder, folder, files.Options);
+    // The page and its pictures are one output: the pictures take their
+    // names only once the page is written.
+    TStagedPictures pictures(folder);
+    StageTemplateMaps(game, folder, files.Options, pictures);
     if (files.Options.testFlag(tsPlayer))
-        CopyPlaceholderPictures(folder);
+        StagePlaceholderPictures(pictures);
 
-    const QString xml = PageXml(QString::fromUtf8(stream.Bytes()), game, folder);
+    const QString xml = PageXml(QString::fromUtf8(stream.Bytes()), game, folder, pictures);
     const QString page = XslRendering()->ApplyXslFileToXml(xml, files.Xsl, xoXML);
     CheckExportTarget(output);
     WriteFileAtomic(output, page.toUtf8());
+    pictures.Commit();
     if (!files.Style.isEmpty() && QFileInfo(files.Style).isFile())
         CopyExportFile(files.Style, folder + QFileInfo(files.Style).fileName());
     ShellOpenFile(output);
@@ -477,7 +605,9 @@ void ExportGameForFo(TCNGame* game, const QString& gameFileName, int templateInd
     RecalcTeamTotals(game);
     const QString folder = WithSlash(QFileInfo(gameFileName).absolutePath());
     const THourglass hourglass;
-    ExportTemplateMaps(game, folder, folder, files.Options);
+    TStagedPictures pictures(folder);
+    StageTemplateMaps(game, folder, files.Options, pictures);
     const QFileInfo info(gameFileName);
     game->SaveToFile(folder + info.completeBaseName() + QStringLiteral(".xml"));
+    pictures.Commit();
 }

@@ -2,15 +2,21 @@
 
 #include "foundation/QVLibMessages.h"
 #include "model/CNConsts.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/StopRequest.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/xslt/XslTransform.h"
 #include "ui/app/FProgress.h"
 #include "ui/main/CNExports.h"
 
+#include "support/ProcessTesting.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <map>
 
 namespace {
 
@@ -146,15 +152,134 @@ TEST_F(HtmlExportTest, APlayerIdWithFolderPartsStaysInsideTheFolder) {
                     .contains(("src=\"" + GameId + "VEL_A_.._7.jpg\"").toUtf8()));
 }
 
+namespace {
+
+// Every file of a folder, hidden ones included, with its bytes.
+std::map<QString, QByteArray> FolderBytes(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile file(dir.filePath(name));
+        files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    }
+    return files;
+}
+
+QStringList Names(const std::map<QString, QByteArray>& files) {
+    QStringList names;
+    for (const auto& file : files)
+        names << file.first;
+    return names;
+}
+
+} // namespace
+
+// Esc during the maps ends the export at once, without a message, as every
+// stopped export does; what the maps wrote so far does not take the old
+// pictures' place.
 TEST_F(HtmlExportTest, EscInTheProgressWindowEndsTheExportWithoutPage) {
     const TEscOnProgress esc;
-    Dialogs().PressButton(mbOK);
+    const std::map<QString, QByteArray> before = FolderBytes(Root("games"));
     EXPECT_THROW(ExportGameToHtml(Game.get(), GameFile(), AllMaps), EAbort);
-    ASSERT_EQ(Dialogs().Messages().size(), 1u);
-    EXPECT_EQ(Dialogs().Messages()[0].Text, OPERATION_ABORTED());
-    // The first team's map was written before the key was read; it stays.
-    EXPECT_EQ(Written(), QStringList{GameId + "VEL.jpg"});
+    EXPECT_TRUE(Dialogs().Messages().empty());
+    EXPECT_EQ(FolderBytes(Root("games")), before);
     EXPECT_EQ(ProgressForm(), nullptr);
+    EXPECT_TRUE(Opened.isEmpty());
+}
+
+// The page and its pictures are one output: an export that fails in its
+// template, is stopped by the user while it transforms or ends at the time
+// bound keeps the old page with the old pictures it shows, byte for byte,
+// and leaves nothing beside them.
+TEST_F(HtmlExportTest, AFailedOrStoppedExportKeepsTheOldPageWithItsOldPictures) {
+    const QString endless = R"XSL(<xsl:stylesheet version="1.0"
+    xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/">
+    <xsl:for-each select="//node()"><xsl:for-each select="//node()">
+      <xsl:for-each select="//node()"><xsl:if test="false()">x</xsl:if></xsl:for-each>
+    </xsl:for-each></xsl:for-each>
+  </xsl:template>
+</xsl:stylesheet>)XSL";
+    const struct {
+        const char* Case;
+        QString Xsl;
+        bool StopAtOnce;
+        const char* Says;
+    } cases[] = {
+        {"failing", R"XSL(<xsl:stylesheet version="1.0"
+    xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/"><xsl:message terminate="yes">no page</xsl:message></xsl:template>
+</xsl:stylesheet>)XSL",
+         false, "no page"},
+        {"stopped", endless, true, "Stopped by the user."},
+        {"timed out", endless, false, "it ran longer than 1 s"},
+    };
+    // A page of an earlier export with its pictures and placeholders.
+    ExportGameToHtml(Game.get(), GameFile(), AllMaps);
+    for (const QString& name : Written())
+        if (name.startsWith("ShootingMap_") || name.endsWith("-NoImage.svg"))
+            WriteFile(Games(name), "old picture " + name.toUtf8());
+    const std::map<QString, QByteArray> before = FolderBytes(Root("games"));
+    ASSERT_TRUE(before.count(GameId + "OSP_1.jpg"));
+    const TXslLimits previous = SetXslLimits({1000, XslLimits().MaxBytes});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        WriteFile(Root("Templates/HTML/report.xsl"), c.Xsl.toUtf8());
+        Opened.clear();
+        const TStopRequestScope stop([&c] { return c.StopAtOnce; });
+        try {
+            ExportGameToHtml(Game.get(), GameFile(), AllMaps);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(c.Says)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(Names(FolderBytes(Root("games"))), Names(before));
+        EXPECT_TRUE(FolderBytes(Root("games")) == before);
+        EXPECT_TRUE(Opened.isEmpty());
+    }
+    SetXslLimits(previous);
+}
+
+// An export that succeeds leaves no hidden file beside its output, and one
+// that a program which died left there is removed; one of a program still
+// running is not.
+TEST_F(HtmlExportTest, NothingHiddenIsLeftBesideTheOutput) {
+    const QString dead = ".courtnote-" + QString::number(EndedPid()) + "-a1B2c3.export";
+    const QString live = ".courtnote-1-a1B2c3.export"; // init runs
+    WriteFile(Games(dead), "left by a dead export");
+    WriteFile(Games(live), "another's");
+    ExportGameToHtml(Game.get(), GameFile(), AllMaps);
+    QStringList hidden = QDir(Root("games")).entryList(QDir::Files | QDir::Hidden);
+    hidden = hidden.filter(QRegularExpression("^\\."));
+    EXPECT_EQ(hidden, QStringList{live});
+    ExportGameForFo(Game.get(), GameFile(), 0);
+    EXPECT_EQ(QDir(Root("games"))
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .filter(QRegularExpression("^\\.")),
+              QStringList{live});
+}
+
+// An Esc read during the last map's step (after that step looked for one)
+// still stops the export that goes on: no page, and no new picture.
+TEST_F(HtmlExportTest, AnEscAsTheMapsEndStillStopsTheExport) {
+    WriteFile(Games("report_final.htm"), "old page");
+    const std::map<QString, QByteArray> before = FolderBytes(Root("games"));
+    int writes = 0;
+    SetAtomicWriteFaultForTests([&writes](const QString&, qint64 offered) {
+        // The second team's map: the user's key arrives while it is made.
+        if (++writes == 2 && ProgressForm()) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, {});
+            QCoreApplication::sendEvent(ProgressForm(), &key);
+        }
+        return offered;
+    });
+    const bool finished = RunStoppableExport(
+        "Game page", [&] { ExportGameToHtml(Game.get(), GameFile(), WithTeamMaps); });
+    SetAtomicWriteFaultForTests({});
+    EXPECT_EQ(writes, 2);
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(FolderBytes(Root("games")) == before);
+    EXPECT_TRUE(Dialogs().Messages().empty());
     EXPECT_TRUE(Opened.isEmpty());
 }
 
