@@ -9,25 +9,36 @@
 #include "platform/os/Process.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/StaleFiles.h"
+#include "platform/rtl/Guards.h"
 #include "platform/rtl/StopRequest.h"
 #include "platform/xslt/XslTransform.h"
 #include "reports/QVXXslUtils.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace QVFopReportMessages {
 #define CN_DEFINE_MESSAGE(Key, Italian, English)                                                   \
@@ -152,19 +163,10 @@ int TExecFopRunner::Run(const TFopRun& run) {
     std::unique_ptr<TProcessHandle> process = StartProcess(start);
     if (!process)
         return ProcessNotStarted;
-    const QDeadlineTimer deadline(run.TimeoutMs > 0 ? qint64(run.TimeoutMs) : -1);
-    while (!process->WaitForExit(20)) {
-        if (OperationStopped()) {
-            process->Kill();
-            throw Exception(OperationStoppedText());
-        }
-        if (deadline.hasExpired()) {
-            process->Kill();
-            return ProcessTimedOut;
-        }
-    }
-    const int code = process->ExitCode();
-    process->KillGroup(); // what the formatter left running ends with it
+    // What the formatter left running ends with it.
+    const int code = process->WaitForExitUnlessStopped(run.TimeoutMs);
+    if (code == ProcessStopped)
+        throw Exception(OperationStoppedText());
     return code;
 }
 
@@ -285,22 +287,28 @@ QString TQVFopReport::FormattingObjects() const {
 
 namespace {
 
-// What a run leaves beside its files only while it runs: hidden, named after
-// the file, the running program and the kind ("/.game.xml.courtnote-4711-a1B2c3.fo").
+// What a run leaves only while it runs: hidden, named after the file, the
+// running program and the kind. The output is made beside its file
+// ("/.game.pdf.courtnote-4711-a1B2c3.pdf"); the formatting objects and the
+// copies of what they name go into a folder of the user's private temporary
+// folder ("/.game.xml.courtnote-4711-a1B2c3.fo/").
 const QString SideFilePattern =
     QStringLiteral("\\..*\\.courtnote-(\\d+)-[A-Za-z0-9]{6}\\.(fo|pdf|pcl|ps|txt|rtf)");
+
+QString SideName(const QString& besideFile, const QString& suffix) {
+    return QStringLiteral("/.") + QFileInfo(besideFile).fileName() + QLatin1Char('.') + OwnTag() +
+           QStringLiteral("XXXXXX") + suffix;
+}
 
 // A file name reserved beside another, removed on every way out unless taken.
 // A program that dies leaves it behind: the next run for the folder removes it.
 class TSideFile {
 public:
     TSideFile(const QString& besideFile, const QString& suffix) {
-        const QFileInfo info(besideFile);
-        const QString name = QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + OwnTag() +
-                             QStringLiteral("XXXXXX") + suffix;
-        QTemporaryFile reserve(info.absolutePath() + name);
+        const QString name = SideName(besideFile, suffix);
+        QTemporaryFile reserve(QFileInfo(besideFile).absolutePath() + name);
         if (!reserve.open()) {
-            reserve.setFileTemplate(QDir::tempPath() + name);
+            reserve.setFileTemplate(PrivateTempFolder() + name);
             if (!reserve.open())
                 throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
                                         .arg(reserve.fileTemplate(), reserve.errorString()));
@@ -315,13 +323,6 @@ public:
     TSideFile(const TSideFile&) = delete;
     TSideFile& operator=(const TSideFile&) = delete;
     const QString& Name() const { return FName; }
-    void Write(const QByteArray& bytes) const {
-        QFile file(FName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(bytes) != bytes.size() || !file.flush())
-            throw EWriteError(
-                QStringLiteral("Cannot write file \"%1\". %2").arg(FName, file.errorString()));
-    }
     // Renames the file over target; false when that fails.
     bool MoveOver(const QString& target) {
         if (::rename(QFile::encodeName(FName).constData(), QFile::encodeName(target).constData()) !=
@@ -335,123 +336,503 @@ private:
     QString FName;
 };
 
-} // namespace
-
-namespace {
-
-// The folder a path is in, canonical (links and ".." resolved), even when
-// the path itself does not exist yet.
-QString CanonicalOf(const QString& path) {
-    QFileInfo info(QDir::cleanPath(path));
-    QStringList rest;
-    while (!info.exists() && !info.isSymLink()) {
-        rest.prepend(info.fileName());
-        const QString parent = info.absolutePath();
-        if (parent == info.absoluteFilePath())
-            return {};
-        info = QFileInfo(parent);
+// A folder of the user's private temporary folder for one run, named after
+// the input, removed with what it holds on every way out.
+class TRunFolder {
+public:
+    explicit TRunFolder(const QString& input) {
+        const QString name = PrivateTempFolder() + SideName(input, QStringLiteral(".fo"));
+        const qsizetype random = name.lastIndexOf(QStringLiteral("XXXXXX"));
+        static const char letters[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100 && FPath.isEmpty(); ++attempt) {
+            QString path = name;
+            for (int i = 0; i < 6; ++i)
+                path[random + i] = QLatin1Char(
+                    letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+            if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0)
+                FPath = path;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (FPath.isEmpty())
+            throw EFCreateError(QStringLiteral("Cannot create folder \"%1\". %2")
+                                    .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
     }
-    const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty())
-        return {};
-    return rest.isEmpty() ? canonical : canonical + QLatin1Char('/') + rest.join(QLatin1Char('/'));
+    ~TRunFolder() { QDir(FPath).removeRecursively(); }
+    TRunFolder(const TRunFolder&) = delete;
+    TRunFolder& operator=(const TRunFolder&) = delete;
+    const QString& Path() const { return FPath; }
+
+private:
+    QString FPath;
+};
+
+void WriteNewFile(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        file.write(bytes) != bytes.size() || !file.flush())
+        throw EWriteError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
-// The references an attribute's value makes: each url(...) in it, and the
-// whole value of an attribute that names a resource.
-QStringList ReferencesIn(const QStringView name, const QString& value) {
-    static const QRegularExpression url(QStringLiteral("url\\s*\\(\\s*(['\"]?)(.*?)\\1\\s*\\)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    QStringList found;
-    for (const QRegularExpressionMatch& m : url.globalMatch(value))
-        found << m.captured(2).trimmed();
-    static const QStringList resourceNames = {
-        QStringLiteral("src"),  QStringLiteral("external-destination"),
-        QStringLiteral("href"), QStringLiteral("background-image"),
-        QStringLiteral("base"), QStringLiteral("uri")};
-    if (found.isEmpty() && resourceNames.contains(name.toString(), Qt::CaseInsensitive))
-        found << value.trimmed();
+// The absolute path as the system reads it: a link is followed where it
+// stands, before a later ".." goes up from it ("link/.." is the folder the
+// link's target is in), as a name read lexically would not. What does not
+// exist is kept as written. Empty when links loop.
+QString ResolvedPath(const QString& absolute) {
+    QStringList pending = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList done; // free of links
+    int links = 0;
+    bool missing = false;
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeFirst();
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!done.isEmpty())
+                done.removeLast();
+            continue;
+        }
+        done << part;
+        if (missing)
+            continue;
+        const QByteArray path = QFile::encodeName(QLatin1Char('/') + done.join(QLatin1Char('/')));
+        struct stat info;
+        if (::lstat(path.constData(), &info) != 0) {
+            missing = true;
+        } else if (S_ISLNK(info.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t size = ::readlink(path.constData(), target, sizeof target);
+            if (++links > 40 || size <= 0 || size_t(size) >= sizeof target)
+                return {};
+            const QString text = QFile::decodeName(QByteArray(target, size));
+            done.removeLast();
+            if (text.startsWith(QLatin1Char('/')))
+                done.clear();
+            pending = text.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+        } else if (!S_ISDIR(info.st_mode) && !pending.isEmpty()) {
+            missing = true;
+        }
+    }
+    return QLatin1Char('/') + done.join(QLatin1Char('/'));
+}
+
+// The content of a checked file, read through a descriptor that is that very
+// file: a link put in its place, or in place of a folder on its way, since
+// the check is not followed. Nothing when it is no longer such a file.
+std::optional<QByteArray> ReadCheckedFile(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const TScopeExit closeFd([fd] { ::close(fd); });
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    char opened[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t size = ::readlink(link.constData(), opened, sizeof opened);
+    if (size <= 0 || size_t(size) >= sizeof opened ||
+        QFile::decodeName(QByteArray(opened, size)) != path)
+        return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// A place inside the document itself, or no place at all.
+bool InDocument(const QString& reference) {
+    return reference.isEmpty() || reference.startsWith(QLatin1Char('#')) ||
+           SameText(reference, QStringLiteral("none")) ||
+           SameText(reference, QStringLiteral("inherit"));
+}
+
+bool IsCssBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+// A reference inside a text, and where it stands. Broken: one that is not
+// read the same way by everyone (the formatter reads a url(...) up to its
+// last ")", CSS up to its first).
+struct TReference {
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    QString Text;
+    bool InUrl = false;
+    bool Broken = false;
+};
+
+// The url(...) of a text as CSS reads them: an unquoted one ends at its first
+// ")", a quoted one at its closing quote, and then only blanks may come
+// before its ")". A blank, quote, "(" or backslash inside an unquoted one,
+// a backslash or line break in a quoted one, and a missing ")" break it.
+QList<TReference> UrlsIn(const QString& text) {
+    QList<TReference> found;
+    qsizetype from = 0;
+    while ((from = text.indexOf(QLatin1String("url("), from, Qt::CaseInsensitive)) >= 0) {
+        TReference url;
+        url.Start = from;
+        url.InUrl = true;
+        qsizetype i = from + 4;
+        while (i < text.size() && IsCssBlank(text[i]))
+            ++i;
+        if (i < text.size() && (text[i] == u'"' || text[i] == u'\'')) {
+            const QChar quote = text[i++];
+            const qsizetype close = text.indexOf(quote, i);
+            const qsizetype end = close < 0 ? text.size() : close;
+            url.Text = text.mid(i, end - i);
+            url.Broken = close < 0 || url.Text.contains(QLatin1Char('\\')) ||
+                         url.Text.contains(QLatin1Char('\n'));
+            i = close < 0 ? end : close + 1;
+        } else {
+            const qsizetype start = i;
+            while (i < text.size() && text[i] != u')' && !IsCssBlank(text[i])) {
+                const QChar c = text[i];
+                if (c == u'"' || c == u'\'' || c == u'(' || c == u'\\' || c.unicode() < 0x20 ||
+                    c.unicode() == 0x7f)
+                    url.Broken = true;
+                ++i;
+            }
+            url.Text = text.mid(start, i - start);
+        }
+        while (i < text.size() && IsCssBlank(text[i]))
+            ++i;
+        if (i < text.size() && text[i] == u')')
+            ++i;
+        else
+            url.Broken = true;
+        url.End = i;
+        found << url;
+        from = i;
+    }
     return found;
 }
 
-// Why a reference of the formatting objects is refused; empty when it names
-// a file inside one of the folders (or a place inside the document itself).
-bool ReferenceAllowed(const QString& reference, const QString& baseFolder,
-                      const QStringList& folders) {
-    if (reference.isEmpty() || reference.startsWith(QLatin1Char('#')) ||
-        SameText(reference, QStringLiteral("none")) ||
-        SameText(reference, QStringLiteral("inherit")))
-        return true;
-    const QUrl url(reference);
-    QString path;
-    if (url.scheme().size() > 1) {
-        if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0 ||
-            !url.host().isEmpty())
-            return false;
-        path = url.toLocalFile();
-    } else {
-        path = QUrl::fromPercentEncoding(reference.section(QLatin1Char('#'), 0, 0).toUtf8());
-        if (QDir::isRelativePath(path))
-            path = baseFolder + QLatin1Char('/') + path;
-    }
-    const QString canonical = CanonicalOf(path);
-    if (canonical.isEmpty())
-        return false;
-    for (const QString& folder : folders)
-        if (!folder.isEmpty() && canonical.startsWith(folder + QLatin1Char('/')))
-            return true;
-    return false;
+// Attributes whose whole value names a resource, and the two of them whose
+// resource the formatter does not read (a link and a base for others).
+const QStringList ResourceNames = {QStringLiteral("src"),  QStringLiteral("external-destination"),
+                                   QStringLiteral("href"), QStringLiteral("background-image"),
+                                   QStringLiteral("base"), QStringLiteral("uri")};
+bool ResourceNotRead(QStringView name) {
+    return name.compare(QLatin1String("external-destination"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("base"), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+// The references an attribute's value makes: each url(...) in it; and an
+// attribute that names a resource holds one reference, a url(...) with
+// nothing but blanks around it or a value with no url( at all.
+QList<TReference> ReferencesIn(QStringView name, const QString& value) {
+    QList<TReference> urls = UrlsIn(value);
+    if (!ResourceNames.contains(name.toString(), Qt::CaseInsensitive))
+        return urls;
+    const QString whole = value.trimmed();
+    if (urls.isEmpty())
+        return {TReference{0, value.size(), whole, false, false}};
+    if (urls.size() == 1 && value.mid(urls[0].Start, urls[0].End - urls[0].Start) == whole)
+        return urls;
+    return {TReference{0, value.size(), whole, false, true}};
+}
 
-void CheckFormattingObjects(const QByteArray& fo, const QString& baseFolder,
-                            const QStringList& folders, const QString& templateName) {
-    QStringList canonicalFolders;
-    for (const QString& folder : folders)
-        canonicalFolders << CanonicalOf(folder);
-    const QString base = CanonicalOf(baseFolder);
-    const auto refuse = [&](const QString& reference) {
-        throw EFopEngineError(
-            QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", outside the "
-                           "template's and the game's folders: the report is not made.")
-                .arg(templateName, reference));
-    };
-    QXmlStreamReader reader(fo);
-    int inStyle = 0; // depth inside a style sheet of a picture (SVG), which may point anywhere
+// The local part of a qualified name ("svg:style" -> "style").
+QStringView LocalName(QStringView qualified) {
+    const qsizetype colon = qualified.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? qualified : qualified.mid(colon + 1);
+}
+
+bool IsNamespaceDeclaration(QStringView qualified) {
+    return qualified == QLatin1String("xmlns") || qualified.startsWith(QLatin1String("xmlns:"));
+}
+
+// Reads the references of an XML document: of every attribute, and of the
+// text of style sheets (pictures of SVG carry them). each() gets them with
+// the text they stand in, and returns that text as it is to be written
+// (what a reference named changed to). Writes the document to out on the
+// way. Raises EFopEngineError, notWellFormed and the parser's words, when
+// it is not well-formed.
+template <typename Each>
+void ForEachReference(const QByteArray& xml, QXmlStreamWriter* out, const QString& notWellFormed,
+                      const Each& each) {
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(false);
+    int inStyle = 0; // depth inside a style sheet
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            if (out)
+                out->writeStartDocument();
+            break;
         case QXmlStreamReader::StartElement:
-            if (inStyle > 0 || reader.name() == QLatin1String("style"))
+            if (inStyle > 0 || LocalName(reader.qualifiedName()) == QLatin1String("style"))
                 ++inStyle;
-            for (const QXmlStreamAttribute& attribute : reader.attributes())
-                for (const QString& reference :
-                     ReferencesIn(attribute.name(), attribute.value().toString()))
-                    if (!ReferenceAllowed(reference, base, canonicalFolders))
-                        refuse(reference);
+            if (out)
+                out->writeStartElement(reader.qualifiedName().toString());
+            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                QString value = attribute.value().toString();
+                if (!IsNamespaceDeclaration(attribute.qualifiedName())) {
+                    const QStringView name = LocalName(attribute.qualifiedName());
+                    value = each(name, value, ReferencesIn(name, value));
+                }
+                if (out)
+                    out->writeAttribute(attribute.qualifiedName().toString(), value);
+            }
             break;
         case QXmlStreamReader::EndElement:
             if (inStyle > 0)
                 --inStyle;
+            if (out)
+                out->writeEndElement();
             break;
-        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::Characters: {
+            QString text = reader.text().toString();
             if (inStyle > 0) {
-                const QString text = reader.text().toString();
                 if (text.contains(QLatin1String("@import"), Qt::CaseInsensitive))
-                    refuse(text.trimmed().left(200));
-                for (const QString& reference : ReferencesIn(QStringView(), text))
-                    if (!ReferenceAllowed(reference, base, canonicalFolders))
-                        refuse(reference);
+                    each(QStringView(), text,
+                         {TReference{0, text.size(), text.trimmed().left(200), false, true}});
+                text = each(QStringView(), text, UrlsIn(text));
             }
+            if (out && reader.isCDATA())
+                out->writeCDATA(text);
+            else if (out)
+                out->writeCharacters(text);
+            break;
+        }
+        case QXmlStreamReader::Comment:
+            if (out)
+                out->writeComment(reader.text().toString());
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            if (out)
+                out->writeProcessingInstruction(reader.processingInstructionTarget().toString(),
+                                                reader.processingInstructionData().toString());
+            break;
+        case QXmlStreamReader::EntityReference:
+            each(QStringView(), QString(),
+                 {TReference{0, 0, QLatin1Char('&') + reader.name().toString() + QLatin1Char(';'),
+                             false, true}});
             break;
         default:
             break;
         }
     }
     if (reader.hasError())
-        throw EFopEngineError(QStringLiteral("The formatting objects made by \"%1\" are not "
-                                             "well-formed: %2")
-                                  .arg(templateName, reader.errorString()));
+        throw EFopEngineError(notWellFormed + QStringLiteral(": ") + reader.errorString());
+    if (out)
+        out->writeEndDocument();
+}
+
+// A file URL the formatter reads as it stands: besides what a URL escapes,
+// the characters that would end a url(...) or a quoted value are escaped.
+QString SafeFileUrl(const QString& path) {
+    QString url = QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+    url.replace(QLatin1Char('('), QLatin1String("%28"));
+    url.replace(QLatin1Char(')'), QLatin1String("%29"));
+    url.replace(QLatin1Char('\''), QLatin1String("%27"));
+    url.replace(QLatin1Char('"'), QLatin1String("%22"));
+    return url;
+}
+
+// Whether a picture is XML (SVG and its kind), that may refer to other
+// files itself, or compressed, which may be such XML.
+bool IsXmlPicture(const QByteArray& content) {
+    qsizetype i = content.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < content.size() && QChar::isSpace(uchar(content[i])))
+        ++i;
+    return i < content.size() && content[i] == '<';
+}
+
+bool IsCompressed(const QByteArray& content) {
+    return content.startsWith("\x1F\x8B");
+}
+
+// Whether the XML has a document type; an entity of it read from elsewhere
+// goes to refuse().
+template <typename Refuse> bool HasDocumentType(const QByteArray& xml, const Refuse& refuse) {
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            for (const QXmlStreamEntityDeclaration& entity : reader.entityDeclarations())
+                if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())
+                    refuse(entity.systemId().isEmpty() ? entity.publicId().toString()
+                                                       : entity.systemId().toString());
+            return true;
+        }
+        if (token == QXmlStreamReader::StartElement)
+            return false;
+    }
+    return false;
+}
+
+// Checks each reference of the formatting objects and hands the formatter
+// a copy of every file they read, made in the run's folder.
+class TReferenceCopier {
+public:
+    TReferenceCopier(const TFopReferences& allowed, const QString& runFolder,
+                     const QString& templateName)
+        : FBase(allowed.BaseFolder), FGameFolder(ResolvedPath(QFileInfo(FBase).absoluteFilePath())),
+          FRunFolder(runFolder), FTemplateName(templateName) {
+        for (const QString& folder : allowed.TemplateFolders)
+            if (!folder.isEmpty())
+                FTemplateFolders << ResolvedPath(QFileInfo(folder).absoluteFilePath());
+        // A file the export wrote, where it stands: a link of that name
+        // leads anywhere else.
+        for (const QString& file : allowed.GameFiles) {
+            const QFileInfo info(file);
+            FGameFiles << ResolvedPath(info.absolutePath()) + QLatin1Char('/') + info.fileName();
+        }
+    }
+
+    // The text with each reference it makes replaced by its copy's.
+    QString Replaced(QStringView name, const QString& text, const QList<TReference>& references) {
+        QString result = text;
+        for (qsizetype i = references.size() - 1; i >= 0; --i) {
+            const TReference& reference = references[i];
+            if (reference.Broken)
+                Refuse(reference.Text);
+            if (InDocument(reference.Text))
+                continue;
+            const QString path = LocalPath(reference.Text);
+            const QString resolved = path.isEmpty() ? QString() : ResolvedPath(path);
+            if (resolved.isEmpty() || !Allowed(resolved))
+                Refuse(reference.Text);
+            if (ResourceNotRead(name))
+                continue;
+            const QString fragment = QUrl(reference.Text).fragment(QUrl::FullyEncoded);
+            QString copy = SafeFileUrl(CopyOf(resolved, reference.Text));
+            if (!fragment.isEmpty())
+                copy += QLatin1Char('#') + fragment;
+            if (reference.InUrl)
+                copy = QStringLiteral("url(") + copy + QLatin1Char(')');
+            result.replace(reference.Start, reference.End - reference.Start, copy);
+            FChanged = true;
+        }
+        return result;
+    }
+
+    bool Changed() const { return FChanged; }
+
+private:
+    [[noreturn]] void Refuse(const QString& reference) const {
+        throw EFopEngineError(
+            QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", outside the "
+                           "template's and the game's folders: the report is not made.")
+                .arg(FTemplateName, reference));
+    }
+
+    // The absolute path a reference names; empty when it names no local file.
+    QString LocalPath(const QString& reference) const {
+        const QUrl url(reference);
+        if (url.scheme().size() > 1) {
+            if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0 ||
+                !url.host().isEmpty())
+                return {};
+            return url.toLocalFile();
+        }
+        QString path =
+            QUrl::fromPercentEncoding(reference.section(QLatin1Char('#'), 0, 0).toUtf8());
+        if (QDir::isRelativePath(path))
+            path = FBase + QLatin1Char('/') + path;
+        return path;
+    }
+
+    // A file below a template's folder that is not hidden, nor in a hidden
+    // folder; or one the export wrote, not hidden either.
+    bool Allowed(const QString& resolved) const {
+        if (QFileInfo(resolved).fileName().startsWith(QLatin1Char('.')))
+            return false;
+        if (FGameFiles.contains(resolved))
+            return !HiddenBelow(FGameFolder, resolved);
+        for (const QString& folder : FTemplateFolders)
+            if (!folder.isEmpty() && resolved.startsWith(folder + QLatin1Char('/')) &&
+                !HiddenBelow(folder, resolved))
+                return true;
+        return false;
+    }
+
+    // Whether the path goes through a hidden folder below folder.
+    static bool HiddenBelow(const QString& folder, const QString& path) {
+        if (!path.startsWith(folder + QLatin1Char('/')))
+            return false;
+        const QStringList parts =
+            path.mid(folder.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        return std::any_of(parts.begin(), parts.end(),
+                           [](const QString& part) { return part.startsWith(QLatin1Char('.')); });
+    }
+
+    // The copy of a checked file, made once; a file missing (or no longer
+    // the file checked) gets a name that names nothing, as the original did.
+    QString CopyOf(const QString& resolved, const QString& reference) {
+        const auto known = FCopies.constFind(resolved);
+        if (known != FCopies.constEnd())
+            return *known;
+        static const QRegularExpression plainExt(QStringLiteral("^\\.[A-Za-z0-9]{1,8}$"));
+        QString ext = FileExt(resolved);
+        if (!plainExt.match(ext).hasMatch())
+            ext.clear();
+        const QString copy =
+            FRunFolder + QLatin1Char('/') + QString::number(FCopies.size() + 1) + ext;
+        FCopies.insert(resolved, copy);
+        std::optional<QByteArray> content = ReadCheckedFile(resolved);
+        if (!content)
+            return copy;
+        if (IsCompressed(*content))
+            RefusePicture(reference, reference);
+        if (IsXmlPicture(*content)) {
+            // What the picture's parser reads carries no document type either.
+            if (HasDocumentType(*content,
+                                [&](const QString& entity) { RefusePicture(reference, entity); }))
+                content = XmlWithoutDoctype(QString::fromUtf8(*content));
+            ForEachReference(
+                *content, nullptr,
+                QStringLiteral("The picture \"%1\" named by the formatting objects made by "
+                               "\"%2\" is not well-formed")
+                    .arg(reference, FTemplateName),
+                [&](QStringView, const QString& text, const QList<TReference>& references) {
+                    for (const TReference& inner : references)
+                        if (inner.Broken || !InDocument(inner.Text))
+                            RefusePicture(reference, inner.Text);
+                    return text;
+                });
+        }
+        WriteNewFile(copy, *content);
+        return copy;
+    }
+
+    [[noreturn]] void RefusePicture(const QString& picture, const QString& reference) const {
+        throw EFopEngineError(QStringLiteral("The picture \"%1\" named by the formatting objects "
+                                             "made by \"%2\" refers to \"%3\", outside itself: "
+                                             "the report is not made.")
+                                  .arg(picture, FTemplateName, reference));
+    }
+
+    QString FBase;
+    QString FGameFolder;
+    QString FRunFolder;
+    QString FTemplateName;
+    QStringList FTemplateFolders;
+    QStringList FGameFiles;
+    QHash<QString, QString> FCopies;
+    bool FChanged = false;
+};
+
+} // namespace
+
+QByteArray PrivateFormattingObjects(const QByteArray& fo, const TFopReferences& allowed,
+                                    const QString& runFolder, const QString& templateName) {
+    TReferenceCopier copier(allowed, runFolder, templateName);
+    QByteArray rewritten;
+    QXmlStreamWriter writer(&rewritten);
+    ForEachReference(
+        fo, &writer,
+        QStringLiteral("The formatting objects made by \"%1\" are not well-formed")
+            .arg(templateName),
+        [&](QStringView name, const QString& text, const QList<TReference>& references) {
+            return copier.Replaced(name, text, references);
+        });
+    // Untouched, the formatting objects go as they are.
+    return copier.Changed() ? rewritten : fo;
 }
 
 void RemoveStaleFopFiles(const QString& folder) {
@@ -485,23 +866,29 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
         throw EFopEngineError(NO_FILE_FO_XML_XSL());
 
     const QString input = FXSL_FOFile.isEmpty() ? FXMLDataFile : FXSL_FOFile;
-    // What a run that died left here goes first.
+    // What a run that died left goes first.
+    const QString privateFolder = PrivateTempFolder();
     for (const QString& folder :
-         {QFileInfo(input).absolutePath(), QFileInfo(output).absolutePath(), QDir::tempPath()})
+         {QFileInfo(input).absolutePath(), QFileInfo(output).absolutePath(), privateFolder})
         RemoveStaleFopFiles(folder);
     const QByteArray fo = XmlWithoutDoctype(FormattingObjects());
-    TSideFile foFile(input, QStringLiteral(".fo"));
     // The formatter reads every file and address the formatting objects name:
-    // only files of the template's and the game's folders are let through.
-    const QStringList folders = FXSL_FOFile.isEmpty()
-                                    ? QStringList{QFileInfo(FXSLReportFile).absolutePath(),
-                                                  QFileInfo(FXMLDataFile).absolutePath()}
-                                    : QStringList{QFileInfo(FXSL_FOFile).absolutePath()};
-    CheckFormattingObjects(fo, QFileInfo(foFile.Name()).absolutePath(), folders,
-                           FXSL_FOFile.isEmpty() ? FXSLReportFile : FXSL_FOFile);
-    foFile.Write(fo);
+    // only files of the template's folder and those the export wrote are let
+    // through, and the formatter reads copies of them, made here, so that
+    // nothing put in their place after the check reaches it.
+    TFopReferences allowed;
+    allowed.BaseFolder = QFileInfo(input).absolutePath();
+    if (FXSL_FOFile.isEmpty())
+        allowed.TemplateFolders << QFileInfo(FXSLReportFile).absolutePath();
+    allowed.GameFiles = FExportedFiles;
+    const TRunFolder runFolder(input);
+    const QByteArray given = PrivateFormattingObjects(
+        fo, allowed, runFolder.Path(), FXSL_FOFile.isEmpty() ? FXSLReportFile : FXSL_FOFile);
+    const QString foFile = runFolder.Path() + QLatin1Char('/') +
+                           ChangeFileExt(QFileInfo(input).fileName(), QStringLiteral(".fo"));
+    WriteNewFile(foFile, given);
     TSideFile made(output, GetOutputFileExt());
-    const TFopRun run = PrepareRun(foFile.Name(), made.Name());
+    const TFopRun run = PrepareRun(foFile, made.Name());
     // The reserved name is the formatter's to create: an empty file left there
     // would pass for its output.
     QFile::remove(made.Name());

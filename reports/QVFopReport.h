@@ -8,8 +8,9 @@
 // given only formatting objects: a stylesheet is applied by our own XSL
 // rendering (which can run no program and read no file outside its folder),
 // and what the formatter reads carries no document type, so it resolves no
-// entity. The formatting objects may name files of the template's and the
-// game's folders only, and the formatter runs with no network where the
+// entity. The formatting objects may name files of the template's folder and
+// those the export wrote only, the formatter reads copies of them made in
+// the user's private temporary folder, and it runs with no network where the
 // machine allows it. It runs with a time limit, can be stopped by the user,
 // and ends with the program. One
 // component lives for the whole run, made by the program's start with its
@@ -90,16 +91,30 @@ public:
 // real runner starts the formatter so where the machine allows it.
 QStringList NoNetworkArguments();
 
-// Refuses (EFopEngineError naming the reference and templateName) formatting
-// objects that refer to anything but files inside folders: pictures, fonts,
-// colour profiles, links, bases, url(...) in any attribute, by any scheme
-// but a local file; relative references are read against baseFolder, where
-// the formatter reads them.
-void CheckFormattingObjects(const QByteArray& fo, const QString& baseFolder,
-                            const QStringList& folders, const QString& templateName);
+// The files formatting objects may name: any below a template's folder, and
+// of the game's folder only the ones the export wrote; never a hidden one
+// (nor one in a hidden folder), and never by a link that leads elsewhere.
+struct TFopReferences {
+    QString BaseFolder;          // where relative references are read against
+    QStringList TemplateFolders; // the report stylesheet's folder
+    QStringList GameFiles;       // what the export wrote beside the game's data
+};
 
-// Removes what runs that died left in folder (hidden formatting objects and
-// outputs named after a process that no longer runs).
+// The formatting objects as the formatter is to read them: every reference
+// they make (pictures, fonts, colour profiles, links, bases, url(...) in any
+// attribute or style sheet) is checked, and every file they have read is a
+// copy made in runFolder, checked as it was copied, so that nothing put in
+// its place afterwards reaches the formatter. A reference that is not a
+// local file allowed, or that one reader could take for another (a url(...)
+// with more after its ")"), raises EFopEngineError naming it and
+// templateName, as does a picture of XML (SVG) that refers to anything
+// outside itself. A file missing gets a copy's name that names nothing.
+QByteArray PrivateFormattingObjects(const QByteArray& fo, const TFopReferences& allowed,
+                                    const QString& runFolder, const QString& templateName);
+
+// Removes what runs that died left in folder (hidden formatting objects,
+// folders of copies and outputs named after a process that no longer runs):
+// the user's private temporary folder, and the folders beside the files.
 void RemoveStaleFopFiles(const QString& folder);
 
 class TQVFopReport : public QObject {
@@ -110,6 +125,7 @@ class TQVFopReport : public QObject {
     Q_PROPERTY(QString XMLDataFile READ XMLDataFile WRITE SetXMLDataFile)
     Q_PROPERTY(QString XSLReportFile READ XSLReportFile WRITE SetXSLReportFile)
     Q_PROPERTY(QString OutputFile READ OutputFile WRITE SetOutputFile)
+    Q_PROPERTY(QStringList ExportedFiles READ ExportedFiles WRITE SetExportedFiles)
     Q_PROPERTY(bool DebugMode MEMBER FDebugMode)
     Q_PROPERTY(bool ShowCommand MEMBER FShowCommand)
     Q_PROPERTY(bool ShowProgress MEMBER FShowProgress)
@@ -149,6 +165,11 @@ public:
     // Setting it also sets FOPOutputType when its extension is one of the five.
     const QString& OutputFile() const { return FOutputFile; }
     void SetOutputFile(const QString& value);
+    // The files the export wrote beside the game's data (its pictures): the
+    // only files of the game's folder, or of a ready FO file's folder, that
+    // the formatting objects may name.
+    const QStringList& ExportedFiles() const { return FExportedFiles; }
+    void SetExportedFiles(const QStringList& value) { FExportedFiles = value; }
     TFopOutputType FOPOutputType() const { return FFOPOutputType; }
     void SetFOPOutputType(TFopOutputType value) { FFOPOutputType = value; }
     bool DebugMode() const { return FDebugMode; }
@@ -224,6 +245,7 @@ private:
     QString FXMLDataFile;
     QString FXSLReportFile;
     QString FOutputFile;
+    QStringList FExportedFiles;
     TFopOutputType FFOPOutputType = otPdf;
     bool FDebugMode = false;
     bool FShowCommand = false;

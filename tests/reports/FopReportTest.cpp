@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -232,11 +233,17 @@ TEST_F(FopReportTest, EveryNameIsOneArgumentInEveryMode) {
         const QString foGiven = run.Arguments[c.Switches.size()];
         const QString made = run.Arguments.last();
         EXPECT_EQ(run.Arguments[c.Switches.size() + 1], QStringLiteral("-pdf")) << c.Name;
-        EXPECT_EQ(QFileInfo(foGiven).absolutePath(), tricky) << c.Name;
+        // The formatting objects in a folder of the user's own, the output beside its file.
+        EXPECT_EQ(QFileInfo(QFileInfo(foGiven).absolutePath()).absolutePath(), PrivateTempFolder())
+            << c.Name;
+        EXPECT_TRUE(QFileInfo(foGiven).absolutePath().contains(
+            QStringLiteral("/.") + QFileInfo(c.FoMode ? fo : xml).fileName() + QLatin1Char('.') +
+            OwnTag()))
+            << c.Name;
         EXPECT_EQ(QFileInfo(made).absolutePath(), tricky) << c.Name;
         // Formatting objects without a document type, entities expanded.
         EXPECT_EQ(given, FoOfGame) << c.Name;
-        EXPECT_FALSE(QFile::exists(foGiven)) << c.Name;
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(foGiven).absolutePath())) << c.Name;
         EXPECT_FALSE(QFile::exists(made)) << c.Name;
         EXPECT_EQ(ReadAll(out), Runner->OutputContent) << c.Name;
         EXPECT_EQ(run.WorkingFolder, Fop.FOPPath()) << c.Name;
@@ -500,12 +507,13 @@ TEST(FopReportRealRunner, StartsTheFormattersScriptWithItsArgumentsIntact) {
         QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], folder);
-    EXPECT_TRUE(lines[1].startsWith(dir.filePath(QStringLiteral(".box $(touch pwned) \"1\".fo."))))
+    EXPECT_TRUE(lines[1].startsWith(PrivateTempFolder() +
+                                    QStringLiteral("/.box $(touch pwned) \"1\".fo.") + OwnTag()))
         << lines[1].toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("-pdf"));
     EXPECT_TRUE(lines[3].startsWith(dir.filePath(QStringLiteral(".box $(touch pwned) \"1\".pdf."))))
         << lines[3].toStdString();
-    EXPECT_FALSE(QFile::exists(lines[1]));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(lines[1]).absolutePath()));
     EXPECT_FALSE(QFile::exists(lines[3]));
     EXPECT_EQ(ReadAll(output), "%PDF-1.4\n");
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/pwned")));
@@ -523,13 +531,14 @@ TEST(FopReportRealRunner, StartsTheFormattersScriptWithItsArgumentsIntact) {
 
 namespace {
 
-// An FO document of one block holding what is given.
-QByteArray FoWith(const QByteArray& inside) {
-    return "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\"\n"
-           "    xmlns:svg=\"http://www.w3.org/2000/svg\" "
-           "xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
-           "<fo:block>" +
-           inside + "</fo:block></fo:root>\n";
+// A report stylesheet that makes formatting objects of one block holding what is given.
+QByteArray StylesheetMaking(const QByteArray& inside) {
+    return "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"\n"
+           "    xmlns:fo=\"http://www.w3.org/1999/XSL/Format\" "
+           "xmlns:svg=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n"
+           "  <xsl:template match=\"/\"><fo:root><fo:block>" +
+           inside + "</fo:block></fo:root></xsl:template>\n</xsl:stylesheet>\n";
 }
 
 // A listener on this machine's loopback, on a port of its own.
@@ -566,97 +575,235 @@ private:
 } // namespace
 
 // The formatter reads whatever the formatting objects name: before it runs,
-// anything but a file of the template's or the game's folder is refused,
-// naming the reference and the template, and nothing is run or left behind.
+// anything but a file of the template's folder or one the export wrote is
+// refused, naming the reference and the template, and nothing is run or left
+// behind. What it is let read, it reads from copies.
 TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
     const QString game = Dir.filePath(QStringLiteral("game"));
     const QString templates = Dir.filePath(QStringLiteral("templates"));
     const QString elsewhere = Dir.filePath(QStringLiteral("elsewhere"));
-    for (const QString& folder : {game, templates, elsewhere})
+    for (const QString& folder :
+         {game, game + QStringLiteral("/.ssh"), templates, templates + QStringLiteral("/pictures"),
+          templates + QStringLiteral("/.private"), elsewhere + QStringLiteral("/deep")})
         ASSERT_TRUE(QDir().mkpath(folder));
-    Touch(game + QStringLiteral("/court.png"), "png");
-    Touch(templates + QStringLiteral("/logo.png"), "png");
-    Touch(elsewhere + QStringLiteral("/secret.png"), "png");
+    for (const char* name :
+         {"game/court.png", "game/notes.png", "game/secret.png", "game/.ssh/id_rsa",
+          "templates/logo.png", "templates/pictures/flag.png", "templates/.private/key.png"})
+        Touch(Dir.filePath(QString::fromLatin1(name)), "png");
+    Touch(elsewhere + QStringLiteral("/secret.png"), "secret");
+    Touch(templates + QStringLiteral("/chart.svg"),
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+          "<style>rect { fill: url(#shade) }</style><linearGradient id=\"shade\"/>"
+          "<rect id=\"r\" fill=\"url('#shade')\"/><use xlink:href=\"#r\"/></svg>");
+    Touch(templates + QStringLiteral("/outside.svg"),
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+          "<image xlink:href=\"../elsewhere/secret.png\"/></svg>");
+    Touch(templates + QStringLiteral("/fetches.svg"),
+          "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>@import url(http://example.org/a.css);"
+          "</style></svg>");
+    Touch(templates + QStringLiteral("/usual.svg"),
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+          "\"http://127.0.0.1:18080/svg11.dtd\">\n<svg xmlns=\"http://www.w3.org/2000/svg\">"
+          "<rect width=\"4\" height=\"4\"/></svg>\n");
+    Touch(templates + QStringLiteral("/entity.svg"),
+          "<!DOCTYPE svg [<!ENTITY secret SYSTEM \"../elsewhere/secret.png\">]>\n"
+          "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&secret;</text></svg>\n");
+    Touch(templates + QStringLiteral("/packed.svgz"), QByteArray("\x1F\x8B\x08\x00", 4));
     ASSERT_TRUE(
         QFile::link(elsewhere + QStringLiteral("/secret.png"), game + QStringLiteral("/link.png")));
-    const QByteArray gameUrl = QUrl::fromLocalFile(game).toEncoded();
+    // A link to a folder elsewhere: "up/.." is that folder's parent, not the game's folder.
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/deep"), game + QStringLiteral("/up")));
+    const QByteArray templatesUrl = QUrl::fromLocalFile(templates).toEncoded();
     const QByteArray elsewhereUrl = QUrl::fromLocalFile(elsewhere).toEncoded();
+    Fop.SetExportedFiles({game + QStringLiteral("/court.png"), game + QStringLiteral("/link.png"),
+                          game + QStringLiteral("/secret.png"),
+                          game + QStringLiteral("/missing.png"),
+                          game + QStringLiteral("/.ssh/id_rsa")});
 
+    const QString outsideFolders = QStringLiteral("outside the template's and the game's folders");
     const struct {
         const char* Name;
         QByteArray Inside;
         QString Refused; // the reference named; empty: the run goes ahead
+        QString Picture; // the picture whose reference is refused
     } cases[] = {
-        {"a picture beside the game", "<fo:external-graphic src=\"url(court.png)\"/>", {}},
-        {"a plain relative name", "<fo:external-graphic src=\"court.png\"/>", {}},
-        {"a file URL inside",
-         "<fo:external-graphic src=\"url('" + gameUrl + "/court.png')\"/>",
+        {"a picture the export wrote", "<fo:external-graphic src=\"url(court.png)\"/>", {}, {}},
+        {"a plain relative name", "<fo:external-graphic src=\"court.png\"/>", {}, {}},
+        {"a picture the export wrote that is missing",
+         "<fo:external-graphic src=\"missing.png\"/>",
+         {},
          {}},
+        {"a file URL of the template's folder",
+         "<fo:external-graphic src=\"url('" + templatesUrl + "/logo.png')\"/>",
+         {},
+         {}},
+        {"a picture below the template's folder",
+         "<fo:external-graphic src=\"../templates/pictures/flag.png\"/>",
+         {},
+         {}},
+        {"a picture of SVG that refers only inside itself",
+         "<fo:external-graphic src=\"url(../templates/chart.svg#r)\"/>",
+         {},
+         {}},
+        {"a picture of SVG with the usual document type",
+         "<fo:external-graphic src=\"../templates/usual.svg\"/>",
+         {},
+         {}},
+        {"a picture of SVG whose document type reads a file",
+         "<fo:external-graphic src=\"../templates/entity.svg\"/>", "../elsewhere/secret.png",
+         "../templates/entity.svg"},
         {"a place in the document and a gradient",
          "<fo:basic-link internal-destination=\"top\"><svg:svg><svg:rect "
          "fill=\"url(#shade)\"/><svg:use xlink:href=\"#box\"/></svg:svg></fo:basic-link>",
+         {},
          {}},
-        {"a background that is none", "<fo:block background-image=\"none\"/>", {}},
-        {"the web", "<fo:external-graphic src=\"url(http://127.0.0.1:18080/g.png?id=G1)\"/>",
-         "http://127.0.0.1:18080/g.png?id=G1"},
-        {"the web without url()", "<fo:external-graphic src=\"https://example.org/a.png\"/>",
-         "https://example.org/a.png"},
-        {"a link", "<fo:basic-link external-destination=\"url('mailto:a@b.c')\">x</fo:basic-link>",
-         "mailto:a@b.c"},
-        {"a file outside", "<fo:external-graphic src=\"url(" + elsewhereUrl + "/secret.png)\"/>",
-         QString::fromUtf8(elsewhereUrl) + "/secret.png"},
-        {"a path outside", "<fo:external-graphic src=\"../elsewhere/secret.png\"/>",
-         "../elsewhere/secret.png"},
-        {"a link inside to a file outside", "<fo:external-graphic src=\"link.png\"/>", "link.png"},
-        {"a system file", "<fo:color-profile src=\"url(/etc/hostname)\"/>", "/etc/hostname"},
-        {"inline data", "<fo:block background-image=\"url(data:image/png;base64,AAAA)\"/>",
-         "data:image/png;base64,AAAA"},
+        {"a background that is none", "<fo:block background-image=\"none\"/>", {}, {}},
+        {"the web",
+         "<fo:external-graphic src=\"url(http://127.0.0.1:18080/g.png?id=G1)\"/>",
+         "http://127.0.0.1:18080/g.png?id=G1",
+         {}},
+        {"the web without url()",
+         "<fo:external-graphic src=\"https://example.org/a.png\"/>",
+         "https://example.org/a.png",
+         {}},
+        {"a link",
+         "<fo:basic-link external-destination=\"url('mailto:a@b.c')\">x</fo:basic-link>",
+         "mailto:a@b.c",
+         {}},
+        {"a file outside",
+         "<fo:external-graphic src=\"url(" + elsewhereUrl + "/secret.png)\"/>",
+         QString::fromUtf8(elsewhereUrl) + "/secret.png",
+         {}},
+        {"a path outside",
+         "<fo:external-graphic src=\"../elsewhere/secret.png\"/>",
+         "../elsewhere/secret.png",
+         {}},
+        {"a link the export wrote to a file outside",
+         "<fo:external-graphic src=\"link.png\"/>",
+         "link.png",
+         {}},
+        {"a link followed before the \"..\" after it",
+         "<fo:external-graphic src=\"up/../secret.png\"/>",
+         "up/../secret.png",
+         {}},
+        {"a url() read to its first \")\"",
+         "<fo:external-graphic src=\"url(court.png)/../../elsewhere/secret.png)\"/>",
+         "url(court.png)/../../elsewhere/secret.png)",
+         {}},
+        {"a quoted url() with more after it",
+         "<fo:external-graphic src=\"url('court.png') /../../elsewhere/secret.png)\"/>",
+         "url('court.png') /../../elsewhere/secret.png)",
+         {}},
+        {"a file of the game's folder the export did not write",
+         "<fo:external-graphic src=\"notes.png\"/>",
+         "notes.png",
+         {}},
+        {"a hidden file of the game's folder",
+         "<fo:external-graphic src=\".ssh/id_rsa\"/>",
+         ".ssh/id_rsa",
+         {}},
+        {"a hidden file of the template's folder",
+         "<fo:external-graphic src=\"../templates/.private/key.png\"/>",
+         "../templates/.private/key.png",
+         {}},
+        {"a picture of SVG that refers outside itself",
+         "<fo:external-graphic src=\"url(../templates/outside.svg)\"/>", "../elsewhere/secret.png",
+         "../templates/outside.svg"},
+        {"a picture of SVG that imports a style sheet",
+         "<fo:external-graphic src=\"../templates/fetches.svg\"/>",
+         "@import url(http://example.org/a.css);", "../templates/fetches.svg"},
+        {"a compressed picture, which cannot be read here",
+         "<fo:external-graphic src=\"../templates/packed.svgz\"/>", "../templates/packed.svgz",
+         "../templates/packed.svgz"},
+        {"a system file", "<fo:color-profile src=\"url(/etc/hostname)\"/>", "/etc/hostname", {}},
+        {"inline data",
+         "<fo:block background-image=\"url(data:image/png;base64,AAAA)\"/>",
+         "data:image/png;base64,AAAA",
+         {}},
         {"a picture in a picture",
          "<fo:instream-foreign-object><svg:svg><svg:image xlink:href=\"ftp://h/p.png\"/>"
          "</svg:svg></fo:instream-foreign-object>",
-         "ftp://h/p.png"},
+         "ftp://h/p.png",
+         {}},
         {"a style sheet in a picture",
          "<fo:instream-foreign-object><svg:svg><svg:style>rect { fill: url(/etc/x.svg#a) }"
          "</svg:style></svg:svg></fo:instream-foreign-object>",
-         "/etc/x.svg#a"},
-        {"an imported style sheet", "<svg:svg><svg:style>@import 'a.css';</svg:style></svg:svg>",
-         "@import 'a.css';"},
-        {"another base", "<fo:block xml:base=\"http://example.org/\">x</fo:block>",
-         "http://example.org/"},
+         "/etc/x.svg#a",
+         {}},
+        {"an imported style sheet",
+         "<svg:svg><svg:style>@import 'a.css';</svg:style></svg:svg>",
+         "@import 'a.css';",
+         {}},
+        {"another base",
+         "<fo:block xml:base=\"http://example.org/\">x</fo:block>",
+         "http://example.org/",
+         {}},
     };
-    const QString fo = game + QStringLiteral("/box.fo");
-    Fop.SetXSL_FOFile(fo);
+    const QString xsl = templates + QStringLiteral("/report.xsl");
+    Touch(game + QStringLiteral("/game.xml"), GameXml);
+    Fop.SetXMLDataFile(game + QStringLiteral("/game.xml"));
+    Fop.SetXSLReportFile(xsl);
+    const auto leftovers = [&] {
+        const QStringList ours = {QStringLiteral(".*") + OwnTag() + QLatin1Char('*')};
+        return QDir(PrivateTempFolder()).entryList(ours, QDir::AllEntries | QDir::Hidden) +
+               QDir(game).entryList(ours, QDir::AllEntries | QDir::Hidden);
+    };
     for (const auto& c : cases) {
         Runner->Runs.clear();
-        Touch(fo, FoWith(c.Inside));
+        Touch(xsl, StylesheetMaking(c.Inside));
         const QString message = MessageOf([&] { Fop.Build(); });
+        EXPECT_EQ(leftovers(), QStringList()) << c.Name;
         if (c.Refused.isEmpty()) {
             EXPECT_EQ(message, QStringLiteral("(nothing raised)")) << c.Name;
             EXPECT_EQ(Runner->Runs.size(), 1u) << c.Name;
             continue;
         }
-        EXPECT_EQ(message, QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", "
-                                          "outside the template's and the game's folders: the "
-                                          "report is not made.")
-                               .arg(fo, c.Refused))
-            << c.Name;
+        if (c.Picture.isEmpty())
+            EXPECT_EQ(message, QStringLiteral("The formatting objects made by \"%1\" refer to "
+                                              "\"%2\", %3: the report is not made.")
+                                   .arg(xsl, c.Refused, outsideFolders))
+                << c.Name;
+        else
+            EXPECT_EQ(message, QStringLiteral("The picture \"%1\" named by the formatting objects "
+                                              "made by \"%2\" refers to \"%3\", outside itself: "
+                                              "the report is not made.")
+                                   .arg(c.Picture, xsl, c.Refused))
+                << c.Name << ": " << message.toStdString();
         EXPECT_TRUE(Runner->Runs.empty()) << c.Name;
     }
 
-    // What a report stylesheet makes: its own folder and the data's are both open.
-    Touch(templates + QStringLiteral("/report.xsl"),
-          "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"\n"
-          "    xmlns:fo=\"http://www.w3.org/1999/XSL/Format\">\n"
-          "  <xsl:template match=\"/\"><fo:root><fo:block><fo:external-graphic src=\"url(" +
-              QUrl::fromLocalFile(templates).toEncoded() +
-              "/logo.png)\"/><fo:external-graphic src=\"court.png\"/></fo:block></fo:root>"
-              "</xsl:template>\n</xsl:stylesheet>\n");
-    Touch(game + QStringLiteral("/game.xml"), GameXml);
-    Fop.SetXMLDataFile(game + QStringLiteral("/game.xml"));
-    Fop.SetXSLReportFile(templates + QStringLiteral("/report.xsl"));
+    // The formatter reads copies: a file swapped for a link to another once
+    // checked gives it what was checked, and it is given no other file.
+    Touch(xsl, StylesheetMaking("<fo:external-graphic src=\"court.png\"/>"
+                                "<fo:external-graphic src=\"url(court.png)\"/>"
+                                "<fo:external-graphic src=\"../templates/chart.svg\"/>"));
+    QByteArray given;
+    QStringList read;
+    Runner->OnRun = [&](const TFopRun& run) {
+        ASSERT_TRUE(QFile::remove(game + QStringLiteral("/court.png")));
+        ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/secret.png"),
+                                game + QStringLiteral("/court.png")));
+        const QString foGiven = run.Arguments.value(run.Arguments.size() - 3);
+        given = ReadAll(foGiven);
+        static const QRegularExpression src(QStringLiteral("src=\"(?:url\\()?([^\")]*)"));
+        for (const QRegularExpressionMatch& m : src.globalMatch(QString::fromUtf8(given))) {
+            const QString file = QUrl(m.captured(1)).toLocalFile();
+            EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(foGiven).absolutePath());
+            read << QString::fromUtf8(ReadAll(file));
+        }
+    };
     Runner->Runs.clear();
     EXPECT_EQ(MessageOf([&] { Fop.Build(); }), QStringLiteral("(nothing raised)"));
-    EXPECT_EQ(Runner->Runs.size(), 1u);
+    Runner->OnRun = {};
+    ASSERT_EQ(Runner->Runs.size(), 1u);
+    ASSERT_EQ(read.size(), 3) << given.toStdString();
+    EXPECT_EQ(read[0], QStringLiteral("png"));
+    EXPECT_EQ(read[1], QStringLiteral("png"));
+    EXPECT_TRUE(read[2].startsWith(QStringLiteral("<svg"))) << read[2].toStdString();
+    // Written again, the formatting objects keep their namespaces.
+    EXPECT_TRUE(given.contains("<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\""))
+        << given.toStdString();
+    EXPECT_EQ(leftovers(), QStringList());
 
     // The document that leaked the game to a listener, and nothing left beside it.
     const QString leak = game + QStringLiteral("/leak.fo");
@@ -669,14 +816,13 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
                              "the template's and the game's folders: the report is not made.")
                   .arg(leak));
     EXPECT_TRUE(Runner->Runs.empty());
-    EXPECT_TRUE(QDir(game)
-                    .entryList({QStringLiteral(".*courtnote-*")}, QDir::Hidden | QDir::Files)
-                    .isEmpty());
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 // A program that died while the formatter ran left its hidden formatting
-// objects and output beside the files: the next run for those folders
-// removes them, and nothing of a Courtnote still running.
+// objects and output beside the files, and its folder of formatting objects
+// and copies in the user's private temporary folder: the next run removes
+// them, and nothing of a Courtnote still running.
 TEST_F(FopReportTest, RemovesWhatARunThatDiedLeftBeside) {
     const qint64 ended = EndedPid();
     ASSERT_GT(ended, 0);
@@ -690,10 +836,18 @@ TEST_F(FopReportTest, RemovesWhatARunThatDiedLeftBeside) {
         Dir.filePath(QStringLiteral("game.courtnote-%1-a1B2c3.fo").arg(ended))};
     for (const QString& file : {deadFo, deadPdf, mine, otherFiles[0], otherFiles[1]})
         Touch(file);
+    const QString privateFolder = PrivateTempFolder();
+    const QString deadRun =
+        privateFolder + QStringLiteral("/.game.xml.courtnote-%1-Qw3rT5.fo").arg(ended);
+    const QString myRun = privateFolder + QStringLiteral("/.game.xml.%1Qw3rT5.fo").arg(OwnTag());
+    for (const QString& folder : {deadRun, myRun}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        Touch(folder + QStringLiteral("/1.png"), "png");
+    }
 
-    // The run's own hidden files are named so, with this program's id.
+    // The run's own folder is named so, with this program's id.
     Runner->OnRun = [](const TFopRun& run) {
-        EXPECT_TRUE(QFileInfo(run.Arguments.first())
+        EXPECT_TRUE(QFileInfo(QFileInfo(run.Arguments.first()).absolutePath())
                         .fileName()
                         .startsWith(QStringLiteral(".game.xml.") + OwnTag()))
             << run.Arguments.first().toStdString();
@@ -704,9 +858,12 @@ TEST_F(FopReportTest, RemovesWhatARunThatDiedLeftBeside) {
     EXPECT_EQ(Runner->Runs.size(), 1u);
     EXPECT_FALSE(QFile::exists(deadFo));
     EXPECT_FALSE(QFile::exists(deadPdf));
+    EXPECT_FALSE(QFileInfo::exists(deadRun));
     EXPECT_TRUE(QFile::exists(mine));
+    EXPECT_TRUE(QFile::exists(myRun + QStringLiteral("/1.png")));
     for (const QString& file : otherFiles)
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QDir(myRun).removeRecursively());
 }
 
 // The real runner: the formatter reaches no network, not even a listener on
