@@ -280,9 +280,11 @@ void TQVXDBCustomMultiEdit::CreateStandardLayoutForFields(const QString& fieldLi
                                                           int captionWidth, QChar delimiter) {
     if (!DataSource())
         return;
-    FCustomLayout->CreateLayoutFromFieldList(DataSet(), fieldList, delimiter, labelPosition,
-                                             QStringLiteral("EditCaption"), captionAlignment,
-                                             captionWidth);
+    // A layout kept in the dictionary wins over the list, as for the whole data set.
+    if (!LoadDictionaryLayout())
+        FCustomLayout->CreateLayoutFromFieldList(DataSet(), fieldList, delimiter, labelPosition,
+                                                 QStringLiteral("EditCaption"), captionAlignment,
+                                                 captionWidth);
     CreateEditControls();
 }
 
@@ -648,11 +650,8 @@ void TQVXDBCustomMultiEdit::SetControlAttributes(QWidget* control, TField* field
         check->SetAlignment(alignment == taCenter ? taRightJustify : alignment);
     } else if (HasProperty(control, "Color")) {
         control->setProperty("Color", int(color));
-        if (styled && fontColor != clDefault) {
-            QPalette palette = control->palette();
-            palette.setColor(QPalette::Text, TColorToQColor(fontColor));
-            control->setPalette(palette);
-        }
+        SetFieldTextColor(control, styled && fontColor != clDefault ? fontColor : clWindowText,
+                          color);
     }
     if (IsQVStringField(field)) {
         if (auto* combo = qobject_cast<TQVXDBComboBox*>(control)) {
@@ -686,6 +685,20 @@ void TQVXDBCustomMultiEdit::SetControlAttributes(QWidget* control, TField* field
 }
 
 // --- colours ---------------------------------------------------------------
+
+void SetFieldTextColor(QWidget* control, TColor text, TColor ground) {
+    // Body text needs 4.5:1. A dark style's light text does not reach it on
+    // the light read-only and required colours of its attributes.
+    constexpr double MinContrast = 4.5;
+    const QColor back = TColorToQColor(StyledColor(ground));
+    QColor ink = TColorToQColor(StyledColor(text));
+    if (ContrastRatio(ink, back) < MinContrast)
+        ink = ContrastRatio(Qt::black, back) >= ContrastRatio(Qt::white, back) ? QColor(Qt::black)
+                                                                               : QColor(Qt::white);
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Text, ink);
+    control->setPalette(palette);
+}
 
 TColor TQVXDBCustomMultiEdit::StyleFieldColor(TColor stored, TColor systemColor,
                                               TColor moduleDefault, bool required) const {
@@ -812,8 +825,10 @@ void TQVXDBCustomMultiEdit::SetEditColorByField(const TField* field, TColor bgCo
 
 void TQVXDBCustomMultiEdit::SetEditColorByFieldName(const QString& fieldName, TColor bgColor) {
     QWidget* control = GetEditControlByFieldName(fieldName);
-    if (HasProperty(control, "Color"))
-        control->setProperty("Color", int(bgColor));
+    if (!HasProperty(control, "Color"))
+        return;
+    control->setProperty("Color", int(bgColor));
+    SetFieldTextColor(control, clWindowText, bgColor);
 }
 
 void TQVXDBCustomMultiEdit::SetEditReadOnly(QWidget* editControl, bool isReadOnly) {

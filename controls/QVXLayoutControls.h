@@ -32,6 +32,10 @@ TQVXLayoutControlsDefaults& LayoutControlsDefaults();
 // Back to the values above (start-up and tests).
 void ResetLayoutControlsDefaults();
 
+// Gives a field's editor the text colour when that reads on the editor's
+// ground at 4.5:1, else the black or white that reads better.
+void SetFieldTextColor(QWidget* control, TColor text, TColor ground);
+
 using TControlFieldNotifyEvent = std::function<void(QObject* Sender, TField* Field)>;
 using TControlFieldGetRefDescEvent =
     std::function<void(QObject* Sender, TField* Field, const QString& Id, QString& Description)>;

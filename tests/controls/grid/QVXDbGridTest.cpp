@@ -5,6 +5,7 @@
 
 #include "GridTestSupport.h"
 
+#include "controls/QVXLayoutControls.h"
 #include "controls/QVXTypes.h"
 #include "foundation/QVWin32.h"
 #include "platform/os/ShellOpen.h"
@@ -217,8 +218,8 @@ public:
     bool GetStandardLayout(const QString& className, const QString& layoutCode,
                            TStringList& layout) override {
         Asked = className + "/" + layoutCode;
-        layout.Add("Photo|20");
-        layout.Add("Name|15");
+        for (const QString& line : Lines)
+            layout.Add(line);
         return true;
     }
     void SaveStandardLayout(const QString& className, const QString& layoutCode,
@@ -235,6 +236,7 @@ public:
     void ComputeDictClasses() override {}
     void GetDictClasses(TStringList&) override {}
 
+    QStringList Lines = {"Photo|20", "Name|15"};
     QString Asked, Saved;
 };
 
@@ -255,6 +257,46 @@ TEST_F(QVXDbGridTest, ARegisteredDictionaryLayoutIsUsedAndSaved) {
     Grid->SaveDictionaryLayout();
     EXPECT_EQ(resolver.Saved, "TROSTER/SHORT=Photo|20,Name|15");
     dictionary.SetIsDefault(false);
+}
+
+// The data-entry panel asks the same dictionary, under its own standard code,
+// before it builds from the data set or from a list of fields, and saves its
+// layout there.
+TEST_F(QVXDbGridTest, APanelTakesItsLayoutFromTheDictionaryBeforeAFieldList) {
+    TLayoutResolver resolver;
+    resolver.Lines = {"Name|-1|+0|15|-1|\"EditCaption\"|LeftMiddle|15",
+                      "Born|-1|+1|10|-1|\"EditCaption\"|LeftMiddle|15"};
+    TQVDictionary dictionary;
+    dictionary.SetDictionaryResolver(&resolver);
+    QWidget window;
+    auto* panel = new TQVXDBMultiEdit(&window);
+    panel->SetBounds(0, 0, 600, 300);
+    panel->SetDataSource(&Roster.Source);
+    const auto Editors = [panel] {
+        QStringList names;
+        for (const char* name : {"Id", "Name", "Born", "Notes"})
+            if (panel->GetEditControlByFieldName(name))
+                names << name;
+        return names.join(' ').toStdString();
+    };
+
+    panel->CreateStandardLayoutForFields("Id;Notes", lpLeftMiddle, taRightJustify, 25, ';');
+    EXPECT_EQ(Editors(), "Id Notes");
+
+    dictionary.SetIsDefault(true);
+    const TScopeExit notDefault([&] { dictionary.SetIsDefault(false); });
+    panel->CreateStandardLayoutForFields("Id;Notes", lpLeftMiddle, taRightJustify, 25, ';');
+    EXPECT_EQ(resolver.Asked, "TROSTER/TROSTER_M");
+    EXPECT_EQ(Editors(), "Name Born");
+    panel->ClearLayoutAndControls();
+    panel->CreateStandardLayout(lpLeftMiddle, taRightJustify, 25);
+    EXPECT_EQ(Editors(), "Name Born");
+
+    panel->LayoutName = "SHORT";
+    panel->SaveDictionaryLayout();
+    EXPECT_EQ(resolver.Saved.toStdString(),
+              "TROSTER/SHORT=" + panel->CustomLayout().CommaText().toStdString());
+    EXPECT_TRUE(resolver.Saved.contains("Name|") && resolver.Saved.contains("Born|"));
 }
 
 // ---------------------------------------------------------------------------

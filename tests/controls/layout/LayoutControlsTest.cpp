@@ -17,6 +17,7 @@
 #include "model/MScoring.h"
 #include "model/QVInstantPresentation.h"
 #include "platform/db/DBClient.h"
+#include "platform/gui/Themes.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Styles.h"
 #include "ui/main/CNStartup.h"
@@ -173,6 +174,27 @@ TEST_F(LayoutPanel, ColourRulesWithAndWithoutStyles) {
     }
     TStyleManager::SetStyle(QStringLiteral("Windows10 BlackPearl"));
     EXPECT_EQ(Panel->EditFieldColor(), StyledColor(clWindow));
+}
+
+// In every style the values of required, read-only and plain fields read on
+// their ground: a dark style's light text is not kept on a light field colour.
+TEST_F(LayoutPanel, FieldTextReadsOnItsGroundInEveryStyle) {
+    TStyleGuard guard;
+    for (const QString& style : TThemeTable::StyleNames()) {
+        SCOPED_TRACE(style.toStdString());
+        TStyleManager::SetStyle(style);
+        Build(QString::fromLatin1(FullLayout));
+        for (const char* name : {"Name", "Id", "Points", "Amount"}) {
+            SCOPED_TRACE(name);
+            QWidget* editor = Editor(name);
+            ASSERT_NE(editor, nullptr);
+            const QColor ground =
+                TColorToQColor(StyledColor(TColor(editor->property("Color").toInt())));
+            EXPECT_GE(ContrastRatio(editor->palette().color(QPalette::Text), ground), 4.5)
+                << editor->palette().color(QPalette::Text).name().toStdString() << " on "
+                << ground.name().toStdString();
+        }
+    }
 }
 
 TEST_F(LayoutPanel, StyledRequiredCaptionsAreBold) {
