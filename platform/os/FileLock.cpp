@@ -1,6 +1,7 @@
 #include "platform/os/FileLock.h"
 
 #include "platform/os/FileOps.h"
+#include "platform/os/StaleFiles.h"
 #include "platform/rtl/AtomicFile.h"
 
 #include <QCoreApplication>
@@ -65,20 +66,40 @@ QByteArray HolderInfo() {
            QSysInfo::machineHostName().toUtf8() + '\n';
 }
 
-// The process a lock file names on its first line; 0 when it names none.
-qint64 HolderPidOf(int fd) {
-    char buffer[64];
+// The holder a lock file names: its process on the first line (0 when it
+// names none), its machine on the third.
+struct THolder {
+    qint64 Pid = 0;
+    QByteArray Host;
+};
+
+THolder HolderOf(int fd) {
+    char buffer[1024];
     const ssize_t read = ::pread(fd, buffer, sizeof buffer, 0);
     if (read <= 0)
-        return 0;
-    const QByteArray text(buffer, read);
-    const qsizetype end = text.indexOf('\n');
-    if (end <= 0)
-        return 0;
+        return {};
+    const QList<QByteArray> lines = QByteArray(buffer, read).split('\n');
+    if (lines.size() < 2 || lines[0].isEmpty())
+        return {};
     bool ok = false;
-    const qint64 pid = text.left(end).toLongLong(&ok);
-    return ok && pid > 0 ? pid : 0;
+    const qint64 pid = lines[0].toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return {};
+    return {pid, lines.size() > 2 ? lines[2] : QByteArray()};
 }
+
+// Whether the lock file names a process of this machine that no longer runs,
+// for when its lock cannot be asked (a file system that refuses it).
+bool NamesEndedHolder(int fd) {
+    const THolder holder = HolderOf(fd);
+    return holder.Pid > 0 && holder.Host == QSysInfo::machineHostName().toUtf8() &&
+           !IsProcessRunning(holder.Pid);
+}
+
+// The lock's files under passing names: a hidden ".courtnote-<pid>-lock-"
+// file beside the lock file (a hard link needs the same file system), left
+// only by a process that died between making it and linking it.
+const QString PendingPattern = QStringLiteral("\\.courtnote-(\\d+)-lock-[0-9a-f]{8}");
 
 bool Young(const struct stat& file) {
     const time_t age = std::time(nullptr) - file.st_mtime;
@@ -108,6 +129,8 @@ void TFileLock::SetHookForTests(THook hook) {
 
 TFileLock::TFileLock(const QString& fileName)
     : FFileName(fileName), FLockName(LockFileName(fileName)) {
+    // What a lock attempt killed midway left here goes first.
+    RemoveStaleEntries(QFileInfo(FLockName).absolutePath(), PendingPattern);
     const QByteArray name = QFile::encodeName(FLockName);
     TPending pending;
     for (int round = 0; round < Rounds; ++round) {
@@ -140,7 +163,8 @@ TFileLock::TOutcome TFileLock::Publish(TPending& pending) {
         const QString folder = QFileInfo(FLockName).absolutePath();
         for (int attempt = 0; attempt < 100 && pending.File.Fd < 0; ++attempt) {
             const QByteArray path = QFile::encodeName(
-                folder + QStringLiteral("/.courtnote-lock-%1")
+                folder + QStringLiteral("/.%1lock-%2")
+                             .arg(OwnTag())
                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
             const int fd =
                 ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -223,7 +247,12 @@ TFileLock::TOutcome TFileLock::Inspect(const struct stat& found) {
         return TOutcome::Done;
     }
     const QByteArray name = QFile::encodeName(FLockName);
-    const TFd file(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // Open for writing where the user may: NFS grants an exclusive lock only
+    // on a file open for writing.
+    int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const TFd file(fd);
     if (file.Fd < 0) {
         // Gone, or made something else meanwhile: look again.
         if (errno == ENOENT || errno == ELOOP)
@@ -235,13 +264,19 @@ TFileLock::TOutcome TFileLock::Inspect(const struct stat& found) {
     int error = AtStep(TStep::Inspect);
     if (error == 0 && ::flock(file.Fd, LOCK_EX | LOCK_NB) != 0)
         error = errno;
-    if (error != 0) {
+    // A lock that cannot be asked for (no lock service, a file system that
+    // refuses it) leaves the holder's line to tell: a process of this machine
+    // that no longer runs holds nothing.
+    if (error == EWOULDBLOCK || (error != 0 && !NamesEndedHolder(file.Fd))) {
         FState = TState::Elsewhere;
-        FHolderPid = HolderPidOf(file.Fd);
+        FHolderPid = HolderOf(file.Fd).Pid;
         return TOutcome::Done;
     }
+    const bool locked = error == 0;
     // Nobody holds it. While this process does, nobody else removes or
     // replaces it: a taker needs its lock, a maker finds the name taken.
+    // (Without a lock, the name is checked to be the same file just before
+    // it goes: another taker's new lock file is left alone.)
     struct stat open;
     if (!NameIsFile(name, file.Fd) || ::fstat(file.Fd, &open) != 0 || !S_ISREG(open.st_mode))
         return TOutcome::Retry;
@@ -250,6 +285,8 @@ TFileLock::TOutcome TFileLock::Inspect(const struct stat& found) {
         return TOutcome::Done;
     }
     error = AtStep(TStep::TakeOver);
+    if (error == 0 && !locked && !NameIsFile(name, file.Fd))
+        return TOutcome::Retry;
     if (error == 0 && ::unlink(name.constData()) != 0 && errno != ENOENT)
         error = errno;
     if (error != 0) {

@@ -12,7 +12,14 @@
 // name can tell a live holder from a stale file at once. Where the file
 // system has no hard links it is made at its name and locked right after: an
 // empty one nobody locks counts as held for a few seconds, as its maker may
-// be about to lock it.
+// be about to lock it. Where the file system refuses the lock (NFS without
+// its lock service), a lock file naming a process of this machine that no
+// longer runs is taken over.
+//
+// The file under a passing name (".courtnote-<pid>-lock-…", beside the lock
+// file, as the hard link needs the same file system) is left only by a
+// process killed while it made it; the next lock attempt in that folder
+// removes it once that process has ended.
 
 #include <QString>
 

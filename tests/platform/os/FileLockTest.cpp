@@ -407,4 +407,109 @@ TEST(FileLock, AFolderWithoutRoomForALockLocksNothing) {
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The access mode (O_RDONLY, O_WRONLY, O_RDWR) this process has the file open
+// with; -1 when it has it open nowhere.
+int OpenAccessMode(const QString& name) {
+    const QString target = QFileInfo(name).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() != target)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n'))
+            if (line.startsWith("flags:"))
+                return int(line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE);
+    }
+    return -1;
+}
+
+// Where the lock cannot be asked for (NFS refuses an exclusive lock on a
+// file open only for reading, or has no lock service), the holder's line
+// decides: only a process of this machine that no longer runs loses the file.
+TEST(FileLock, WhereTheLockIsRefusedTheHolderLineDecides) {
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray app = QCoreApplication::applicationName().toUtf8();
+    const QByteArray ended = QByteArray::number(EndedProcessId());
+    const QByteArray live = QByteArray::number(QCoreApplication::applicationPid());
+    const struct {
+        const char* name;
+        QByteArray contents;
+        int error; // the lock's answer
+        bool takenOver;
+    } cases[] = {
+        {"ended here, no lock service", ended + '\n' + app + '\n' + host + '\n', ENOLCK, true},
+        {"ended here, not open for writing", ended + '\n' + app + '\n' + host + '\n', EBADF, true},
+        {"running here", live + '\n' + app + '\n' + host + '\n', ENOLCK, false},
+        {"ended on another machine", ended + '\n' + app + "\nelsewhere.example\n", ENOLCK, false},
+        {"naming no holder", QByteArray("garbled"), ENOLCK, false},
+        {"ended here, but locked", ended + '\n' + app + '\n' + host + '\n', EWOULDBLOCK, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = dir.filePath("game.cngame");
+        const QString lockName = TFileLock::LockFileName(file);
+        WriteFile(lockName, c.contents);
+        Age(lockName);
+        int mode = -1;
+        TFileLock::SetHookForTests([&](TStep step) {
+            if (step != TStep::Inspect)
+                return 0;
+            mode = OpenAccessMode(lockName);
+            return c.error;
+        });
+        const TFileLock lock(file);
+        TFileLock::SetHookForTests({});
+        // A lock file this user may write is open for writing when its lock is asked for.
+        EXPECT_EQ(mode, O_RDWR);
+        EXPECT_EQ(lock.State() == TState::Held, c.takenOver) << int(lock.State());
+        if (!c.takenOver) {
+            EXPECT_EQ(lock.State(), TState::Elsewhere);
+        }
+    }
+}
+
+// A lock attempt killed between making its file under a passing name and
+// linking it leaves that file; the next attempt in the folder removes it
+// once its maker has ended, and nothing of a running one or of another user.
+TEST(FileLock, APassingFileOfAnEndedAttemptGoesAtTheNextAttempt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("game.cngame");
+    const auto passing = [&](const QByteArray& pid) {
+        return dir.filePath(QStringLiteral(".courtnote-%1-lock-0123abcd").arg(QString(pid)));
+    };
+    const QString stale = passing(QByteArray::number(EndedProcessId()));
+    const QString running = passing(QByteArray::number(QCoreApplication::applicationPid()));
+    WriteFile(stale, StaleContents());
+    WriteFile(running, QByteArray());
+    // The file made under a passing name carries this process's id.
+    QStringList seen;
+    TFileLock::SetHookForTests([&](TStep step) {
+        if (step == TStep::Publish)
+            seen = QDir(dir.path())
+                       .entryList({QStringLiteral(".courtnote-%1-lock-*")
+                                       .arg(QCoreApplication::applicationPid())},
+                                  QDir::Files | QDir::Hidden);
+        return 0;
+    });
+    {
+        const TFileLock lock(file);
+        TFileLock::SetHookForTests({});
+        EXPECT_EQ(lock.State(), TState::Held);
+    }
+    EXPECT_EQ(seen.size(), 2) << seen.join(' ').toStdString(); // its own and the one kept
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    if (::geteuid() == 0) {
+        WriteFile(stale, StaleContents());
+        ASSERT_EQ(::chown(QFile::encodeName(stale).constData(), 65534, gid_t(-1)), 0);
+        const TFileLock lock(file);
+        EXPECT_TRUE(QFileInfo::exists(stale));
+    }
+}
+
 } // namespace
