@@ -1,6 +1,9 @@
 #include "platform/os/Process.h"
 
+#include "platform/rtl/StopRequest.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -82,6 +85,26 @@ bool TProcessHandle::WaitForExit(int timeoutMs) {
     if (!FProcess || FProcess->state() == QProcess::NotRunning)
         return true;
     return FProcess->waitForFinished(timeoutMs);
+}
+
+int TProcessHandle::WaitForExitUnlessStopped(int timeoutMs) {
+    if (!FProcess)
+        return ProcessNotStarted;
+    const QDeadlineTimer deadline(timeoutMs > 0 ? qint64(timeoutMs) : -1);
+    // Short waits: the stop is asked for on the main thread, between them.
+    while (!WaitForExit(20)) {
+        if (OperationStopped()) {
+            Kill();
+            return ProcessStopped;
+        }
+        if (deadline.hasExpired()) {
+            Kill();
+            return ProcessTimedOut;
+        }
+    }
+    const int code = ExitCode();
+    KillGroup();
+    return code;
 }
 
 bool TProcessHandle::IsRunning() const {

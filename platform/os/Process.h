@@ -14,6 +14,7 @@ class QProcess;
 constexpr int ProcessNotStarted = -1; // missing program, no right to run it, bad folder
 constexpr int ProcessCrashed = -2;    // ended by a signal
 constexpr int ProcessTimedOut = -3;   // still running at its time limit, and killed
+constexpr int ProcessStopped = -4;    // stopped by the user while it ran, and killed
 
 // What the started program writes: shown on the program's own output, or dropped.
 enum class TProcessOutput { Forward, Discard };
@@ -33,6 +34,12 @@ public:
     int WaitForExit();
     // Waits at most timeoutMs; true when the program has ended (ExitCode then says how).
     bool WaitForExit(int timeoutMs);
+    // Waits for the end of a program that works for an operation the user may
+    // stop, asking OperationStopped meanwhile: the exit code or ProcessCrashed,
+    // else the program is killed and the result is ProcessStopped, or
+    // ProcessTimedOut once timeoutMs passed (0 or less: no limit). What a
+    // program in its own group left running ends with it in every case.
+    int WaitForExitUnlessStopped(int timeoutMs);
     bool IsRunning() const;
     // The exit code of an ended program, or ProcessCrashed.
     int ExitCode() const;

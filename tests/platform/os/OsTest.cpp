@@ -2,6 +2,7 @@
 #include "platform/os/Folders.h"
 #include "platform/os/Process.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/rtl/StopRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,41 @@ TEST(OsProcess, ATimeLimitEndsTheProgramAndWhatItStarted) {
             Start("/bin/sh", {"-c", c.Script, pidFile}, {}, TProcessOutput::Discard);
         start.TimeoutMs = 500;
         EXPECT_EQ(RunProcess(start), c.Result) << c.Script;
+        const qint64 child = ReadFile(pidFile).trimmed().toLongLong();
+        ASSERT_GT(child, 0) << c.Script;
+        EXPECT_TRUE(Ended(child)) << c.Script;
+    }
+}
+
+// A wait for a program that works for an operation ends with the program's
+// end, the user's stop or its time limit; each time the program is ended with
+// whatever it started.
+TEST(OsProcess, AWaitTheUserMayStopEndsTheProgramAndWhatItStarted) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("child.pid");
+    const struct {
+        const char* Script;
+        bool Stop;
+        int TimeoutMs;
+        int Result;
+    } cases[] = {
+        {"sleep 60 & echo $! > \"$0\"; wait", true, 0, ProcessStopped},
+        {"sleep 60 & echo $! > \"$0\"; wait", false, 2000, ProcessTimedOut},
+        {"sleep 60 & echo $! > \"$0\"; exit 7", false, 0, 7},
+        {"sleep 60 & echo $! > \"$0\"; kill -KILL $$", false, 0, ProcessCrashed},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(pidFile);
+        TProcessStart start =
+            Start("/bin/sh", {"-c", c.Script, pidFile}, {}, TProcessOutput::Discard);
+        start.TimeoutMs = 600000; // a group of its own
+        std::unique_ptr<TProcessHandle> handle = StartProcess(start);
+        ASSERT_TRUE(handle) << c.Script;
+        // Asked only once the child is there to be ended.
+        const TStopRequestScope stop(
+            [&] { return c.Stop && !ReadFile(pidFile).trimmed().isEmpty(); });
+        EXPECT_EQ(handle->WaitForExitUnlessStopped(c.TimeoutMs), c.Result) << c.Script;
+        EXPECT_FALSE(handle->IsRunning()) << c.Script;
         const qint64 child = ReadFile(pidFile).trimmed().toLongLong();
         ASSERT_GT(child, 0) << c.Script;
         EXPECT_TRUE(Ended(child)) << c.Script;
