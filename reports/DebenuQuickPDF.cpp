@@ -78,6 +78,11 @@ constexpr TErrorText ErrorTexts[] = {
                           "(or their XObject entry) are not a dictionary"},
     {pdfErrCheckUnavailable, "The base PDF cannot be checked: the program courtnote-pdfcheck "
                              "beside courtnote cannot be started"},
+    {pdfErrBaseFileTooLarge, "The file cannot be used as a base PDF: it is larger than 64 MB"},
+    {pdfErrCheckFolder, "The base PDF cannot be checked: its copy cannot be written to the "
+                        "temporary folder"},
+    {pdfErrCheckFailed, "The base PDF cannot be checked: the program courtnote-pdfcheck beside "
+                        "courtnote cannot do its work"},
 };
 
 // Positions and sizes beyond this many points are no page's: a layout giving
@@ -191,6 +196,11 @@ TPDFLibrary& TMergePDFEngine::Library() {
     return *FLibrary;
 }
 
+void TMergePDFEngine::CheckNotStopped() {
+    if (OperationStopped())
+        throw EMergePDFError(OperationStoppedText());
+}
+
 void TMergePDFEngine::CheckEngineAvailable() {
     Library();
 }
@@ -201,7 +211,8 @@ void TMergePDFEngine::Check(int result, const QString& fileName) {
     const int code = Library().LastErrorCode();
     if (code == pdfErrStopped)
         throw EMergePDFError(OperationStoppedText());
-    const QString text = MergePDFErrorText(code);
+    const QString named = Library().LastErrorText();
+    const QString text = named.isEmpty() ? MergePDFErrorText(code) : named;
     if (fileName.isEmpty())
         throw EMergePDFError(text);
     throw EMergePDFError(Format(QStringLiteral("Error on file \"%s\": %s"), {fileName, text}));
@@ -342,6 +353,9 @@ void TMergePDFEngine::MergePDF(const QString& aFileName, const QString& aLayoutF
 
     TPDFLibrary& pdf = Library();
     Check(pdf.LoadFromFile(aBaseFileName, QString()), aBaseFileName);
+    // Nothing stops the library while it loads: a stop asked meanwhile ends
+    // the merge here, before the old output is touched.
+    CheckNotStopped();
 
     // The old output is replaced only by a complete new one; an output that
     // cannot be deleted (a folder, a read-only file, a folder that forbids it)
@@ -371,6 +385,7 @@ void TMergePDFEngine::MergePDF(const QString& aFileName, const QString& aLayoutF
                     (this->*kind.Draw)(item);
     }
 
+    CheckNotStopped();
     Check(pdf.SaveToFile(aFileName), aFileName);
 }
 

@@ -83,6 +83,8 @@ private:
 
     TPDFLibrary& Library();
     void Check(int result, const QString& fileName = {});
+    // EMergePDFError when the user stopped the export.
+    void CheckNotStopped();
     QString Expand(const QString& text) const;
     TFont ReadFont(const TLayoutNode* node) const;
     void ApplyFont(const TFont& font);

@@ -1,17 +1,18 @@
-// courtnote-pdfcheck <base PDF> <memory MB> <CPU seconds> <stack KB>
+// courtnote-pdfcheck <base PDF> <memory MB> <CPU seconds> <stack KB> <trial ms>
 //
 // Opens a base PDF as the PDF export will, in a process of its own under
 // limits, so that what the PDF library does with a hostile file ends here and
 // not in the program: stack (the library follows nesting on it), memory
-// (it unpacks compressed data as large as they say) and processor time. The
-// exit code says whether the base can be used (PDFBaseCheck.h). A crash leaves
-// no core dump, and nothing is written to the disk.
+// (it unpacks compressed data as large as they say) and processor time, of
+// the whole process and of the trial itself. The exit code says whether the base can be used
+// (PDFBaseCheck.h). A crash leaves no core dump, and nothing is written to the disk.
 
 #include "platform/pdf/PDFBaseCheck.h"
 #include "platform/pdf/PDFLibrary.h"
 
 #include <QFile>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -63,18 +64,33 @@ long ResidentBytes() {
 struct TWatch {
     long Baseline = 0;
     long Limit = 0;
+    // The processor clock of the thread that tries the base, once it runs.
+    clockid_t TrialClock{};
+    std::atomic<bool> TrialStarted{false};
+    long TrialMs = 0;
 };
 
-// Ends the process once it holds more than its limit above where it started.
-// (Under AddressSanitizer, whose shadow memory takes no address-space limit,
-// this is the only bound; elsewhere the address-space limit makes the
+long ClockMs(clockid_t clock) {
+    timespec now{};
+    if (::clock_gettime(clock, &now) != 0)
+        return 0;
+    return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Ends the process once it holds more than its limit above where it started,
+// or once the trial took more processor time than it may. (Under
+// AddressSanitizer, whose shadow memory takes no address-space limit, this is
+// the only bound of memory; elsewhere the address-space limit makes the
 // allocation that goes too far fail first.)
-void* WatchMemory(void* arg) {
+void* Watch(void* arg) {
     const TWatch& watch = *static_cast<const TWatch*>(arg);
     const timespec pause{0, 5 * 1000 * 1000};
     for (;;) {
         if (ResidentBytes() - watch.Baseline > watch.Limit)
             ::_exit(pdfCheckMemory);
+        if (watch.TrialStarted.load(std::memory_order_acquire) &&
+            ClockMs(watch.TrialClock) > watch.TrialMs)
+            ::_exit(pdfCheckTime);
         ::nanosleep(&pause, nullptr);
     }
     return nullptr;
@@ -122,10 +138,11 @@ int main(int argc, char** argv) {
     ::prctl(PR_SET_DUMPABLE, 0);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    if (argc != 5)
+    if (argc != 6)
         return pdfCheckUsage;
-    const int memoryMB = Number(argv[2]), cpuSeconds = Number(argv[3]), stackKB = Number(argv[4]);
-    if (memoryMB < 0 || cpuSeconds < 0 || stackKB < 0)
+    const int memoryMB = Number(argv[2]), cpuSeconds = Number(argv[3]), stackKB = Number(argv[4]),
+              trialMs = Number(argv[5]);
+    if (memoryMB < 0 || cpuSeconds < 0 || stackKB < 0 || trialMs < 0)
         return pdfCheckUsage;
 
     // Processor time: the soft limit ends with the time code, the hard one kills.
@@ -136,26 +153,34 @@ int main(int argc, char** argv) {
     static TWatch watch;
     watch.Baseline = ResidentBytes();
     watch.Limit = long(memoryMB) * 1024 * 1024;
+    watch.TrialMs = trialMs;
 #ifndef CHECK_UNDER_ASAN
     const long space = StatmPages(0) * PageBytes();
     const rlimit addressSpace{rlim_t(space + 2 * watch.Limit + 256L * 1024 * 1024),
                               rlim_t(space + 2 * watch.Limit + 256L * 1024 * 1024)};
     ::setrlimit(RLIMIT_AS, &addressSpace);
 #endif
-    pthread_t watcher;
-    if (watch.Baseline < 0 || !StartThread(WatchMemory, &watch, 256 * 1024, watcher))
+    if (watch.Baseline < 0)
         return pdfCheckUsage;
+    pthread_t watcher;
+    if (!StartThread(Watch, &watch, 256 * 1024, watcher))
+        return pdfCheckThreads;
 
     static TTrial trial;
     {
         QFile file(QString::fromLocal8Bit(argv[1]));
         if (!file.open(QIODevice::ReadOnly))
             ::_exit(pdfCheckUnreadable);
-        trial.Bytes = file.readAll();
+        trial.Bytes = file.read(MaxBasePDFBytes + 1);
     }
+    if (trial.Bytes.size() > MaxBasePDFBytes)
+        ::_exit(pdfCheckMemory);
     pthread_t worker;
     if (!StartThread(Try, &trial, size_t(stackKB) * 1024, worker))
-        ::_exit(pdfCheckUsage);
+        ::_exit(pdfCheckThreads);
+    if (::pthread_getcpuclockid(worker, &watch.TrialClock) != 0)
+        ::_exit(pdfCheckThreads);
+    watch.TrialStarted.store(true, std::memory_order_release);
     ::pthread_join(worker, nullptr);
     // Without unwinding: nothing of the trial needs to be freed or flushed.
     ::_exit(PDFCheckExitCode(trial.Result));

@@ -4,10 +4,11 @@
 
 #include "platform/os/Folders.h"
 #include "platform/os/Process.h"
-#include "platform/rtl/StopRequest.h"
+#include "platform/os/StaleFiles.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -47,41 +48,83 @@ int CheckStackKB() {
     return int(std::clamp<rlim_t>(stack / 2, 256 * 1024, 4 * 1024 * 1024) / 1024);
 }
 
-// The check program's verdict, as an error (0: the base can be used).
-int RunCheck(const QString& fileName, const TPDFBaseCheck& settings) {
+struct TVerdict {
+    int Error = pdfErrNone;
+    QString Text; // for a check that could not be made: what went wrong, naming what
+};
+
+TVerdict CannotCheck(int error, const QString& what) {
+    return {error, QStringLiteral("The base PDF cannot be checked: ") + what};
+}
+
+// The check program's verdict on the copy.
+TVerdict RunCheck(const QString& fileName, const TPDFBaseCheck& settings) {
     TProcessStart start;
     start.Program = settings.Program.isEmpty()
                         ? ProgramFolder() + QStringLiteral("/courtnote-pdfcheck")
                         : settings.Program;
     start.Arguments = {fileName, QString::number(settings.MemoryMB),
-                       QString::number(settings.CpuSeconds), QString::number(CheckStackKB())};
+                       QString::number(settings.CpuSeconds), QString::number(CheckStackKB()),
+                       QString::number(settings.TrialMs)};
     // What the library says about a hostile file is of no use to the user.
     start.Output = TProcessOutput::Discard;
     start.EndWithParent = true;
     start.TimeoutMs = settings.WallMs; // a process group of its own, killed as one
-    QElapsedTimer clock;
-    clock.start();
     const std::unique_ptr<TProcessHandle> process = StartProcess(start);
+    const QString program = QDir::toNativeSeparators(start.Program);
     if (!process)
-        return pdfErrCheckUnavailable;
-    while (!process->WaitForExit(20)) {
-        if (OperationStopped()) {
-            process->Kill();
-            return pdfErrStopped;
-        }
-        if (clock.elapsed() > settings.WallMs) {
-            process->Kill();
-            return pdfErrBaseTooSlow;
-        }
+        return CannotCheck(
+            pdfErrCheckUnavailable,
+            Format(QStringLiteral("the program \"%s\" cannot be started"), {program}));
+    switch (const int code = process->WaitForExitUnlessStopped(settings.WallMs)) {
+    case 0:
+        return {};
+    case ProcessStopped:
+        return {pdfErrStopped, {}};
+    case ProcessTimedOut:
+        return {pdfErrBaseTooSlow, {}};
+    case pdfCheckThreads:
+        return CannotCheck(
+            pdfErrCheckFailed,
+            Format(QStringLiteral("the program \"%s\" cannot start its threads (the system "
+                                  "allows no more of them, or too little memory)"),
+                   {program}));
+    case pdfCheckUsage:
+        return CannotCheck(pdfErrCheckFailed,
+                           Format(QStringLiteral("the program \"%s\" is not the one of this "
+                                                 "Courtnote (it refused its arguments)"),
+                                  {program}));
+    default:
+        for (const auto& e : ExitErrors)
+            if (e.Exit == code)
+                return {e.Error, {}};
+        return {pdfErrBaseCrashed, {}};
     }
-    const int code = process->ExitCode();
-    process->KillGroup();
-    if (code == 0)
-        return pdfErrNone;
-    for (const auto& e : ExitErrors)
-        if (e.Exit == code)
-            return e.Error;
-    return pdfErrBaseCrashed;
+}
+
+// What a check of a Courtnote that died left: "courtnote-<pid>-base-XXXXXX.pdf".
+const QString CopyPattern = QStringLiteral("courtnote-(\\d+)-base-[A-Za-z0-9]{6}\\.pdf");
+
+TVerdict Check(const QByteArray& bytes, const TPDFBaseCheck& settings) {
+    if (bytes.size() > MaxBasePDFBytes)
+        return {pdfErrBaseFileTooLarge, {}};
+    QString folder;
+    try {
+        folder = PrivateTempFolder();
+    } catch (const Exception& e) {
+        return CannotCheck(pdfErrCheckFolder, e.Message());
+    }
+    RemoveStaleEntries(folder, CopyPattern);
+    // The program reads a private copy: the bytes it tries are the bytes loaded
+    // here, whatever happens to the file meanwhile. The copy goes with this scope.
+    QTemporaryFile copy(QDir(folder).filePath(OwnTag() + QStringLiteral("base-XXXXXX.pdf")));
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+        return CannotCheck(pdfErrCheckFolder,
+                           Format(QStringLiteral("its copy cannot be written to the folder "
+                                                 "\"%s\" (%s)"),
+                                  {QDir::toNativeSeparators(folder), copy.errorString()}));
+    copy.close();
+    return RunCheck(copy.fileName(), settings);
 }
 
 } // namespace
@@ -93,21 +136,17 @@ TPDFBaseCheck SetPDFBaseCheck(const TPDFBaseCheck& check) {
     return previous;
 }
 
-int CheckBasePDF(const QByteArray& bytes) {
+int CheckBasePDF(const QByteArray& bytes, QString* text) {
     TCheckState& state = State();
     const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     if (state.Passed.contains(hash))
         return pdfErrNone;
-    // The program reads a private copy: the bytes it tries are the bytes loaded
-    // here, whatever happens to the file meanwhile. The copy goes with this scope.
-    QTemporaryFile copy(TempFolder() + QStringLiteral("courtnote-base-XXXXXX.pdf"));
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
-        return pdfErrCheckUnavailable;
-    copy.close();
-    const int refused = RunCheck(copy.fileName(), state.Settings);
-    if (refused == pdfErrNone)
+    const TVerdict verdict = Check(bytes, state.Settings);
+    if (verdict.Error == pdfErrNone)
         state.Passed.insert(hash);
-    return refused;
+    if (text)
+        *text = verdict.Text;
+    return verdict.Error;
 }
 
 int PDFCheckExitCode(int error) {

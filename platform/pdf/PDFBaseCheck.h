@@ -11,12 +11,19 @@
 #include <QByteArray>
 #include <QString>
 
+// A larger base is refused before it is read, here and in the check.
+constexpr qint64 MaxBasePDFBytes = qint64(64) * 1024 * 1024;
+
 // Where the check program is and what it may take.
 struct TPDFBaseCheck {
     QString Program;     // empty: courtnote-pdfcheck in the program's folder
     int MemoryMB = 512;  // what reading the base may add to the process, unpacked data included
-    int CpuSeconds = 30; // processor time
+    int CpuSeconds = 30; // processor time of the whole process
     int WallMs = 60000;  // time on the clock, after which the process is killed
+    // Processor time of the trial itself (loading the base as the merge does,
+    // drawing on it and writing it). The program does the same again after
+    // the check, where nothing can stop it: this keeps that short.
+    int TrialMs = 3000;
 };
 
 // Installs the settings and returns the previous ones; the bases that passed
@@ -26,8 +33,11 @@ TPDFBaseCheck SetPDFBaseCheck(const TPDFBaseCheck& check);
 // Runs the check program on a base PDF's bytes and waits for it, asking
 // OperationStopped meanwhile: 0 when the base can be used, else the
 // TPDFLibraryError that refuses it. Bytes that passed once pass again
-// without a new process.
-int CheckBasePDF(const QByteArray& bytes);
+// without a new process. The check reads a copy of the bytes in the user's
+// private temporary folder, which a check that died left there is removed from.
+// text, when given, receives for a check that could not be made the whole
+// error text, naming the folder or the check program at fault.
+int CheckBasePDF(const QByteArray& bytes, QString* text = nullptr);
 
 // The check program's side.
 
@@ -39,7 +49,8 @@ enum TPDFCheckExit : int {
     pdfCheckMemory = 22,
     pdfCheckTime = 23,
     pdfCheckUnreadable = 24,
-    pdfCheckUsage = 25,
+    pdfCheckUsage = 25,   // arguments of another build of the program
+    pdfCheckThreads = 26, // its threads could not be started
 };
 
 // The exit code that carries a TPDFLibraryError.

@@ -28,6 +28,9 @@ enum TPDFLibraryError : int {
     pdfErrBaseResources = 604,    // the first page's resources are no dictionary
     pdfErrCheckUnavailable = 605, // the check program cannot be started
     pdfErrStopped = 606,          // the user stopped the operation
+    pdfErrBaseFileTooLarge = 607, // larger than MaxBasePDFBytes
+    pdfErrCheckFolder = 608,      // the check's copy cannot be written
+    pdfErrCheckFailed = 609,      // the check program cannot do its work
 };
 
 class TPDFLibrary {
@@ -68,6 +71,9 @@ public:
     // Writes the document; an existing file is replaced only by a complete one.
     virtual int SaveToFile(const QString& fileName) = 0;
     virtual int LastErrorCode() = 0;
+    // After a failure whose code's text cannot name the file or folder at
+    // fault, the whole error text; else empty.
+    virtual QString LastErrorText() { return {}; }
 };
 
 // The library on PoDoFo and libqrencode.

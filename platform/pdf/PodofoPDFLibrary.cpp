@@ -108,6 +108,7 @@ public:
     int SetInformation(int key, const QString& text) override;
     int SaveToFile(const QString& fileName) override;
     int LastErrorCode() override { return FLastError; }
+    QString LastErrorText() override { return FLastErrorText; }
 
     // Loads a base PDF from its bytes, in this process.
     int LoadFromBytes(const QByteArray& bytes);
@@ -139,9 +140,11 @@ private:
     int FRed = 0, FGreen = 0, FBlue = 0;
     int FAlign = 0;
     int FLastError = pdfErrNone;
+    QString FLastErrorText;
 
-    int Fail(int code) {
+    int Fail(int code, const QString& text = {}) {
         FLastError = code;
+        FLastErrorText = text;
         return 0;
     }
     PdfPainter* Painter();
@@ -161,15 +164,23 @@ private:
 
 int TPodofoPDFLibrary::LoadFromFile(const QString& fileName, const QString& password) {
     Q_UNUSED(password);
-    if (!QFileInfo(fileName).isFile())
+    const QFileInfo info(fileName);
+    if (!info.isFile())
         return Fail(pdfErrFileNotFound);
+    // A base costs the merge in proportion to its size, at least; a larger
+    // one is not even read (nor one that grew meanwhile).
+    if (info.size() > MaxBasePDFBytes)
+        return Fail(pdfErrBaseFileTooLarge);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return Fail(pdfErrCannotOpenInput);
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(MaxBasePDFBytes + 1);
+    if (bytes.size() > MaxBasePDFBytes)
+        return Fail(pdfErrBaseFileTooLarge);
     if (FCheckInChild) {
-        if (const int refused = CheckBasePDF(bytes))
-            return Fail(refused);
+        QString text;
+        if (const int refused = CheckBasePDF(bytes, &text))
+            return Fail(refused, text);
     }
     return LoadFromBytes(bytes);
 }

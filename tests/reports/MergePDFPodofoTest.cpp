@@ -9,10 +9,12 @@
 #include "model/MScoring.h"
 #include "platform/os/Folders.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/os/StaleFiles.h"
 #include "platform/pdf/PDFBaseCheck.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/StopRequest.h"
 #include "support/DateFormatGuard.h"
+#include "support/ProcessTesting.h"
 #include "support/TestSupport.h"
 #include "support/TimeLimits.h"
 
@@ -573,7 +575,8 @@ TEST_F(MergePDFPodofoTest, BasePdfsThatCrashTheLibraryAreRefusedNamingTheBase) {
     };
     Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n");
     Write(QStringLiteral("out.pdf"), "old");
-    // The check's private copy of the base goes to the temporary folder.
+    // The check's private copy of the base goes to the user's own folder in
+    // the temporary folder.
     const QByteArray savedTmp = qgetenv("TMPDIR");
     QDir(folder.path()).mkdir(QStringLiteral("tmp"));
     qputenv("TMPDIR", Path("tmp").toLocal8Bit());
@@ -587,8 +590,12 @@ TEST_F(MergePDFPodofoTest, BasePdfsThatCrashTheLibraryAreRefusedNamingTheBase) {
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
         EXPECT_EQ(old.readAll(), "old") << c.Name;
     }
+    const QString privateFolder = PrivateTempFolder();
     qputenv("TMPDIR", savedTmp);
-    EXPECT_EQ(QDir(Path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(Path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList(QFileInfo(privateFolder).fileName()));
+    EXPECT_EQ(QDir(privateFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
               (QStringList{"base.pdf", "g.layout", "out.pdf"}));
 }
@@ -663,9 +670,10 @@ TEST_F(MergePDFPodofoTest, FlateBombsInBasePdfsAreRefusedNamingTheBase) {
     }
 }
 
-// A check that runs past its time on the clock or of the processor, or that
-// the user stops, is killed; the base is refused, the old output stays. A
-// check program that cannot be started refuses every base.
+// A check that runs past its time on the clock or of the processor, or whose
+// trial of the base takes longer than the program may spend on it again, or
+// that the user stops, is killed; the base is refused, the old output stays.
+// A check program that cannot be started refuses every base, naming it.
 TEST_F(MergePDFPodofoTest, ABaseCheckThatRunsTooLongIsStoppedOrCannotRunRefusesTheBase) {
     // Unpacking 256 MB, then reading them as blanks, takes seconds.
     const QByteArray bomb = TwiceFlated(qint64(1) << 28);
@@ -674,31 +682,44 @@ TEST_F(MergePDFPodofoTest, ABaseCheckThatRunsTooLongIsStoppedOrCannotRunRefusesT
                 {"<</Type/ObjStm/N 1/First 4/Filter[/FlateDecode/FlateDecode]/Length " +
                  QByteArray::number(bomb.size()) + ">>\nstream\n" + bomb + "\nendstream"},
                 {""});
+    // Nesting the library reads in a time that grows with its cube: within
+    // the process's limits, half a minute.
+    const QByteArray nested = MiniPdf("/MediaBox[0 0 200 300]/X" + Nested("<</A ", ">>", 1200));
     const QString base = "Error on file \"" + Path("base.pdf") + "\": ";
     const QString tooLong = QStringLiteral(
         "The file cannot be used as a base PDF: reading it takes longer than allowed");
+    TPDFBaseCheck trial; // the process may take what it likes, not the trial
+    trial.MemoryMB = 100000;
+    trial.CpuSeconds = 1000;
+    trial.WallMs = 600000;
+    trial.TrialMs = 300;
     const struct {
         const char* Name;
         TPDFBaseCheck Check;
+        QByteArray Bytes;
         bool Stop;
         QString Message;
     } cases[] = {
-        {"time on the clock", {QString(), 100000, 1000, 300}, false, base + tooLong},
-        {"processor time", {QString(), 100000, 1, 600000}, false, base + tooLong},
+        {"time on the clock", {QString(), 100000, 1000, 300, 600000}, slow, false, base + tooLong},
+        {"processor time", {QString(), 100000, 1, 600000, 600000}, slow, false, base + tooLong},
+        {"processor time of the trial", trial, slow, false, base + tooLong},
+        {"a trial longer than the usual limits allow", {}, nested, false, base + tooLong},
         {"stopped by the user",
-         {QString(), 100000, 1000, 600000},
+         {QString(), 100000, 1000, 600000, 600000},
+         slow,
          true,
          QStringLiteral("Stopped by the user.")},
         {"no check program",
          {Path("missing-pdfcheck"), 1024, 30, 60000},
+         slow,
          false,
-         base + "The base PDF cannot be checked: the program courtnote-pdfcheck beside courtnote "
-                "cannot be started"},
+         base + "The base PDF cannot be checked: the program \"" + Path("missing-pdfcheck") +
+             "\" cannot be started"},
     };
     Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n");
     Write(QStringLiteral("out.pdf"), "old");
-    Write(QStringLiteral("base.pdf"), slow);
     for (const auto& c : cases) {
+        Write(QStringLiteral("base.pdf"), c.Bytes);
         SetPDFBaseCheck(c.Check);
         std::optional<TStopRequestScope> stop;
         if (c.Stop)
@@ -711,6 +732,161 @@ TEST_F(MergePDFPodofoTest, ABaseCheckThatRunsTooLongIsStoppedOrCannotRunRefusesT
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
         EXPECT_EQ(old.readAll(), "old") << c.Name;
     }
+}
+
+// The library cannot be stopped while it loads a base in the program: a stop
+// asked meanwhile ends the merge after the load, and the old output stays.
+TEST_F(MergePDFPodofoTest, AStopDuringTheLoadKeepsTheOldOutput) {
+    const QByteArray bytes = MiniPdf("/MediaBox[0 0 200 300]");
+    ASSERT_EQ(CheckBasePDF(bytes), 0); // passed before: no check process to stop
+    Write(QStringLiteral("base.pdf"), bytes);
+    Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n");
+    Write(QStringLiteral("out.pdf"), "old");
+    {
+        const TStopRequestScope stop([] { return true; });
+        EXPECT_EQ(
+            MergeRefusal(Path("g.layout"), Path("base.pdf"), Path("out.pdf"), folder.path() + "/"),
+            "Stopped by the user.");
+    }
+    QFile old(Path("out.pdf"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+}
+
+// A base larger than 64 MB is refused before anything reads it (no check
+// program runs for it); one of 64 MB goes on to the check.
+TEST_F(MergePDFPodofoTest, ABaseLargerThan64MBIsRefusedUnread) {
+    TPDFBaseCheck check;
+    check.Program = Path("missing-pdfcheck");
+    SetPDFBaseCheck(check);
+    Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n");
+    const struct {
+        qint64 Size;
+        QString Text;
+    } cases[] = {
+        {MaxBasePDFBytes + 1,
+         QStringLiteral("The file cannot be used as a base PDF: it is larger than 64 MB")},
+        {MaxBasePDFBytes, "The base PDF cannot be checked: the program \"" +
+                              Path("missing-pdfcheck") + "\" cannot be started"},
+    };
+    for (const auto& c : cases) {
+        QFile base(Path("base.pdf"));
+        ASSERT_TRUE(base.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(base.resize(c.Size)); // sparse: nothing is written
+        base.close();
+        EXPECT_EQ(
+            MergeRefusal(Path("g.layout"), Path("base.pdf"), Path("out.pdf"), folder.path() + "/"),
+            BaseError(c.Text))
+            << c.Size;
+    }
+    EXPECT_FALSE(QFile::exists(Path("out.pdf")));
+}
+
+// A check program of our own making: a script that keeps the name of the file
+// it was given in <folder>/checked.txt, then runs the commands given.
+QString FakeCheckProgram(const QString& folder, const QByteArray& commands) {
+    const QString program = folder + QStringLiteral("/fake-pdfcheck");
+    QFile script(program);
+    if (!script.open(QIODevice::WriteOnly))
+        return {};
+    script.write("#!/bin/sh\nprintf %s \"$1\" > \"" + folder.toLocal8Bit() + "/checked.txt\"\n" +
+                 commands + "\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    return program;
+}
+
+// The check's copy of the base is made in the user's own temporary folder,
+// named with this process's id: the copy a check that died left is removed by
+// the next check, never the copy of a check that still runs.
+TEST_F(MergePDFPodofoTest, TheCheckCopiesTheBaseIntoThePrivateFolderAndClearsWhatADeathLeft) {
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    QDir(folder.path()).mkdir(QStringLiteral("tmp"));
+    qputenv("TMPDIR", Path("tmp").toLocal8Bit());
+    const QString own = PrivateTempFolder();
+    const qint64 dead = EndedPid();
+    ASSERT_GT(dead, 0);
+    const QString stale = QStringLiteral("courtnote-%1-base-aB3dE5.pdf").arg(dead);
+    const QString live = OwnTag() + QStringLiteral("base-zZ9yY8.pdf");
+    const QString other = QStringLiteral("courtnote-%1-office-aB3dE5").arg(dead);
+    for (const QString& name : {stale, live, other})
+        QFile(QDir(own).filePath(name)).open(QIODevice::WriteOnly);
+    TPDFBaseCheck check;
+    check.Program = FakeCheckProgram(folder.path(), "exit 0");
+    SetPDFBaseCheck(check);
+
+    EXPECT_EQ(CheckBasePDF("%PDF-1.4 a base"), 0);
+    qputenv("TMPDIR", savedTmp);
+    QFile checked(Path("checked.txt"));
+    ASSERT_TRUE(checked.open(QIODevice::ReadOnly));
+    const QString copy = QString::fromLocal8Bit(checked.readAll());
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), own);
+    const QRegularExpression name(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(OwnTag()) + QStringLiteral("base-[A-Za-z0-9]{6}\\.pdf")));
+    EXPECT_TRUE(name.match(QFileInfo(copy).fileName()).hasMatch()) << copy.toStdString();
+    QStringList left = QDir(own).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList kept{live, other};
+    kept.sort();
+    EXPECT_EQ(left, kept);
+}
+
+// A check that cannot be made says why, naming the folder or the program at
+// fault; it is not taken for the base's fault. A check that crashes is.
+TEST_F(MergePDFPodofoTest, ACheckThatCannotBeMadeSaysWhyNamingWhat) {
+    const QString program = QStringLiteral("the program \"") + Path("fake-pdfcheck") + "\" ";
+    const QString cannot = QStringLiteral("The base PDF cannot be checked: ");
+    const struct {
+        const char* Name;
+        QByteArray Commands;
+        bool TempIsFile;
+        QString Text;
+    } cases[] = {
+        // The text of the private folder's own error follows.
+        {"a temporary folder that is a file", "exit 0", true, cannot},
+        {"threads that cannot start", "exit 26", false,
+         cannot + program +
+             "cannot start its threads (the system allows no more of them, or too little memory)"},
+        {"another build's check program", "exit 25", false,
+         cannot + program + "is not the one of this Courtnote (it refused its arguments)"},
+        {"a crash", "kill -SEGV $$", false,
+         QStringLiteral(
+             "The file cannot be used as a base PDF: reading it crashes the PDF library")},
+    };
+    Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n");
+    Write(QStringLiteral("base.pdf"), MiniPdf("/MediaBox[0 0 200 300]"));
+    Write(QStringLiteral("out.pdf"), "old");
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    for (const auto& c : cases) {
+        TPDFBaseCheck check;
+        check.Program = FakeCheckProgram(folder.path(), c.Commands);
+        SetPDFBaseCheck(check);
+        QFile::remove(Path("tmp"));
+        QDir(Path("tmp")).removeRecursively();
+        if (c.TempIsFile)
+            Write(QStringLiteral("tmp"), "a file");
+        else
+            QDir(folder.path()).mkdir(QStringLiteral("tmp"));
+        qputenv("TMPDIR", Path("tmp").toLocal8Bit());
+        QString text = c.Text;
+        if (c.TempIsFile) {
+            try {
+                PrivateTempFolder();
+                ADD_FAILURE() << "a private folder in a file";
+            } catch (const EInOutError& e) {
+                EXPECT_TRUE(e.Message().contains(Path("tmp"))) << e.Message().toStdString();
+                text += e.Message();
+            }
+        }
+        const std::string refusal =
+            MergeRefusal(Path("g.layout"), Path("base.pdf"), Path("out.pdf"), folder.path() + "/");
+        qputenv("TMPDIR", savedTmp);
+        EXPECT_EQ(refusal, BaseError(text)) << c.Name;
+        QFile old(Path("out.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old") << c.Name;
+    }
+    QFile::remove(Path("tmp"));
 }
 
 } // namespace
