@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case pdfErrDamagedFile:
         case pdfErrBaseCrashed:
         case pdfErrBaseTooLarge:
+        case pdfErrBaseFileTooLarge:
         case pdfErrBaseTooSlow:
         case pdfErrBaseResources:
             break;
