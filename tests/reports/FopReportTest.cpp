@@ -740,6 +740,7 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
          {}},
     };
     const QString xsl = templates + QStringLiteral("/report.xsl");
+    const QString boxFo = game + QStringLiteral("/box.fo");
     Touch(game + QStringLiteral("/game.xml"), GameXml);
     Fop.SetXMLDataFile(game + QStringLiteral("/game.xml"));
     Fop.SetXSLReportFile(xsl);
@@ -770,7 +771,27 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
                                    .arg(c.Picture, xsl, c.Refused))
                 << c.Name << ": " << message.toStdString();
         EXPECT_TRUE(Runner->Runs.empty()) << c.Name;
+        if (!c.Picture.isEmpty())
+            continue;
+        // The same in a ready FO file beside the game's data.
+        TQVFopReport fop;
+        fop.SetRunner(Runner);
+        fop.SetFOPPath(Fop.FOPPath());
+        fop.SetExportedFiles(Fop.ExportedFiles());
+        fop.SetXSL_FOFile(boxFo);
+        Touch(boxFo, "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\" "
+                     "xmlns:svg=\"http://www.w3.org/2000/svg\" "
+                     "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><fo:block>" +
+                         c.Inside + "</fo:block></fo:root>\n");
+        EXPECT_EQ(MessageOf([&] { fop.Build(); }),
+                  QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", %3: the "
+                                 "report is not made.")
+                      .arg(boxFo, c.Refused, outsideFolders))
+            << c.Name;
+        EXPECT_TRUE(Runner->Runs.empty()) << c.Name;
+        EXPECT_EQ(leftovers(), QStringList()) << c.Name;
     }
+    QFile::remove(boxFo);
 
     // The formatter reads copies: a file swapped for a link to another once
     // checked gives it what was checked, and it is given no other file.
