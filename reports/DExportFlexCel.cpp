@@ -57,8 +57,8 @@ constexpr TExportFieldSpec TeamFields[] = {
     {"Logo", S, 50, "Team logo"},
     {"Background", S, 50, "Wallpaper"},
     {"Sex", S, 1},
-    // The team's own row of a box score: the team rebounds and the bench
-    // technicals, which no player is credited with.
+    // What no player is credited with: the team rebounds (counted in the
+    // team's REB) and the bench technicals (beside its TF, not in it).
     {"Tot_TeamRebs", I, 0, "Team rebounds", "#,##0"},
     {"Bench_Technicals", I, 0, "Bench technicals", "#,##0", efCalculated},
 };
@@ -198,7 +198,9 @@ void PlayedTimeOfRecord(TDataSet* dataSet) {
             PlayedTimeStr(dataSet->FieldByName(QStringLiteral("Played_Time"))->AsDateTime()));
 }
 
-// The technical fouls recorded on the team's bench, as the scoreboard lists them.
+// The technical fouls of the bench, as the scoreboard lists them. A team's TF
+// is its players' technicals (the team's KO_TF, as its shot map shows it); the
+// bench's are a figure of their own, never added into it.
 void BenchTechnicalsOfRecord(TDataSet* dataSet) {
     const auto* team =
         dynamic_cast<const TCNTeam*>(static_cast<TQVInstantExposer*>(dataSet)->CurrentObject());

@@ -61,9 +61,9 @@ int FindRow(const QList<QStringList>& rows, const QString& first, int from = 0) 
 
 // The box score of a team: a player's row, the team's own row and the
 // totals row, which is the sum of the rows above it. The team's row holds
-// what no player is credited with: the bench technicals, as the scoreboard
-// lists them, and the team rebounds; the totals then agree with the team's
-// figures that the PDF game sheet and the team's shot map show.
+// the team rebounds, which the team's REB counts; the bench technicals stand
+// beside the box, not in its TF, which counts the players' technicals as the
+// team's shot map does. So the totals are the team's own figures.
 void CheckBox(const QList<QStringList>& rows, int header, TCNTeam* team) {
     ASSERT_GE(header, 0);
     // Both on each side, so that no zero passes for them.
@@ -95,14 +95,16 @@ void CheckBox(const QList<QStringList>& rows, int header, TCNTeam* team) {
     EXPECT_EQ(own.value(0), "Team");
     EXPECT_EQ(own.value(13), QString::number(team->Tot_TeamRebs()));
     EXPECT_EQ(own.value(18), "");
-    EXPECT_EQ(own.value(19), QString::number(team->FoulsCount()));
+    EXPECT_EQ(own.value(19), "");
     const QStringList& totals = rows.value(header + 3 + team->PlayersCount());
     EXPECT_EQ(totals.value(0), "Totals");
     EXPECT_EQ(totals.value(4), QString::number(team->Points())); // summed by the engine
     EXPECT_EQ(totals.value(13), QString::number(team->Total_Rebounds()));
     EXPECT_EQ(team->Total_Rebounds(), rebounds + team->Tot_TeamRebs());
-    EXPECT_EQ(totals.value(18), QString::number(fouls));
-    EXPECT_EQ(totals.value(19), QString::number(technicals + team->FoulsCount()));
+    EXPECT_EQ(totals.value(18), QString::number(team->Counter(scKO_PF)));
+    EXPECT_EQ(totals.value(19), QString::number(team->Counter(scKO_TF)));
+    EXPECT_EQ(team->Counter(scKO_PF), fouls);
+    EXPECT_EQ(team->Counter(scKO_TF), technicals);
 }
 
 void CheckQuarters(const QList<QStringList>& rows, TCNGame* game) {
@@ -120,6 +122,9 @@ void CheckQuarters(const QList<QStringList>& rows, TCNGame* game) {
         ownFouls += quarter->Team_Fouls();
         oppFouls += quarter->Opponents_Fouls();
     }
+    // A quarter's fouls are all of a side's fouls in it, technicals included.
+    EXPECT_EQ(rows.value(header + 1).value(6), "Fouls");
+    EXPECT_EQ(rows.value(header + 1).value(7), "Opp");
     const QStringList& totals = rows.value(header + 2 + game->QuartersCount());
     EXPECT_EQ(totals.value(0), "Totals");
     EXPECT_EQ(totals.value(2), QString::number(own));
