@@ -34,13 +34,36 @@ import zipfile
 from pathlib import Path
 
 SCREEN = (1600, 900)
-# The whole run ends itself before CTest's time limit would kill it (--budget).
+
+
+def time_scale():
+    """COURTNOTE_TEST_TIME_SCALE, a positive number (1 when unset): the test
+    command sets it from the machine's load, and CTest scales its own limits
+    by it too (cmake/TestTimeLimits.cmake)."""
+    text = os.environ.get("COURTNOTE_TEST_TIME_SCALE", "")
+    try:
+        value = float(text)
+    except ValueError:
+        return 1.0
+    return value if 0 < value < float("inf") else 1.0
+
+
+TIME_SCALE = time_scale()
+
+
+def limit(seconds):
+    """Every time limit of a run is a hang detector, never a speed test: what
+    a quiet machine stays far below, scaled. A wait ends as soon as what it
+    waits for shows, so a generous limit costs nothing."""
+    return seconds * TIME_SCALE
+
+
+# The whole run ends itself before CTest's time limit would kill it (--budget,
+# scaled here, as CTest scales its limit).
 RUN_BUDGET_SECONDS = 360
-# Every limit of a wait, in one place: generous, as a busy machine needs; a
-# wait ends as soon as what it waits for shows, so they cost nothing when quiet.
-SHOWN_SECONDS = 45.0      # a window, a control or a text to show after an input
-PROGRAM_SECONDS = 90.0    # the program to start, or to answer a layout request
-WRITTEN_SECONDS = 90.0    # a file to be written (a save, an auto-save, an export)
+SHOWN_SECONDS = limit(45.0)      # a window, a control or a text to show after an input
+PROGRAM_SECONDS = limit(90.0)    # the program to start, or to answer a layout request
+WRITTEN_SECONDS = limit(90.0)    # a file to be written (a save, an auto-save, an export)
 CLICK_APART_SECONDS = 0.6  # two clicks on one place, apart by more than a double click
 
 
@@ -100,7 +123,7 @@ class Display:
                 ["Xvfb", f":{number}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
                  "-auth", str(self.authority), "-nolisten", "tcp", "-noreset"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.time() + 10
+            deadline = time.time() + limit(10)
             while time.time() < deadline and server.poll() is None:
                 # Ours once its lock names our server: another run may have
                 # taken the number between the check above and the start.
@@ -219,7 +242,7 @@ class Run:
         self.options = options
         self.program = Path(options.program).resolve()
         self.out = Path(options.out).resolve()
-        self.budget = options.budget
+        self.budget = limit(options.budget)
         self.deadline = time.time() + self.budget
         self.processes = Processes()
         self.work = Path(tempfile.mkdtemp(prefix="courtnote-e2e-"))
@@ -294,7 +317,8 @@ class Run:
 
     def check_time(self):
         if time.time() > self.deadline:
-            raise Failure("the run took longer than its budget")
+            raise Failure(f"the run took longer than its budget, {self.budget:.0f} s "
+                          f"(COURTNOTE_TEST_TIME_SCALE {TIME_SCALE:g})")
 
     def step(self, name):
         self.check_time()
@@ -402,7 +426,7 @@ class Run:
                 raise Failure(f"the program ended (exit {self.program_instance.exit_code()})")
             if time.time() > deadline:
                 raise Failure(f"the program did not answer a layout request within "
-                              f"{PROGRAM_SECONDS} s")
+                              f"{PROGRAM_SECONDS:.0f} s")
             if time.time() - asked > 2.0:
                 self.geometry.request()
                 asked = time.time()
@@ -427,7 +451,7 @@ class Run:
             if result:
                 return result
             if time.time() > deadline:
-                raise Failure(f"not shown within {timeout} s: {what}")
+                raise Failure(f"not shown within {timeout:.0f} s: {what}")
             time.sleep(0.1)
             entries = self.geometry.entries()
 
@@ -522,7 +546,7 @@ class Run:
             self.click_entry(extension or bar)
             try:
                 entry = self.wait(f"menu item {item}",
-                                  lambda es: in_popup(es, item) or in_popup(es, top), timeout=3)
+                                  lambda es: in_popup(es, item) or in_popup(es, top), timeout=limit(3))
                 break
             except Failure:
                 # A click that only closed a pop-up: once more.
@@ -604,7 +628,7 @@ class Run:
             self.xdotool("click", wheel)
             try:
                 self.wait(f"{path} scrolled", lambda es: any(
-                    e["path"] == path and e["y"] != entry["y"] for e in es), timeout=3)
+                    e["path"] == path and e["y"] != entry["y"] for e in es), timeout=limit(3))
             except Failure:
                 pass
         raise Failure(f"scrolling does not reach {path}")
@@ -645,7 +669,7 @@ class Run:
         """What the model reads in a game file; options of the facts tool
         first (--clock-running rewrites the file as saved with its clock running)."""
         result = subprocess.run([str(Path(self.options.facts).resolve()), *options, str(game_file)],
-                                capture_output=True, text=True, timeout=60)
+                                capture_output=True, text=True, timeout=limit(60))
         if result.returncode != 0:
             raise Failure(f"the model cannot read {game_file}: {result.stderr.strip()}")
         return json.loads(result.stdout)
@@ -999,17 +1023,9 @@ def scenario_kill(run, app):
     return run.program_instance
 
 
-def scenario_editor_load(run):
-    """A team file opened on the game editor's Opponent page of a game not
-    yet started, saved (Yes to the short roster) and the game saved: the file
-    holds the loaded opponents."""
-    game = run.copy_fixture("editor-load.cngame")
-    run.start_program("editor-load", game)
-    run.wait_frames("paCampoLeft")
-    reset_game(run)
-    save(run, game)
-    # A team file as the program writes one: the reset opponents of the
-    # saved game, another name and label, three players.
+def write_team_file(run, game):
+    """A team file as the program writes one: the reset opponents of the
+    saved game, another name ("Harbour Visitors") and label, three players."""
     text = game.read_text(encoding="utf-8")
     block = text[text.index("<Opponents>") + len("<Opponents>"):text.index("</Opponents>")]
     head, rest = block.split("<Players>", 1)
@@ -1022,8 +1038,11 @@ def scenario_editor_load(run):
     team_file = run.games / "visitors.cnteam"
     team_file.write_text('<?xml version="1.0" encoding="UTF-8"?>\n' + team + "\n",
                          encoding="utf-8")
-    loaded = [p["name"] for p in run.facts(game)["opponents"]["players"]][:3]
+    return team_file
 
+
+def load_team_in_editor(run, team_file):
+    """Ctrl+E, the Opponent page, File > Open of a team file; the editor's path."""
     run.key("ctrl+e")
     editor = run.window("TfmInput")["path"]
     run.bar_menu("View", "Opponent", "mmInput")
@@ -1031,6 +1050,84 @@ def scenario_editor_load(run):
     run.save_file_dialog(team_file)
     run.wait_text(run.field("meOpponents", "Description", editor)["path"], "Harbour Visitors")
     run.step("team-loaded")
+    return editor
+
+
+def autosave_holds(run, copy, name):
+    """Whether the auto-save copy exists and holds opponents of that name."""
+    if not copy.exists():
+        return False
+    try:
+        return run.facts(copy)["opponents"]["name"] == name
+    except Failure:
+        return False  # caught while being replaced
+
+
+def scenario_editor_cancel(run):
+    """A team file loaded in the game editor, an auto-save, Cancel and Yes,
+    then the program killed and started again: the discarded team does not
+    come back, whether the recovery question comes or not."""
+    game = run.copy_fixture("editor-cancel.cngame")
+    app = run.start_program("editor-cancel", game)
+    run.wait_frames("paCampoLeft")
+    reset_game(run)
+    saved = save(run, game)["opponents"]["name"]
+    team_file = write_team_file(run, game)
+    editor = load_team_in_editor(run, team_file)
+    copy = Path(str(game) + ".autosave")
+    # The copy a tick writes while the editor holds the loaded team; a
+    # program that leaves the editor's changes out of it writes none.
+    if run.wait_or_none(lambda _: autosave_holds(run, copy, "Harbour Visitors"),
+                        WRITTEN_SECONDS):
+        run.step("autosaved-with-team")
+    run.click_entry(run.widget("btCancel", within=editor))
+    question = run.dialog("the question to discard the changes", ("TfmMain", "TfmInput"))
+    run.step("discard-asked")
+    run.answer(question, "Yes")
+    run.gone("TfmInput")
+    run.step("cancelled")
+    # The copy as the game now stands, or none: once it no longer holds the
+    # discarded team, the kill comes (a program that keeps it fails below).
+    run.wait_or_none(lambda _: not autosave_holds(run, copy, "Harbour Visitors"),
+                     WRITTEN_SECONDS)
+    app.kill9()
+    run.step("killed")
+    run.start_program("editor-cancel-restarted", game)
+    shown = run.wait("the recovery question or the court", lambda es: next(
+        (w for w in run.windows(es) if w["class"] not in ("TfmMain", "TfmSplash")), None)
+        or ({"court": True} if run.court_frames("sbBenchLeft", es) else None),
+        timeout=PROGRAM_SECONDS)
+    if "court" in shown:
+        # No question: the program opened the game's own file.
+        run.step("opened-without-question")
+        opponents = run.facts(game)["opponents"]
+    else:
+        run.step("recovery-asked")
+        run.answer(shown, "Yes")
+        # The reset game's players are all on the bench.
+        run.wait_frames("sbBenchLeft")
+        run.step("recovered")
+        opponents = save(run, game)["opponents"]
+    expect(opponents["name"] == saved,
+           f"after the kill the opponents are {opponents['name']!r}, not {saved!r}: "
+           "the discarded team came back")
+    # The next scenario starts a program of its own, alone on the display.
+    run.program_instance.end()
+    run.program_instance = None
+
+
+def scenario_editor_load(run):
+    """A team file opened on the game editor's Opponent page of a game not
+    yet started, saved (Yes to the short roster) and the game saved: the file
+    holds the loaded opponents."""
+    game = run.copy_fixture("editor-load.cngame")
+    run.start_program("editor-load", game)
+    run.wait_frames("paCampoLeft")
+    reset_game(run)
+    save(run, game)
+    team_file = write_team_file(run, game)
+    loaded = [p["name"] for p in run.facts(game)["opponents"]["players"]][:3]
+    editor = load_team_in_editor(run, team_file)
     run.click_entry(run.widget("btOK", within=editor))
     question = run.dialog("the short roster question", ("TfmMain", "TfmInput"))
     run.step("roster-asked")
@@ -1123,7 +1220,7 @@ def scenario_new_game(run, app):
         if not run.windows(run.entries(), "TfmInput"):
             break
         try:
-            question = run.dialog("a question of the editor", ("TfmMain", "TfmInput"), timeout=5)
+            question = run.dialog("a question of the editor", ("TfmMain", "TfmInput"), timeout=limit(5))
         except Failure:
             continue
         text = run.message_text(question)
@@ -1182,7 +1279,7 @@ def run_clock_out(run):
     for _ in range(6):
         run.xdotool("click", "--repeat", 70, "--delay", 15, 1)
         try:
-            run.wait_text("stTimer", "00:00", timeout=10)
+            run.wait_text("stTimer", "00:00", timeout=limit(10))
             return
         except Failure:
             pass
@@ -1272,7 +1369,7 @@ def scenario_whole_game(run, app):
     run.save_file_dialog(game)
     try:
         # Only if the program counts its game as changed since the save.
-        question = run.dialog("the question to save the changes", timeout=3)
+        question = run.dialog("the question to save the changes", timeout=limit(3))
         run.step("save-changes-asked")
         run.answer(question, "No")
     except Failure:
@@ -1647,7 +1744,7 @@ class Tables(html.parser.HTMLParser):
             self.heading.append(data)
 
 
-def chromium(*args, timeout=90):
+def chromium(*args, timeout=limit(90)):
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     if not browser:
         raise Failure("chromium is missing (Debian package chromium)")
@@ -1752,7 +1849,7 @@ def workbook_rows(run, workbook):
         ["soffice", f"-env:UserInstallation={profile.as_uri()}", "--headless", "--norestore",
          "--convert-to", 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1',
          "--outdir", str(folder), str(workbook)],
-        capture_output=True, text=True, timeout=120, preexec_fn=die_with_parent)
+        capture_output=True, text=True, timeout=limit(120), preexec_fn=die_with_parent)
     sheets = sorted(folder.glob("*.csv"))
     if not sheets:
         raise Failure(f"LibreOffice did not convert {workbook.name}: {result.stderr[-500:]}")
@@ -1833,7 +1930,7 @@ def check_sheet(document, text, facts):
 
 def pdf_text(pdf):
     result = subprocess.run(["pdftotext", "-layout", str(pdf), "-"], capture_output=True,
-                            text=True, timeout=60)
+                            text=True, timeout=limit(60))
     if result.returncode != 0:
         raise Failure(f"pdftotext cannot read {pdf.name}: {result.stderr.strip()}")
     return result.stdout
@@ -1958,7 +2055,7 @@ def tool_tip(run, control, what, text, away):
         if tip:
             return tip
         if time.time() > deadline:
-            raise Failure(f"not shown within {SHOWN_SECONDS} s: {what}")
+            raise Failure(f"not shown within {SHOWN_SECONDS:.0f} s: {what}")
 
 
 def escape_closes(run, window):
@@ -2154,7 +2251,7 @@ def scenario_history(run):
     run.move(*centre(run.widget("paTabellone")))
     run.key("F9")
     try:
-        choice = run.window("TfmSelectOption", timeout=3)
+        choice = run.window("TfmSelectOption", timeout=limit(3))
         run.click_entry(run.widget("bbOK", within=choice["path"]))
     except Failure:
         pass  # a single map: no question
@@ -2167,7 +2264,7 @@ def scenario_history(run):
     # analysis have no key: their entries are the way to them).
     run.menu("View", "Shoots-map")
     try:
-        choice = run.window("TfmSelectOption", timeout=3)
+        choice = run.window("TfmSelectOption", timeout=limit(3))
         run.click_entry(run.widget("bbOK", within=choice["path"]))
     except Failure:
         pass
@@ -2625,6 +2722,139 @@ HOSTILE_OPPONENTS = "=1+1 Ospiti & Co."
 HOSTILE_GAME_ID = "2025#26%C-12"
 
 
+# A web-page template that never ends by itself: 2^40 calls, 40 deep.
+SLOW_TEMPLATE = """<?xml version="1.0" encoding="UTF-8"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html"/>
+  <xsl:template match="/">
+    <html><body><xsl:call-template name="spin"><xsl:with-param name="n" select="40"/>
+    </xsl:call-template></body></html>
+  </xsl:template>
+  <xsl:template name="spin">
+    <xsl:param name="n"/>
+    <xsl:if test="$n &gt; 0">
+      <xsl:call-template name="spin"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>
+      <xsl:call-template name="spin"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>
+    </xsl:if>
+  </xsl:template>
+</xsl:stylesheet>
+"""
+SLOW_TEMPLATE_ENTRY = """
+[HTML_Slow]
+Desc=Slow statistics
+FileName={Template}\\HTML\\SlowStats.xsl
+FileNameDoubleTeam={Template}\\HTML\\SlowStats.xsl
+StyleFileName={Template}\\HTML\\GameStats.css
+UseTeamMap=1
+UsePlayerMap=1
+CustomProducer=0
+"""
+
+
+def stage_with_slow_template(run):
+    """A program tree of the run's own: the staged one, whose web-page
+    templates also list the slow one. The program reads its templates beside
+    its own file, so that file is linked (or copied) into the tree."""
+    staged = run.program.parent.parent
+    tree = run.work / "stage"
+    (tree / "bin").mkdir(parents=True)
+    for entry in staged.iterdir():
+        if entry.name not in ("bin", "Templates"):
+            (tree / entry.name).symlink_to(entry)
+    for entry in (staged / "bin").iterdir():
+        target = tree / "bin" / entry.name
+        try:
+            os.link(entry, target)
+        except OSError:
+            shutil.copy2(entry, target)
+    (tree / "Templates").mkdir()
+    for entry in (staged / "Templates").iterdir():
+        if entry.name not in ("HTML", "TemplateList.ini"):
+            (tree / "Templates" / entry.name).symlink_to(entry)
+    shutil.copytree(staged / "Templates" / "HTML", tree / "Templates" / "HTML")
+    (tree / "Templates" / "HTML" / "SlowStats.xsl").write_text(SLOW_TEMPLATE, encoding="utf-8")
+    listing = (staged / "Templates" / "TemplateList.ini").read_text(encoding="utf-8")
+    listing = listing.replace("[HTML]\n1=HTML_GameStats\n",
+                              "[HTML]\n1=HTML_GameStats\n2=HTML_Slow\n", 1)
+    expect("2=HTML_Slow" in listing, "the staged template list has no [HTML] list to extend")
+    (tree / "Templates" / "TemplateList.ini").write_text(listing + SLOW_TEMPLATE_ENTRY,
+                                                        encoding="utf-8")
+    return tree / "bin" / run.program.name
+
+
+def folder_files(folder):
+    """Every file of a folder, hidden ones too, with its bytes and its file
+    (an inode: a file replaced by another reads differently); the game's
+    auto-save copy, which its ticks rewrite, left out."""
+    return {p.name: (p.read_bytes(), p.stat().st_ino) for p in folder.iterdir()
+            if p.is_file() and not p.name.endswith(".autosave")}
+
+
+def scenario_stopped_export(run):
+    """A game exported by F7, then changed, then exported by F7 with a
+    template that never ends, stopped with Esc: the old page and its
+    shot-map pictures stay byte for byte, nothing is left beside them."""
+    game = run.copy_fixture("stopped.cngame")
+    provide_pictures(run, game)
+    staged = run.program
+    run.program = stage_with_slow_template(run)
+    try:
+        app = run.start_program("stopped-export", game)
+    finally:
+        run.program = staged
+    run.wait_frames("paCampoLeft")
+    before = folder_files(run.games)
+    page = export(run, "html", "key")
+    written = sorted(set(folder_files(run.games)) - set(before))
+    expect(len(written) > 1, f"the first export wrote no pictures beside the page: {written}")
+    # The game changes: its shots go, so its maps would differ.
+    reset_game(run)
+    save(run, game)
+    old = folder_files(run.games)
+
+    run.move(*centre(run.widget("paTabellone")))
+    run.key("F7")
+    choice = run.window("TfmSelectOption")
+    run.click_entry(radio(run, choice, "Slow statistics"))
+    run.step("slow-template-chosen")
+    run.click_entry(run.widget("bbOK", within=choice["path"]))
+    # While an export runs the program writes its layout but answers no
+    # request until the export ends: the layout is read as written.
+    run.acted = False
+
+    def transforming(entries):
+        """The progress window once the maps are written (the folder changed)
+        and it shows the export's own caption again: the transformation runs."""
+        form = (run.windows(entries, "TfmProgressForm") or [None])[0]
+        if not form or not any(e["text"] == "Slow statistics" and e["window"] == form["window"]
+                               for e in entries):
+            return None
+        return form if folder_files(run.games) != old else None
+    progress = run.wait("the slow template's transformation", transforming)
+    run.step("slow-export-running")
+    run.move(*centre(progress))
+    run.key("Escape")
+    run.wait("the stopped export's end", lambda es: es != [] and not run.windows(
+        es, "TfmProgressForm"), timeout=WRITTEN_SECONDS)
+    run.step("slow-export-stopped")
+    # A message about the stop, if one shows, is answered: the run goes on.
+    message = next((w for w in run.windows(run.entries()) if w["class"] not in
+                    ("TfmMain", "TfmSplash", "QLabel", "QTipLabel")), None)
+    if message:
+        print(f"  the stop showed: {run.message_text(message)!r}", flush=True)
+        run.answer(message, "OK")
+    now = folder_files(run.games)
+    changed = sorted(name for name in set(old) & set(now) if old[name] != now[name])
+    expect_later(run, not changed, f"the stopped export replaced {len(changed)} files: "
+                 f"{changed[:3]}")
+    left = sorted(set(now) - set(old))
+    expect_later(run, not left, f"the stopped export left {len(left)} files: {left[:3]}")
+    gone = sorted(set(old) - set(now))
+    expect_later(run, not gone, f"the stopped export removed {gone}")
+    expect_later(run, page.name in now, f"the page {page.name} is gone")
+    return app
+
+
 def xml_text(text):
     return html.escape(text, quote=False)
 
@@ -2713,11 +2943,13 @@ SCENARIOS = [
     ("two-instances", scenario_two_instances),
     ("kill", scenario_kill),
     ("editor-load", scenario_editor_load),
+    ("editor-cancel", scenario_editor_cancel),
     ("new-game", scenario_new_game),
     ("whole-game", scenario_whole_game),
     ("menus", scenario_menus),
     ("exports", scenario_exports),
     ("hostile-exports", scenario_hostile_exports),
+    ("stopped-export", scenario_stopped_export),
     ("history", scenario_history),
     ("help", scenario_help),
     ("settings", scenario_settings),
