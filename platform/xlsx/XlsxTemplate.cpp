@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -218,6 +219,7 @@ public:
         CheckBandWork(order);
         for (const TBand& band : order)
             ExpandBand(band);
+        NumberCellsByRows();
         MoveCellFormulas();
         StopIfAsked();
         for (auto& sheet : FSheets)
@@ -1095,14 +1097,28 @@ private:
             int moved = r;
             Move(moved, shift.Delta, shift);
             row.attribute("r").set_value(moved);
-            ForChildren(row, "c", [&](pugi::xml_node c) {
-                TCellRef at;
-                ParseCellRef(Str(c.attribute("r").value()), at);
-                at.Row = moved;
-                c.attribute("r").set_value(Utf8(CellRefText(at)).constData());
-            });
         });
         sheet.Changed = true;
+    }
+
+    // The cells of the moved rows take their rows' numbers, once all bands are made.
+    void NumberCellsByRows() {
+        std::set<int> moved;
+        for (const TShift& shift : FShifts)
+            if (shift.Delta != 0)
+                moved.insert(shift.Sheet);
+        for (int s : moved)
+            ForChildren(SheetData(*FSheets[s]), "row", [&](pugi::xml_node row) {
+                const int r = RowOf(row);
+                ForChildren(row, "c", [&](pugi::xml_node c) {
+                    TCellRef at;
+                    ParseCellRef(Str(c.attribute("r").value()), at);
+                    if (at.Row != r) {
+                        at.Row = r;
+                        c.attribute("r").set_value(Utf8(CellRefText(at)).constData());
+                    }
+                });
+            });
     }
 
     void CopyBandRows(TSheet& sheet, const TBand& band, int copies) {
