@@ -9,6 +9,7 @@
 #include "model/CNUtils.h"
 #include "model/MScoring.h"
 #include "model/QVInstantPresentation.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Guards.h"
@@ -21,8 +22,6 @@
 
 #include <cmath>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -165,16 +164,6 @@ std::vector<TOfficeCellValue> GameSheetCells(const TCNGame* game) {
     return cells;
 }
 
-// Whether new files can be made in the folder as the user means it: a folder
-// without any write bit is read-only also to the superuser.
-bool FolderTakesNewFiles(const QString& folder) {
-    const QByteArray path = QFile::encodeName(folder);
-    struct stat info;
-    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
-           ::access(path.constData(), W_OK | X_OK) == 0;
-}
-
 double PlayedTimeNumber(TDateTime playedTime) {
     const qint64 seconds = qRound64(playedTime * 86400.0);
     return double(seconds / 60) + double(seconds % 60) / 100.0;
@@ -246,9 +235,7 @@ void TdmStampeOpenOffice::ExportGameToOpenOffice(TCNGame* game, const QString& g
     // Checked before the office fills anything: the document is stored there last.
     const QString folder = QFileInfo(output).absolutePath();
     if (!FolderTakesNewFiles(folder))
-        throw Exception(QStringLiteral("Cannot write \"%1\": the folder \"%2\" is read-only or "
-                                       "missing. The office print was not made.")
-                            .arg(output, folder));
+        throw Exception(Format(FOLDER_READ_ONLY(), {output, folder}));
     TScopeExit clear([this] {
         exPartita->SetSubject(nullptr);
         FGame = nullptr;

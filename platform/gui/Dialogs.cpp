@@ -112,25 +112,12 @@ QStringList QtNameFilters(const QString& filter) {
 }
 
 QString PrintJobName(const QString& documentTitle) {
-    // NAME_MAX of Linux file systems, less ".pdf".
-    constexpr qsizetype MaxBytes = 255 - 4;
     QString name;
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < documentTitle.size(); ++i) {
-        // A surrogate pair is one character: kept or cut whole.
-        const qsizetype length =
-            documentTitle[i].isHighSurrogate() && i + 1 < documentTitle.size() ? 2 : 1;
-        QString character = documentTitle.mid(i, length);
-        i += length - 1;
-        if (character == QLatin1String("/") || character == QLatin1String("\\") ||
-            (length == 1 && character[0].category() == QChar::Other_Control))
-            character = QStringLiteral("-");
-        bytes += character.toUtf8().size();
-        if (bytes > MaxBytes)
-            break;
-        name += character;
-    }
-    name = name.trimmed();
+    name.reserve(documentTitle.size());
+    for (const QChar c : documentTitle)
+        name += c == u'/' || c == u'\\' || c.category() == QChar::Other_Control ? QChar(u'-') : c;
+    // NAME_MAX of Linux file systems, less ".pdf".
+    name = CutToUtf8Bytes(name, 255 - 4).trimmed();
     return name == QLatin1String(".") || name == QLatin1String("..") ? QString() : name;
 }
 

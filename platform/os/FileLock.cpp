@@ -3,6 +3,7 @@
 #include "platform/os/FileOps.h"
 #include "platform/os/StaleFiles.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

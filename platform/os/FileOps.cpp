@@ -41,6 +41,14 @@ bool IsReadOnlyFile(const QString& fileName) {
            (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool FolderTakesNewFiles(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info;
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+           ::access(path.constData(), W_OK | X_OK) == 0;
+}
+
 bool CanReplaceFile(const QString& fileName) {
     const QFileInfo info(fileName);
     struct stat target;
@@ -53,30 +61,12 @@ bool CanReplaceFile(const QString& fileName) {
     // managers and other platforms' programs keep it.
     if (IsReadOnlyFile(fileName))
         return false;
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    if (::access(folder.constData(), W_OK | X_OK) != 0)
+    if (!FolderTakesNewFiles(info.absolutePath()))
         return false;
     struct stat dir;
-    if (::stat(folder.constData(), &dir) != 0)
+    if (::stat(QFile::encodeName(info.absolutePath()).constData(), &dir) != 0)
         return false;
     const uid_t me = ::geteuid();
     // In a sticky folder only the owners of the file or folder may remove it.
     return !(dir.st_mode & S_ISVTX) || me == 0 || target.st_uid == me || dir.st_uid == me;
-}
-
-QString CutToUtf8Bytes(const QString& text, int bytes) {
-    int used = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-        const int size = pair ? 4
-                              : (text[i].unicode() < 0x80    ? 1
-                                 : text[i].unicode() < 0x800 ? 2
-                                                             : 3);
-        if (used + size > bytes)
-            break;
-        used += size;
-        i += pair ? 2 : 1;
-    }
-    return text.left(i);
 }

@@ -15,12 +15,11 @@ bool CopyFileTo(const QString& source, const QString& target, bool overwrite);
 // folder, a file the user marked read-only (no write permission), or when
 // the folder's permissions (its write permission, a sticky bit) forbid it.
 bool CanReplaceFile(const QString& fileName);
+// Whether new files can be made in the folder as the user means it: a
+// folder without any write bit is read-only also to the superuser.
+bool FolderTakesNewFiles(const QString& folder);
 // A regular file (not a link) that the user may not write.
 bool IsReadOnlyFile(const QString& fileName);
 
 // The longest file name the file systems take, in bytes.
 constexpr int MaxFileNameBytes = 255;
-
-// The longest start of text that takes at most bytes in UTF-8, not cutting a
-// surrogate pair.
-QString CutToUtf8Bytes(const QString& text, int bytes);

@@ -477,6 +477,23 @@ QString AnsiLowerCase(const QString& s) {
     return s.toLower();
 }
 
+QString CutToUtf8Bytes(const QString& text, int bytes) {
+    int used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+        const int size = pair ? 4
+                              : (text[i].unicode() < 0x80    ? 1
+                                 : text[i].unicode() < 0x800 ? 2
+                                                             : 3);
+        if (used + size > bytes)
+            break;
+        used += size;
+        i += pair ? 2 : 1;
+    }
+    return text.left(i);
+}
+
 QString StringOfChar(QChar ch, int count) {
     return count > 0 ? QString(count, ch) : QString();
 }

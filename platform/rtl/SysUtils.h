@@ -167,6 +167,9 @@ QString AnsiQuotedStr(const QString& s, QChar quote);
 // Removes the quotes added by AnsiQuotedStr; the text unchanged when not quoted.
 QString AnsiDequotedStr(const QString& s, QChar quote);
 QString IntToHex(qint64 value, int digits);
+// The longest start of text that takes at most bytes in UTF-8, not cutting a
+// surrogate pair.
+QString CutToUtf8Bytes(const QString& text, int bytes);
 
 // ---------------------------------------------------------------------------
 // Numbers

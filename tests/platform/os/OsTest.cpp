@@ -151,6 +151,35 @@ TEST(OsFileOps, CopyHonoursOverwriteAndLeavesTargetOnFailure) {
     EXPECT_FALSE(CopyFileTo(dir.path(), dir.filePath("d"), true)); // a folder is no file
 }
 
+// A folder without any write bit takes no new file and lets none be replaced,
+// for the superuser too (whom access() lets write anything), the same rule
+// for both questions.
+TEST(OsFileOps, AFolderWithoutWriteBitsTakesAndReplacesNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString open = dir.filePath("open"), closed = dir.filePath("closed");
+    ASSERT_TRUE(QDir().mkdir(open) && QDir().mkdir(closed));
+    WriteFile(open + "/game.pdf", "x");
+    WriteFile(closed + "/game.pdf", "x");
+    ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner));
+    const struct {
+        QString Folder;
+        bool Takes;
+    } cases[] = {
+        {open, true},
+        {closed, false},
+        {dir.filePath("missing"), false},
+        {open + "/game.pdf", false}, // a file is no folder
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FolderTakesNewFiles(c.Folder), c.Takes) << c.Folder.toStdString();
+    EXPECT_TRUE(CanReplaceFile(open + "/game.pdf"));
+    EXPECT_FALSE(CanReplaceFile(closed + "/game.pdf"));
+    // Nothing to replace: a new file may take the name.
+    EXPECT_TRUE(CanReplaceFile(open + "/new.pdf"));
+    QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 TEST(OsProcess, ArgumentsReachTheProgramUntouched) {
     QTemporaryDir dir;
     const QString out = dir.filePath("args.txt");
