@@ -87,7 +87,7 @@ constexpr TInputFieldSpec PlayerFields[] = {
     {"Total_Points", "Points", 0, RO},
     {"Score", nullptr, 0, RO},
     {"Played_Time", "Minutes"},
-    {"StatusStr", "Status", 0, RO},
+    {"StatusStr", "Status", 24, RO}, // the longest status of any language
     {"Picture", "Picture filename", 50, RO},
     {"Status", nullptr, 0, H},
     {"PER_T1", "Free throws average", 0, 0, nullptr, "% FT"},

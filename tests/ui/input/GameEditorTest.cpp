@@ -13,6 +13,8 @@
 #include "model/CNEventi.h"
 #include "model/QVInstantMessages.h"
 #include "model/QVInstantPresentation.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Themes.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Guards.h"
 #include "platform/ui/ActnList.h"
@@ -39,12 +41,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -982,6 +987,29 @@ TEST_F(GameEditor, MenusAndFileDialogsSpeakTheProgramsLanguage) {
     form.reset();
 }
 
+// Clearing a picture, discarding a record and cancelling the editor are three
+// different buttons: no language gives two of them the same text.
+TEST_F(GameEditor, ClearDiscardAndCancelReadDifferentlyInEveryLanguage) {
+    const QString shipped = QStringLiteral(COURTNOTE_SOURCE_DIR "/resources/TrxRepository/");
+    const TScopeExit english([] { InitMultiLanguage(QString(), mlEnglish, false, mlEnglish); });
+    for (const TAppLanguage language :
+         {mlEnglish, mlItalian, mlGerman, mlSpanish, mlFrench, mlPortuguese}) {
+        form.reset();
+        InitMultiLanguage(shipped, language, false, mlEnglish);
+        RegisterTranslatableClasses();
+        form = CreateForm<TfmInput>(PageSet(GamePageSet));
+        const QStringList texts = {form->acAnnullaPicture->text(), form->acDataSetCancel->text(),
+                                   form->acAbbandona->text(), form->bbCancel->text(),
+                                   form->btCancel->text()};
+        SCOPED_TRACE(texts.join(" / ").toStdString());
+        EXPECT_NE(texts[0], texts[1]);
+        EXPECT_NE(texts[0], texts[2]);
+        EXPECT_NE(texts[1], texts[2]);
+        EXPECT_NE(texts[3], texts[4]);
+    }
+    form.reset();
+}
+
 // The map-type group shows as soon as "Manage own shooting map" is ticked,
 // before the page is confirmed, and goes when it is unticked or discarded.
 TEST_F(GameEditor, MapTypeGroupFollowsTheShootingMapBoxAsItIsTicked) {
@@ -1007,6 +1035,47 @@ TEST_F(GameEditor, MapTypeGroupFollowsTheShootingMapBoxAsItIsTicked) {
     form->UpdateActions();
     EXPECT_TRUE(form->gbMapType->isHidden());
     EXPECT_FALSE(game->UseShootingMap());
+}
+
+// A click on a map picture chooses the type: confirmed, the game holds it, and
+// only the chosen panel shows the highlight.
+TEST_F(GameEditor, AClickedMapTypeIsTheGamesAndTheOnlyOneHighlighted) {
+    game->SetUseShootingMap(true);
+    game->SetShootingMapType("STD");
+    // The game page posts only with its required fields filled.
+    game->SetSeason("2026/27");
+    game->SetCompetition("League");
+    game->SetTurn("1");
+    game->SetPlace("Arena");
+    Open(PageSet(GamePageSet));
+    form->show();
+    Page(cxGame);
+    ASSERT_FALSE(form->gbMapType->isHidden());
+    const QColor highlight = TColorToQColor(StyledColor(clHighlight));
+    const auto Highlighted = [&](const TPanel* panel) {
+        return panel->autoFillBackground() && panel->palette().color(QPalette::Window) == highlight;
+    };
+    for (const auto& [chosen, other, type] :
+         {std::tuple{form->pnlMapPRO, form->pnlMapSTD, "PRO"},
+          std::tuple{form->pnlMapSTD, form->pnlMapPRO, "STD"}}) {
+        SCOPED_TRACE(type);
+        const QPointF at = QRectF(chosen->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, chosen->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, chosen->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chosen, &press);
+        QApplication::sendEvent(chosen, &release);
+        EXPECT_EQ(form->exPartita->State(), dsEdit);
+        form->UpdateActions();
+        form->acDataSetPost->Execute();
+        EXPECT_EQ(form->exPartita->State(), dsBrowse);
+        EXPECT_EQ(game->ShootingMapType(), type);
+        form->UpdateActions();
+        EXPECT_TRUE(Highlighted(chosen));
+        EXPECT_FALSE(Highlighted(other));
+    }
+    form->hide();
 }
 
 TEST_F(GameEditor, ShowModalRunsThroughTheDialogService) {
@@ -1118,4 +1187,34 @@ TEST_F(GameEditor, TheGamePanelsShowEveryFieldAndTheGridKeepsAFewRows) {
                 << "a view " << grid->viewport()->height() << " high for rows of " << row;
             form->hide();
         }
+}
+
+// At every screen width the player panel's editors, Status the last of its
+// row, end inside the panel: nothing to scroll sideways.
+TEST_F(GameEditor, ThePlayerPanelKeepsItsFieldsInsideAtEveryWidth) {
+    for (const int screenWidth : {1920, 1600, 1366}) {
+        SCOPED_TRACE(testing::Message() << screenWidth << " wide");
+        TMonitorScaleSource previous = SetMonitorScaleSource(
+            [screenWidth](QWidget*, double& dpi, double& widthFactor, double& ratio) {
+                dpi = 1;
+                widthFactor = ratio = screenWidth / 1920.0;
+            });
+        const TScopeExit back([&previous] { SetMonitorScaleSource(std::move(previous)); });
+        Open(PageSet(GamePageSet));
+        Page(cxOwnPlayers);
+        form->show();
+        QCoreApplication::processEvents();
+        TQVXDBMultiEdit* panel = form->mePlayer;
+        const QRect view = panel->viewport()->rect();
+        EXPECT_EQ(panel->horizontalScrollBar()->maximum(), 0);
+        for (const QPointer<QWidget>& editor : panel->ControlList()) {
+            if (!editor || !editor->isVisibleTo(panel))
+                continue;
+            const QRect place(editor->mapTo(panel->viewport(), QPoint(0, 0)), editor->size());
+            EXPECT_LE(place.right(), view.right())
+                << GetDataField(editor).toStdString() << " ends at " << place.right()
+                << " in a view " << view.width() << " wide";
+        }
+        form->hide();
+    }
 }
