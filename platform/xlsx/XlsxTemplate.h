@@ -15,13 +15,14 @@
 // records is left once with its tags emptied.
 //
 // Moving rows keeps the workbook whole: cell and row numbers, formulas on
-// every sheet (a range that spans the band grows to all its records), shared
-// formulas (unshared where the move would break them), merged cells (those
-// within a band come with each of its copies), defined names (print area and
-// titles), conditional-format and validation ranges, hyperlinks, page breaks,
-// the dimension, and the ranges that charts on other sheets read. Cached formula values and the
-// calculation chain go, and the workbook asks to be fully recalculated when
-// opened. Parts the engine has no reason to touch are copied byte for byte.
+// every sheet (each rewritten once for all the bands; a range that spans a
+// band grows to all its records), shared formulas (unshared where the move
+// would break them), merged cells (those within a band come with each of its
+// copies), defined names (print area and titles), conditional-format and
+// validation ranges, hyperlinks, page breaks, the dimension, and the ranges
+// that charts on other sheets read. Cached formula values and the calculation
+// chain go, and the workbook asks to be fully recalculated when opened. Parts
+// the engine has no reason to touch are copied byte for byte.
 
 #include "platform/xlsx/XlsxPackage.h"
 
@@ -51,13 +52,14 @@ struct TXlsxTable {
 // Fills the template (the bytes of an .xlsx file) from the tables and returns
 // the bytes of the new workbook. Raises EXlsxError naming the template
 // (templateName) and the part or cell concerned: a damaged or oversized
-// template, an unknown table or field in a tag or band, a band that is not
-// whole rows of one sheet, bands that overlap, a band on a sheet holding a
-// table, pivot table or chart, a band that would run past the last row, two
-// sheets on one worksheet part, a filled workbook that would grow past the
-// limits (cells and bytes the bands add, texts the tags make), checked before
-// it is made. Asks OperationStopped between rows: once the user stopped it,
-// raises EXlsxError with OperationStoppedText and makes nothing.
+// template, an unknown table or field in a tag or band, a table given two
+// bands, a band that is not whole rows of one sheet, bands that overlap, a
+// band on a sheet holding a table, pivot table or chart, a band that would
+// run past the last row, two sheets on one worksheet part, a filled workbook
+// that would grow past the limits (cells and bytes the bands add, bytes the
+// bands walk to move their rows, texts the tags make), checked before it is
+// made. Asks OperationStopped between rows: once the user stopped it, raises
+// EXlsxError with OperationStoppedText and makes nothing.
 QByteArray FillXlsxTemplate(const QByteArray& templateBytes, const QString& templateName,
                             const std::vector<TXlsxTable>& tables, const TXlsxLimits& limits = {});
 
