@@ -67,8 +67,8 @@ const TShotPoints MadeShots[] = {{"OK_T1", 1}, {"OK_T2", 2}, {"OK_T3", 3}};
 QString ChronologyFilter(const QString& quarterId, TChronologyKind kind) {
     static const char* const clauses[] = {"and ((Category = 1) or (Category = 2))",
                                           "and Category = 1", "and Category = 2", ""};
-    return QStringLiteral("IdGameTime = '") + quarterId + QLatin1Char('\'') +
-           QLatin1String(clauses[kind]);
+    // A quote inside the Id (1'T) is doubled, as the filter's texts want it.
+    return QStringLiteral("IdGameTime = ") + QuotedStr(quarterId) + QLatin1String(clauses[kind]);
 }
 
 qint64 ChronologySeconds(const TCNGame& game, const TCNQuarter* quarter, int eventTime) {

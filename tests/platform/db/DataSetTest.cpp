@@ -246,6 +246,7 @@ TEST(DataSet, FiltersOfTheProgramsForms) {
     AddPerson(*ds, 3, "Cid", "*");
     AddPerson(*ds, 4, "Dan", "!");
     AddPerson(*ds, 5, "Eve", "0");
+    AddPerson(*ds, 7, "O'Hara", "0");
     struct Case {
         QString filter;
         QStringList names;
@@ -262,7 +263,11 @@ TEST(DataSet, FiltersOfTheProgramsForms) {
         {"[Name] = 'Eve'", {"Eve"}},
         {"Status = '!'and ((Id = 1) or (Id = 4))", {"Ann", "Dan"}},
         {"Status IS NULL", {}},
-        {"", {"Ann", "bob", "Cid", "Dan", "Eve"}},
+        // A quote inside a text is doubled; the other quote needs none.
+        {"Name = 'O''Hara'", {"O'Hara"}},
+        {"Name = 'O''*'", {"O'Hara"}},
+        {"Name = \"O'Hara\"", {"O'Hara"}},
+        {"", {"Ann", "bob", "Cid", "Dan", "Eve", "O'Hara"}},
     };
     ds->SetFiltered(true);
     for (const Case& c : cases) {
@@ -283,7 +288,7 @@ TEST(DataSet, FiltersOfTheProgramsForms) {
     ds->Refresh();
     EXPECT_EQ(Names(*ds), (QStringList{"bob", "Dan"}));
     ds->SetFiltered(false);
-    EXPECT_EQ(ds->RecordCount(), 5);
+    EXPECT_EQ(ds->RecordCount(), 6);
 
     ds->SetFilter("Nope = 1"); // checked when filtering starts
     EXPECT_THROW(ds->SetFiltered(true), EDatabaseError);
