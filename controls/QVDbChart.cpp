@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -142,7 +143,9 @@ void TQVDbChartSeries::ReadPoints() {
 TQVDbChart::TQVDbChart(QWidget* parent) : TControlMixin<QChartView>(parent) {
     setRenderHint(QPainter::Antialiasing);
     chart()->setAnimationOptions(QChart::NoAnimation);
+    FMargins = chart()->margins();
     ApplyFonts();
+    ApplyColors();
 }
 
 TQVDbChart::~TQVDbChart() {
@@ -166,7 +169,32 @@ QString TQVDbChart::Title() const {
 
 void TQVDbChart::SetTitle(const QString& value) {
     FTitle = value;
-    chart()->setTitle(ChartText(value));
+    ShowTitle();
+}
+
+void TQVDbChart::SetTitleAlignment(Qt::Alignment value) {
+    FTitleAlignment = value;
+    ShowTitle();
+}
+
+void TQVDbChart::ShowTitle() {
+    QChart* c = chart();
+    const bool left = (FTitleAlignment & Qt::AlignLeft) && !FTitle.isEmpty();
+    c->setTitle(left ? QString() : ChartText(FTitle));
+    if (left && !FLeftTitle)
+        FLeftTitle = new QGraphicsSimpleTextItem(c);
+    int room = 0;
+    if (FLeftTitle) {
+        FLeftTitle->setVisible(left);
+        // A plain text item: the title shows as written.
+        FLeftTitle->setText(FTitle);
+        FLeftTitle->setFont(c->titleFont());
+        FLeftTitle->setBrush(c->titleBrush());
+        FLeftTitle->setPos(FMargins.left(), FMargins.top() / 2);
+        if (left)
+            room = int(std::ceil(FLeftTitle->boundingRect().height()));
+    }
+    c->setMargins(FMargins + QMargins(0, room, 0, 0));
 }
 
 void TQVDbChart::SeriesDataChanged(const TQVDbChartSeries* series, bool scrolled) {
@@ -210,10 +238,16 @@ void ApplyIntegerTicks(QValueAxis* axis, double span = -1) {
 
 // A fixed range, or round numbers around the values; whole-number ticks for counts.
 void ApplyValueRange(QValueAxis* axis, double minimum, double maximum, bool integers) {
-    if (maximum > minimum)
+    if (maximum > minimum) {
         axis->setRange(minimum, maximum);
-    else
+    } else if (axis->max() > axis->min()) {
         axis->applyNiceNumbers();
+    } else {
+        // No values, or only zeros: nice numbers of an empty stretch are NaN,
+        // which the axis refuses (with a warning each time).
+        const TValueSpan span = LineValueSpan(axis->min(), axis->max(), integers);
+        axis->setRange(span.Min, span.Max);
+    }
     if (integers)
         ApplyIntegerTicks(axis);
 }
@@ -355,10 +389,40 @@ void TQVDbChart::Rebuild() {
     c->legend()->setVisible(LegendVisible);
     c->legend()->setAlignment(LegendAlignment);
     ApplyFonts();
+    ApplyColors();
 }
 
 void TQVDbChart::FontChanged() {
     ApplyFonts();
+}
+
+void TQVDbChart::changeEvent(QEvent* event) {
+    TControlMixin<QChartView>::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        ApplyColors();
+}
+
+// The chart takes the face of the window it lies on and its texts, so that a
+// dark theme shows it dark; the series keep their own colours.
+void TQVDbChart::ApplyColors() {
+    const QPalette& p = palette();
+    const QColor face = p.color(QPalette::Window);
+    const QColor text = p.color(QPalette::WindowText);
+    const QColor lines = p.color(QPalette::Mid);
+    QChart* c = chart();
+    setBackgroundBrush(face);
+    c->setBackgroundBrush(face);
+    c->setBackgroundPen(Qt::NoPen);
+    c->setPlotAreaBackgroundVisible(false);
+    c->setTitleBrush(text);
+    c->legend()->setLabelColor(text);
+    for (QAbstractAxis* axis : c->axes()) {
+        axis->setLabelsColor(text);
+        axis->setTitleBrush(text);
+        axis->setLinePenColor(lines);
+        axis->setGridLineColor(lines);
+    }
+    ShowTitle();
 }
 
 void TQVDbChart::ApplyFonts() {
@@ -373,6 +437,7 @@ void TQVDbChart::ApplyFonts() {
         axis->setLabelsFont(plain);
         axis->setTitleFont(bold);
     }
+    ShowTitle();
 }
 
 double IntegerTickInterval(double maximum, int maxTicks) {
@@ -431,6 +496,10 @@ QPoint ChartHoverPlace(QPoint cursor, QSize labelSize, QSize chartSize) {
         place.setX(cursor.x() - labelSize.width() - 15);
     if (place.y() + labelSize.height() > chartSize.height())
         place.setY(cursor.y() - labelSize.height() - 15);
+    // Flipped, a label wider (or taller) than the room left of (or above) the
+    // cursor would leave the chart: it keeps inside, its left and top edges first.
+    place.setX(std::max(0, std::min(place.x(), chartSize.width() - labelSize.width())));
+    place.setY(std::max(0, std::min(place.y(), chartSize.height() - labelSize.height())));
     return place;
 }
 

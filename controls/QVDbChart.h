@@ -47,6 +47,7 @@ QVDBCHART_TABLE(CN_DECLARE_MESSAGE)
 #undef CN_DECLARE_MESSAGE
 } // namespace QVDbChartMessages
 
+class QGraphicsSimpleTextItem;
 class QPagedPaintDevice;
 class QPrintPreviewWidget;
 class QPrinter;
@@ -134,6 +135,11 @@ public:
     // The title as given (shown as plain text).
     QString Title() const;
     void SetTitle(const QString& value);
+    // Centred (the default) or on the left, over the chart's left edge.
+    Qt::Alignment TitleAlignment() const { return FTitleAlignment; }
+    void SetTitleAlignment(Qt::Alignment value);
+    // The text item of a title on the left (null until one is shown).
+    const QGraphicsSimpleTextItem* LeftTitleItem() const { return FLeftTitle; }
     QString BottomAxisTitle;
     QString LeftAxisTitle;
     // A fixed range of the value axis (Max <= Min: automatic).
@@ -165,15 +171,24 @@ public:
 protected:
     // The chart's texts follow the view's font (the user's).
     void FontChanged() override;
+    // The chart's background and texts follow the theme's colours.
+    void changeEvent(QEvent* event) override;
 
 private:
     std::vector<TQVDbChartSeries*> FSeries;
     QString FTitle;
+    Qt::Alignment FTitleAlignment = Qt::AlignHCenter;
+    // Qt Charts centres its title: one on the left is an item of ours, with
+    // room made for it above the chart's margin.
+    QGraphicsSimpleTextItem* FLeftTitle = nullptr; // owned by the chart
+    QMargins FMargins;
     bool FAutoRefresh = true;
     bool FRefreshing = false;
 
     void Rebuild();
     void ApplyFonts();
+    void ApplyColors();
+    void ShowTitle();
 };
 
 // Qt Charts reads its titles, legends and axis labels as rich text: a text
@@ -204,7 +219,8 @@ struct TChartHoverSeries {
 QString ChartHoverText(const std::vector<TChartHoverSeries>& series, double x);
 // Where a label of labelSize goes for a cursor at cursor: 10 pixels right of
 // and below it, or, where that leaves the chart, width + 15 pixels to the left
-// or height + 15 pixels above.
+// or height + 15 pixels above; never outside the chart (a label larger than
+// the chart keeps its left and top edges in it).
 QPoint ChartHoverPlace(QPoint cursor, QSize labelSize, QSize chartSize);
 
 // How the chart is laid on the printed page.

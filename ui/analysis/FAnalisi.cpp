@@ -154,6 +154,7 @@ QWidget* TfmAnalisi::BuildTeamPage() {
     DBChart = new TQVDbChart(page);
     DBChart->setObjectName(QStringLiteral("DBChart"));
     DBChart->LegendVisible = false;
+    DBChart->SetTitleAlignment(Qt::AlignLeft);
     for (const TTeamSeries& teamSeries : TeamSeries) {
         TQVDbChartSeries* series = DBChart->AddSeries(skHorizontalBar, teamSeries.Title());
         series->LabelsField = QStringLiteral("Description");

@@ -14,6 +14,7 @@
 #include <QBarSet>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHorizontalBarSeries>
@@ -27,6 +28,8 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QValueAxis>
+
+#include <cmath>
 
 namespace {
 
@@ -416,6 +419,73 @@ TEST_F(TDbChartTest, NamesShowAsPlainTextInTitlesLegendsAndAxes) {
             for (const QString& category : bars->categories())
                 categories << shown(category);
     EXPECT_EQ(categories, QStringList({"R&D <Lions>", "Bianchi", "Verdi"}));
+}
+
+} // namespace
+
+namespace {
+
+// Bars of zeros and of a closed data set: the value axis keeps a range Qt takes
+// (nice numbers of an empty stretch are NaN). Lines and bars alike take the
+// window's colours, a dark theme's too.
+TEST_F(TDbChartTest, EmptyOrZeroBarsKeepAValidAxisAndTheChartFollowsThePalette) {
+    for (Players.First(); !Players.Eof(); Players.Next()) {
+        Players.Edit();
+        Players.FieldByName("Score")->SetAsIntegerValue(0);
+        Players.Post();
+    }
+    TQVDbChartSeries* score = Chart->AddSeries(skHorizontalBar, "Score");
+    score->LabelsField = "Description";
+    score->ValueField = "Score";
+    const auto valueAxis = [this] {
+        for (QAbstractAxis* axis : Chart->chart()->axes(Qt::Horizontal))
+            if (auto* values = qobject_cast<QValueAxis*>(axis))
+                return values;
+        return static_cast<QValueAxis*>(nullptr);
+    };
+    for (bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        if (!open)
+            Players.Close();
+        score->SetDataSource(&Source);
+        Chart->RefreshData();
+        const QValueAxis* axis = valueAxis();
+        ASSERT_TRUE(axis);
+        EXPECT_TRUE(std::isfinite(axis->min()) && std::isfinite(axis->max()));
+        EXPECT_LT(axis->min(), axis->max());
+        score->SetDataSource(nullptr);
+    }
+
+    QPalette dark = Chart->palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    Chart->setPalette(dark);
+    Chart->SetTitle("Score");
+    EXPECT_EQ(Chart->chart()->backgroundBrush().color(), QColor(30, 30, 30));
+    EXPECT_EQ(Chart->chart()->titleBrush().color(), QColor(230, 230, 230));
+    for (QAbstractAxis* axis : Chart->chart()->axes())
+        EXPECT_EQ(axis->labelsColor(), QColor(230, 230, 230));
+}
+
+// A title on the left stands over the chart's left edge, as written; back in
+// the middle, it is the chart's own title again.
+TEST_F(TDbChartTest, ATitleOnTheLeftStandsAtTheLeftEdge) {
+    Chart->SetTitle("Final - <b>Home</b> - Score");
+    Chart->SetTitleAlignment(Qt::AlignLeft);
+    Chart->show();
+    QCoreApplication::processEvents();
+    const QGraphicsSimpleTextItem* title = Chart->LeftTitleItem();
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->text(), "Final - <b>Home</b> - Score");
+    EXPECT_TRUE(Chart->chart()->title().isEmpty());
+    const QRectF shown = title->mapToScene(title->boundingRect()).boundingRect();
+    EXPECT_LT(shown.left(), Chart->width() / 4);
+    EXPECT_LE(shown.bottom(), Chart->chart()->plotArea().top());
+
+    Chart->SetTitleAlignment(Qt::AlignHCenter);
+    EXPECT_FALSE(title->isVisible());
+    EXPECT_FALSE(Chart->chart()->title().isEmpty());
 }
 
 } // namespace

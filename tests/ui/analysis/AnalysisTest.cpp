@@ -17,6 +17,7 @@
 
 #include <QBarCategoryAxis>
 #include <QChart>
+#include <QGraphicsSimpleTextItem>
 #include <QRadioButton>
 #include <QTextDocument>
 
@@ -161,6 +162,50 @@ TEST_F(Analysis, PointsItemIsCalledPointsInEveryLanguage) {
     }
 }
 
+// Collects what Qt reports (its warnings) while it lives.
+class TQtMessages {
+public:
+    TQtMessages() : FPrevious(qInstallMessageHandler(&Collect)) { Texts().clear(); }
+    ~TQtMessages() { qInstallMessageHandler(FPrevious); }
+    TQtMessages(const TQtMessages&) = delete;
+    TQtMessages& operator=(const TQtMessages&) = delete;
+    static QStringList& Texts() {
+        static QStringList texts;
+        return texts;
+    }
+
+private:
+    static void Collect(QtMsgType, const QMessageLogContext&, const QString& text) {
+        Texts() << text;
+    }
+    QtMessageHandler FPrevious;
+};
+
+// Every item of both pages, on a team with points and on one with none, and
+// the dialog's end: no axis is given a range Qt refuses (NaN), and the team
+// chart's title stands left of the chart's middle.
+TEST_F(Analysis, EveryChartKeepsValidAxisRangesAndTheTeamTitleStandsLeft) {
+    for (TCNTeam* team : {game->Team(), game->Opponents()}) {
+        SCOPED_TRACE(team->GetDescription().toStdString());
+        const TQtMessages messages;
+        Open(team);
+        for (int item = 0; item < 3; ++item) {
+            form->rgTipo->Button(item)->click();
+            form->rgTipoPlayer->Button(item)->click();
+        }
+        const QGraphicsSimpleTextItem* title = form->DBChart->LeftTitleItem();
+        ASSERT_TRUE(title);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_TRUE(form->DBChart->chart()->title().isEmpty());
+        const QRectF plot = form->DBChart->chart()->plotArea();
+        EXPECT_LT(title->mapToScene(title->boundingRect()).boundingRect().left(), plot.left());
+        EXPECT_LE(title->mapToScene(title->boundingRect()).boundingRect().bottom(), plot.top());
+        form.reset();
+        EXPECT_EQ(messages.Texts().filter("invalid range"), QStringList())
+            << messages.Texts().join('\n').toStdString();
+    }
+}
+
 // Names from the game file are shown as written: in the caption, the chart's
 // title and its player names.
 TEST_F(Analysis, NamesShowAsWrittenInTheCharts) {
@@ -174,7 +219,9 @@ TEST_F(Analysis, NamesShowAsWrittenInTheCharts) {
     const QString player = game->Team()->GetPlayers(0)->GetDescription();
     Open(game->Team());
     EXPECT_EQ(form->windowTitle(), "Final - R&D <Lions>");
-    EXPECT_EQ(shown(form->DBChart->chart()->title()), "Final - R&D <Lions> - Score");
+    // The team chart's title stands on the left, a plain text item of its own.
+    ASSERT_TRUE(form->DBChart->LeftTitleItem());
+    EXPECT_EQ(form->DBChart->LeftTitleItem()->text(), "Final - R&D <Lions> - Score");
     QStringList categories;
     for (QAbstractAxis* axis : form->DBChart->chart()->axes(Qt::Vertical))
         if (auto* bars = qobject_cast<QBarCategoryAxis*>(axis))

@@ -118,6 +118,8 @@ TEST_F(Chronology, FilterKeepsAQuartersEventsOfTheChosenKind) {
     EXPECT_EQ(ChronologyFilter("2T", ckImportant),
               "IdGameTime = '2T'and ((Category = 1) or (Category = 2))");
     EXPECT_EQ(ChronologyFilter("2T", ckAll), "IdGameTime = '2T'");
+    // A quote of the Id is doubled.
+    EXPECT_EQ(ChronologyFilter("1'T", ckPositive), "IdGameTime = '1''T'and Category = 1");
 
     Add("OK_T2", "OWN", "1", first, 10, 1);          // positive
     Add("KO_T2", "OPP", "1", second, 20, 1);         // negative
@@ -214,6 +216,11 @@ TEST(ChronologyHover, LabelFlipsAtTheChartsEdges) {
     EXPECT_EQ(ChartHoverPlace({180, 10}, label, chart), QPoint(115, 20));
     EXPECT_EQ(ChartHoverPlace({10, 90}, label, chart), QPoint(20, 55));
     EXPECT_EQ(ChartHoverPlace({180, 90}, label, chart), QPoint(115, 55));
+    // Too wide (too tall) for the room left of (above) the cursor: inside all the same.
+    EXPECT_EQ(ChartHoverPlace({60, 10}, {150, 20}, chart), QPoint(0, 20));
+    EXPECT_EQ(ChartHoverPlace({10, 40}, {50, 60}, chart), QPoint(20, 0));
+    // Larger than the chart: its left and top edges show.
+    EXPECT_EQ(ChartHoverPlace({100, 50}, {300, 200}, chart), QPoint(0, 0));
 }
 
 class ChronologyForm : public Chronology {
@@ -348,6 +355,72 @@ TEST_F(ChronologyForm, HoverLabelHidesOutsideTheAxes) {
         << form->PointsLabel()->text().toStdString();
     form->ShowPointsAt(QPoint(1, 1));
     EXPECT_FALSE(form->PointsLabel()->isVisible());
+}
+
+// A quote in a quarter's Id (1'T) is a text of the filter like any other.
+TEST_F(ChronologyForm, AQuoteInAQuartersIdShowsThatQuartersEvents) {
+    first->SetId("1'T");
+    Add("OK_T2", "OWN", "1", first, 10, 1);
+    Add("OK_T3", "OWN", "1", second, 20, 1);
+    ASSERT_NO_THROW(Open());
+    ASSERT_EQ(form->cdsEvents->RecordCount(), 1);
+    form->cdsEvents->First();
+    EXPECT_EQ(form->cdsEvents->FieldByName("IdGameTime")->AsString(), "1'T");
+    EXPECT_EQ(form->dcPoints->Series(0)->Points().size(), 1u);
+}
+
+// Collects what Qt reports (its warnings) while it lives.
+class TQtMessages {
+public:
+    TQtMessages() : FPrevious(qInstallMessageHandler(&Collect)) { Texts().clear(); }
+    ~TQtMessages() { qInstallMessageHandler(FPrevious); }
+    TQtMessages(const TQtMessages&) = delete;
+    TQtMessages& operator=(const TQtMessages&) = delete;
+    static QStringList& Texts() {
+        static QStringList texts;
+        return texts;
+    }
+
+private:
+    static void Collect(QtMsgType, const QMessageLogContext&, const QString& text) {
+        Texts() << text;
+    }
+    QtMessageHandler FPrevious;
+};
+
+// Every quarter of the fixture game and a quarter without events, in every
+// kind of events: the axes keep ranges Qt accepts (no NaN).
+TEST_F(ChronologyForm, FlowAxesKeepValidRangesOnEveryQuarterAndKind) {
+    Add("OK_T2", "OWN", "1", first, 10, 1); // the second quarter stays empty
+    auto fixture = CreateCNObject<TCNGame>();
+    fixture->LoadFromFile(FixtureFile);
+    for (TCNGame* shown : {fixture.get(), game.get()}) {
+        SCOPED_TRACE(shown == game.get() ? "empty quarter" : "fixture");
+        const TQtMessages messages;
+        form = CreateForm<TfmCronologiaPartita>();
+        form->PartitaPath = folder;
+        form->SetPartita(shown);
+        form->resize(1415, 768);
+        form->show();
+        QCoreApplication::processEvents();
+        for (int quarter = 0; quarter < form->lbQuarters->Count(); ++quarter)
+            for (int kind = ckImportant; kind <= ckAll; ++kind) {
+                form->lbQuarters->SetItemIndex(quarter);
+                form->rgFiltro->SetItemIndex(kind);
+                form->ApplyFilter();
+                QCoreApplication::processEvents();
+                for (QAbstractAxis* axis : form->dcPoints->chart()->axes())
+                    if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+                        EXPECT_TRUE(std::isfinite(values->min()) && std::isfinite(values->max()) &&
+                                    values->min() < values->max())
+                            << quarter << " " << kind << " " << values->min() << " "
+                            << values->max();
+                    }
+            }
+        form.reset();
+        EXPECT_EQ(messages.Texts().filter("invalid range"), QStringList())
+            << messages.Texts().join('\n').toStdString();
+    }
 }
 
 // The value axis of the game flow, and the texts of its time axis.
