@@ -129,6 +129,16 @@ TThemeSelectorSizing ThemeSelectorSizing(int count, int maxColumns, int maxRows,
     return sizing;
 }
 
+int ThemeFixedColumnWidth(int formWidth, int columns, int scrollBarWidth) {
+    // Halves hold whole cells for an even count of columns. An odd count (3 on
+    // a laptop's 1366 pixels) would leave each half one cell beside a wide
+    // empty band.
+    if (columns <= 1 || columns % 2 == 0)
+        return formWidth / 2;
+    const int filling = (columns + 1) / 2 * ThemeCellWidth + scrollBarWidth + 3;
+    return std::max(formWidth / columns, formWidth - filling);
+}
+
 TVCLThemeSelectorForm::TVCLThemeSelectorForm(QWidget* owner, int maxColumns, int maxRows,
                                              bool excludeWindows)
     : TForm(owner), FExcludeWindows(excludeWindows), FMaxRows(maxRows), FMaxColumns(maxColumns) {
@@ -304,15 +314,15 @@ void TVCLThemeSelectorForm::SizeToCells() {
 }
 
 void TVCLThemeSelectorForm::ArrangeColumns() {
-    const int half = width() / 2;
-    LightPanel->SetWidth(half);
-    TScrollBox* fixed = LeftScrollBox->Align() == alClient ? RightScrollBox : LeftScrollBox;
-    fixed->SetWidth(half);
-    AlignControls(this);
-    // Both columns scroll over the same range. The viewports follow their
-    // boxes only at the next layout pass: their widths come from the boxes.
     const int scrollBar =
         FSizing.ScrollBars ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    TScrollBox* fixed = LeftScrollBox->Align() == alClient ? RightScrollBox : LeftScrollBox;
+    fixed->SetWidth(ThemeFixedColumnWidth(width(), FSizing.Columns, scrollBar));
+    AlignControls(this);
+    // Each column title stands over its column.
+    LightPanel->SetWidth(LeftScrollBox->width());
+    // Both columns scroll over the same range. The viewports follow their
+    // boxes only at the next layout pass: their widths come from the boxes.
     const int leftWidth = std::max(0, LeftScrollBox->width() - scrollBar);
     const int rightWidth = std::max(0, RightScrollBox->width() - scrollBar);
     const int height =

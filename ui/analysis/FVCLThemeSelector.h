@@ -46,6 +46,13 @@ struct TThemeSelectorSizing {
 TThemeSelectorSizing ThemeSelectorSizing(int count, int maxColumns, int maxRows, QSize monitor,
                                          int scrollBarWidth);
 
+// The width of the column that does not fill the form, in a form formWidth
+// wide showing columns cells side by side: half the form for an even count;
+// for an odd one the filling column takes the extra cell (with its scroll bar
+// of scrollBarWidth, 0 without) and this one the rest, never less than a
+// column's share.
+int ThemeFixedColumnWidth(int formWidth, int columns, int scrollBarWidth);
+
 class TVCLThemeSelectorForm : public TForm {
     Q_OBJECT
 public:

@@ -8,11 +8,14 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Styles.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <functional>
 #include <iterator>
@@ -65,6 +68,7 @@ TQVVCLPreviewForm::TQVVCLPreviewForm(QWidget* owner) : TForm(owner) {
     TabControl->SetTabs(
         {QStringLiteral("Page1"), QStringLiteral("Page2"), QStringLiteral("Page3")});
     root->addWidget(TabControl, 1);
+    TabControl->TabBar()->installEventFilter(this);
 
     PagePanel = new TPanel(TabControl);
     PagePanel->setObjectName(QStringLiteral("PagePanel"));
@@ -165,6 +169,26 @@ void TQVVCLPreviewForm::FormShow() {
 }
 
 bool TQVVCLPreviewForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && watched == TabControl->TabBar()) {
+        // A preview shows its pages, it is not leafed through: the wheel
+        // scrolls the view that holds the preview (the theme selector's columns).
+        QWidget* holder = parentWidget();
+        while (holder && !qobject_cast<QAbstractScrollArea*>(holder))
+            holder = holder->parentWidget();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(holder)) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            QWidget* viewport = area->viewport();
+            QWheelEvent passed(viewport->mapFromGlobal(wheel->globalPosition()),
+                               wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                               wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                               wheel->inverted(), wheel->source());
+            QCoreApplication::sendEvent(viewport, &passed);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return true;
+    }
     if (watched == FButtonNormal) {
         switch (event->type()) {
         case QEvent::Enter:

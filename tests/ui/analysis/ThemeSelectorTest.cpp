@@ -95,6 +95,24 @@ TEST(ThemeSelectorSizing, FollowsCountsMonitorAndScrollBars) {
     }
 }
 
+// Three columns (a 1366 pixels wide laptop) give the filling column two cells
+// and the other one, not one cell each beside an empty band.
+TEST(ThemeSelectorSizing, AnOddCountOfColumnsGivesTheFillingColumnTheExtraCell) {
+    const struct {
+        int FormWidth, Columns, ScrollBar, Fixed;
+    } cases[] = {
+        {4 * 312 + 2 * 16 + 6, 4, 16, 2 * 312 + 16 + 3}, // halves
+        {4 * 312, 4, 0, 2 * 312},
+        {3 * 312 + 2 * 16 + 6, 3, 16, 312 + 16 + 3},
+        {3 * 312, 3, 0, 312},
+        {3 * 312 + 2 * 16 + 6 + 90, 3, 16, 312 + 16 + 3 + 90}, // widened by hand
+        {312 + 2 * 16 + 6, 1, 16, (312 + 2 * 16 + 6) / 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ThemeFixedColumnWidth(c.FormWidth, c.Columns, c.ScrollBar), c.Fixed)
+            << c.FormWidth << " " << c.Columns;
+}
+
 TEST_F(ThemeSelector, UnderThePlainLookEveryStyleButWindowsGetsAPaintedThumbnail) {
     TStyleManager::SetStyle("Windows");
     auto form = TVCLThemeSelectorForm::CreatePreview(nullptr, 4, 3, true);
@@ -181,6 +199,25 @@ TEST_F(ThemeSelector, TheWheelOverEitherColumnScrollsBoth) {
     wheel(form->RightScrollBox->viewport(), 120);
     EXPECT_EQ(right->value(), 0);
     EXPECT_EQ(left->value(), 0);
+}
+
+// The wheel over a live preview's tabs leaves its page: the columns scroll.
+TEST_F(ThemeSelector, TheWheelOverAPreviewsTabsScrollsTheColumnsNotItsPages) {
+    TStyleManager::SetStyle("Windows10 BlackPearl");
+    auto form = TVCLThemeSelectorForm::CreatePreview(nullptr, 2, 2, true);
+    form->show();
+    QScrollBar* right = form->RightScrollBox->verticalScrollBar();
+    ASSERT_GT(right->maximum(), 0);
+    auto* preview = form->RightFlowPanel->findChild<TQVVCLPreviewForm*>();
+    ASSERT_TRUE(preview);
+    QTabBar* tabs = preview->TabControl->TabBar();
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    QWheelEvent event(QPointF(5, 5), tabs->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(tabs, &event);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_GT(right->value(), 0);
+    EXPECT_EQ(form->LeftScrollBox->verticalScrollBar()->value(), right->value());
 }
 
 TEST_F(ThemeSelector, OkGivesTheChosenStyleCancelNoneAndTheHourglassNeverStays) {
