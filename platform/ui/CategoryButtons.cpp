@@ -360,7 +360,14 @@ void TCategoryButtons::Rebuild() {
     const bool fullSize = (FButtonOptions & boFullSize) != 0;
     for (int c = 0; c < CategoryCount(); ++c) {
         TButtonCategory* category = Categories(c);
-        auto* heading = new TCategoryHeading(category->Caption(), category->Collapsed(), content);
+        // Without the buttons' captions (a compact column) the heading shows
+        // its chevron alone: a caption cut to nothing reads as "...".
+        const bool showCaption = (FButtonOptions & boShowCaptions) != 0;
+        auto* heading = new TCategoryHeading(showCaption ? category->Caption() : QString(),
+                                             category->Collapsed(), content);
+        heading->setObjectName(QStringLiteral("CategoryHeading"));
+        if (!showCaption)
+            heading->setToolTip(category->Caption());
         QPointer<TButtonCategory> guard(category);
         connect(heading, &QAbstractButton::clicked, this, [this, guard] {
             if (!guard)

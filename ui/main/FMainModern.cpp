@@ -1747,6 +1747,20 @@ void TfmMain::BuildSettingsPane() {
         if (pane->width() != 0)
             pane->SetOpenedWidth(pane->width());
     };
+    FitSettingsHeader();
+}
+
+// The pages' header (its heading and the back button) is as high as they are,
+// whatever the font: it has nothing to scroll, so no scroll bar of its own.
+void TfmMain::FitSettingsHeader() {
+    auto* back = pnlSettings ? pnlSettings->findChild<TCategoryButtons*>(QStringLiteral("catBack"))
+                             : nullptr;
+    if (!back)
+        return;
+    back->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    back->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int content = back->widget() ? back->widget()->sizeHint().height() : 0;
+    back->SetHeight(std::max(SettingsButtonHeight + 28, content + 2 * back->frameWidth()));
 }
 
 void TfmMain::BuildFontPage() {
@@ -2094,6 +2108,7 @@ void TfmMain::ApplyScreenFonts() {
 
 void TfmMain::UpdateTitleFonts() {
     UpdateFramesGUI();
+    FitSettingsHeader();
     QFont title = font();
     title.setBold(true);
     lblTitle->setFont(title);

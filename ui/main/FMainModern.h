@@ -432,6 +432,7 @@ private:
     TImageList* FMenuImages = nullptr;
     void BuildMenuPane();
     void BuildSettingsPane();
+    void FitSettingsHeader();
     void BuildFontPage();
     void BuildCountryPage();
     void BuildColorsPage();

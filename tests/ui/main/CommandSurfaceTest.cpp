@@ -9,6 +9,8 @@
 #include "controls/FQVSelectOption.h"
 #include "controls/QVXButtons.h"
 #include "model/CNConsts.h"
+#include "model/CNScoringLib.h"
+#include "platform/gui/Themes.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "ui/app/FSplash.h"
@@ -314,6 +316,55 @@ TEST_F(CommandSurfaceTest, TheMenuPaneClosesBeforeAnyActionRuns) {
     Form->acSettings->Execute();
     EXPECT_FALSE(Form->pnlSettings->isVisibleTo(Form->svSettings));
     EXPECT_TRUE(Form->catMenuSettings->isVisibleTo(Form->svSettings));
+}
+
+// Closed to its pictures, the menu pane shows its headings' chevrons alone, not
+// captions cut to "..."; open, their captions again.
+TEST_F(CommandSurfaceTest, TheCompactMenuShowsItsHeadingsWithoutCutCaptions) {
+    Form->SVMenu->SetUseAnimation(false);
+    QStringList categories;
+    for (int i = 0; i < Form->catMenuItems->CategoryCount(); ++i)
+        categories << Form->catMenuItems->Categories(i)->Caption();
+    ASSERT_FALSE(categories.isEmpty());
+    const auto headings = [this](QString (QAbstractButton::*read)() const) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList texts;
+        for (const QAbstractButton* heading :
+             Form->catMenuItems->findChildren<QAbstractButton*>("CategoryHeading"))
+            texts << (heading->*read)();
+        return texts;
+    };
+    ASSERT_FALSE(Form->SVMenu->Opened());
+    EXPECT_EQ(headings(&QAbstractButton::text), QStringList(categories.size(), QString()));
+    EXPECT_EQ(headings(&QAbstractButton::toolTip), categories);
+    Form->acMenu->Execute();
+    ASSERT_TRUE(Form->SVMenu->Opened());
+    EXPECT_EQ(headings(&QAbstractButton::text), categories);
+    Form->acMenu->Execute();
+    EXPECT_EQ(headings(&QAbstractButton::text), QStringList(categories.size(), QString()));
+}
+
+// A theme change gives the court's captions the new theme's highlight colours.
+TEST_F(CommandSurfaceTest, AThemeChangeRecoloursTheCourtsCaptions) {
+    const auto colours = [this] {
+        std::vector<std::pair<QColor, QColor>> shown;
+        for (TLabel* caption : {Form->stGiocInCampoLeft, Form->stGiocInCampoRight,
+                                Form->stBenchLeft, Form->stBenchRight}) {
+            const QVariant color = caption->property("Color");
+            const QColor back = color.isValid() ? TColorToQColor(TColor(color.toInt()))
+                                                : caption->palette().color(QPalette::Window);
+            shown.emplace_back(back, caption->palette().color(QPalette::WindowText));
+        }
+        return shown;
+    };
+    for (const char* style : {"Windows10", "Windows10 BlackPearl", "Sky"}) {
+        SCOPED_TRACE(style);
+        GetCNRegistry()->SetStyleName(style);
+        Form->ApplyStyle();
+        const std::pair<QColor, QColor> wanted(TColorToQColor(GetHighlightColor()),
+                                               TColorToQColor(StyledColor(clHighlightText)));
+        EXPECT_EQ(colours(), (std::vector<std::pair<QColor, QColor>>(4, wanted)));
+    }
 }
 
 TEST_F(CommandSurfaceTest, ClosingByAltF4OrTheWindowManagerAsksAboutAChangedGame) {

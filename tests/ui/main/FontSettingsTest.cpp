@@ -11,6 +11,8 @@
 #include "platform/ui/Layout.h"
 
 #include <QFontInfo>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -116,6 +118,33 @@ TEST_F(FontSettingsTest, TheStoredSizeLooksTheSameAppliedOrReadAtStart) {
             EXPECT_GT(fonts.Frame, 0) << fonts;
             EXPECT_LE(fonts.Frame, int(std::lround(shown * 1.1))) << fonts;
         }
+    }
+}
+
+// The settings pages' header holds its heading and back button whole at the
+// smallest and the largest size of the font page (the program's font at that
+// size when the window is built, as at a start), with no scroll bar of its own.
+TEST_F(FontSettingsTest, TheSettingsHeaderFitsItsButtonAtEveryFontSize) {
+    for (const int size : {12, 16}) {
+        SCOPED_TRACE(size);
+        Form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFont font = FDesktopFont;
+        font.setPixelSize(size);
+        QApplication::setFont(font);
+        GetCNRegistry()->SetFontHeight(-size);
+        GetCNRegistry()->SaveFont();
+        Form = CreateForm<TfmMain>();
+        Form->show();
+        Form->svSettings->SetUseAnimation(false);
+        Form->acFont->Execute();
+        QCoreApplication::processEvents();
+        auto* header = Form->pnlSettings->findChild<QScrollArea*>("catBack");
+        ASSERT_TRUE(header);
+        ASSERT_TRUE(header->isVisible());
+        ASSERT_TRUE(header->widget());
+        EXPECT_FALSE(header->verticalScrollBar()->isVisible());
+        EXPECT_GE(header->viewport()->height(), header->widget()->sizeHint().height());
     }
 }
 
