@@ -2805,7 +2805,9 @@ def scenario_stopped_export(run):
     run.wait_frames("paCampoLeft")
     before = folder_files(run.games)
     page = export(run, "html", "key")
-    written = sorted(set(folder_files(run.games)) - set(before))
+    # New, or written anew over an earlier scenario's files of the same game Id.
+    after = folder_files(run.games)
+    written = sorted(name for name in after if before.get(name) != after[name])
     expect(len(written) > 1, f"the first export wrote no pictures beside the page: {written}")
     # The game changes: its shots go, so its maps would differ.
     reset_game(run)
