@@ -8,6 +8,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Styles.h"
 #include "support/DialogsTesting.h"
+#include "support/TimeLimits.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -345,7 +346,7 @@ bool RunUntil(const std::function<bool()>& done, int limitMs = 15000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > limitMs)
+        if (t.elapsed() > HangLimitMs(limitMs))
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

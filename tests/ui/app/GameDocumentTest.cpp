@@ -19,6 +19,7 @@
 #include "support/DialogsTesting.h"
 #include "support/GameFiles.h"
 #include "support/TestSupport.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -292,7 +293,8 @@ TEST_F(GameDocumentTest, ACancelledCloseKeepsTheGameAndAutoSaveTicksAgain) {
     const int seconds = GetCNConfig()->IntervalloSalvaAuto();
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo::exists(Copy(GameFile)) && waited.elapsed() < (seconds + 3) * 1000)
+    while (!QFileInfo::exists(Copy(GameFile)) &&
+           waited.elapsed() < HangLimitMs((seconds + 3) * 1000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(QFileInfo::exists(Copy(GameFile)));
     EXPECT_TRUE(game->IsChanged());
