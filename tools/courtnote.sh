@@ -131,7 +131,7 @@ echo "Test cases shuffled with seed $GTEST_RANDOM_SEED (GTEST_RANDOM_SEED=$GTEST
 # own) is a hang detector, never a speed test: a limit that a quiet machine
 # stays far below, multiplied by COURTNOTE_TEST_TIME_SCALE. Unless the user
 # sets it, it follows the load others put on the machine (read before the
-# build) against the cores this command may use, and is at least 2, for load
+# build) against the cores this command may use, and is at least 3, for load
 # that comes later: a shared machine is slow, not hung. CTest starts no test
 # while the load is over that load plus twice our cores (--test-load; the load
 # average trails the tests that just ended by a minute, so the cores alone
@@ -139,7 +139,7 @@ echo "Test cases shuffled with seed $GTEST_RANDOM_SEED (GTEST_RANDOM_SEED=$GTEST
 # they use (PROCESSORS), so the tests do not crowd the machine themselves.
 if [[ -z ${COURTNOTE_TEST_TIME_SCALE:-} ]]; then
     COURTNOTE_TEST_TIME_SCALE="$(awk -v load="$load_before" -v cores="$jobs" \
-        'BEGIN { s = (load + cores) / cores; if (s < 2) s = 2; printf "%.1f", s }')"
+        'BEGIN { s = (load + cores) / cores; if (s < 3) s = 3; printf "%.1f", s }')"
 fi
 export COURTNOTE_TEST_TIME_SCALE
 test_load="$(awk -v load="$load_before" -v cores="$jobs" 'BEGIN { printf "%d", load + 2 * cores + 0.999 }')"
