@@ -143,12 +143,14 @@ TEST_F(GameFilesTest, TheTickSavesTheEditorsChangedCopyOfTheGame) {
         clone->Team()->SetCoach("Edited coach");
         Form->SaveThreadTimer();
         EXPECT_TRUE(clone->IsChanged());
+        EXPECT_EQ(Load(Copy(GameFile))->Team()->Coach(), "Edited coach");
     });
     Run(Form->acEditPartita);
     EXPECT_TRUE(Dialogs().AllAnswered());
-    EXPECT_EQ(Load(Copy(GameFile))->Team()->Coach(), "Edited coach");
-    // Cancelled: the game itself is as it was.
+    // Cancelled: the game itself is as it was, and with nothing unsaved it
+    // has no copy that a crash could bring back.
     EXPECT_NE(Form->PartitaCorrente()->Team()->Coach(), "Edited coach");
+    EXPECT_FALSE(QFileInfo::exists(Copy(GameFile)));
 }
 
 // The editor saved with nothing changed leaves the game unchanged: no
