@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -53,6 +54,11 @@ TModalResult TQtDialogService::MessageDialog(const TMessageDialogRequest& reques
 
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(IconOf(request.DlgType));
+    // A custom message shows the program's own icon, when it has one.
+    if (request.DlgType == mtCustom && !QGuiApplication::windowIcon().isNull()) {
+        const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        box.setIconPixmap(QGuiApplication::windowIcon().pixmap(side, side));
+    }
     box.setWindowTitle(request.Title.isEmpty() ? QGuiApplication::applicationDisplayName()
                                                : request.Title);
     // Messages often quote user data; never read them as markup.

@@ -56,6 +56,28 @@ QByteArray SplashPictureSvg() {
 </svg>)svg");
 }
 
+QByteArray ProgramIconSvg() {
+    return QByteArrayLiteral(
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
+  <defs>
+    <linearGradient id="ball" x1="0" y1="0" x2="1" y2="1">
+      <stop offset="0" stop-color="#f7a23b"/>
+      <stop offset="1" stop-color="#c85a10"/>
+    </linearGradient>
+  </defs>
+  <circle cx="16" cy="16" r="14.5" fill="url(#ball)" stroke="#5a2a06" stroke-width="1.3"/>
+  <path d="M1.5 16 H30.5 M16 1.5 V30.5" stroke="#5a2a06" stroke-width="1.3" fill="none"/>
+  <path d="M5.5 6 C12 11.5 12 20.5 5.5 26 M26.5 6 C20 11.5 20 20.5 26.5 26" stroke="#5a2a06" stroke-width="1.3" fill="none"/>
+</svg>)svg");
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(RenderSvgPicture(ProgramIconSvg(), QSize(side, side)));
+    return icon;
+}
+
 QPixmap RenderSvgPicture(const QByteArray& svg, const QSize& size) {
     QSvgRenderer renderer(svg);
     if (!renderer.isValid() || size.isEmpty())

@@ -38,6 +38,7 @@
 #include "reports/QVFopReport.h"
 #include "reports/QVOOoDocProducer.h"
 #include "reports/QVXXslUtils.h"
+#include "ui/app/CNArtwork.h"
 #include "ui/app/FAboutCNScoring.h"
 #include "ui/app/FBase.h"
 #include "ui/app/FProgress.h"
@@ -161,6 +162,8 @@ const TProcessWide ProcessWide[] = {
          HideProgress();
          SetProgressHook({});
      }},
+    {"window icon: the program's", "ui/app/CNArtwork",
+     [] { QGuiApplication::setWindowIcon(ProgramIcon()); }},
     {"About form class: the program's", "controls/FQVXAboutVCL + ui/app/FAboutCNScoring",
      [] { InitializeAboutCNScoring(); }},
     {"application's exception handler (the entry routine installs the program's)",
@@ -233,6 +236,8 @@ void StartModel() {
 }
 
 void StartWindows() {
+    // Title bars, the task bar and custom messages show the program's own icon.
+    QGuiApplication::setWindowIcon(ProgramIcon());
     // The library's Help buttons open the program's help pages.
     SetSelectOptionHelpHandler(ShowHelpContext);
     SetProgressHook({});

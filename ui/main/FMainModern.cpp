@@ -1950,8 +1950,9 @@ void TfmMain::ApplyCountry() {
     if (!CountryChanged())
         return;
     const QString country = GetCNConfig()->GetCountryId(FCountryId);
-    if (ShowMessageDlgDefault(CONFIRM_CHANGE_LANGUAGE(), mtConfirmation,
-                              TMsgDlgButtons{mbOK, mbCancel}, mbOK, 0) != mrOk)
+    // Asked with the program's icon, as the question is about the program itself.
+    if (ShowMessageDlgDefault(CONFIRM_CHANGE_LANGUAGE(), mtCustom, TMsgDlgButtons{mbOK, mbCancel},
+                              mbOK, 0) != mrOk)
         return;
     // The game open now is opened again by the new program, as a file named
     // on its command line is (after the save question, it is as the user left it).

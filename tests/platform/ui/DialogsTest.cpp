@@ -263,6 +263,27 @@ TEST(QtDialogs, IconsByType) {
     }
 }
 
+// A custom message shows the program's icon; without one it shows none.
+TEST(QtDialogs, ACustomMessageShowsTheProgramsIcon) {
+    const QIcon before = QGuiApplication::windowIcon();
+    TQtDialogService service;
+    QPixmap red(32, 32);
+    red.fill(Qt::red);
+    for (const bool withIcon : {true, false}) {
+        QGuiApplication::setWindowIcon(withIcon ? QIcon(red) : QIcon());
+        RunQtDialog(service, Request({mbOK}, mbOK, mtCustom), [&](QMessageBox* box) {
+            const QPixmap shown = box->iconPixmap();
+            EXPECT_EQ(shown.isNull(), !withIcon);
+            if (withIcon) {
+                EXPECT_EQ(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2),
+                          QColor(Qt::red));
+            }
+            box->defaultButton()->click();
+        });
+    }
+    QGuiApplication::setWindowIcon(before);
+}
+
 TEST(QtDialogs, EveryButtonGivesItsModalResult) {
     TQtDialogService service;
     for (int i = 0; i < MsgDlgBtnCount; ++i) {

@@ -679,6 +679,8 @@ TEST_F(LanguageChangeTest, CancelChangesNothing) {
     Dialogs().PressButton(mbCancel);
     Form->acApplyCountry->Execute();
     EXPECT_EQ(Dialogs().Messages().back().Text, CONFIRM_CHANGE_LANGUAGE());
+    EXPECT_EQ(Dialogs().Messages().back().DlgType, mtCustom)
+        << "the program's icon, not a question mark";
     EXPECT_EQ(GetCNRegistry()->Country(), "EUR");
     EXPECT_TRUE(Started.isEmpty());
     EXPECT_TRUE(Form->isVisible());
