@@ -1,5 +1,6 @@
 #include "platform/xslt/XslTransform.h"
 
+#include "platform/os/Process.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/StopRequest.h"
 
@@ -35,6 +36,7 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -535,6 +537,31 @@ QString Failure(const TCall& call, const QString& fallback) {
 
 namespace {
 
+struct TOutputBufferDeleter {
+    void operator()(xmlOutputBuffer* buffer) const { xmlOutputBufferClose(buffer); }
+};
+
+// The result as the stylesheet's output settings write it (UTF-8). Memory
+// that runs out while it is written leaves the buffer short, or no text at
+// all: an error, never a shorter or empty result.
+QByteArray SaveResult(xmlDocPtr result, xsltStylesheetPtr style) {
+    if (!result->children)
+        return {}; // the stylesheet made nothing
+    const std::unique_ptr<xmlOutputBuffer, TOutputBufferDeleter> buffer(
+        xmlAllocOutputBuffer(nullptr));
+    const bool written =
+        buffer && xsltSaveResultTo(buffer.get(), result, style) >= 0 && buffer->error == 0;
+    const xmlChar* content = written ? xmlOutputBufferGetContent(buffer.get()) : nullptr;
+    if (!content) {
+        if (MemoryBoundReached)
+            throw EXslError(QStringLiteral("The transformation's result is larger than %1 MB")
+                                .arg(Megabytes(Limits().MaxBytes)));
+        throw EXslError(QStringLiteral("Cannot write the transformation's result: out of memory"));
+    }
+    return QByteArray(reinterpret_cast<const char*>(content),
+                      qsizetype(xmlOutputBufferGetSize(buffer.get())));
+}
+
 // The transformation itself, run by the worker: the result's bytes (UTF-8).
 QByteArray TransformHere(const QString& xml, const QString& xsl, const QString& stylesheetFile) {
     TCall call;
@@ -590,16 +617,19 @@ QByteArray TransformHere(const QString& xml, const QString& xsl, const QString& 
     if (!result || context->state != XSLT_STATE_OK || !call.Refusal.isEmpty())
         throw EXslError(Failure(call, QStringLiteral("The transformation stopped")));
 
-    xmlChar* bytes = nullptr;
-    int size = 0;
-    if (xsltSaveResultToString(&bytes, &size, result.get(), style.get()) != 0) {
-        if (MemoryBoundReached)
-            throw EXslError(QStringLiteral("The transformation's result is larger than %1 MB")
-                                .arg(Megabytes(Limits().MaxBytes)));
-        throw EXslError(QStringLiteral("Cannot write the transformation's result"));
-    }
-    const std::unique_ptr<xmlChar, TXmlCharDeleter> owned(bytes);
-    return bytes ? QByteArray(reinterpret_cast<const char*>(bytes), size) : QByteArray();
+    return SaveResult(result.get(), style.get());
+}
+
+// Closes the descriptors from first to last, as many as are open.
+void CloseDescriptors(unsigned first, unsigned last) {
+    if (::close_range(first, last, 0) == 0)
+        return;
+    rlimit open{};
+    const unsigned end = ::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY
+                             ? unsigned(std::min<rlim_t>(open.rlim_cur, 1U << 20))
+                             : 1U << 16;
+    for (unsigned fd = first; fd <= last && fd < end; ++fd)
+        ::close(int(fd));
 }
 
 // What a worker sends back: one letter, then the result or the error's text.
@@ -619,10 +649,29 @@ constexpr char DataErrorSent = 'D';
         message = DataErrorSent + e.Message().toUtf8();
     } catch (const Exception& e) {
         message = ErrorSent + e.Message().toUtf8();
+    } catch (const std::bad_alloc&) {
+        message = QByteArray(1, ErrorSent) + "Cannot write the transformation's result: out of "
+                                             "memory";
     } catch (...) {
         message = QByteArray(1, ErrorSent) + "The transformation failed";
     }
     ::_exit(WriteAllToDescriptor(fd, message) ? 0 : 1);
+}
+
+// The worker ends with the program, whatever way the program ends, and never
+// runs longer than its bound on its own: killed at its time bound in
+// processor time (the waiting process may be gone). It keeps no descriptor
+// but the standard ones and its pipe, so that it holds nothing of the
+// program's (the lock of the open game above all).
+void PrepareWorker(pid_t parent, int fd, const TXslLimits& limits) {
+    EndWithParentProcess(parent);
+    const rlim_t seconds = rlim_t(std::max(1, (limits.TimeMs + 999) / 1000));
+    const rlimit cpu{seconds, seconds + 1};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    const unsigned first = 3;
+    if (unsigned(fd) > first)
+        CloseDescriptors(first, unsigned(fd) - 1);
+    CloseDescriptors(unsigned(fd) + 1, ~0U);
 }
 
 // The page a worker publishes its template on, shared with it.
@@ -698,9 +747,10 @@ QString TransformXml(const QString& xml, const QString& xsl, const QString& styl
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw EXslError(QStringLiteral("Cannot start the transformation"));
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::close(fds[0]);
+        PrepareWorker(parent, fds[1], limits);
         RunWorker(fds[1], page.Page(), xml, xsl, stylesheetFile);
     }
     ::close(fds[1]);
@@ -709,6 +759,12 @@ QString TransformXml(const QString& xml, const QString& xsl, const QString& styl
         throw EXslError(QStringLiteral("Cannot start the transformation"));
     }
     TWorker worker(pid, fds[0]);
+    const auto TimeBoundReached = [&page, &limits] {
+        return EXslError(QStringLiteral("The transformation was stopped in %1: it ran longer "
+                                        "than %2 s")
+                             .arg(page.Template())
+                             .arg(limits.TimeMs / 1000.0));
+    };
     QElapsedTimer clock;
     clock.start();
     QByteArray received;
@@ -718,10 +774,7 @@ QString TransformXml(const QString& xml, const QString& xsl, const QString& styl
         const qint64 left = limits.TimeMs - clock.elapsed();
         if (left <= 0) {
             worker.Kill();
-            throw EXslError(QStringLiteral("The transformation was stopped in %1: it ran longer "
-                                           "than %2 s")
-                                .arg(page.Template())
-                                .arg(limits.TimeMs / 1000.0));
+            throw TimeBoundReached();
         }
         pollfd ready{worker.Fd(), POLLIN, 0};
         const int polled = ::poll(&ready, 1, int(std::min<qint64>(left, 20)));
@@ -735,6 +788,9 @@ QString TransformXml(const QString& xml, const QString& xsl, const QString& styl
             break;
     }
     const int status = worker.Wait();
+    // Its processor time bound reached before the waiting saw the time pass.
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+        throw TimeBoundReached();
     if (received.isEmpty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw EXslError(WIFSIGNALED(status)
                             ? QStringLiteral("The transformation ended abnormally (signal %1)")

@@ -349,3 +349,30 @@ TEST(XslTransform, XmlWithoutDoctypeLeavesNoEntityToResolve) {
                  EXslDataError);
     EXPECT_THROW(XmlWithoutDoctype(QStringLiteral("<r>&undeclared;</r>")), EXslDataError);
 }
+
+// A result that the transformation builds within its memory bound but that
+// takes more than the bound once written (every quote of an attribute grows
+// sixfold) is refused, never handed back empty or cut short; within the
+// bound it comes back whole.
+TEST(XslTransform, AResultTooLargeToWriteIsAnErrorNotAShortResult) {
+    const QString xsl = QStringLiteral(R"XSL(<xsl:stylesheet version="1.0"
+    xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:str="http://exslt.org/strings"
+    extension-element-prefixes="str">
+  <xsl:output method="xml" omit-xml-declaration="yes"/>
+  <xsl:variable name="tenth" select="str:padding(100000, '&quot;')"/>
+  <xsl:variable name="all" select="concat($tenth, $tenth, $tenth, $tenth, $tenth, $tenth,
+                                          $tenth, $tenth, $tenth, $tenth)"/>
+  <xsl:template match="/"><out q="{$all}"/></xsl:template>
+</xsl:stylesheet>)XSL");
+    const TXslLimits previous = XslLimits();
+    SetXslLimits({previous.TimeMs, 64 * 1024 * 1024});
+    const QString whole = TransformXml(QStringLiteral("<a/>"), xsl);
+    EXPECT_EQ(whole.size(), 1000000 * 6 + 12);
+    EXPECT_TRUE(whole.startsWith(QStringLiteral("<out q=\"&quot;&quot;")));
+    EXPECT_TRUE(whole.endsWith(QStringLiteral("&quot;\"/>\n")));
+
+    SetXslLimits({previous.TimeMs, 4 * 1024 * 1024});
+    EXPECT_EQ(ErrorOf(QStringLiteral("<a/>"), xsl).left(100),
+              QStringLiteral("The transformation's result is larger than 4 MB"));
+    SetXslLimits(previous);
+}
