@@ -35,17 +35,25 @@ void Prepare(QProcess& process, const TProcessStart& start) {
     }
     const bool endWithParent = start.EndWithParent;
     const bool ownGroup = start.TimeoutMs > 0;
+    const qint64 parent = ::getpid();
     if (endWithParent || ownGroup)
-        process.setChildProcessModifier([endWithParent, ownGroup] {
+        process.setChildProcessModifier([endWithParent, ownGroup, parent] {
             // Between fork and exec: only async-signal-safe calls.
             if (ownGroup)
                 ::setpgid(0, 0);
             if (endWithParent)
-                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                EndWithParentProcess(parent);
         });
 }
 
 } // namespace
+
+void EndWithParentProcess(qint64 parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Gone before the signal was asked for: no signal will come.
+    if (::getppid() != pid_t(parent))
+        ::_exit(1);
+}
 
 TProcessHandle::TProcessHandle(std::unique_ptr<QProcess> process, bool ownGroup)
     : FProcess(std::move(process)), FPid(FProcess ? FProcess->processId() : 0),

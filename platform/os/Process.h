@@ -75,6 +75,11 @@ struct TProcessStart {
     int TimeoutMs = 0;
 };
 
+// For a child process just forked (async-signal-safe): it is killed when the
+// thread that started it ends (the starting program's death, crash included),
+// and ends at once when parent, the process that started it, is already gone.
+void EndWithParentProcess(qint64 parent);
+
 // Starts the program; null when it could not be started.
 std::unique_ptr<TProcessHandle> StartProcess(const TProcessStart& start);
 // Starts the program and waits for its end: the exit code, ProcessNotStarted or ProcessCrashed.
