@@ -10,6 +10,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 #include <libxslt/documents.h>
+#include <libxslt/extra.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xslt.h>
@@ -361,10 +362,19 @@ int CheckRead(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char* value) 
     return 0;
 }
 
-int RefuseWrite(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char* value) {
-    if (CurrentCall)
-        CurrentCall->Refuse(
-            QStringLiteral("Writing \"%1\" refused").arg(QString::fromUtf8(value ? value : "")));
+int RefuseWrite(xsltSecurityPrefsPtr, xsltTransformContextPtr context, const char* value) {
+    if (!CurrentCall)
+        return 0;
+    // Where the stylesheet asked for it, when known.
+    const long line = context && context->inst ? xmlGetLineNo(context->inst) : 0;
+    const QString file = QString::fromUtf8(value ? value : "");
+    CurrentCall->Refuse(
+        line > 0
+            ? QStringLiteral("Writing \"%1\" refused, line %2: a template may not write files")
+                  .arg(file)
+                  .arg(line)
+            : QStringLiteral("Writing \"%1\" refused: a template may not write files").arg(file),
+        int(line));
     return 0;
 }
 
@@ -537,6 +547,25 @@ QString Failure(const TCall& call, const QString& fallback) {
 
 namespace {
 
+// Xalan's redirect extension under the namespace stylesheets use today, which
+// libxslt knows only under its older name: declared under that one, its
+// redirect:write is a write like any other, which the security rules refuse
+// naming the file, rather than an unknown element.
+void UseKnownRedirectNamespace(xmlNodePtr node) {
+    static const xmlChar* const Current =
+        reinterpret_cast<const xmlChar*>("http://xml.apache.org/xalan/redirect");
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next)
+            if (ns->href && xmlStrEqual(ns->href, Current)) {
+                xmlFree(const_cast<xmlChar*>(ns->href));
+                ns->href = xmlStrdup(XSLT_XALAN_NAMESPACE);
+            }
+        UseKnownRedirectNamespace(node->children);
+    }
+}
+
 struct TOutputBufferDeleter {
     void operator()(xmlOutputBuffer* buffer) const { xmlOutputBufferClose(buffer); }
 };
@@ -578,6 +607,7 @@ QByteArray TransformHere(const QString& xml, const QString& xsl, const QString& 
     const TMemoryBound memory(Limits().MaxBytes);
     TDoc data = ParseText<EXslDataError>(call, xml, {}, QStringLiteral("XML document"));
     TDoc styleDoc = ParseText<EXslError>(call, xsl, baseUrl, QStringLiteral("XSL stylesheet"));
+    UseKnownRedirectNamespace(xmlDocGetRootElement(styleDoc.get()));
     // On success the stylesheet owns its document; on failure it is still ours.
     TStylesheet style(xsltParseStylesheetDoc(styleDoc.get()));
     if (!style || style->errors > 0 || !call.Refusal.isEmpty()) {

@@ -376,3 +376,29 @@ TEST(XslTransform, AResultTooLargeToWriteIsAnErrorNotAShortResult) {
               QStringLiteral("The transformation's result is larger than 4 MB"));
     SetXslLimits(previous);
 }
+
+// A stylesheet that writes a file by Xalan's redirect:write, under either of
+// its namespaces, is refused saying what it tried: the file and the line.
+TEST(XslTransform, ARedirectWriteIsRefusedNamingTheFileAndLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("report.xsl"));
+    for (const char* ns :
+         {"http://xml.apache.org/xalan/redirect", "org.apache.xalan.xslt.extensions.Redirect"}) {
+        SCOPED_TRACE(ns);
+        const QString xsl =
+            QStringLiteral("<xsl:stylesheet version=\"1.0\"\n"
+                           "    xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"\n"
+                           "    xmlns:redirect=\"%1\" "
+                           "extension-element-prefixes=\"redirect\">\n"
+                           "<xsl:template match=\"/\">\n"
+                           "<redirect:write file=\"out.html\">x</redirect:write>\n"
+                           "</xsl:template></xsl:stylesheet>")
+                .arg(QLatin1String(ns));
+        WriteFile(file, xsl.toUtf8());
+        EXPECT_EQ(
+            ErrorOf(QStringLiteral("<a/>"), xsl, file),
+            QStringLiteral("Writing \"out.html\" refused, line 5: a template may not write files"));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.html"))));
+    }
+}
