@@ -2,6 +2,7 @@
 
 #include "support/MouseInput.h"
 #include "support/TestSupport.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +263,7 @@ TEST(QVXSplitView, SlidesOpenThenTellsItIsOpen) {
     EXPECT_EQ(f.Events, QStringList{"opening"});
     QElapsedTimer waited;
     waited.start();
-    while (f.View->IsAnimating() && waited.elapsed() < 5000)
+    while (f.View->IsAnimating() && waited.elapsed() < HangLimitMs(5000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(f.Events, (QStringList{"opening", "opened"}));
     EXPECT_EQ(f.View->width(), 200);

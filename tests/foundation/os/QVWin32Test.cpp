@@ -4,9 +4,11 @@
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -288,7 +290,8 @@ TEST(QVWin32ExecAndWait, WithoutWaitingAndWithAHandle) {
                           false, handle),
               0);
     EXPECT_FALSE(handle);
-    for (int i = 0; i < 500 && ReadFile(mark).isEmpty(); ++i)
+    for (const QDeadlineTimer limit(HangLimitMs(5000));
+         !limit.hasExpired() && ReadFile(mark).isEmpty();)
         ExecAndWait("/bin/sleep", {"0.01"}, SW_HIDE, true, false, handle);
     EXPECT_EQ(ReadFile(mark), "ran\n");
 }

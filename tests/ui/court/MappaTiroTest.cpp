@@ -17,6 +17,7 @@
 
 #include "support/DialogsTesting.h"
 #include "support/MouseInput.h"
+#include "support/TimeLimits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,7 +45,8 @@ public:
             throw EScriptedDialogError("not the shot-map dialog");
         QTimer::singleShot(0, dialog, [this, dialog] { Drive(dialog); });
         // A run that goes wrong ends in the test's time, not the suite's.
-        QTimer::singleShot(10000, dialog, [dialog] { dialog->SetModalResult(mrAbort); });
+        QTimer::singleShot(HangLimitMs(10000), dialog,
+                           [dialog] { dialog->SetModalResult(mrAbort); });
         return dialog->ExecModal();
     }
 };
