@@ -188,9 +188,9 @@ TEST_F(HtmlExportTest, EscInTheProgressWindowEndsTheExportWithoutPage) {
 }
 
 // The page and its pictures are one output: an export that fails in its
-// template, is stopped by the user while it transforms or ends at the time
-// bound keeps the old page with the old pictures it shows, byte for byte,
-// and leaves nothing beside them.
+// template, is stopped by the user while it transforms, ends at the time
+// bound or makes a page too large to write keeps the old page with the old pictures it shows, byte
+// for byte, and leaves nothing beside them.
 TEST_F(HtmlExportTest, AFailedOrStoppedExportKeepsTheOldPageWithItsOldPictures) {
     const QString endless = R"XSL(<xsl:stylesheet version="1.0"
     xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
@@ -205,14 +205,26 @@ TEST_F(HtmlExportTest, AFailedOrStoppedExportKeepsTheOldPageWithItsOldPictures) 
         QString Xsl;
         bool StopAtOnce;
         const char* Says;
+        int TimeMs;      // 0: as set
+        qint64 MaxBytes; // 0: as set
     } cases[] = {
         {"failing", R"XSL(<xsl:stylesheet version="1.0"
     xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:template match="/"><xsl:message terminate="yes">no page</xsl:message></xsl:template>
 </xsl:stylesheet>)XSL",
-         false, "no page"},
-        {"stopped", endless, true, "Stopped by the user."},
-        {"timed out", endless, false, "it ran longer than 1 s"},
+         false, "no page", 0, 0},
+        {"stopped", endless, true, "Stopped by the user.", 0, 0},
+        {"timed out", endless, false, "it ran longer than 1 s", 1000, 0},
+        // Made within the bound, but six times as large once written.
+        {"too large to write", R"XSL(<xsl:stylesheet version="1.0"
+    xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:str="http://exslt.org/strings"
+    extension-element-prefixes="str">
+  <xsl:output method="xml"/>
+  <xsl:variable name="p" select="str:padding(100000, '&quot;')"/>
+  <xsl:variable name="q" select="concat($p, $p, $p, $p, $p, $p, $p, $p, $p, $p)"/>
+  <xsl:template match="/"><page q="{concat($q, $q, $q)}"/></xsl:template>
+</xsl:stylesheet>)XSL",
+         false, "result is larger than 12 MB in file", 0, 12 * 1024 * 1024},
     };
     // A page of an earlier export with its pictures and placeholders.
     ExportGameToHtml(Game.get(), GameFile(), AllMaps);
@@ -221,9 +233,11 @@ TEST_F(HtmlExportTest, AFailedOrStoppedExportKeepsTheOldPageWithItsOldPictures) 
             WriteFile(Games(name), "old picture " + name.toUtf8());
     const std::map<QString, QByteArray> before = FolderBytes(Root("games"));
     ASSERT_TRUE(before.count(GameId + "OSP_1.jpg"));
-    const TXslLimits previous = SetXslLimits({1000, XslLimits().MaxBytes});
+    const TXslLimits previous = XslLimits();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
+        SetXslLimits(
+            {c.TimeMs ? c.TimeMs : previous.TimeMs, c.MaxBytes ? c.MaxBytes : previous.MaxBytes});
         WriteFile(Root("Templates/HTML/report.xsl"), c.Xsl.toUtf8());
         Opened.clear();
         const TStopRequestScope stop([&c] { return c.StopAtOnce; });
@@ -231,7 +245,10 @@ TEST_F(HtmlExportTest, AFailedOrStoppedExportKeepsTheOldPageWithItsOldPictures) 
             ExportGameToHtml(Game.get(), GameFile(), AllMaps);
             ADD_FAILURE() << "no error";
         } catch (const Exception& e) {
-            EXPECT_TRUE(e.Message().contains(c.Says)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(c.Says)) << e.Message().left(300).toStdString();
+            // A stop is the user's doing, not the template's.
+            EXPECT_EQ(e.Message().endsWith("report.xsl"), !c.StopAtOnce)
+                << e.Message().left(300).toStdString();
         }
         EXPECT_EQ(Names(FolderBytes(Root("games"))), Names(before));
         EXPECT_TRUE(FolderBytes(Root("games")) == before);
