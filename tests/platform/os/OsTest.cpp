@@ -3,9 +3,11 @@
 #include "platform/os/Process.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/StopRequest.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -233,7 +235,7 @@ TEST(OsProcess, BoundedWaitThenKill) {
 
     handle = StartProcess(Start("/bin/sh", {"-c", "exit 81"}));
     ASSERT_TRUE(handle);
-    EXPECT_TRUE(handle->WaitForExit(10000));
+    EXPECT_TRUE(handle->WaitForExit(HangLimitMs(10000)));
     EXPECT_EQ(handle->ExitCode(), 81);
     handle->Kill(); // ended already: nothing to do
     EXPECT_EQ(handle->ExitCode(), 81);
@@ -243,7 +245,7 @@ namespace {
 
 // Whether the process of that id has ended (gone, or a zombie left to be reaped).
 bool Ended(qint64 pid) {
-    for (int i = 0; i < 200; ++i) {
+    for (const QDeadlineTimer limit(HangLimitMs(2000)); !limit.hasExpired();) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly))
             return true;
@@ -334,7 +336,8 @@ TEST(OsProcess, WorkingFolderAndHandles) {
     // A detached program runs on and leaves its mark.
     const QString mark = dir.filePath("detached.txt");
     ASSERT_TRUE(StartDetachedProcess(Start("/bin/sh", {"-c", "echo done > \"$0\"", mark})));
-    for (int i = 0; i < 500 && ReadFile(mark).isEmpty(); ++i)
+    for (const QDeadlineTimer limit(HangLimitMs(5000));
+         !limit.hasExpired() && ReadFile(mark).isEmpty();)
         RunProcess(Start("/bin/sleep", {"0.01"}));
     EXPECT_EQ(ReadFile(mark), "done\n");
 
@@ -343,7 +346,8 @@ TEST(OsProcess, WorkingFolderAndHandles) {
     handle = StartProcess(Start("/bin/sh", {"-c", "sleep 0.2; echo late > \"$0\"", late}));
     ASSERT_TRUE(handle);
     handle.reset();
-    for (int i = 0; i < 500 && ReadFile(late).isEmpty(); ++i)
+    for (const QDeadlineTimer limit(HangLimitMs(5000));
+         !limit.hasExpired() && ReadFile(late).isEmpty();)
         RunProcess(Start("/bin/sleep", {"0.01"}));
     EXPECT_EQ(ReadFile(late), "late\n");
 }
@@ -469,7 +473,8 @@ TEST(OsProcessDeathTest, AProgramMarkedToEndWithTheParentEndsWhenItDies) {
             start.EndWithParent = true;
             start.TimeoutMs = 60000;
             const std::unique_ptr<TProcessHandle> handle = StartProcess(start);
-            for (int i = 0; i < 500 && ReadFile(file).trimmed().isEmpty(); ++i)
+            for (const QDeadlineTimer limit(HangLimitMs(5000));
+                 !limit.hasExpired() && ReadFile(file).trimmed().isEmpty();)
                 QThread::msleep(10);
             std::_Exit(handle ? 0 : 1);
         },

@@ -4,6 +4,7 @@
 
 #include "platform/os/FileLock.h"
 #include "platform/xslt/XslTransform.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ bool HasOpen(pid_t pid, const QString& file) {
 
 // Polls condition until it holds or the (generous) deadline passes.
 bool Eventually(const std::function<bool()>& condition) {
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(HangLimitMs(30000));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
