@@ -77,11 +77,12 @@ public:
     TStoppableProgress(const TStoppableProgress&) = delete;
     TStoppableProgress& operator=(const TStoppableProgress&) = delete;
 
-    // One step; Esc pressed: the whole export ends, without a message, like
-    // every stopped export.
+    // One step; Esc pressed: the user is told, and the whole export ends.
     static void Step(const QString& description) {
-        if (!StepProgress(1, description))
+        if (!StepProgress(1, description)) {
+            ShowMessageDlg(OPERATION_ABORTED(), mtInformation, TMsgDlgButtons{mbOK});
             Abort();
+        }
     }
 
 private:

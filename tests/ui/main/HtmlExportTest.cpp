@@ -174,14 +174,15 @@ QStringList Names(const std::map<QString, QByteArray>& files) {
 
 } // namespace
 
-// Esc during the maps ends the export at once, without a message, as every
-// stopped export does; what the maps wrote so far does not take the old
-// pictures' place.
+// Esc during the maps says the export was stopped and ends it; what the
+// maps wrote so far does not take the old pictures' place.
 TEST_F(HtmlExportTest, EscInTheProgressWindowEndsTheExportWithoutPage) {
     const TEscOnProgress esc;
     const std::map<QString, QByteArray> before = FolderBytes(Root("games"));
+    Dialogs().PressButton(mbOK);
     EXPECT_THROW(ExportGameToHtml(Game.get(), GameFile(), AllMaps), EAbort);
-    EXPECT_TRUE(Dialogs().Messages().empty());
+    ASSERT_EQ(Dialogs().Messages().size(), 1u);
+    EXPECT_EQ(Dialogs().Messages()[0].Text, OPERATION_ABORTED());
     EXPECT_EQ(FolderBytes(Root("games")), before);
     EXPECT_EQ(ProgressForm(), nullptr);
     EXPECT_TRUE(Opened.isEmpty());
