@@ -3,6 +3,8 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "support/QtMessages.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,23 +31,6 @@ struct TCallLog {
         if (failEnd)
             throw Exception("enable failed");
     }
-};
-
-// Collects the warnings written while it lives.
-class TWarnings {
-public:
-    TWarnings() : FPrevious(qInstallMessageHandler(&Collect)) { Texts().clear(); }
-    ~TWarnings() { qInstallMessageHandler(FPrevious); }
-    static QStringList& Texts() {
-        static QStringList texts;
-        return texts;
-    }
-
-private:
-    static void Collect(QtMsgType, const QMessageLogContext&, const QString& text) {
-        Texts() << text;
-    }
-    QtMessageHandler FPrevious;
 };
 
 } // namespace
@@ -93,7 +78,7 @@ TEST(GuardsTest, UpdateGuardOnStringList) {
 TEST(GuardsTest, ClosingCallErrorReachesCallerOnNormalExit) {
     TCallLog log;
     log.failEnd = true;
-    TWarnings warnings;
+    TQtMessages warnings;
     QString error;
     try {
         TUpdateGuard update(log);
@@ -102,7 +87,7 @@ TEST(GuardsTest, ClosingCallErrorReachesCallerOnNormalExit) {
     }
     EXPECT_EQ(error, "end failed");
     EXPECT_EQ(log.calls, (QStringList{"BeginUpdate", "EndUpdate"}));
-    EXPECT_TRUE(TWarnings::Texts().isEmpty());
+    EXPECT_TRUE(TQtMessages::Texts().isEmpty());
 }
 
 // While an earlier error leaves the scope, that error reaches the caller and the
@@ -110,7 +95,7 @@ TEST(GuardsTest, ClosingCallErrorReachesCallerOnNormalExit) {
 TEST(GuardsTest, EarlierErrorWinsAndClosingCallErrorIsLogged) {
     TCallLog log;
     log.failEnd = true;
-    TWarnings warnings;
+    TQtMessages warnings;
     try {
         TUpdateGuard update(log);
         TDisableControlsGuard controls(log);
@@ -120,9 +105,9 @@ TEST(GuardsTest, EarlierErrorWinsAndClosingCallErrorIsLogged) {
     }
     EXPECT_EQ(log.calls,
               (QStringList{"BeginUpdate", "DisableControls", "EnableControls", "EndUpdate"}));
-    ASSERT_EQ(TWarnings::Texts().size(), 2);
-    EXPECT_TRUE(TWarnings::Texts()[0].contains("enable failed"));
-    EXPECT_TRUE(TWarnings::Texts()[1].contains("end failed"));
+    ASSERT_EQ(TQtMessages::Texts().size(), 2);
+    EXPECT_TRUE(TQtMessages::Texts()[0].contains("enable failed"));
+    EXPECT_TRUE(TQtMessages::Texts()[1].contains("end failed"));
 }
 
 // A guard run by a destructor during unwinding, whose own scope ends normally:
@@ -140,7 +125,7 @@ TEST(GuardsTest, GuardInsideDestructorDuringUnwinding) {
     };
     TCallLog log;
     log.failEnd = true;
-    TWarnings warnings;
+    TQtMessages warnings;
     EXPECT_THROW(
         {
             TCleaner cleaner{log};
@@ -148,7 +133,7 @@ TEST(GuardsTest, GuardInsideDestructorDuringUnwinding) {
         },
         std::runtime_error);
     EXPECT_EQ(log.calls, (QStringList{"BeginUpdate", "EndUpdate", "caught by cleaner"}));
-    EXPECT_TRUE(TWarnings::Texts().isEmpty());
+    EXPECT_TRUE(TQtMessages::Texts().isEmpty());
 }
 
 TEST(GuardsTest, ScopeExitRunsUnlessDismissed) {

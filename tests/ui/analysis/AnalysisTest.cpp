@@ -11,6 +11,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "support/DialogsTesting.h"
+#include "support/QtMessages.h"
 #include "support/TestSupport.h"
 #include "ui/analysis/FAnalisi.h"
 #include "ui/app/MultiLanguageDefine.h"
@@ -161,25 +162,6 @@ TEST_F(Analysis, PointsItemIsCalledPointsInEveryLanguage) {
         form.reset();
     }
 }
-
-// Collects what Qt reports (its warnings) while it lives.
-class TQtMessages {
-public:
-    TQtMessages() : FPrevious(qInstallMessageHandler(&Collect)) { Texts().clear(); }
-    ~TQtMessages() { qInstallMessageHandler(FPrevious); }
-    TQtMessages(const TQtMessages&) = delete;
-    TQtMessages& operator=(const TQtMessages&) = delete;
-    static QStringList& Texts() {
-        static QStringList texts;
-        return texts;
-    }
-
-private:
-    static void Collect(QtMsgType, const QMessageLogContext&, const QString& text) {
-        Texts() << text;
-    }
-    QtMessageHandler FPrevious;
-};
 
 // Every item of both pages, on a team with points and on one with none, and
 // the dialog's end: no axis is given a range Qt refuses (NaN), and the team

@@ -10,6 +10,7 @@
 #include "platform/rtl/Guards.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "support/QtMessages.h"
 #include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 #include "ui/analysis/CNChronology.h"
@@ -368,25 +369,6 @@ TEST_F(ChronologyForm, AQuoteInAQuartersIdShowsThatQuartersEvents) {
     EXPECT_EQ(form->cdsEvents->FieldByName("IdGameTime")->AsString(), "1'T");
     EXPECT_EQ(form->dcPoints->Series(0)->Points().size(), 1u);
 }
-
-// Collects what Qt reports (its warnings) while it lives.
-class TQtMessages {
-public:
-    TQtMessages() : FPrevious(qInstallMessageHandler(&Collect)) { Texts().clear(); }
-    ~TQtMessages() { qInstallMessageHandler(FPrevious); }
-    TQtMessages(const TQtMessages&) = delete;
-    TQtMessages& operator=(const TQtMessages&) = delete;
-    static QStringList& Texts() {
-        static QStringList texts;
-        return texts;
-    }
-
-private:
-    static void Collect(QtMsgType, const QMessageLogContext&, const QString& text) {
-        Texts() << text;
-    }
-    QtMessageHandler FPrevious;
-};
 
 // Every quarter of the fixture game and a quarter without events, in every
 // kind of events: the axes keep ranges Qt accepts (no NaN).
