@@ -127,3 +127,21 @@ TEST(Application, IconListsTakeTheProgramsColoursWhenTheThemeChanges) {
         EXPECT_EQ(icons.MaskColor(), c.Mask) << c.Style;
     }
 }
+
+// Windows and custom messages show the program's own icon, a ball, at every
+// size a title bar or a message asks for.
+TEST(Application, TheProgramHasAnIconOfItsOwn) {
+    TestApp();
+    QGuiApplication::setWindowIcon(QIcon());
+    ResetCourtnoteForTests();
+    const QIcon icon = QGuiApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (const int side : {16, 32, 64}) {
+        const QImage image = icon.pixmap(side, side).toImage();
+        ASSERT_EQ(image.width(), side);
+        // The ball's orange just off its seams; the corners stay clear.
+        const QColor inside = image.pixelColor(side * 3 / 10, side * 7 / 10);
+        EXPECT_GT(inside.red(), inside.blue() + 80) << side;
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << side;
+    }
+}

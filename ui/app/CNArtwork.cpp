@@ -4,9 +4,10 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-QByteArray SplashHeaderSvg() {
-    return QByteArrayLiteral(
-        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="475" height="34" viewBox="0 0 475 34">
+namespace {
+
+// The ball of the splash header, which is also the program's icon.
+constexpr char BallSvg[] = R"svg(
   <defs>
     <linearGradient id="ball" x1="0" y1="0" x2="1" y2="1">
       <stop offset="0" stop-color="#f7a23b"/>
@@ -15,7 +16,14 @@ QByteArray SplashHeaderSvg() {
   </defs>
   <circle cx="22" cy="17" r="13" fill="url(#ball)" stroke="#5a2a06" stroke-width="1.2"/>
   <path d="M9 17 H35 M22 4 V30" stroke="#5a2a06" stroke-width="1.2" fill="none"/>
-  <path d="M12.5 8 C18 13 18 21 12.5 26 M31.5 8 C26 13 26 21 31.5 26" stroke="#5a2a06" stroke-width="1.2" fill="none"/>
+  <path d="M12.5 8 C18 13 18 21 12.5 26 M31.5 8 C26 13 26 21 31.5 26" stroke="#5a2a06" stroke-width="1.2" fill="none"/>)svg";
+
+} // namespace
+
+QByteArray SplashHeaderSvg() {
+    return QByteArrayLiteral(
+               R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="475" height="34" viewBox="0 0 475 34">)svg") +
+           BallSvg + QByteArrayLiteral(R"svg(
   <text x="44" y="24" font-family="Verdana, DejaVu Sans, sans-serif" font-size="19" font-weight="bold" fill="#0b2d5c">Court<tspan fill="#c85a10">note</tspan></text>
   <rect x="160" y="16" width="300" height="2" rx="1" fill="#0b2d5c" opacity="0.25"/>
 </svg>)svg");
@@ -57,18 +65,10 @@ QByteArray SplashPictureSvg() {
 }
 
 QByteArray ProgramIconSvg() {
+    // The header's ball alone, with its stroke's width around it.
     return QByteArrayLiteral(
-        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
-  <defs>
-    <linearGradient id="ball" x1="0" y1="0" x2="1" y2="1">
-      <stop offset="0" stop-color="#f7a23b"/>
-      <stop offset="1" stop-color="#c85a10"/>
-    </linearGradient>
-  </defs>
-  <circle cx="16" cy="16" r="14.5" fill="url(#ball)" stroke="#5a2a06" stroke-width="1.3"/>
-  <path d="M1.5 16 H30.5 M16 1.5 V30.5" stroke="#5a2a06" stroke-width="1.3" fill="none"/>
-  <path d="M5.5 6 C12 11.5 12 20.5 5.5 26 M26.5 6 C20 11.5 20 20.5 26.5 26" stroke="#5a2a06" stroke-width="1.3" fill="none"/>
-</svg>)svg");
+               R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="8.4 3.4 27.2 27.2">)svg") +
+           BallSvg + QByteArrayLiteral("\n</svg>");
 }
 
 QIcon ProgramIcon() {
