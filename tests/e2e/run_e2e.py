@@ -2757,6 +2757,8 @@ def stage_with_slow_template(run):
     its own file, so that file is linked (or copied) into the tree."""
     staged = run.program.parent.parent
     tree = run.work / "stage"
+    if (tree / "bin" / run.program.name).exists():
+        return tree / "bin" / run.program.name  # made for an earlier scenario
     (tree / "bin").mkdir(parents=True)
     for entry in staged.iterdir():
         if entry.name not in ("bin", "Templates"):
@@ -2790,6 +2792,84 @@ def folder_files(folder):
             if p.is_file() and not p.name.endswith(".autosave")}
 
 
+def start_slow_export(run, old):
+    """F7 with the template that never ends, on a game folder whose files
+    were old: the progress window once its transformation runs."""
+    run.move(*centre(run.widget("paTabellone")))
+    run.key("F7")
+    choice = run.window("TfmSelectOption")
+    run.click_entry(radio(run, choice, "Slow statistics"))
+    run.step("slow-template-chosen")
+    run.click_entry(run.widget("bbOK", within=choice["path"]))
+    # While an export runs the program writes its layout but answers no
+    # request until the export ends: the layout is read as written.
+    run.acted = False
+
+    def transforming(entries):
+        """The progress window once the maps are written (the folder changed)
+        and it shows the export's own caption again: the transformation runs."""
+        form = (run.windows(entries, "TfmProgressForm") or [None])[0]
+        if not form or not any(e["text"] == "Slow statistics" and e["window"] == form["window"]
+                               for e in entries):
+            return None
+        return form if folder_files(run.games) != old else None
+    progress = run.wait("the slow template's transformation", transforming)
+    run.step("slow-export-running")
+    return progress
+
+
+def processes_naming(marker):
+    """The ids of the processes whose command line names marker."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            if os.fsencode(marker) in (entry / "cmdline").read_bytes():
+                found.append(int(entry.name))
+        except OSError:
+            pass  # ended meanwhile
+    return found
+
+
+def scenario_killed_export(run):
+    """The program killed during a web-page export that never ends: the
+    transformation's worker ends with it, and the game opens again at once,
+    not refused as open in another Courtnote."""
+    game = run.copy_fixture("killed.cngame")
+    provide_pictures(run, game)
+    staged = run.program
+    run.program = stage_with_slow_template(run)
+    try:
+        app = run.start_program("killed-export", game)
+    finally:
+        run.program = staged
+    run.wait_frames("paCampoLeft")
+    start_slow_export(run, folder_files(run.games))
+    # The worker is a copy of the program: its command line names the game.
+    deadline = time.time() + WRITTEN_SECONDS
+    while len(processes_naming(str(game))) < 2 and time.time() < deadline:
+        time.sleep(0.1)
+    expect(len(processes_naming(str(game))) > 1, "no transformation runs beside the program")
+    app.kill9()
+    run.program_instance = None
+    run.step("killed")
+    deadline = time.time() + WRITTEN_SECONDS
+    while processes_naming(str(game)) and time.time() < deadline:
+        time.sleep(0.2)
+    left = processes_naming(str(game))
+    expect(not left, f"processes of the killed program run on: {left}")
+    run.start_program("killed-export-restarted", game)
+    shown = run.wait("the court or a message", lambda es: next(
+        (w for w in run.windows(es) if w["class"] not in ("TfmMain", "TfmSplash")), None)
+        or ({"court": True} if run.court_frames("paCampoLeft", es) else None),
+        timeout=PROGRAM_SECONDS)
+    expect("court" in shown, "the game did not open after the kill: "
+           f"{run.message_text(shown) if 'court' not in shown else ''!r}")
+    run.step("opened-again")
+    return run.program_instance
+
+
 def scenario_stopped_export(run):
     """A game exported by F7, then changed, then exported by F7 with a
     template that never ends, stopped with Esc: the old page and its
@@ -2814,26 +2894,7 @@ def scenario_stopped_export(run):
     save(run, game)
     old = folder_files(run.games)
 
-    run.move(*centre(run.widget("paTabellone")))
-    run.key("F7")
-    choice = run.window("TfmSelectOption")
-    run.click_entry(radio(run, choice, "Slow statistics"))
-    run.step("slow-template-chosen")
-    run.click_entry(run.widget("bbOK", within=choice["path"]))
-    # While an export runs the program writes its layout but answers no
-    # request until the export ends: the layout is read as written.
-    run.acted = False
-
-    def transforming(entries):
-        """The progress window once the maps are written (the folder changed)
-        and it shows the export's own caption again: the transformation runs."""
-        form = (run.windows(entries, "TfmProgressForm") or [None])[0]
-        if not form or not any(e["text"] == "Slow statistics" and e["window"] == form["window"]
-                               for e in entries):
-            return None
-        return form if folder_files(run.games) != old else None
-    progress = run.wait("the slow template's transformation", transforming)
-    run.step("slow-export-running")
+    progress = start_slow_export(run, old)
     run.move(*centre(progress))
     run.key("Escape")
     run.wait("the stopped export's end", lambda es: es != [] and not run.windows(
@@ -2952,6 +3013,7 @@ SCENARIOS = [
     ("exports", scenario_exports),
     ("hostile-exports", scenario_hostile_exports),
     ("stopped-export", scenario_stopped_export),
+    ("killed-export", scenario_killed_export),
     ("history", scenario_history),
     ("help", scenario_help),
     ("settings", scenario_settings),
