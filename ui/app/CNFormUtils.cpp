@@ -28,10 +28,14 @@ void SetWidgetColors(QWidget* widget, TColor background, TColor textColor) {
     widget->setPalette(p);
 }
 
+void StyleTitleColors(QWidget* staticText) {
+    SetWidgetColors(staticText, GetHighlightColor(), StyledColor(clHighlightText));
+}
+
 void StyleTitleText(QWidget* staticText) {
     if (!staticText)
         return;
-    SetWidgetColors(staticText, GetHighlightColor(), StyledColor(clHighlightText));
+    StyleTitleColors(staticText);
     QFont font = staticText->font();
     if (font.pixelSize() > 0)
         font.setPixelSize(int(Round(font.pixelSize() * 1.3)));

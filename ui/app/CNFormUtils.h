@@ -15,6 +15,9 @@ void SetWidgetColors(QWidget* widget, TColor background, TColor textColor);
 // Background := the highlight colour, text := the highlight-text colour, font
 // 1.3 times as high and bold.
 void StyleTitleText(QWidget* staticText);
+// Only the colours of such a title, as the active style has them: again
+// after every change of style, as they are set as plain colours.
+void StyleTitleColors(QWidget* staticText);
 // The frame and every label it owns take their parent's font.
 void SetLabelsParentFont(QWidget* frame);
 

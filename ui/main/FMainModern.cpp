@@ -2098,6 +2098,9 @@ void TfmMain::ApplyStyle() {
                          FMenuIcons->Pixmap(FMenuIcons->IndexOf(QStringLiteral("history"))));
     RecentGamesItem->SetImageIndex(RecentGamesItem->ImageIndex());
     UpdateFramesGUI();
+    // The court's captions hold the highlight of the style they were styled under.
+    for (TLabel* caption : {stGiocInCampoLeft, stGiocInCampoRight, stBenchLeft, stBenchRight})
+        StyleTitleColors(caption);
 }
 
 void TfmMain::ApplyScreenFonts() {

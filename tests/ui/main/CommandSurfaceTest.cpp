@@ -357,6 +357,8 @@ TEST_F(CommandSurfaceTest, AThemeChangeRecoloursTheCourtsCaptions) {
         }
         return shown;
     };
+    // Styled as at the start, in plain colours of the style then active.
+    Form->UpdateTitleFonts();
     for (const char* style : {"Windows10", "Windows10 BlackPearl", "Sky"}) {
         SCOPED_TRACE(style);
         GetCNRegistry()->SetStyleName(style);
