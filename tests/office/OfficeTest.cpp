@@ -349,8 +349,9 @@ TEST_F(OfficeTest, AnOfficeThatStopsAnsweringIsEndedAndTheCallFails) {
         writer.InsertText("never answered");
         ADD_FAILURE() << "the call returned";
     } catch (const EOpenOfficeException& e) {
-        EXPECT_TRUE(e.Message().contains("soffice.bin did not answer within 20 seconds"))
-            << e.Message().toStdString();
+        const QString limit = QStringLiteral("soffice.bin did not answer within %1 seconds")
+                                  .arg(HangLimitMs(20000) / 1000.0);
+        EXPECT_TRUE(e.Message().contains(limit)) << e.Message().toStdString();
     }
     EXPECT_FALSE(OOoIsConnected());
     // The next document starts a new office; the stopped one is gone.
