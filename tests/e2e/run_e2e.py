@@ -2792,6 +2792,21 @@ def folder_files(folder):
             if p.is_file() and not p.name.endswith(".autosave")}
 
 
+def start_with_slow_template(run, name, instance):
+    """A copy of the fixture game, with its pictures, opened by a program
+    whose web-page templates list the slow one: the game and the program."""
+    game = run.copy_fixture(name)
+    provide_pictures(run, game)
+    staged = run.program
+    run.program = stage_with_slow_template(run)
+    try:
+        app = run.start_program(instance, game)
+    finally:
+        run.program = staged
+    run.wait_frames("paCampoLeft")
+    return game, app
+
+
 def start_slow_export(run, old):
     """F7 with the template that never ends, on a game folder whose files
     were old: the progress window once its transformation runs."""
@@ -2836,15 +2851,7 @@ def scenario_killed_export(run):
     """The program killed during a web-page export that never ends: the
     transformation's worker ends with it, and the game opens again at once,
     not refused as open in another Courtnote."""
-    game = run.copy_fixture("killed.cngame")
-    provide_pictures(run, game)
-    staged = run.program
-    run.program = stage_with_slow_template(run)
-    try:
-        app = run.start_program("killed-export", game)
-    finally:
-        run.program = staged
-    run.wait_frames("paCampoLeft")
+    game, app = start_with_slow_template(run, "killed.cngame", "killed-export")
     start_slow_export(run, folder_files(run.games))
     # The worker is a copy of the program: its command line names the game.
     deadline = time.time() + WRITTEN_SECONDS
@@ -2874,15 +2881,7 @@ def scenario_stopped_export(run):
     """A game exported by F7, then changed, then exported by F7 with a
     template that never ends, stopped with Esc: the old page and its
     shot-map pictures stay byte for byte, nothing is left beside them."""
-    game = run.copy_fixture("stopped.cngame")
-    provide_pictures(run, game)
-    staged = run.program
-    run.program = stage_with_slow_template(run)
-    try:
-        app = run.start_program("stopped-export", game)
-    finally:
-        run.program = staged
-    run.wait_frames("paCampoLeft")
+    game, app = start_with_slow_template(run, "stopped.cngame", "stopped-export")
     before = folder_files(run.games)
     page = export(run, "html", "key")
     # New, or written anew over an earlier scenario's files of the same game Id.
