@@ -14,7 +14,9 @@
 set(_courtnote_time_tenths 10)
 if("$ENV{COURTNOTE_TEST_TIME_SCALE}" MATCHES "^([0-9]+)(\\.([0-9]))?[0-9]*$")
     set(_courtnote_time_tenths "${CMAKE_MATCH_1}${CMAKE_MATCH_3}")
-    if(CMAKE_MATCH_3 STREQUAL "")
+    # Quoted: a group that matched nothing leaves its variable unset, and an
+    # unset name in if() is compared as the name itself.
+    if("${CMAKE_MATCH_3}" STREQUAL "")
         string(APPEND _courtnote_time_tenths 0)
     endif()
     math(EXPR _courtnote_time_tenths "${_courtnote_time_tenths}")
