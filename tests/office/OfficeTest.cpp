@@ -328,7 +328,9 @@ TEST_F(OfficeTest, AnOfficeThatStopsAnsweringIsEndedAndTheCallFails) {
     TUnoOfficeOptions options;
     options.ProfileFolder = profile.path();
     options.ConnectTimeoutMs = HangLimitMs(90000);
-    options.CallTimeoutMs = HangLimitMs(20000); // room for a loaded machine, short for a test
+    // The limit under test, waited out whole: room for the calls before the
+    // stop on a loaded machine (scaled), short for a test.
+    options.CallTimeoutMs = HangLimitMs(7000);
     auto suite = std::make_unique<TUnoOfficeSuite>(options);
     TUnoOfficeSuite* office = suite.get();
     std::unique_ptr<IOfficeSuite> shared = SetOOoSuite(std::move(suite));
@@ -350,7 +352,7 @@ TEST_F(OfficeTest, AnOfficeThatStopsAnsweringIsEndedAndTheCallFails) {
         ADD_FAILURE() << "the call returned";
     } catch (const EOpenOfficeException& e) {
         const QString limit = QStringLiteral("soffice.bin did not answer within %1 seconds")
-                                  .arg(HangLimitMs(20000) / 1000.0);
+                                  .arg(HangLimitMs(7000) / 1000.0);
         EXPECT_TRUE(e.Message().contains(limit)) << e.Message().toStdString();
     }
     EXPECT_FALSE(OOoIsConnected());
