@@ -2807,7 +2807,7 @@ def start_with_slow_template(run, name, instance):
     return game, app
 
 
-def start_slow_export(run, old):
+def start_slow_export(run, old, game):
     """F7 with the template that never ends, on a game folder whose files
     were old: the progress window once its transformation runs."""
     run.move(*centre(run.widget("paTabellone")))
@@ -2822,12 +2822,16 @@ def start_slow_export(run, old):
 
     def transforming(entries):
         """The progress window once the maps are written (the folder changed)
-        and it shows the export's own caption again: the transformation runs."""
+        and the transformation's worker runs: a copy of the program whose
+        command line names the game. The layout read during an export is the
+        last one written, so its caption alone may be older than the maps."""
         form = (run.windows(entries, "TfmProgressForm") or [None])[0]
         if not form or not any(e["text"] == "Slow statistics" and e["window"] == form["window"]
                                for e in entries):
             return None
-        return form if folder_files(run.games) != old else None
+        if folder_files(run.games) == old or len(processes_naming(str(game))) < 2:
+            return None
+        return form
     progress = run.wait("the slow template's transformation", transforming)
     run.step("slow-export-running")
     return progress
@@ -2852,12 +2856,7 @@ def scenario_killed_export(run):
     transformation's worker ends with it, and the game opens again at once,
     not refused as open in another Courtnote."""
     game, app = start_with_slow_template(run, "killed.cngame", "killed-export")
-    start_slow_export(run, folder_files(run.games))
-    # The worker is a copy of the program: its command line names the game.
-    deadline = time.time() + WRITTEN_SECONDS
-    while len(processes_naming(str(game))) < 2 and time.time() < deadline:
-        time.sleep(0.1)
-    expect(len(processes_naming(str(game))) > 1, "no transformation runs beside the program")
+    start_slow_export(run, folder_files(run.games), game)
     app.kill9()
     run.program_instance = None
     run.step("killed")
@@ -2893,18 +2892,30 @@ def scenario_stopped_export(run):
     save(run, game)
     old = folder_files(run.games)
 
-    progress = start_slow_export(run, old)
+    progress = start_slow_export(run, old, game)
     run.move(*centre(progress))
     run.key("Escape")
-    run.wait("the stopped export's end", lambda es: es != [] and not run.windows(
-        es, "TfmProgressForm"), timeout=WRITTEN_SECONDS)
+
+    def ended(es):
+        return es != [] and not run.windows(es, "TfmProgressForm")
+
+    def message(es):
+        return next((w for w in run.windows(es) if w["class"] not in
+                     ("TfmMain", "TfmSplash", "TfmProgressForm", "QLabel", "QTipLabel")), None)
+
+    # Read during the transformation, the stop ends it silently (during the
+    # maps it would say so over the progress window): a message, should one
+    # show, is answered, and the old files must stay.
+    shown = run.wait("the stopped export's end or its message",
+                     lambda es: message(es) or ({"ended": True} if ended(es) else None),
+                     timeout=WRITTEN_SECONDS)
+    if "ended" in shown:
+        shown = message(run.entries())
+    if shown:
+        print(f"  the stop showed: {run.message_text(shown)!r}", flush=True)
+        run.answer(shown, "OK")
+    run.wait("the stopped export's end", ended, timeout=WRITTEN_SECONDS)
     run.step("slow-export-stopped")
-    # A message about the stop, if one shows, is answered: the run goes on.
-    message = next((w for w in run.windows(run.entries()) if w["class"] not in
-                    ("TfmMain", "TfmSplash", "QLabel", "QTipLabel")), None)
-    if message:
-        print(f"  the stop showed: {run.message_text(message)!r}", flush=True)
-        run.answer(message, "OK")
     now = folder_files(run.games)
     changed = sorted(name for name in set(old) & set(now) if old[name] != now[name])
     expect_later(run, not changed, f"the stopped export replaced {len(changed)} files: "
