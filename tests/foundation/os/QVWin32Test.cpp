@@ -4,6 +4,7 @@
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
+#include "support/ProcessGuards.h"
 #include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
@@ -42,18 +43,15 @@ QByteArray ReadFile(const QString& name) {
 class PathMacros : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_DIRS"})
-            saved.emplace_back(name, qgetenv(name));
         home = QDir(dir.path()).canonicalPath();
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home + "/cfg").toUtf8());
-        qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
-        qputenv("XDG_CACHE_HOME", (home + "/cache").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", "/etc/xdg");
+        env.Set("HOME", home);
+        env.Set("XDG_CONFIG_HOME", home + "/cfg");
+        env.Set("XDG_DATA_HOME", home + "/data");
+        env.Set("XDG_CACHE_HOME", home + "/cache");
+        env.Set("XDG_CONFIG_DIRS", QByteArray("/etc/xdg"));
         // The temporary folder apart from home, so that neither holds the other.
         QDir(home).mkpath("tmp");
-        qputenv("TMPDIR", (home + "/tmp").toUtf8());
+        env.Set("TMPDIR", home + "/tmp");
         QDir(home).mkpath("cfg");
         QDir(home).mkpath("root/bin");
         WriteFile(home + "/cfg/user-dirs.dirs",
@@ -63,19 +61,12 @@ protected:
         SetProgramFolder(root + "/bin");
         temp = QDir::tempPath();
     }
-    void TearDown() override {
-        SetProgramFolder({});
-        for (const auto& [name, value] : saved) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
-    }
+    void TearDown() override { SetProgramFolder({}); }
 
     QTemporaryDir dir;
+    // Put back before the folder it points into goes.
+    TEnvGuard env;
     QString home, docs, root, temp;
-    std::vector<std::pair<const char*, QByteArray>> saved;
 };
 
 } // namespace
