@@ -295,9 +295,12 @@ namespace {
 const QString SideFilePattern =
     QStringLiteral("\\..*\\.courtnote-(\\d+)-[A-Za-z0-9]{6}\\.(fo|pdf|pcl|ps|txt|rtf)");
 
+// The file's name is cut, on a character's end, where the whole would pass
+// the file systems' limit, as a lock file's is.
 QString SideName(const QString& besideFile, const QString& suffix) {
-    return QStringLiteral("/.") + QFileInfo(besideFile).fileName() + QLatin1Char('.') + OwnTag() +
-           QStringLiteral("XXXXXX") + suffix;
+    const QString tail = QLatin1Char('.') + OwnTag() + QStringLiteral("XXXXXX") + suffix;
+    const int room = MaxFileNameBytes - 1 - int(QFile::encodeName(tail).size());
+    return QStringLiteral("/.") + CutToUtf8Bytes(QFileInfo(besideFile).fileName(), room) + tail;
 }
 
 // A file name reserved beside another, removed on every way out unless taken.
@@ -884,8 +887,9 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
     const TRunFolder runFolder(input);
     const QByteArray given = PrivateFormattingObjects(
         fo, allowed, runFolder.Path(), FXSL_FOFile.isEmpty() ? FXSLReportFile : FXSL_FOFile);
+    const QString foName = ChangeFileExt(QFileInfo(input).fileName(), QString());
     const QString foFile = runFolder.Path() + QLatin1Char('/') +
-                           ChangeFileExt(QFileInfo(input).fileName(), QStringLiteral(".fo"));
+                           CutToUtf8Bytes(foName, MaxFileNameBytes - 3) + QStringLiteral(".fo");
     WriteNewFile(foFile, given);
     TSideFile made(output, GetOutputFileExt());
     const TFopRun run = PrepareRun(foFile, made.Name());

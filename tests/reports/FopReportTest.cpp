@@ -840,6 +840,52 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
     EXPECT_EQ(leftovers(), QStringList());
 }
 
+// A game whose name nearly fills a file name: the hidden formatting objects'
+// folder and the output made beside the file carry the name cut, on a
+// character's end, so that the whole still fits, and the report is made.
+TEST_F(FopReportTest, LongGameNamesAreCutInTheHiddenNamesOfARun) {
+    const struct {
+        const char* Name;
+        QString Game; // 231 bytes, 235 with ".xml"
+    } cases[] = {
+        {"ASCII", QString(231, QLatin1Char('g'))},
+        {"three bytes a character", QString(77, QChar(0x20AC))},
+        {"two bytes a character after one", QLatin1Char('g') + QString(115, QChar(0x00E8))},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.Game.toUtf8().size(), 231) << c.Name;
+        const QString xml = Dir.filePath(c.Game + QStringLiteral(".xml"));
+        Touch(xml, GameXml);
+        Fop.SetXMLDataFile(xml);
+        Fop.SetXSLReportFile(Xsl);
+        Fop.SetOutputFile({});
+        Runner->Runs.clear();
+        Fop.Build();
+        ASSERT_EQ(Runner->Runs.size(), 1u) << c.Name;
+        const QStringList& arguments = Runner->Runs.front().Arguments;
+        const QString runFolder = QFileInfo(QFileInfo(arguments.first()).absolutePath()).fileName();
+        const QString made = QFileInfo(arguments.last()).fileName();
+        for (const QString& side : {runFolder, made}) {
+            const QByteArray bytes = QFile::encodeName(side);
+            EXPECT_LE(bytes.size(), 255) << c.Name;
+            // Cut no shorter than it must be, and between characters.
+            EXPECT_GT(bytes.size(), 255 - 3) << c.Name;
+            const qsizetype tag = side.indexOf(QLatin1Char('.') + OwnTag());
+            ASSERT_GT(tag, 1) << c.Name;
+            EXPECT_TRUE(c.Game.startsWith(side.mid(1, tag - 1))) << c.Name;
+            EXPECT_EQ(QFile::decodeName(bytes), side) << c.Name;
+        }
+        EXPECT_EQ(ReadAll(Dir.filePath(c.Game + QStringLiteral(".pdf"))), Runner->OutputContent)
+            << c.Name;
+        EXPECT_TRUE(QDir(Dir.path())
+                        .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
+                                   QDir::AllEntries | QDir::Hidden)
+                        .isEmpty())
+            << c.Name;
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(arguments.first()).absolutePath())) << c.Name;
+    }
+}
+
 // A program that died while the formatter ran left its hidden formatting
 // objects and output beside the files, and its folder of formatting objects
 // and copies in the user's private temporary folder: the next run removes
