@@ -11,6 +11,7 @@
 #include "platform/os/StaleFiles.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/StopRequest.h"
+#include "platform/xslt/XmlEncoding.h"
 #include "platform/xslt/XslTransform.h"
 #include "reports/QVXXslUtils.h"
 
@@ -548,18 +549,79 @@ bool IsNamespaceDeclaration(QStringView qualified) {
     return qualified == QLatin1String("xmlns") || qualified.startsWith(QLatin1String("xmlns:"));
 }
 
+// A style sheet as a reader of CSS takes it: without its comments, which
+// stand outside strings, escapes and the body of an unquoted url(...).
+// Taken out whole, so that what a comment split is checked joined.
+QString CssWithoutComments(const QString& css) {
+    QString result;
+    result.reserve(css.size());
+    const qsizetype size = css.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar c = css[i];
+        qsizetype next = i + 1;
+        if (c == u'/' && next < size && css[next] == u'*') {
+            const qsizetype end = css.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? size : end + 2;
+            continue;
+        }
+        if (c == u'\\') {
+            next = std::min(i + 2, size);
+        } else if (c == u'"' || c == u'\'') {
+            // A string ends at its quote, or at a line break.
+            while (next < size && css[next] != c && css[next] != u'\n')
+                next += css[next] == u'\\' ? 2 : 1;
+            next = std::min(next + 1, size);
+        } else if (QStringView(css).mid(i, 4).compare(QLatin1String("url("), Qt::CaseInsensitive) ==
+                   0) {
+            next = i + 4;
+            while (next < size && IsCssBlank(css[next]))
+                ++next;
+            if (next < size && css[next] != u'"' && css[next] != u'\'') {
+                const qsizetype close = css.indexOf(QLatin1Char(')'), next);
+                next = close < 0 ? size : close + 1;
+            }
+        }
+        result += QStringView(css).mid(i, next - i);
+        i = next;
+    }
+    return result;
+}
+
+// The style sheet a reference of an xml-stylesheet instruction names (its
+// href), or the whole instruction.
+QString StylesheetInstructionReference(const QString& data) {
+    static const QRegularExpression href(
+        QStringLiteral("(?:^|\\s)href\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+    const QRegularExpressionMatch match = href.match(data);
+    if (!match.hasMatch())
+        return QStringLiteral("<?xml-stylesheet ") + data + QStringLiteral("?>");
+    return match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+}
+
 // Reads the references of an XML document: of every attribute, and of the
-// text of style sheets (pictures of SVG carry them). each() gets them with
+// text of style sheets (pictures of SVG carry them). A style sheet is read
+// as its reader reads it: all its text and CDATA joined, without XML or CSS
+// comments, and holds nothing else; an xml-stylesheet instruction (a style
+// sheet read from elsewhere) is refused. each() gets the references with
 // the text they stand in, and returns that text as it is to be written
 // (what a reference named changed to). Writes the document to out on the
-// way. Raises EFopEngineError, notWellFormed and the parser's words, when
-// it is not well-formed.
+// way, a style sheet's text as it was checked. Raises EFopEngineError,
+// notWellFormed and the parser's words, when it is not well-formed.
 template <typename Each>
 void ForEachReference(const QByteArray& xml, QXmlStreamWriter* out, const QString& notWellFormed,
                       const Each& each) {
     QXmlStreamReader reader(xml);
     reader.setNamespaceProcessing(false);
-    int inStyle = 0; // depth inside a style sheet
+    // The text of the style sheet being read, and whether any of it was CDATA.
+    struct TStyleText {
+        QString Text;
+        bool Cdata = false;
+    };
+    std::optional<TStyleText> style;
+    const auto refuse = [&](const QString& reference) {
+        each(QStringView(), QString(), {TReference{0, 0, reference, false, true}});
+    };
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartDocument:
@@ -567,8 +629,10 @@ void ForEachReference(const QByteArray& xml, QXmlStreamWriter* out, const QStrin
                 out->writeStartDocument();
             break;
         case QXmlStreamReader::StartElement:
-            if (inStyle > 0 || LocalName(reader.qualifiedName()) == QLatin1String("style"))
-                ++inStyle;
+            if (style)
+                refuse(QStringLiteral("<%1> in a style sheet").arg(reader.qualifiedName()));
+            if (LocalName(reader.qualifiedName()) == QLatin1String("style"))
+                style.emplace();
             if (out)
                 out->writeStartElement(reader.qualifiedName().toString());
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
@@ -582,38 +646,45 @@ void ForEachReference(const QByteArray& xml, QXmlStreamWriter* out, const QStrin
             }
             break;
         case QXmlStreamReader::EndElement:
-            if (inStyle > 0)
-                --inStyle;
+            if (style) {
+                QString text = CssWithoutComments(style->Text);
+                if (text.contains(QLatin1String("@import"), Qt::CaseInsensitive))
+                    refuse(text.trimmed().left(200));
+                text = each(QStringView(), text, UrlsIn(text));
+                if (out && style->Cdata)
+                    out->writeCDATA(text);
+                else if (out && !text.isEmpty())
+                    out->writeCharacters(text);
+                style.reset();
+            }
             if (out)
                 out->writeEndElement();
             break;
-        case QXmlStreamReader::Characters: {
-            QString text = reader.text().toString();
-            if (inStyle > 0) {
-                if (text.contains(QLatin1String("@import"), Qt::CaseInsensitive))
-                    each(QStringView(), text,
-                         {TReference{0, text.size(), text.trimmed().left(200), false, true}});
-                text = each(QStringView(), text, UrlsIn(text));
+        case QXmlStreamReader::Characters:
+            if (style) {
+                style->Text += reader.text();
+                style->Cdata = style->Cdata || reader.isCDATA();
+            } else if (out && reader.isCDATA()) {
+                out->writeCDATA(reader.text().toString());
+            } else if (out) {
+                out->writeCharacters(reader.text().toString());
             }
-            if (out && reader.isCDATA())
-                out->writeCDATA(text);
-            else if (out)
-                out->writeCharacters(text);
             break;
-        }
         case QXmlStreamReader::Comment:
-            if (out)
+            if (out && !style)
                 out->writeComment(reader.text().toString());
             break;
         case QXmlStreamReader::ProcessingInstruction:
-            if (out)
+            if (reader.processingInstructionTarget().compare(QLatin1String("xml-stylesheet"),
+                                                             Qt::CaseInsensitive) == 0)
+                refuse(
+                    StylesheetInstructionReference(reader.processingInstructionData().toString()));
+            if (out && !style)
                 out->writeProcessingInstruction(reader.processingInstructionTarget().toString(),
                                                 reader.processingInstructionData().toString());
             break;
         case QXmlStreamReader::EntityReference:
-            each(QStringView(), QString(),
-                 {TReference{0, 0, QLatin1Char('&') + reader.name().toString() + QLatin1Char(';'),
-                             false, true}});
+            refuse(QLatin1Char('&') + reader.name().toString() + QLatin1Char(';'));
             break;
         default:
             break;
@@ -636,13 +707,23 @@ QString SafeFileUrl(const QString& path) {
     return url;
 }
 
-// Whether a picture is XML (SVG and its kind), that may refer to other
-// files itself, or compressed, which may be such XML.
-bool IsXmlPicture(const QByteArray& content) {
-    qsizetype i = content.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (i < content.size() && QChar::isSpace(uchar(content[i])))
-        ++i;
-    return i < content.size() && content[i] == '<';
+// The pictures of pixels the formatter reads, known by their first bytes,
+// none of which can start XML in any encoding: they refer to nothing outside
+// themselves. Anything else may be XML (SVG and its kind), and is read as
+// such; a colour profile too, whose mark stands where XML may have it.
+constexpr QByteArrayView RasterMagics[] = {
+    QByteArrayView("\x89PNG\r\n\x1A\n", 8), // PNG
+    QByteArrayView("\xFF\xD8\xFF", 3),      // JPEG
+    QByteArrayView("GIF87a", 6),
+    QByteArrayView("GIF89a", 6),
+    QByteArrayView("II*\0", 4), // TIFF, Intel order
+    QByteArrayView("MM\0*", 4), // TIFF, Motorola order
+    QByteArrayView("BM", 2),    // BMP
+};
+
+bool IsKnownRaster(const QByteArray& content) {
+    return std::any_of(std::begin(RasterMagics), std::end(RasterMagics),
+                       [&](QByteArrayView magic) { return content.startsWith(magic); });
 }
 
 bool IsCompressed(const QByteArray& content) {
@@ -782,7 +863,18 @@ private:
             return copy;
         if (IsCompressed(*content))
             RefusePicture(reference, reference);
-        if (IsXmlPicture(*content)) {
+        if (!IsKnownRaster(*content)) {
+            // The picture's parser is given the text checked, as UTF-8
+            // whatever the encoding it was written in.
+            try {
+                content = XmlAsUtf8(*content);
+            } catch (const EXslDataError& e) {
+                throw EFopEngineError(
+                    QStringLiteral("The picture \"%1\" named by the formatting objects made by "
+                                   "\"%2\" is neither a PNG, JPEG, GIF, TIFF or BMP picture nor "
+                                   "XML that can be read (%3): the report is not made.")
+                        .arg(reference, FTemplateName, e.Message()));
+            }
             // What the picture's parser reads carries no document type either.
             if (HasDocumentType(*content,
                                 [&](const QString& entity) { RefusePicture(reference, entity); }))

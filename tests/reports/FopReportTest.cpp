@@ -26,6 +26,7 @@
 #include <memory>
 
 #include <arpa/inet.h>
+#include <iconv.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -63,6 +64,29 @@ const QByteArray FoStylesheet =
 const QByteArray FoOfGame = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                             "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\">"
                             "<fo:block>Velmar</fo:block></fo:root>\n";
+
+// The start of a PNG picture: what the formatter reads as a picture of
+// pixels, that can name no other file.
+const QByteArray PngBytes = QByteArrayLiteral("\x89PNG\r\n\x1A\npixels");
+
+// Text written in another encoding ("UTF-16LE", "IBM037"), after a byte order
+// mark when one is given.
+QByteArray Encoded(const QByteArray& text, const char* encoding, const QByteArray& mark = {}) {
+    const iconv_t convert = iconv_open(encoding, "UTF-8");
+    if (convert == iconv_t(-1))
+        return {};
+    QByteArray input = text;
+    QByteArray output(text.size() * 4, '\0');
+    char* in = input.data();
+    char* out = output.data();
+    size_t inLeft = size_t(input.size());
+    size_t outLeft = size_t(output.size());
+    const size_t done = iconv(convert, &in, &inLeft, &out, &outLeft);
+    iconv_close(convert);
+    if (done == size_t(-1))
+        return {};
+    return mark + output.left(output.size() - qsizetype(outLeft));
+}
 
 // A component with a recording formatter in a temporary folder that holds the
 // formatter's "batch", an XML data file and a stylesheet.
@@ -589,7 +613,7 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
     for (const char* name :
          {"game/court.png", "game/notes.png", "game/secret.png", "game/.ssh/id_rsa",
           "templates/logo.png", "templates/pictures/flag.png", "templates/.private/key.png"})
-        Touch(Dir.filePath(QString::fromLatin1(name)), "png");
+        Touch(Dir.filePath(QString::fromLatin1(name)), PngBytes);
     Touch(elsewhere + QStringLiteral("/secret.png"), "secret");
     Touch(templates + QStringLiteral("/chart.svg"),
           "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
@@ -609,6 +633,42 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
           "<!DOCTYPE svg [<!ENTITY secret SYSTEM \"../elsewhere/secret.png\">]>\n"
           "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&secret;</text></svg>\n");
     Touch(templates + QStringLiteral("/packed.svgz"), QByteArray("\x1F\x8B\x08\x00", 4));
+    // Pictures of XML that Qt's reader does not take for XML, the reference
+    // made in another encoding.
+    const QByteArray refersOutside =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+        "<image xlink:href=\"../elsewhere/secret.png\"/></svg>";
+    const QByteArray refersInside = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>rect { fill: "
+                                    "url(#shade) }</style><linearGradient id=\"shade\"/></svg>";
+    const struct {
+        const char* Name;
+        QByteArray Content;
+    } pictures[] = {
+        {"utf16.svg", Encoded("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + refersOutside,
+                              "UTF-16LE", "\xFF\xFE")},
+        {"utf16be.svg", Encoded(refersOutside, "UTF-16BE", "\xFE\xFF")},
+        {"utf32.svg", Encoded(refersOutside, "UTF-32BE")},
+        {"ebcdic.svg",
+         Encoded("<?xml version=\"1.0\" encoding=\"IBM037\"?>" + refersOutside, "IBM037")},
+        {"inside16.svg", Encoded(refersInside, "UTF-16LE", "\xFF\xFE")},
+        {"utf32bom.svg", Encoded(refersOutside, "UTF-32LE", QByteArray("\xFF\xFE\0\0", 4))},
+        {"not-a-picture.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 4 4\n"},
+        // A style sheet read from elsewhere, and one split where Qt's reader
+        // gives its text in pieces that the picture's reader joins.
+        {"stylesheet.svg",
+         "<?xml-stylesheet type=\"text/css\" href=\"http://example.org/a.css\"?>\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>"},
+        {"split-import.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>@imp<!-- split -->ort "
+         "'http://example.org/a.css';</style></svg>"},
+        {"cdata-url.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><style><![CDATA[rect { fill: ur]]>"
+         "<![CDATA[l(http://example.org/p.svg#p) }]]></style><rect/></svg>"},
+    };
+    for (const auto& picture : pictures) {
+        ASSERT_FALSE(picture.Content.isEmpty()) << picture.Name;
+        Touch(templates + QLatin1Char('/') + QString::fromLatin1(picture.Name), picture.Content);
+    }
     ASSERT_TRUE(
         QFile::link(elsewhere + QStringLiteral("/secret.png"), game + QStringLiteral("/link.png")));
     // A link to a folder elsewhere: "up/.." is that folder's parent, not the game's folder.
@@ -624,8 +684,9 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
     const struct {
         const char* Name;
         QByteArray Inside;
-        QString Refused; // the reference named; empty: the run goes ahead
-        QString Picture; // the picture whose reference is refused
+        QString Refused;      // the reference named; empty: the run goes ahead
+        QString Picture;      // the picture whose reference is refused
+        QByteArray InFo = {}; // in a ready FO file, when not as made by the stylesheet
     } cases[] = {
         {"a picture the export wrote", "<fo:external-graphic src=\"url(court.png)\"/>", {}, {}},
         {"a plain relative name", "<fo:external-graphic src=\"court.png\"/>", {}, {}},
@@ -738,6 +799,57 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
          "<fo:block xml:base=\"http://example.org/\">x</fo:block>",
          "http://example.org/",
          {}},
+        {"a picture of SVG in UTF-16 that refers only inside itself",
+         "<fo:external-graphic src=\"../templates/inside16.svg\"/>",
+         {},
+         {}},
+        {"a style sheet with comments and CDATA naming a picture the export wrote",
+         "<svg:svg><svg:style><![CDATA[/* the court */ rect { fill: url(court.png) }]]>"
+         "</svg:style></svg:svg>",
+         {},
+         {}},
+        {"a picture of SVG in UTF-16 with a byte order mark",
+         "<fo:external-graphic src=\"../templates/utf16.svg\"/>", "../elsewhere/secret.png",
+         "../templates/utf16.svg"},
+        {"a picture of SVG in UTF-16, big-endian",
+         "<fo:external-graphic src=\"../templates/utf16be.svg\"/>", "../elsewhere/secret.png",
+         "../templates/utf16be.svg"},
+        {"a picture of SVG in UTF-32", "<fo:external-graphic src=\"../templates/utf32.svg\"/>",
+         "../elsewhere/secret.png", "../templates/utf32.svg"},
+        {"a picture of SVG in EBCDIC", "<fo:external-graphic src=\"../templates/ebcdic.svg\"/>",
+         "../elsewhere/secret.png", "../templates/ebcdic.svg"},
+        {"a picture of SVG with a style sheet instruction",
+         "<fo:external-graphic src=\"../templates/stylesheet.svg\"/>", "http://example.org/a.css",
+         "../templates/stylesheet.svg"},
+        {"a picture of SVG importing a style sheet split by a comment",
+         "<fo:external-graphic src=\"../templates/split-import.svg\"/>",
+         "@import 'http://example.org/a.css';", "../templates/split-import.svg"},
+        {"a picture of SVG with a url() split across CDATA sections",
+         "<fo:external-graphic src=\"../templates/cdata-url.svg\"/>", "http://example.org/p.svg#p",
+         "../templates/cdata-url.svg"},
+        {"an imported style sheet split by a comment",
+         "<svg:svg><svg:style>@imp<xsl:comment>split</xsl:comment>ort 'a.css';</svg:style>"
+         "</svg:svg>",
+         "@import 'a.css';",
+         {},
+         "<svg:svg><svg:style>@imp<!--split-->ort 'a.css';</svg:style></svg:svg>"},
+        {"a url() split by a comment, or across CDATA sections",
+         "<svg:svg><svg:style>rect { fill: ur<xsl:comment>split</xsl:comment>l(/etc/x.svg#a) }"
+         "</svg:style></svg:svg>",
+         "/etc/x.svg#a",
+         {},
+         "<svg:svg><svg:style><![CDATA[rect { fill: ur]]><![CDATA[l(/etc/x.svg#a) }]]>"
+         "</svg:style></svg:svg>"},
+        {"an element in a style sheet",
+         "<svg:svg><svg:style>@imp<svg:tspan/>ort 'a.css';</svg:style></svg:svg>",
+         "<svg:tspan> in a style sheet",
+         {}},
+        {"a style sheet instruction",
+         "<xsl:processing-instruction name=\"xml-stylesheet\">href=\"a.css\""
+         "</xsl:processing-instruction>",
+         "a.css",
+         {},
+         "<?xml-stylesheet href=\"a.css\"?>"},
     };
     const QString xsl = templates + QStringLiteral("/report.xsl");
     const QString boxFo = game + QStringLiteral("/box.fo");
@@ -782,7 +894,7 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         Touch(boxFo, "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\" "
                      "xmlns:svg=\"http://www.w3.org/2000/svg\" "
                      "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><fo:block>" +
-                         c.Inside + "</fo:block></fo:root>\n");
+                         (c.InFo.isEmpty() ? c.Inside : c.InFo) + "</fo:block></fo:root>\n");
         EXPECT_EQ(MessageOf([&] { fop.Build(); }),
                   QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", %3: the "
                                  "report is not made.")
@@ -793,13 +905,32 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
     }
     QFile::remove(boxFo);
 
+    // A picture that is neither of pixels nor XML that can be read is refused.
+    for (const char* unreadable : {"../templates/utf32bom.svg", "../templates/not-a-picture.eps"}) {
+        Runner->Runs.clear();
+        Touch(xsl,
+              StylesheetMaking(QByteArray("<fo:external-graphic src=\"") + unreadable + "\"/>"));
+        const QString message = MessageOf([&] { Fop.Build(); });
+        EXPECT_TRUE(message.startsWith(
+            QStringLiteral("The picture \"%1\" named by the formatting objects made by \"%2\" is "
+                           "neither a PNG, JPEG, GIF, TIFF or BMP picture nor XML that can be "
+                           "read (XML document: ")
+                .arg(QString::fromLatin1(unreadable), xsl)))
+            << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("): the report is not made.")))
+            << message.toStdString();
+        EXPECT_TRUE(Runner->Runs.empty()) << unreadable;
+        EXPECT_EQ(leftovers(), QStringList()) << unreadable;
+    }
+
     // The formatter reads copies: a file swapped for a link to another once
     // checked gives it what was checked, and it is given no other file.
     Touch(xsl, StylesheetMaking("<fo:external-graphic src=\"court.png\"/>"
                                 "<fo:external-graphic src=\"url(court.png)\"/>"
-                                "<fo:external-graphic src=\"../templates/chart.svg\"/>"));
+                                "<fo:external-graphic src=\"../templates/chart.svg\"/>"
+                                "<fo:external-graphic src=\"../templates/inside16.svg\"/>"));
     QByteArray given;
-    QStringList read;
+    QList<QByteArray> read;
     Runner->OnRun = [&](const TFopRun& run) {
         ASSERT_TRUE(QFile::remove(game + QStringLiteral("/court.png")));
         ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/secret.png"),
@@ -810,17 +941,20 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         for (const QRegularExpressionMatch& m : src.globalMatch(QString::fromUtf8(given))) {
             const QString file = QUrl(m.captured(1)).toLocalFile();
             EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(foGiven).absolutePath());
-            read << QString::fromUtf8(ReadAll(file));
+            read << ReadAll(file);
         }
     };
     Runner->Runs.clear();
     EXPECT_EQ(MessageOf([&] { Fop.Build(); }), QStringLiteral("(nothing raised)"));
     Runner->OnRun = {};
     ASSERT_EQ(Runner->Runs.size(), 1u);
-    ASSERT_EQ(read.size(), 3) << given.toStdString();
-    EXPECT_EQ(read[0], QStringLiteral("png"));
-    EXPECT_EQ(read[1], QStringLiteral("png"));
-    EXPECT_TRUE(read[2].startsWith(QStringLiteral("<svg"))) << read[2].toStdString();
+    ASSERT_EQ(read.size(), 4) << given.toStdString();
+    EXPECT_EQ(read[0], PngBytes);
+    EXPECT_EQ(read[1], PngBytes);
+    // A picture of XML is given as it was checked: written again as UTF-8.
+    for (const QByteArray& picture : {read[2], read[3]})
+        EXPECT_TRUE(picture.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg"))
+            << picture.toStdString();
     // Written again, the formatting objects keep their namespaces.
     EXPECT_TRUE(given.contains("<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\""))
         << given.toStdString();
