@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <climits>
@@ -13,6 +15,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -86,23 +90,130 @@ bool RemoveOwnEntry(int parent, const QByteArray& name, const QString& parentPat
     return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
 }
 
+// "user <name> (uid <n>)", or "uid <n>" for an id without a name.
+QString UserText(uid_t uid) {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QStringLiteral("user %1 (uid %2)")
+            .arg(QString::fromLocal8Bit(found->pw_name))
+            .arg(uid);
+    return QStringLiteral("uid %1").arg(uid);
+}
+
+// A folder, not a link, of this user that no other user may open.
+bool IsPrivateFolder(const QByteArray& path) {
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// "courtnote" in the user's runtime folder, made when missing; empty when
+// $XDG_RUNTIME_DIR is unset, not absolute, or not a folder (a link is not
+// followed) of this user with mode 0700 as the system makes it, or when what
+// stands at the name inside it is no private folder of this user.
+QString RuntimeFolder() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.startsWith('/'))
+        return {};
+    struct stat st;
+    if (::lstat(runtime.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0700)
+        return {};
+    const QByteArray path = runtime + "/courtnote";
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return IsPrivateFolder(path) ? QFile::decodeName(path) : QString();
+}
+
+// The folders this process made in shared temporary folders, one for each
+// (tests change TMPDIR), and the temporary folders already rid of what this
+// user's dead processes left there. What was made goes at exit when empty.
+class TOwnFolders {
+public:
+    static TOwnFolders& Instance() {
+        static TOwnFolders instance;
+        return instance;
+    }
+    ~TOwnFolders() {
+        for (const QString& path : std::as_const(FMade))
+            ::rmdir(QFile::encodeName(path).constData());
+    }
+    TOwnFolders(const TOwnFolders&) = delete;
+    TOwnFolders& operator=(const TOwnFolders&) = delete;
+
+    // Removes, once per temporary folder, the folders of this user's
+    // processes that died, with what they hold.
+    void RemoveDeadOnes(const QString& temp) {
+        {
+            const std::lock_guard lock(FMutex);
+            if (FSwept.contains(temp))
+                return;
+            FSwept.insert(temp);
+        }
+        RemoveStaleEntries(temp,
+                           QStringLiteral("courtnote-%1-(\\d+)-[A-Za-z0-9]{6}").arg(::geteuid()));
+    }
+
+    // This process's folder in temp, made fresh when it has none or what it
+    // had is gone or changed.
+    QString In(const QString& temp) {
+        const std::lock_guard lock(FMutex);
+        const QString known = FByTemp.value(temp);
+        if (!known.isEmpty() && IsPrivateFolder(QFile::encodeName(known)))
+            return known;
+        QByteArray pattern = QFile::encodeName(
+            temp + QStringLiteral("/courtnote-%1-%2-XXXXXX").arg(::geteuid()).arg(::getpid()));
+        if (!::mkdtemp(pattern.data())) {
+            const int error = errno;
+            struct stat st;
+            const QString owner = ::stat(QFile::encodeName(temp).constData(), &st) == 0
+                                      ? QStringLiteral(" (owned by %1)").arg(UserText(st.st_uid))
+                                      : QString();
+            throw EInOutError(
+                QStringLiteral("Cannot create a private temporary folder for %1 in \"%2\"%3. %4. "
+                               "Make room there and let this user write in it, or set TMPDIR to "
+                               "a folder of this user's own.")
+                    .arg(UserText(::geteuid()), QDir::toNativeSeparators(temp), owner,
+                         ErrorText(error)));
+        }
+        const QString made = QFile::decodeName(pattern);
+        FByTemp.insert(temp, made);
+        FMade.append(made);
+        return made;
+    }
+
+private:
+    TOwnFolders() = default;
+    std::mutex FMutex;
+    QHash<QString, QString> FByTemp;
+    QStringList FMade;
+    QSet<QString> FSwept;
+};
+
 } // namespace
 
 QString PrivateTempFolder() {
-    const QString path = QDir::tempPath() + QStringLiteral("/courtnote-%1").arg(::geteuid());
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw EInOutError(QString("Cannot create folder \"%1\". %2").arg(path, ErrorText(errno)));
-    struct stat st;
-    if (::lstat(native.constData(), &st) != 0)
-        throw EInOutError(QString("Cannot open folder \"%1\". %2").arg(path, ErrorText(errno)));
-    // The shared temporary folder is sticky: once the folder is ours and closed
-    // to others, nobody else can rename, replace or fill it.
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
-        throw EInOutError(QString("The temporary folder \"%1\" is not a folder of this user's "
-                                  "own that only this user may open.")
-                              .arg(path));
-    return path;
+    // Empty when TMPDIR names no folder (the path is made canonical).
+    const QString temp = QDir::tempPath();
+    TOwnFolders& own = TOwnFolders::Instance();
+    // Whichever folder is used, what this user's dead processes left in the
+    // shared one (when they had no runtime folder) is found there.
+    if (!temp.isEmpty())
+        own.RemoveDeadOnes(temp);
+    const QString runtime = RuntimeFolder();
+    if (!runtime.isEmpty())
+        return runtime;
+    if (temp.isEmpty()) {
+        const QString named = qEnvironmentVariable("TMPDIR");
+        throw EInOutError(QStringLiteral("Cannot create a private temporary folder for %1: the "
+                                         "temporary folder \"%2\" does not exist. Set TMPDIR to "
+                                         "a folder of this user's own.")
+                              .arg(UserText(::geteuid()),
+                                   QDir::toNativeSeparators(named.isEmpty() ? "/tmp" : named)));
+    }
+    return own.In(temp);
 }
 
 QString OwnTag() {

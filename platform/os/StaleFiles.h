@@ -12,10 +12,15 @@
 #include <functional>
 
 // The user's own folder for what Courtnote makes for the time of one
-// operation: <QDir::tempPath()>/courtnote-<uid>, made with mode 0700 when
-// missing, and checked to be a folder (not a link) owned by this user with
-// no access for others, so that no other user can place, swap or remove
-// anything in it. Raises EInOutError naming the folder otherwise.
+// operation, where no other user can place, swap or remove anything:
+// "courtnote" in the user's runtime folder ($XDG_RUNTIME_DIR, used only when
+// it is a folder, not a link, of this user with mode 0700), made with mode
+// 0700 when missing. Without a usable one, a folder of this process made
+// fresh under an unforeseeable name, <QDir::tempPath()>/courtnote-<uid>-<pid>-
+// XXXXXX, so that nothing another user made first under a name can stand in
+// the way; the first call removes the folders of this user's processes that
+// died, with what they left, and an empty one goes when this process ends.
+// Raises EInOutError naming the folder it could not make otherwise.
 QString PrivateTempFolder();
 
 // "courtnote-<pid>-": the start of the name of what this process leaves
