@@ -42,9 +42,11 @@ struct TXlsxLimits {
     qint64 MaxAddedCells = 500000;    // cells, rows and merged ranges of the band copies
     qint64 MaxAddedText = 64ll << 20; // characters of the texts the tags make
     // Bytes of sheet XML the band copies add (rows, cells, formulas; each copy
-    // as large as the band's rows): a few cells with long formulas cost what
-    // many plain ones do, since every copied formula is read and rewritten,
-    // at some tenths of a second and tens of megabytes of memory per megabyte.
+    // as large as the band's rows), and the texts of shared formulas written
+    // out in each of their cells where rows move under them (one long formula
+    // given to a column): a few cells with long formulas cost what many plain
+    // ones do, since every copied formula is read and rewritten, at some
+    // tenths of a second and tens of megabytes of memory per megabyte.
     // 16 MB keeps the worst fill to seconds and well under a gigabyte; the
     // shipped templates add a few kilobytes per record.
     qint64 MaxAddedBytes = 16ll << 20;

@@ -799,7 +799,10 @@ private:
     // ----- shared formulas
 
     // A shared formula is written once and derived for the other cells of its
-    // range. Where rows move under it, each cell gets its own formula instead.
+    // range. Where rows move under it, each cell gets its own formula instead:
+    // a long formula given to a whole column is a small template and a huge
+    // sheet, so the texts are counted against the bytes a filled workbook may
+    // add before any is made, and the user may stop the making between rows.
     void UnshareFormulas() {
         if (FBands.empty())
             return;
@@ -815,6 +818,9 @@ private:
             struct TMaster {
                 TCellRef At;
                 QString Text;
+                QString Range;    // the group's cells, as the template gives them
+                qint64 Bytes = 0; // of the text, once written
+                qint64 Cells = 0; // the group's cells but the first, that get the text
                 bool Unshare = false;
             };
             std::map<QString, TMaster> masters;
@@ -824,6 +830,8 @@ private:
                 TMaster m;
                 ParseCellRef(Str(c.attribute("r").value()), m.At);
                 m.Text = Str(f.text().get());
+                m.Range = Str(f.attribute("ref").value());
+                m.Bytes = Utf8(m.Text).size();
                 m.Unshare = banded;
                 if (!m.Unshare)
                     MapFormulaRefs(m.Text, [&](TFormulaRef& ref) {
@@ -833,37 +841,75 @@ private:
                     });
                 masters[Str(f.attribute("si").value())] = m;
             });
-            ForCells(sheet, [&](pugi::xml_node c, pugi::xml_node f) {
+            // The group of each cell, or null where it is left shared.
+            const auto groupOf = [&](pugi::xml_node c, pugi::xml_node f, TCellRef& at) {
+                TMaster* none = nullptr;
                 if (Str(f.attribute("t").value()) != QLatin1String("shared"))
-                    return;
+                    return none;
                 auto it = masters.find(Str(f.attribute("si").value()));
                 if (it == masters.end()) {
                     if (!banded)
-                        return; // a group without its master: left as it is
+                        return none; // a group without its master: left as it is
                     Fail(CellPlace(sheet, Str(c.attribute("r").value())),
                          QStringLiteral("shared formula without its first cell"));
                 }
-                if (!it->second.Unshare)
-                    return;
-                TCellRef at;
                 ParseCellRef(Str(c.attribute("r").value()), at);
-                const int dr = at.Row - it->second.At.Row;
-                const int dc = at.Col - it->second.At.Col;
-                const QString text = MapFormulaRefs(it->second.Text, [&](TFormulaRef& ref) {
-                    for (TCellRef* p : {&ref.First, &ref.Last}) {
-                        if (ref.Kind != TFormulaRef::Columns && !p->RowAbs)
-                            p->Row = std::clamp(p->Row + dr, 1, XlsxMaxRow);
-                        if (ref.Kind != TFormulaRef::Rows && !p->ColAbs)
-                            p->Col = std::clamp(p->Col + dc, 1, XlsxMaxColumn);
-                    }
+                return it->second.Unshare ? &it->second : none;
+            };
+            ForCells(sheet, [&](pugi::xml_node c, pugi::xml_node f) {
+                TCellRef at;
+                if (TMaster* m = groupOf(c, f, at); m && !IsAt(at, m->At))
+                    ++m->Cells;
+            });
+            // Each text at least as long as its first cell's: references move
+            // down and right from there, gaining digits, not losing them.
+            for (const auto& group : masters)
+                CountUnsharedBytes(sheet, group.second.Range, group.second.Cells,
+                                   group.second.Cells * group.second.Bytes);
+            ForChildren(SheetData(sheet), "row", [&](pugi::xml_node row) {
+                StopIfAsked();
+                ForChildren(row, "c", [&](pugi::xml_node c) {
+                    pugi::xml_node f = Child(c, "f");
+                    TCellRef at;
+                    TMaster* m = f ? groupOf(c, f, at) : nullptr;
+                    if (!m)
+                        return;
+                    const int dr = at.Row - m->At.Row;
+                    const int dc = at.Col - m->At.Col;
+                    const QByteArray text = Utf8(MapFormulaRefs(m->Text, [&](TFormulaRef& ref) {
+                        for (TCellRef* p : {&ref.First, &ref.Last}) {
+                            if (ref.Kind != TFormulaRef::Columns && !p->RowAbs)
+                                p->Row = std::clamp(p->Row + dr, 1, XlsxMaxRow);
+                            if (ref.Kind != TFormulaRef::Rows && !p->ColAbs)
+                                p->Col = std::clamp(p->Col + dc, 1, XlsxMaxColumn);
+                        }
+                    }));
+                    // What the moved references add beyond the count made above.
+                    if (!IsAt(at, m->At))
+                        CountUnsharedBytes(sheet, m->Range, m->Cells, text.size() - m->Bytes);
+                    f.remove_attribute("t");
+                    f.remove_attribute("si");
+                    f.remove_attribute("ref");
+                    f.text().set(text.constData());
+                    sheet.Changed = true;
                 });
-                f.remove_attribute("t");
-                f.remove_attribute("si");
-                f.remove_attribute("ref");
-                f.text().set(Utf8(text).constData());
-                sheet.Changed = true;
             });
         }
+    }
+
+    static bool IsAt(const TCellRef& a, const TCellRef& b) {
+        return a.Row == b.Row && a.Col == b.Col;
+    }
+
+    // The bytes a shared formula written out in its cells adds, against the
+    // bytes a filled workbook may add (the band copies count there too).
+    void CountUnsharedBytes(const TSheet& sheet, const QString& range, qint64 cells, qint64 bytes) {
+        FAddedBytes += bytes;
+        if (FAddedBytes > FLimits.MaxAddedBytes)
+            Fail(Format("sheet \"%s\" cells %s", {sheet.SheetName, range}),
+                 Format("their shared formula written out in each of %d cells would add %d "
+                        "bytes of formulas, more than the %d a filled workbook may add",
+                        {cells, FAddedBytes, FLimits.MaxAddedBytes}));
     }
 
     template <class F> void ForCells(TSheet& sheet, F f) {
@@ -916,6 +962,8 @@ private:
         for (auto& chart : FCharts)
             walked += FPackage.Find(chart->Name)->Data.size();
         walked += FPackage.Find(FWorkbook->Name)->Data.size();
+        // The sheets have grown by the shared formulas written out already.
+        walked += FAddedBytes;
         qint64 work = 0;
         for (const TBand& band : order) {
             const TXlsxTable& table = FTables[band.TableIndex];

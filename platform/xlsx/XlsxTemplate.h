@@ -56,9 +56,10 @@ struct TXlsxTable {
 // bands, a band that is not whole rows of one sheet, bands that overlap, a
 // band on a sheet holding a table, pivot table or chart, a band that would
 // run past the last row, two sheets on one worksheet part, a filled workbook
-// that would grow past the limits (cells and bytes the bands add, bytes the
-// bands walk to move their rows, texts the tags make), checked before it is
-// made. Asks OperationStopped between rows: once the user stopped it, raises
+// that would grow past the limits (cells and bytes the bands add, shared
+// formulas written out in each of their cells, bytes the bands walk to move
+// their rows, texts the tags make), checked before it is made. Asks
+// OperationStopped between rows: once the user stopped it, raises
 // EXlsxError with OperationStoppedText and makes nothing.
 QByteArray FillXlsxTemplate(const QByteArray& templateBytes, const QString& templateName,
                             const std::vector<TXlsxTable>& tables, const TXlsxLimits& limits = {});

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <ostream>
 
@@ -680,4 +681,114 @@ TEST(XlsxTemplate, TheWorkOfManyBandsIsBounded) {
     small.MaxBandWork = 8 * workbook;
     TFilledWorkbook out(FillXlsxTemplate(bytes, Name, FourBandTables(), small));
     EXPECT_EQ(out.Cell(0, "B14").Formula, "A1+B13");
+}
+
+namespace {
+
+// "A3+A3+...": a formula of that many terms, 3 bytes each but the first.
+QString Terms(int count) {
+    return QStringLiteral("A3") + QStringLiteral("+A3").repeated(count - 1);
+}
+
+// One formula shared by a column of cells (C3 down) under a band of one row:
+// a template of some kilobytes, whose sheet holds a copy of the formula per
+// cell once the band moves rows under it.
+TTestWorkbook SharedColumn(int cells, const QString& formula) {
+    TTestWorkbook wb;
+    wb.Strings = {"{{TeamDetail.PlayerSurname}}"};
+    QString data = "<sheetData><row r=\"2\">" + S("A2", 0) + "</row>";
+    data += QStringLiteral("<row r=\"3\"><c r=\"C3\"><f t=\"shared\" ref=\"C3:C%1\" si=\"0\">%2"
+                           "</f></c></row>")
+                .arg(2 + cells)
+                .arg(formula);
+    for (int r = 4; r < 3 + cells; ++r)
+        data += QStringLiteral("<row r=\"%1\"><c r=\"C%1\"><f t=\"shared\" si=\"0\"/></c></row>")
+                    .arg(r);
+    wb.Sheets.push_back({"Box", data + "</sheetData>", {}, {}});
+    wb.DefinedNames = "<definedName name=\"Band_TeamDetail\">Box!$2:$2</definedName>";
+    return wb;
+}
+
+QString FillError(const QByteArray& bytes, const TXlsxLimits& limits) {
+    try {
+        FillXlsxTemplate(bytes, Name, BoxTables(3), limits);
+        return QStringLiteral("no error");
+    } catch (const EXlsxError& e) {
+        return e.Message();
+    }
+}
+
+} // namespace
+
+TEST(XlsxTemplate, SharedFormulasWrittenOutInEachCellAreBoundedBeforeTheyAreMade) {
+    // A formula of 8,000 bytes given to 2,100 cells: 16.8 MB of formulas
+    // from a template of some kilobytes, past the 16 MB a filled workbook may
+    // add. Refused at once, naming the cells.
+    const QByteArray hostile = SharedColumn(2100, Terms(2667)).Bytes();
+    EXPECT_LT(hostile.size(), 64 << 10);
+    EXPECT_EQ(FillError(hostile, {}),
+              "Template \"Box.xlsx\": sheet \"Box\" cells C3:C2102: their shared formula "
+              "written out in each of 2099 cells would add 16792000 bytes of formulas, more than "
+              "the 16777216 a filled workbook may add");
+
+    // The references grow as they move down: 199 cells of a formula of 29
+    // bytes take 8,731 bytes written out (29, 39 and 49 bytes from rows 4, 10
+    // and 100 on), more than the 5,771 the first cell's text would make.
+    const QByteArray column = SharedColumn(200, Terms(10)).Bytes();
+    const struct {
+        qint64 MaxAddedBytes;
+        const char* Says; // after "...: their shared formula written out in each of 199 cells"
+    } cases[] = {
+        {5000, " would add 5771 bytes of formulas, more than the 5000 a filled workbook may add"},
+        {8730, " would add 8731 bytes of formulas, more than the 8730 a filled workbook may add"},
+    };
+    for (const auto& c : cases) {
+        TXlsxLimits limits;
+        limits.MaxAddedBytes = c.MaxAddedBytes;
+        EXPECT_EQ(FillError(column, limits),
+                  "Template \"Box.xlsx\": sheet \"Box\" cells C3:C202: their shared formula "
+                  "written out in each of 199 cells" +
+                      QLatin1String(c.Says));
+    }
+    // Within the bound each cell has the formula of its own row, moved with
+    // the rows below the band.
+    TXlsxLimits fits;
+    fits.MaxAddedBytes = 9000;
+    TFilledWorkbook out(FillXlsxTemplate(column, Name, BoxTables(3), fits));
+    EXPECT_EQ(out.Cell(0, "A4").Text, "P3");
+    EXPECT_EQ(out.Cell(0, "C5").Formula, Terms(10).replace("A3", "A5"));
+    EXPECT_EQ(out.Cell(0, "C204").Formula, Terms(10).replace("A3", "A204"));
+
+    // The bands walk the sheet as it has grown: the formulas written out
+    // count in their work too.
+    const QByteArray wide = SharedColumn(200, Terms(100)).Bytes();
+    const TXlsxPackage parts = ReadXlsxPackage(wide, Name);
+    TXlsxLimits walk;
+    walk.MaxBandWork = 3 * (parts.Find("xl/worksheets/sheet1.xml")->Data.size() +
+                            parts.Find("xl/workbook.xml")->Data.size());
+    const QString error = FillError(wide, walk);
+    EXPECT_TRUE(error.startsWith("Template \"Box.xlsx\": band \"Band_TeamDetail\": its 3 "
+                                 "records would have the bands walk "))
+        << error.toStdString();
+}
+
+TEST(XlsxTemplate, AStopIsHonouredWhileSharedFormulasAreWrittenOut) {
+    // The query takes longer than the time between two asks, so every step
+    // asks it: the four rows filled outside the band ask four times, and the
+    // fifth ask comes from writing out the shared formula. A bound on the
+    // bands' work refuses the fill right after that: only a stop asked while
+    // the formulas are written out comes first.
+    TXlsxLimits limits;
+    limits.MaxBandWork = 1;
+    const QByteArray bytes = SharedColumn(3, QStringLiteral("A3*2")).Bytes();
+    EXPECT_TRUE(FillError(bytes, limits).contains("would have the bands walk"));
+    int asked = 0;
+    {
+        const TStopRequestScope scope([&asked] {
+            QThread::msleep(30);
+            return ++asked > 4;
+        });
+        EXPECT_EQ(FillError(bytes, limits), OperationStoppedText());
+    }
+    EXPECT_EQ(asked, 5);
 }
