@@ -698,6 +698,9 @@ void PrepareWorker(pid_t parent, int fd, const TXslLimits& limits) {
     const rlim_t seconds = rlim_t(std::max(1, (limits.TimeMs + 999) / 1000));
     const rlimit cpu{seconds, seconds + 1};
     ::setrlimit(RLIMIT_CPU, &cpu);
+    // Killed at that bound, it leaves no core: it would hold the game's data.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     const unsigned first = 3;
     if (unsigned(fd) > first)
         CloseDescriptors(first, unsigned(fd) - 1);

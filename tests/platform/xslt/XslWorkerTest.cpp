@@ -18,6 +18,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,6 +90,11 @@ bool Eventually(const std::function<bool()>& condition) {
     const QString xml =
         QStringLiteral("<a>") + QStringLiteral("<n/>").repeated(1 << 17) + QStringLiteral("</a>");
     SetXslLimits({600 * 1000, 1024LL * 1024 * 1024});
+    // Core dumps on, as a user may have them: the worker leaves none all the same.
+    rlimit core{};
+    ::getrlimit(RLIMIT_CORE, &core);
+    core.rlim_cur = core.rlim_max;
+    ::setrlimit(RLIMIT_CORE, &core);
     if (::write(ready, "R", 1) != 1)
         ::_exit(4);
     try {
@@ -131,16 +137,21 @@ TEST(XslWorker, AProgramThatDiesTakesItsWorkerAndLeavesTheGameFree) {
                         return worker != 0;
                     }));
         // While it runs: none of the program's files open (the game's lock
-        // above all), and a processor time bound of the transformation's.
+        // above all), a processor time bound of the transformation's, and no
+        // core file of what it holds (the game's data) when that bound kills it.
         const QString lockFile = TFileLock::LockFileName(game);
         EXPECT_TRUE(Eventually([&] { return !HasOpen(worker, lockFile); }));
         QFile limits(QStringLiteral("/proc/%1/limits").arg(worker));
         ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
-        QByteArray cpu;
-        for (const QByteArray& line : limits.readAll().split('\n'))
+        QByteArray cpu, core;
+        for (const QByteArray& line : limits.readAll().split('\n')) {
             if (line.startsWith("Max cpu time"))
                 cpu = line;
+            if (line.startsWith("Max core file size"))
+                core = line;
+        }
         EXPECT_EQ(cpu.simplified(), "Max cpu time 600 601 seconds");
+        EXPECT_EQ(core.simplified(), "Max core file size 0 0 bytes");
 
         ASSERT_EQ(::kill(program, signal), 0);
         int status = 0;
