@@ -33,6 +33,13 @@ TInstantAttributeMetadata Attr(const QString& name, AT type, int size = 0,
     return m;
 }
 
+// A value worked out from others for the game sheet's expressions; never in a file.
+TInstantAttributeMetadata Derived(const QString& name) {
+    TInstantAttributeMetadata m = Attr(name, AT::atString);
+    m.IsStored = false;
+    return m;
+}
+
 // The sixteen codes in the order the team, player and rules entries list them.
 constexpr std::array<TStatCode, StatCodeCount> ModelCodeOrder = {
     scKO_PF, scKO_TF, scKO_TO,  scKO_BA,  scKO_T1, scKO_T2, scKO_T3, scOK_AST,
@@ -264,7 +271,8 @@ void RegisterAll() {
                    Attr("IdFileName", AT::atString, 100),
                    Attr("ShootingMapType", AT::atString, 3, "STD"),
                    Attr("AutoStopTimeOnFouls", AT::atBoolean),
-                   Attr("DoubleTeam", AT::atBoolean)});
+                   Attr("DoubleTeam", AT::atBoolean),
+                   Derived("Overtime_Title")});
         auto& m = *c;
         using G = TCNGame;
         PubObject<G, TCNTeam>(m, "Opponents", "TCNTeam", [](const G& g) { return g.Opponents(); });
@@ -587,6 +595,9 @@ void RegisterAll() {
               Attr("Sex", AT::atString, 1), Attr("TOT_T1", AT::atInteger),
               Attr("TOT_T2", AT::atInteger), Attr("TOT_T3", AT::atInteger)})
             attrs.push_back(a);
+        for (int k = 1; k <= ScoreQuarterColumns; ++k)
+            attrs.push_back(Derived(QStringLiteral("Quarter%1_Points").arg(k)));
+        attrs.push_back(Derived(QStringLiteral("Overtime_Points")));
         auto c = MakeClass<TCNTeam>(base, std::move(attrs));
         auto& m = *c;
         using T = TCNTeam;
@@ -1592,6 +1603,11 @@ void TCNTeam::AfterCreateAttributes() {
     FTot_TeamRebs = Attribute<TInstantInteger>(QStringLiteral("Tot_TeamRebs"));
     FIdFileName = Attribute<TInstantString>(QStringLiteral("IdFileName"));
     FSex = Attribute<TInstantString>(QStringLiteral("Sex"));
+    for (int k = 0; k < ScoreQuarterColumns; ++k)
+        FScoreColumns[std::size_t(k)] =
+            Attribute<TInstantString>(QStringLiteral("Quarter%1_Points").arg(k + 1));
+    FScoreColumns[std::size_t(ScoreQuarterColumns)] =
+        Attribute<TInstantString>(QStringLiteral("Overtime_Points"));
     TQVInstantObject::AfterCreateAttributes();
     FJersey_Color->SetValue(0);
     FNumber_Color->SetValue(0);
@@ -2025,6 +2041,7 @@ void TCNGame::AfterCreateAttributes() {
     FShootingMapType = Attribute<TInstantString>(QStringLiteral("ShootingMapType"));
     FAutoStopTimeOnFouls = Attribute<TInstantBoolean>(QStringLiteral("AutoStopTimeOnFouls"));
     FDoubleTeam = Attribute<TInstantBoolean>(QStringLiteral("DoubleTeam"));
+    FOvertime_Title = Attribute<TInstantString>(QStringLiteral("Overtime_Title"));
     TQVInstantObject::AfterCreateAttributes();
 }
 
@@ -2272,6 +2289,73 @@ Variant TCNGame::GetQuarterPoints(bool ownTeam, int n) const {
         return Variant::Null();
     const TCNQuarter* quarter = GetQuarters(n - 1);
     return Variant(ownTeam ? quarter->TeamPoints() : quarter->Opponents_Points());
+}
+
+namespace {
+
+QString Ordinal(int n) {
+    const int tens = n % 100, units = n % 10;
+    const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                         : units == 1             ? "st"
+                         : units == 2             ? "nd"
+                         : units == 3             ? "rd"
+                                                  : "th";
+    return QString::number(n) + QLatin1String(suffix);
+}
+
+} // namespace
+
+void TCNGame::RecalcScoreColumns() {
+    // Points from the quarters' running totals, so that the row adds up to the
+    // last quarter's score even where a partial kept in a file is stale.
+    std::array<std::array<QString, ScoreQuarterColumns + 1>, 2> cells;
+    std::array<int, 2> later{}, before{};
+    int regular = 0, firstLater = 0, lastLater = 0;
+    bool anyLater = false, extraTime = false;
+    for (int i = 0; i < QuartersCount(); ++i) {
+        const TCNQuarter* quarter = GetQuarters(i);
+        const std::array<int, 2> points = {quarter->TeamPoints(), quarter->Opponents_Points()};
+        if (!quarter->Extratime())
+            ++regular;
+        for (std::size_t side = 0; side < 2; ++side) {
+            const int partial = points[side] - before[side];
+            before[side] = points[side];
+            if (!quarter->Extratime() && regular <= ScoreQuarterColumns)
+                cells[side][std::size_t(regular - 1)] = QString::number(partial);
+            else
+                later[side] += partial;
+        }
+        if (quarter->Extratime()) {
+            extraTime = anyLater = true;
+        } else if (regular > ScoreQuarterColumns) {
+            anyLater = true;
+            firstLater = firstLater ? firstLater : regular;
+            lastLater = regular;
+        }
+    }
+    QString title = QStringLiteral("OT");
+    if (firstLater) {
+        title = Ordinal(firstLater);
+        if (lastLater != firstLater)
+            title += QLatin1Char('-') + Ordinal(lastLater);
+        if (extraTime)
+            title += QStringLiteral("+OT");
+    }
+    const std::array<TCNTeam*, 2> teams = {Team(), Opponents()};
+    for (std::size_t side = 0; side < 2; ++side) {
+        if (anyLater)
+            cells[side][std::size_t(ScoreQuarterColumns)] = QString::number(later[side]);
+        TCNTeam* team = teams[side];
+        if (!team)
+            continue;
+        team->DisableChanges();
+        const TScopeExit enable([team] { team->EnableChanges(); });
+        for (std::size_t k = 0; k < cells[side].size(); ++k)
+            team->FScoreColumns[k]->SetValue(cells[side][k]);
+    }
+    DisableChanges();
+    const TScopeExit enable([this] { EnableChanges(); });
+    FOvertime_Title->SetValue(title);
 }
 
 int TCNGame::QuarterLengthAt(int index) const {

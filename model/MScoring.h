@@ -477,6 +477,9 @@ private:
     void SetFoulsDrawn(int value);
 };
 
+// The regular quarters the game sheet's score row gives a column each.
+inline constexpr int ScoreQuarterColumns = 4;
+
 class TCNTeam : public TQVInstantObject {
 public:
     static QString ModelClassName() { return QStringLiteral("TCNTeam"); }
@@ -557,6 +560,9 @@ public:
 
     TCNGame* Game() const;
     bool IsOwnTeam() const;
+    // The game sheet's score row: Quarter1_Points..Quarter4_Points, then
+    // Overtime_Points (TCNGame::RecalcScoreColumns); empty where the game has none.
+    QString ScoreColumn(int index) const { return FScoreColumns[std::size_t(index)]->Value(); }
     QString GetNextPlayerId() const;
     int GetMaxAttempts() const;
     static int ComparePlayersByNumber(const TCNPlayer* a, const TCNPlayer* b);
@@ -597,6 +603,8 @@ private:
     TInstantString* FIdFileName = nullptr;
     TInstantString* FSex = nullptr;
     std::array<TInstantInteger*, 3> FTOT{};
+    std::array<TInstantString*, ScoreQuarterColumns + 1> FScoreColumns{};
+    friend class TCNGame;
 
     void AddQuarterCount(bool fouls, int delta);
     void StampNow(TCNTimedItem* item);
@@ -739,6 +747,13 @@ public:
 
     // Recomputes every derived value stored back into an attribute (before a save).
     void RecalcDerivedValues();
+    // Fills the game sheet's score row of both teams from the quarters: a column
+    // for each of the first ScoreQuarterColumns regular quarters, then one for
+    // every point after them (the extra times and any later regular quarter),
+    // titled Overtime_Title ("OT", or "5th", "5th-6th+OT" ... when regular
+    // quarters fall there). Not a change of the game.
+    void RecalcScoreColumns();
+    QString Overtime_Title() const { return FOvertime_Title->Value(); }
 
     // Validation and reset.
     void CheckValues(TStringList& errorList) override;
@@ -779,6 +794,7 @@ private:
     TInstantString* FShootingMapType = nullptr;
     TInstantBoolean* FAutoStopTimeOnFouls = nullptr;
     TInstantBoolean* FDoubleTeam = nullptr;
+    TInstantString* FOvertime_Title = nullptr;
 
     TCNViewRef<ICNScoreboardView> FFrameTabellone;
     int FRefreshSuspended = 0;

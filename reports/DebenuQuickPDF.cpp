@@ -347,6 +347,9 @@ void TMergePDFEngine::MergePDF(const QString& aFileName, const QString& aLayoutF
     FPartita = aPartita;
     FPartitaPath = aPartitaPath;
     FLayoutFileName = aLayoutFileName;
+    // The score row's columns are worked out from the quarters, not kept.
+    if (FPartita)
+        FPartita->RecalcScoreColumns();
     if (!QFileInfo(aLayoutFileName).isFile())
         AssertionFailed(QStringLiteral("Layout file at node Layout not found"), __LINE__);
     const TLayoutNode layout = LoadLayoutFile(aLayoutFileName);

@@ -25,7 +25,9 @@ constexpr TField Fields[] = {
 // The quarter scores: a title row and one row per team.
 constexpr double ScoreTop = 176, ScoreHeaderHeight = 16, ScoreRowHeight = 18;
 constexpr double ScoreTeamWidth = 223, ScoreColumnWidth = 50;
-constexpr const char* ScoreColumns[] = {"1st", "2nd", "3rd", "4th", "OT", "Final"};
+// The fifth column holds every point after the fourth regular quarter; the
+// layout writes its title ("OT", or the regular quarters it also holds).
+constexpr const char* ScoreColumns[] = {"1st", "2nd", "3rd", "4th", "", "Final"};
 
 // A team's block: a band with its name and coach, a title row, twelve player
 // rows, the team row (what no player is credited with: team rebounds) and a
