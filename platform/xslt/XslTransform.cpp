@@ -193,6 +193,12 @@ QString Megabytes(qint64 bytes) {
     return QString::number(bytes / (1024 * 1024));
 }
 
+// A size in megabytes, with a tenth below ten.
+QString SizeInMegabytes(qint64 bytes) {
+    const double megabytes = double(bytes) / (1024 * 1024);
+    return QString::number(megabytes, 'f', megabytes < 10 ? 1 : 0);
+}
+
 void Publish(const QString& name) {
     if (TWorkerPage* page = CurrentPage) {
         const QByteArray bytes = name.toUtf8().left(int(sizeof(page->Name)));
@@ -576,6 +582,10 @@ struct TOutputBufferDeleter {
 QByteArray SaveResult(xmlDocPtr result, xsltStylesheetPtr style) {
     if (!result->children)
         return {}; // the stylesheet made nothing
+    // The text is written into memory the bound counts, beside the result's
+    // tree and the documents it was made from: a page far smaller than the
+    // bound may not fit in what they leave.
+    const qint64 held = CountedBytes.load();
     const std::unique_ptr<xmlOutputBuffer, TOutputBufferDeleter> buffer(
         xmlAllocOutputBuffer(nullptr));
     const bool written =
@@ -583,8 +593,11 @@ QByteArray SaveResult(xmlDocPtr result, xsltStylesheetPtr style) {
     const xmlChar* content = written ? xmlOutputBufferGetContent(buffer.get()) : nullptr;
     if (!content) {
         if (MemoryBoundReached)
-            throw EXslError(QStringLiteral("The transformation's result is larger than %1 MB")
-                                .arg(Megabytes(Limits().MaxBytes)));
+            throw EXslError(
+                QStringLiteral("Cannot write the transformation's result: the result and the "
+                               "documents it was made from took %1 MB of the transformation's "
+                               "memory bound of %2 MB, and its text needs more than the rest")
+                    .arg(SizeInMegabytes(held), Megabytes(Limits().MaxBytes)));
         throw EXslError(QStringLiteral("Cannot write the transformation's result: out of memory"));
     }
     return QByteArray(reinterpret_cast<const char*>(content),

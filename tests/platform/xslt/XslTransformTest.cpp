@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -371,9 +372,20 @@ TEST(XslTransform, AResultTooLargeToWriteIsAnErrorNotAShortResult) {
     EXPECT_TRUE(whole.startsWith(QStringLiteral("<out q=\"&quot;&quot;")));
     EXPECT_TRUE(whole.endsWith(QStringLiteral("&quot;\"/>\n")));
 
+    // Refused saying what did not fit: the text beside what the result and
+    // its documents took of the memory bound, not a size the text never had.
     SetXslLimits({previous.TimeMs, 4 * 1024 * 1024});
-    EXPECT_EQ(ErrorOf(QStringLiteral("<a/>"), xsl).left(100),
-              QStringLiteral("The transformation's result is larger than 4 MB"));
+    const QString error = ErrorOf(QStringLiteral("<a/>"), xsl);
+    const QRegularExpressionMatch said =
+        QRegularExpression(
+            QStringLiteral("^Cannot write the transformation's result: the result and the "
+                           "documents it was made from took ([0-9.]+) MB of the "
+                           "transformation's memory bound of 4 MB, and its text needs more "
+                           "than the rest$"))
+            .match(error);
+    ASSERT_TRUE(said.hasMatch()) << error.left(300).toStdString();
+    EXPECT_GT(said.captured(1).toDouble(), 1.0); // the attribute of 1 MB at least
+    EXPECT_LT(said.captured(1).toDouble(), 4.0);
     SetXslLimits(previous);
 }
 

@@ -225,7 +225,8 @@ TEST_F(HtmlExportTest, AFailedOrStoppedExportKeepsTheOldPageWithItsOldPictures) 
   <xsl:variable name="q" select="concat($p, $p, $p, $p, $p, $p, $p, $p, $p, $p)"/>
   <xsl:template match="/"><page q="{concat($q, $q, $q)}"/></xsl:template>
 </xsl:stylesheet>)XSL",
-         false, "result is larger than 12 MB in file", 0, 12 * 1024 * 1024},
+         false, "memory bound of 12 MB, and its text needs more than the rest in file", 0,
+         12 * 1024 * 1024},
     };
     // A page of an earlier export with its pictures and placeholders.
     ExportGameToHtml(Game.get(), GameFile(), AllMaps);
