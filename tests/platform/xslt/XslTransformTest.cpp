@@ -7,6 +7,7 @@
 
 #include "platform/rtl/StopRequest.h"
 #include "support/TestSupport.h"
+#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,17 @@
 #include <libxml/parser.h>
 #include <libxslt/xsltutils.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +49,52 @@ QString ErrorOf(const QString& xml, const QString& xsl, const QString& file = {}
         return e.Message();
     }
 }
+
+// Where a transformation stands when its time bound ends it, made certain
+// whatever the machine's load: a template that reads document('gate.xml')
+// waits there, at a pipe of that name beside the stylesheet, until the gate
+// is passed. The waiting process asks the stop question before it looks at
+// the time; a question that passes the gate once the worker waits at it
+// holds the time bound back until the worker is inside that template.
+class TTemplateGate {
+public:
+    TTemplateGate() {
+        FValid = FDir.isValid() &&
+                 ::mkfifo(QFile::encodeName(FDir.filePath(QStringLiteral("gate.xml"))).constData(),
+                          0600) == 0;
+    }
+    bool Valid() const { return FValid; }
+    // The stylesheet's file: document() reads beside it.
+    QString StylesheetFile() const { return FDir.filePath(QStringLiteral("report.xsl")); }
+    // Once the worker has opened the pipe, gives it a document and returns;
+    // later calls return at once.
+    void Pass() {
+        if (FPassed)
+            return;
+        FPassed = true;
+        const QByteArray pipe = QFile::encodeName(FDir.filePath(QStringLiteral("gate.xml")));
+        const QDeadlineTimer deadline(HangLimitMs(30000));
+        for (;;) {
+            // No reader yet: ENXIO.
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                EXPECT_EQ(::write(fd, "<go/>", 5), 5);
+                ::close(fd);
+                return;
+            }
+            if (errno != ENXIO || deadline.hasExpired()) {
+                ADD_FAILURE() << "the transformation never reached the gate";
+                return;
+            }
+            QThread::msleep(5);
+        }
+    }
+
+private:
+    QTemporaryDir FDir;
+    bool FValid = false;
+    bool FPassed = false;
+};
 
 } // namespace
 
@@ -278,6 +332,7 @@ TEST(XslTransform, RunawayTemplatesStopAtTheBoundsNamingTheTemplate) {
         int TimeMs;
         QString Templates;
         QString Expected;
+        bool Gated = false; // its template waits at a TTemplateGate
     } cases[] = {
         {"a text doubled at each call", 60000,
          "<xsl:template match=\"/\"><xsl:call-template name=\"double\"/></xsl:template>"
@@ -294,15 +349,25 @@ TEST(XslTransform, RunawayTemplatesStopAtTheBoundsNamingTheTemplate) {
          "</xsl:call-template></xsl:template>",
          "The transformation was stopped in template \"write\": it built more than 32 MB"},
         {"loops that take too long", 1000,
-         "<xsl:template match=\"a\"><xsl:for-each select=\"n\"><xsl:for-each select=\"//n\">"
+         "<xsl:template match=\"a\"><xsl:if test=\"document('gate.xml')\">"
+         "<xsl:for-each select=\"n\"><xsl:for-each select=\"//n\">"
          "<xsl:for-each select=\"//n\"><xsl:if test=\"false()\">x</xsl:if></xsl:for-each>"
-         "</xsl:for-each></xsl:for-each></xsl:template>",
-         "The transformation was stopped in template matching \"a\": it ran longer than 1 s"},
+         "</xsl:for-each></xsl:for-each></xsl:if></xsl:template>",
+         "The transformation was stopped in template matching \"a\": it ran longer than 1 s", true},
     };
     const TXslLimits previous = XslLimits();
     for (const auto& c : cases) {
         SetXslLimits({c.TimeMs, 32 * 1024 * 1024});
-        EXPECT_EQ(ErrorOf(many, head + c.Templates + tail), c.Expected) << c.Name;
+        TTemplateGate gate;
+        ASSERT_TRUE(gate.Valid());
+        const TStopRequestScope stop([&gate, &c] {
+            if (c.Gated)
+                gate.Pass();
+            return false;
+        });
+        EXPECT_EQ(ErrorOf(many, head + c.Templates + tail, c.Gated ? gate.StylesheetFile() : ""),
+                  c.Expected)
+            << c.Name;
     }
     SetXslLimits(previous);
     EXPECT_EQ(TransformXml(QStringLiteral("<a>x</a>"), CopyA), QStringLiteral("<out>x</out>\n"));
@@ -310,7 +375,9 @@ TEST(XslTransform, RunawayTemplatesStopAtTheBoundsNamingTheTemplate) {
 
 // One XPath expression that runs for many seconds (a union of two large node
 // sets) is stopped at the time bound all the same, naming its template, and
-// the user can stop it too; the next transformation runs as usual.
+// the user can stop it too; the next transformation runs as usual. The
+// template waits at a gate first, so that it is where the bound or the stop
+// finds it however slowly the worker gets there.
 TEST(XslTransform, OneLongExpressionStopsAtTheTimeBoundOrWhenTheUserStops) {
     QFile fixture(FixturePath(QStringLiteral("xslt/slow-union.xsl")));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
@@ -318,17 +385,30 @@ TEST(XslTransform, OneLongExpressionStopsAtTheTimeBoundOrWhenTheUserStops) {
     const QString xml =
         QStringLiteral("<a>") + QStringLiteral("<n/>").repeated(1 << 17) + QStringLiteral("</a>");
 
-    const TXslLimits previous = SetXslLimits({2000, 1024LL * 1024 * 1024});
-    EXPECT_EQ(ErrorOf(xml, xsl),
-              QStringLiteral("The transformation was stopped in template \"union\": it ran "
-                             "longer than 2 s"));
-    SetXslLimits(previous);
+    {
+        TTemplateGate gate;
+        ASSERT_TRUE(gate.Valid());
+        const TStopRequestScope stop([&gate] {
+            gate.Pass();
+            return false;
+        });
+        const TXslLimits previous = SetXslLimits({2000, 1024LL * 1024 * 1024});
+        EXPECT_EQ(ErrorOf(xml, xsl, gate.StylesheetFile()),
+                  QStringLiteral("The transformation was stopped in template \"union\": it ran "
+                                 "longer than 2 s"));
+        SetXslLimits(previous);
+    }
 
     int asked = 0;
     {
-        const TStopRequestScope stop([&asked] { return ++asked >= 3; });
+        TTemplateGate gate;
+        ASSERT_TRUE(gate.Valid());
+        const TStopRequestScope stop([&gate, &asked] {
+            gate.Pass();
+            return ++asked >= 3;
+        });
         EXPECT_THROW(
-            try { TransformXml(xml, xsl); } catch (const EXslStopped& e) {
+            try { TransformXml(xml, xsl, gate.StylesheetFile()); } catch (const EXslStopped& e) {
                 EXPECT_EQ(e.Message(), OperationStoppedText());
                 throw;
             },
