@@ -1,22 +1,29 @@
-// One game with every kind of foul, and the figures that the team's shot map
-// and the Excel workbook show of it: each side's PF, TF and REB agree, and
-// each column counts what its heading says.
+// One game with every kind of foul, and the figures that the team's shot map,
+// the Excel workbook and the office prints show of it: each side's PF, TF and
+// REB agree, and each column counts what its heading says.
 
 #include "../court/CourtFixture.h"
 
 #include "model/CNScoringLib.h"
 #include "model/QVInstantPresentation.h"
+#include "platform/os/ShellOpen.h"
+#include "platform/rtl/Guards.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/xlsx/XlsxPackage.h"
 #include "platform/xlsx/XlsxRefs.h"
 #include "platform/xlsx/XlsxTemplate.h"
 #include "reports/DExportFlexCel.h"
+#include "reports/DStampeOpenOffice.h"
 #include "reports/FlexCelReport.h"
+#include "reports/OOoComponents.h"
 #include "support/GameBuilder.h"
+#include "support/OfficeTesting.h"
 #include "ui/court/FRiepilogoSquadra.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QXmlStreamReader>
 
 #include <map>
 
@@ -92,6 +99,84 @@ private:
     std::map<std::pair<int, int>, TCell> FCells;
 };
 
+// A shipped LibreOffice template as the recording office holds it: its named
+// ranges, the cells' texts (the headings) and the comments that name the
+// attribute each player column shows.
+std::shared_ptr<TFakeDocumentData> ShippedSheet(const QString& name) {
+    auto data = std::make_shared<TFakeDocumentData>();
+    data->Kind = QStringLiteral("scalc");
+    QFile file(SourcePath(QStringLiteral("resources/OfficeTemplates/%1/content.xml").arg(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QXmlStreamReader xml(&file);
+    int row = 0, nextRow = 0, col = 0, cellCol = 0;
+    bool inAnnotation = false;
+    QString note, text;
+    static const QRegularExpression area(
+        QStringLiteral("^\\$?\\w+\\.\\$?([A-Z]+)\\$?(\\d+)(?::\\.\\$?([A-Z]+)\\$?(\\d+))?$"));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const auto repeated = [&xml](const char* attribute) {
+            const int n = xml.attributes().value(QLatin1String(attribute)).toInt();
+            return n > 0 ? n : 1;
+        };
+        if (xml.isStartElement()) {
+            if (xml.name() == u"table-row") {
+                row = nextRow;
+                nextRow = row + repeated("table:number-rows-repeated");
+                col = 0;
+            } else if (xml.name() == u"table-cell" || xml.name() == u"covered-table-cell") {
+                cellCol = col;
+                col += repeated("table:number-columns-repeated");
+                text.clear();
+            } else if (xml.name() == u"annotation") {
+                inAnnotation = true;
+                note.clear();
+            } else if (xml.name() == u"p") {
+                (inAnnotation ? note : text) +=
+                    xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else if (xml.name() == u"named-range") {
+                const auto m = area.match(
+                    xml.attributes().value(QLatin1String("table:cell-range-address")).toString());
+                EXPECT_TRUE(m.hasMatch());
+                TCellRef first, last;
+                ParseCellRef(m.captured(1) + m.captured(2), first);
+                last = first;
+                if (m.hasCaptured(3))
+                    ParseCellRef(m.captured(3) + m.captured(4), last);
+                data->NamedRanges[xml.attributes().value(QLatin1String("table:name")).toString()] =
+                    {QStringLiteral("Sheet1"), first.Col - 1, first.Row - 1, last.Col - 1,
+                     last.Row - 1};
+            }
+        } else if (xml.isEndElement()) {
+            if (xml.name() == u"annotation") {
+                inAnnotation = false;
+                data->Cell(CellName(cellCol, row)).Annotation = note;
+            } else if (xml.name() == u"table-cell" && !text.isEmpty()) {
+                data->Cell(CellName(cellCol, row)).Formula = text;
+            }
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return data;
+}
+
+// The sum of a player range's column under that heading: the rows the print
+// filled, one a player.
+int RangeSum(TFakeDocumentData& data, const QString& range, const QString& heading, int players) {
+    const TFakeNamedRange& r = data.NamedRanges.at(range);
+    for (int col = r.Left; col <= r.Right; ++col)
+        if (data.Cell(CellName(col, r.Top)).Formula == heading) {
+            int total = 0;
+            for (int row = r.Top + 1; row <= r.Top + players; ++row)
+                total += data.Cell(CellName(col, row)).Formula.toInt();
+            return total;
+        }
+    ADD_FAILURE() << "no column " << heading.toStdString() << " in " << range.toStdString();
+    return -1;
+}
+
+const QString UserField = QStringLiteral("com.sun.star.text.FieldMaster.User.TCNGame.");
+
 class TeamFoulFigures : public CourtFixture {
 protected:
     void SetUp() override {
@@ -104,7 +189,7 @@ protected:
     }
 };
 
-TEST_F(TeamFoulFigures, TheShotMapAndTheWorkbookCountEveryFoulAlike) {
+TEST_F(TeamFoulFigures, TheShotMapTheWorkbookAndTheOfficePrintsCountEveryFoulAlike) {
     // Every kind of foul on both sides: personal and technical fouls of
     // players, bench technicals and fouls drawn; and player and team rebounds.
     TCNTeam* home = FGame->Team();
@@ -127,7 +212,11 @@ TEST_F(TeamFoulFigures, TheShotMapAndTheWorkbookCountEveryFoulAlike) {
     struct TSide {
         TCNTeam* Team;
         int PF, TF, REB, Bench;
-    } const sides[] = {{home, 2, 1, 4 + 1, 1}, {away, 4, 1, 2 + 2, 2}};
+        int TeamREB;       // the rebounds of REB no player is credited with
+        const char* Range; // the side's players in the office's spreadsheet
+        const char* Name;  // and in the game's data set
+    } const sides[] = {{home, 2, 1, 4 + 1, 1, 1, "TeamDetailRows", "Team."},
+                       {away, 4, 1, 2 + 2, 2, 2, "OpponentsDetailRows", "Opponents."}};
 
     // The workbook, filled from the export's tables into the shipped template.
     home->RecalcTotals();
@@ -141,6 +230,51 @@ TEST_F(TeamFoulFigures, TheShotMapAndTheWorkbookCountEveryFoulAlike) {
     QFile file(StagePath("Templates/Excel/GameStatsDoubleTeam.xlsx"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const TSheetCells sheet(FillXlsxTemplate(file.readAll(), file.fileName(), tables));
+
+    // The office prints, on the recording office: the shipped spreadsheet of a
+    // game of both teams (the players' rows), and a Writer print of the teams'
+    // own figures from the game's data set.
+    const QDir root(FRoot.path());
+    ASSERT_TRUE(root.mkpath("Templates/USA/OpenOffice") && root.mkpath("games"));
+    {
+        QFile list(root.filePath("Templates/USA/TemplateList.ini"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("[OpenOffice]\n1=OOO_GameStats\n2=OOO_Totals\n\n"
+                   "[OOO_GameStats]\nDesc=Game statistics\n"
+                   "FileName={Template}\\OpenOffice\\GameStats.ots\n"
+                   "FileNameDoubleTeam={Template}\\OpenOffice\\GameStatsDoubleTeam.ots\n"
+                   "CustomProducer=1\n\n"
+                   "[OOO_Totals]\nDesc=Totals\nFileName={Template}\\OpenOffice\\Totals.ott\n"
+                   "FileNameDoubleTeam={Template}\\OpenOffice\\Totals.ott\nCustomProducer=0\n");
+    }
+    FreeCNSettings();
+    const auto templateFile = [&root](const char* name) {
+        return root.filePath(QStringLiteral("Templates/USA/OpenOffice/") + QLatin1String(name));
+    };
+    for (const char* name : {"GameStatsDoubleTeam.ots", "Totals.ott"}) {
+        QFile placeholder(templateFile(name)); // the office reads its own copy
+        ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
+    }
+    auto suite = std::make_unique<TRecordingOfficeSuite>();
+    suite->WriteStoredFiles = true;
+    const std::shared_ptr<TFakeDocumentData> printedSheet = ShippedSheet("GameStatsDoubleTeam");
+    suite->Documents[OOoFileNameToURL(templateFile("GameStatsDoubleTeam.ots"))] = printedSheet;
+    auto printedTotals = std::make_shared<TFakeDocumentData>();
+    for (const TSide& side : sides)
+        for (const char* figure : {"KO_PF", "KO_TF", "Total_Rebounds"})
+            printedTotals->Masters.push_back(
+                {UserField + QLatin1String(side.Name) + QLatin1String(figure), QString()});
+    suite->Documents[OOoFileNameToURL(templateFile("Totals.ott"))] = printedTotals;
+    std::unique_ptr<IOfficeSuite> savedSuite = SetOOoSuite(std::move(suite));
+    const TScopeExit restoreSuite([&savedSuite] { SetOOoSuite(std::move(savedSuite)); });
+    const TShellOpener savedOpener = SetShellOpener([](const QUrl&) { return true; });
+    const TScopeExit restoreOpener([savedOpener] { SetShellOpener(savedOpener); });
+    {
+        TdmStampeOpenOffice prints;
+        const QString gameFile = root.filePath("games/fouls.cngame");
+        prints.ExportGameToOpenOffice(FGame.get(), gameFile, 0);
+        prints.ExportGameToOpenOffice(FGame.get(), gameFile, 1);
+    }
 
     QWidget parent;
     int from = 1;
@@ -177,6 +311,21 @@ TEST_F(TeamFoulFigures, TheShotMapAndTheWorkbookCountEveryFoulAlike) {
             EXPECT_EQ(shown.value(QLatin1String(figure.MapBox)), QString::number(figure.Expected));
             EXPECT_EQ(sheet.Sum(totals, col), figure.Expected);
         }
+        // The office prints: the team's own figures, and the players' rows of
+        // the spreadsheet, which has no row for the team and no column for
+        // technical fouls (a technical is no personal foul).
+        for (const auto& figure : figures) {
+            const TFakeFieldMaster* printed = printedTotals->Master(
+                UserField + QLatin1String(side.Name) + QLatin1String(figure.MapBox));
+            ASSERT_NE(printed, nullptr) << figure.Heading;
+            EXPECT_EQ(printed->Content, QString::number(figure.Expected)) << figure.Heading;
+        }
+        const int players = side.Team->PlayersCount();
+        EXPECT_EQ(RangeSum(*printedSheet, side.Range, "PF", players), side.PF);
+        EXPECT_EQ(RangeSum(*printedSheet, side.Range, "OR", players) +
+                      RangeSum(*printedSheet, side.Range, "DR", players),
+                  side.REB - side.TeamREB);
+
         // The bench technicals stand beside the box, in a cell of their own.
         const int bench = sheet.FindColumn(title, QStringLiteral("Bench technicals"));
         ASSERT_GT(bench, 0);
