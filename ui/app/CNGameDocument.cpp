@@ -225,6 +225,11 @@ void TCNGameDocument::NuovaPartita(const QFont* font) {
             ClearPartita();
         }
     } catch (...) {
+        // A write that failed (a full disk) or the editor that raised: the
+        // copy beside the file stays, holding what the editor's ticks saved of
+        // the new game, or an earlier session's changes to the file it was to
+        // replace. Let go without the file's name, so that it is not removed.
+        SetNomeFile(QString());
         ClearPartita();
         throw;
     }
@@ -479,19 +484,24 @@ TCNGameDocument::TEditingScope::TEditingScope(TCNGameDocument* document, TCNGame
 TCNGameDocument::TEditingScope::~TEditingScope() {
     FDocument->FEditedGame = FPrevious;
     try {
-        FDocument->SettleEditedCopy();
+        FDocument->SettleEditedCopy(FAccepted);
     } catch (...) {
         // Nothing leaves a destructor; the next tick writes the copy again.
     }
 }
 
-void TCNGameDocument::SettleEditedCopy() {
+void TCNGameDocument::SettleEditedCopy(bool accepted) {
     if (FEditedGame || !std::exchange(FCopyHoldsEditedGame, false))
         return;
     const QString fileName = NomeFile();
     if (fileName.isEmpty())
         return;
-    if (FPartita && FPartita->IsChanged() && WriteAutoSaveCopy(FPartita.get()))
+    const bool unsaved = FPartita && FPartita->IsChanged();
+    if (unsaved && WriteAutoSaveCopy(FPartita.get()))
+        return;
+    // Not written again (a full disk): the copy holds the accepted edit, which
+    // now sits unsaved in the open game; without it a crash would lose it.
+    if (unsaved && accepted)
         return;
     DeleteAutoSaveCopy(fileName);
 }

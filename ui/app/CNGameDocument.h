@@ -121,17 +121,22 @@ public:
     // editor saved into the open game, or its changes were dropped) a copy
     // the tick wrote of the edited game is written again from the open game,
     // or removed when that has no unsaved change: a crash must never bring
-    // back what the editor discarded.
+    // back what the editor discarded. A copy that cannot be written again
+    // stays when the editor's changes were accepted into the open game and
+    // are unsaved there: it is their only record on disk.
     class TEditingScope {
     public:
         TEditingScope(TCNGameDocument* document, TCNGame* game);
         ~TEditingScope();
         TEditingScope(const TEditingScope&) = delete;
         TEditingScope& operator=(const TEditingScope&) = delete;
+        // The editor's changes went into the open game (its OK).
+        void Accept() { FAccepted = true; }
 
     private:
         TCNGameDocument* FDocument;
         TCNGame* FPrevious;
+        bool FAccepted = false;
     };
     [[nodiscard]] TEditingScope Editing(TCNGame* game) { return TEditingScope(this, game); }
     TCNGame* EditedGame() const { return FEditedGame; }
@@ -169,8 +174,9 @@ private:
     // Writes the game to the open game's copy; a failure is reported once
     // (AutoSaveFailed) and answered false.
     bool WriteAutoSaveCopy(TCNGame* game);
-    // The copy as the open game now stands, after an edit ended.
-    void SettleEditedCopy();
+    // The copy as the open game now stands, after an edit ended; accepted:
+    // the edit went into the open game.
+    void SettleEditedCopy(bool accepted);
     static void DeleteAutoSaveCopy(const QString& fileName);
     // The hold on fileName; raises, naming it, when another running instance
     // holds it.

@@ -1383,7 +1383,7 @@ bool TfmMain::EditPartita(TCNGame* partita, const QString& fileName) {
     fmInput = dialog.get();
     const TScopeExit forget([this] { fmInput = nullptr; });
     // The tick saves the editor's changes while the game has none.
-    const auto editing = FDocument->Editing(clone.get());
+    auto editing = FDocument->Editing(clone.get());
     if (!fileName.isEmpty())
         dialog->SetPartitaPath(QFileInfo(fileName).absolutePath());
     dialog->SetPartita(clone.get());
@@ -1395,6 +1395,7 @@ bool TfmMain::EditPartita(TCNGame* partita, const QString& fileName) {
     partita->Assign(*clone);
     partita->SetId(clone->Id());
     partita->RecalcScores();
+    editing.Accept();
     return true;
 }
 

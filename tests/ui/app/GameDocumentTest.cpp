@@ -18,6 +18,7 @@
 
 #include "support/DialogsTesting.h"
 #include "support/GameFiles.h"
+#include "support/ProcessGuards.h"
 #include "support/TestSupport.h"
 #include "support/TimeLimits.h"
 
@@ -46,8 +47,7 @@ protected:
         ASSERT_TRUE(FUser.isValid());
         ASSERT_TRUE(FDir.isValid());
         SetProgramFolder(StagePath("bin"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FUser.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FUser.path());
+        FSettingsPaths.Set(FUser.path());
         FreeCNSettings();
         FDialogs.emplace();
         GameFile = Path("game.cngame");
@@ -80,6 +80,8 @@ protected:
     QStringList Failures;
 
 private:
+    // The folders of the user's settings come back as they were.
+    TSettingsPathGuard FSettingsPaths;
     QTemporaryDir FUser;
     QTemporaryDir FDir;
     std::optional<TScriptedDialogsScope> FDialogs;
@@ -448,7 +450,7 @@ TEST_F(GameDocumentTest, AfterTheEditorTheCopyHoldsTheGameAsItStands) {
             auto clone = TInstantRef<TCNGame>::Adopt(
                 static_cast<TCNGame*>(partita->Clone(GetCNFakeConnector())));
             auto form = CreateForm<TfmInput>(PageSet(GamePageSet));
-            const auto editing = Document->Editing(clone.get());
+            auto editing = Document->Editing(clone.get());
             form->SetPartitaPath(QFileInfo(GameFile).absolutePath());
             form->SetPartita(clone.get());
             form->show();
@@ -466,6 +468,7 @@ TEST_F(GameDocumentTest, AfterTheEditorTheCopyHoldsTheGameAsItStands) {
                 ASSERT_EQ(form->ModalResult(), mrOk);
                 partita->Assign(*clone);
                 partita->SetId(clone->Id());
+                editing.Accept();
             } else {
                 Dialogs().PressButton(mbYes);
                 form->acAbbandona->Execute();
@@ -485,6 +488,113 @@ TEST_F(GameDocumentTest, AfterTheEditorTheCopyHoldsTheGameAsItStands) {
         Document->SetPartita({}, QString());
     }
     EXPECT_TRUE(Failures.isEmpty());
+}
+
+// The editor's copy cannot be written again when the editor ends (a full
+// disk). Accepted into the open game and unsaved there, the edit stays in the
+// copy, and a start after a crash offers it back; a dropped edit, or one that
+// left the open game with nothing unsaved, goes with its copy.
+TEST_F(GameDocumentTest, ACopyThatCannotBeWrittenAgainKeepsAnAcceptedEdit) {
+    const struct {
+        const char* Name;
+        bool Accept;
+        bool Assign;
+        bool GameChangedMeanwhile;
+        bool Kept;
+    } cases[] = {
+        {"accepted", true, true, false, true},
+        {"accepted, nothing taken into the game", true, false, false, false},
+        {"dropped, the open game changed meanwhile", false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(Copy(GameFile));
+        OpenGame();
+        TCNGame* partita = Document->Partita();
+        const int events = partita->EventsCount();
+        auto edited = Load(GameFile);
+        edited->Team()->SetCoach("Edited coach");
+        {
+            auto editing = Document->Editing(edited.get());
+            Document->SaveThreadTimer();
+            ASSERT_EQ(Load(Copy(GameFile))->Team()->Coach(), "Edited coach");
+            if (c.Assign)
+                partita->Assign(*edited);
+            if (c.GameChangedMeanwhile)
+                Record(partita, 1);
+            if (c.Accept)
+                editing.Accept();
+            FailWritesTo(Copy(GameFile));
+        }
+        EXPECT_EQ(Failures.size(), c.Assign || c.GameChangedMeanwhile ? 1 : 0);
+        Failures.clear();
+        SetAtomicWriteFaultForTests({});
+        ASSERT_EQ(QFileInfo::exists(Copy(GameFile)), c.Kept);
+        if (!c.Kept) {
+            if (Document->Partita()->IsChanged())
+                Dialogs().PressButton(mbNo);
+            Document->ChiudiPartita();
+            continue;
+        }
+        EXPECT_EQ(Load(Copy(GameFile))->Team()->Coach(), "Edited coach");
+        // The program dies (nothing closes the game), then starts again.
+        Document = std::make_unique<TCNGameDocument>();
+        QObject::connect(Document.get(), &TCNGameDocument::AutoSaveFailed,
+                         [this](const QString& text) { Failures << text; });
+        Dialogs().PressButton(mbYes);
+        Document->ApriPartita(GameFile);
+        ASSERT_EQ(Dialogs().Messages().back().Text, RECUPERO_PARTITA_SALVATA_AUTO());
+        ASSERT_NE(Document->Partita(), nullptr);
+        EXPECT_EQ(Document->Partita()->Team()->Coach(), "Edited coach");
+        EXPECT_EQ(Document->Partita()->EventsCount(), events);
+        EXPECT_TRUE(Document->Partita()->IsChanged());
+        Dialogs().PressButton(mbNo);
+        Document->ChiudiPartita();
+    }
+    EXPECT_TRUE(Dialogs().AllAnswered());
+}
+
+// A new game whose file cannot be written after the editor's OK (a full
+// disk) is not kept open, but the copy the editor's ticks wrote stays for the
+// next open to offer; so does an earlier session's copy beside a file the new
+// game could not replace.
+TEST_F(GameDocumentTest, ANewGameThatCannotBeSavedKeepsItsCopy) {
+    const QString created = Path("new.cngame");
+    Document->EditGame = [&](TCNGame* game, const QString&) {
+        auto clone =
+            TInstantRef<TCNGame>::Adopt(static_cast<TCNGame*>(game->Clone(GetCNFakeConnector())));
+        auto editing = Document->Editing(clone.get());
+        clone->Team()->SetDescription("Lions");
+        Document->SaveThreadTimer();
+        game->Assign(*clone);
+        editing.Accept();
+        FailWritesTo(created);
+        return true;
+    };
+    Dialogs().RunForm("fmSelectOption", mrOk);
+    Dialogs().ChooseFile(created);
+    EXPECT_THROW(Document->NuovaPartita(nullptr), Exception);
+    SetAtomicWriteFaultForTests({});
+    EXPECT_EQ(Document->Partita(), nullptr);
+    ASSERT_TRUE(QFileInfo::exists(Copy(created)));
+    EXPECT_EQ(Load(Copy(created))->Team()->Description(), "Lions");
+
+    // Over the fixture game with a copy of a session that crashed: the file
+    // cannot be replaced, and both stay as they were.
+    const int copyEvents = PlantCopy(GameFile, 2);
+    const QByteArray file = Bytes(GameFile);
+    const QByteArray copy = Bytes(Copy(GameFile));
+    Document->EditGame = nullptr;
+    FailWritesTo(GameFile);
+    Dialogs().RunForm("fmSelectOption", mrOk);
+    Dialogs().ChooseFile(GameFile);
+    EXPECT_THROW(Document->NuovaPartita(nullptr), Exception);
+    SetAtomicWriteFaultForTests({});
+    EXPECT_EQ(Document->Partita(), nullptr);
+    EXPECT_EQ(Bytes(GameFile), file);
+    EXPECT_EQ(Bytes(Copy(GameFile)), copy);
+    EXPECT_EQ(Load(Copy(GameFile))->EventsCount(), copyEvents);
+    EXPECT_TRUE(Dialogs().AllAnswered());
 }
 
 TEST_F(GameDocumentTest, ATickWithinATickDoesNothing) {
