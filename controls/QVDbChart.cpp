@@ -1,5 +1,7 @@
 #include "controls/QVDbChart.h"
 
+#include "controls/QVElidedText.h"
+
 #include "foundation/QVMultiLanguage.h"
 #include "platform/rtl/Guards.h"
 
@@ -167,8 +169,14 @@ QString TQVDbChart::Title() const {
     return FTitle;
 }
 
-void TQVDbChart::SetTitle(const QString& value) {
+void TQVDbChart::SetTitle(const QString& value, const QString& fixedEnd) {
     FTitle = value;
+    FTitleFixedEnd = value.endsWith(fixedEnd) ? fixedEnd : QString();
+    ShowTitle();
+}
+
+void TQVDbChart::resizeEvent(QResizeEvent* event) {
+    TControlMixin<QChartView>::resizeEvent(event);
     ShowTitle();
 }
 
@@ -180,21 +188,27 @@ void TQVDbChart::SetTitleAlignment(Qt::Alignment value) {
 void TQVDbChart::ShowTitle() {
     QChart* c = chart();
     const bool left = (FTitleAlignment & Qt::AlignLeft) && !FTitle.isEmpty();
-    c->setTitle(left ? QString() : ChartText(FTitle));
+    // Qt Charts would cut a long title at its end, the kind of chart first.
+    const int room = int(c->size().width()) - FMargins.left() - FMargins.right();
+    const QString name = FTitle.left(FTitle.size() - FTitleFixedEnd.size());
+    const QString shown = room > 0 ? ElideNamePart(QFontMetrics(c->titleFont()), QString(), name,
+                                                   FTitleFixedEnd, room)
+                                   : FTitle;
+    c->setTitle(left ? QString() : ChartText(shown));
     if (left && !FLeftTitle)
         FLeftTitle = new QGraphicsSimpleTextItem(c);
-    int room = 0;
+    int titleHeight = 0;
     if (FLeftTitle) {
         FLeftTitle->setVisible(left);
         // A plain text item: the title shows as written.
-        FLeftTitle->setText(FTitle);
+        FLeftTitle->setText(shown);
         FLeftTitle->setFont(c->titleFont());
         FLeftTitle->setBrush(c->titleBrush());
         FLeftTitle->setPos(FMargins.left(), FMargins.top() / 2);
         if (left)
-            room = int(std::ceil(FLeftTitle->boundingRect().height()));
+            titleHeight = int(std::ceil(FLeftTitle->boundingRect().height()));
     }
-    c->setMargins(FMargins + QMargins(0, room, 0, 0));
+    c->setMargins(FMargins + QMargins(0, titleHeight, 0, 0));
 }
 
 void TQVDbChart::SeriesDataChanged(const TQVDbChartSeries* series, bool scrolled) {
@@ -467,7 +481,8 @@ TValueSpan LineValueSpan(double minimum, double maximum, bool integers) {
     return {std::floor(minimum / step) * step, std::ceil(maximum / step) * step};
 }
 
-QString ChartHoverText(const std::vector<TChartHoverSeries>& series, double x) {
+QString ChartHoverText(const std::vector<TChartHoverSeries>& series, double x,
+                       const QFontMetrics* metrics, int width) {
     const TQVDbChartSeries::TPoint* latest = nullptr;
     QStringList lines;
     for (const TChartHoverSeries& one : series) {
@@ -482,11 +497,14 @@ QString ChartHoverText(const std::vector<TChartHoverSeries>& series, double x) {
         const TQVDbChartSeries::TPoint& point = *std::prev(after);
         if (!latest || point.X > latest->X)
             latest = &point;
-        lines << QStringLiteral("%1: %2").arg(one.Title).arg(point.Y, 3, 'f', 0);
+        const QString value = QStringLiteral(": %1").arg(point.Y, 3, 'f', 0);
+        lines << (metrics ? ElideNamePart(*metrics, QString(), one.Title, value, width)
+                          : one.Title + value);
     }
     if (!latest)
         return {};
-    lines.prepend(latest->Label);
+    lines.prepend(metrics ? metrics->elidedText(latest->Label, Qt::ElideRight, std::max(0, width))
+                          : latest->Label);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -503,7 +521,7 @@ QPoint ChartHoverPlace(QPoint cursor, QSize labelSize, QSize chartSize) {
     return place;
 }
 
-QString TQVDbChart::HoverText(QPoint pos) const {
+QString TQVDbChart::HoverText(QPoint pos, const QFontMetrics* metrics, int width) const {
     const QPointF scene = mapToScene(pos);
     const QPointF inChart = chart()->mapFromScene(scene);
     if (!chart()->plotArea().contains(inChart))
@@ -520,7 +538,7 @@ QString TQVDbChart::HoverText(QPoint pos) const {
         }
     if (lines.empty() || !first)
         return {};
-    return ChartHoverText(lines, chart()->mapToValue(inChart, first).x());
+    return ChartHoverText(lines, chart()->mapToValue(inChart, first).x(), metrics, width);
 }
 
 void TQVDbChart::ShowPrintPreview() {

@@ -132,9 +132,11 @@ public:
     int SeriesCount() const { return int(FSeries.size()); }
     TQVDbChartSeries* Series(int index) const { return FSeries.at(size_t(index)); }
 
-    // The title as given (shown as plain text).
+    // The title as given (shown as plain text). Too wide for the chart, it is
+    // cut at the end of its start, a name: fixedEnd (the end of value, the kind
+    // of chart) stays whole.
     QString Title() const;
-    void SetTitle(const QString& value);
+    void SetTitle(const QString& value, const QString& fixedEnd = QString());
     // Centred (the default) or on the left, over the chart's left edge.
     Qt::Alignment TitleAlignment() const { return FTitleAlignment; }
     void SetTitleAlignment(Qt::Alignment value);
@@ -165,18 +167,22 @@ public:
     void ShowPrintPreview();
 
     // The hover text of the active line series for a position of the view;
-    // empty outside the area of the axes or without lines.
-    QString HoverText(QPoint pos) const;
+    // empty outside the area of the axes or without lines. With metrics, its
+    // lines fit width pixels (ChartHoverText).
+    QString HoverText(QPoint pos, const QFontMetrics* metrics = nullptr, int width = 0) const;
 
 protected:
     // The chart's texts follow the view's font (the user's).
     void FontChanged() override;
     // The chart's background and texts follow the theme's colours.
     void changeEvent(QEvent* event) override;
+    // The title fits the new width.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::vector<TQVDbChartSeries*> FSeries;
     QString FTitle;
+    QString FTitleFixedEnd;
     Qt::Alignment FTitleAlignment = Qt::AlignHCenter;
     // Qt Charts centres its title: one on the left is an item of ours, with
     // room made for it above the chart's margin.
@@ -211,12 +217,14 @@ TValueSpan LineValueSpan(double minimum, double maximum, bool integers);
 // What the mouse shows over a line chart: for each series the last point left
 // of the cursor's X (a series with none adds nothing); the first line is the X
 // label of the latest such point, then one line per series, "title: value".
-// Empty when no series has such a point.
+// Empty when no series has such a point. With metrics, every line fits width
+// pixels: a series' title (a team's name) is cut at its end, never its value.
 struct TChartHoverSeries {
     QString Title;
     const std::vector<TQVDbChartSeries::TPoint>* Points = nullptr;
 };
-QString ChartHoverText(const std::vector<TChartHoverSeries>& series, double x);
+QString ChartHoverText(const std::vector<TChartHoverSeries>& series, double x,
+                       const QFontMetrics* metrics = nullptr, int width = 0);
 // Where a label of labelSize goes for a cursor at cursor: 10 pixels right of
 // and below it, or, where that leaves the chart, width + 15 pixels to the left
 // or height + 15 pixels above; never outside the chart (a label larger than

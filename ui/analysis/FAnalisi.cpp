@@ -267,7 +267,9 @@ void TfmAnalisi::UpdateTeamChart() {
     const int chosen = rgTipo->ItemIndex();
     for (int i = 0; i < DBChart->SeriesCount(); ++i)
         DBChart->Series(i)->Active = i == chosen;
-    DBChart->SetTitle(TitlePrefix() + QStringLiteral(" - ") + rgTipo->Items().value(chosen));
+    // The names give way to the kind of chart on a narrow chart.
+    const QString kind = QStringLiteral(" - ") + rgTipo->Items().value(chosen);
+    DBChart->SetTitle(TitlePrefix() + kind, kind);
     DBChart->RefreshData();
 }
 
@@ -283,7 +285,8 @@ void TfmAnalisi::UpdatePlayerTitle() {
     const QString player = exPlayers->Active() && !exPlayers->IsEmpty()
                                ? exPlayers->FieldByName(QStringLiteral("Description"))->AsString()
                                : QString();
-    DbChartPlayers->SetTitle(TitlePrefix() + QStringLiteral(" - ") + player);
+    const QString shown = QStringLiteral(" - ") + player;
+    DbChartPlayers->SetTitle(TitlePrefix() + shown, shown);
 }
 
 TQVDbChart* TfmAnalisi::PrintedChart() const {

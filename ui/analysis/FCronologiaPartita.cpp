@@ -456,13 +456,25 @@ void TfmCronologiaPartita::EventScrolled(TDataSet* dataSet) {
 }
 
 void TfmCronologiaPartita::ShowPointsAt(QPoint pos) {
-    const QString text = dcPoints->HoverText(pos);
+    QString text = dcPoints->HoverText(pos);
     if (text.isEmpty()) {
         FPoints->hide();
         return;
     }
     FPoints->setText(text);
     FPoints->adjustSize();
+    // Wider than the chart (a long team name): the lines fit the chart less
+    // the label's frame and margins, the names giving way to the values.
+    const QFontMetrics metrics(FPoints->font());
+    for (int pass = 0; pass < 2 && FPoints->width() > dcPoints->width(); ++pass) {
+        int widest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        const int room = widest - (FPoints->width() - dcPoints->width());
+        text = dcPoints->HoverText(pos, &metrics, room);
+        FPoints->setText(text);
+        FPoints->adjustSize();
+    }
     FPoints->move(ChartHoverPlace(pos, FPoints->size(), dcPoints->size()));
     FPoints->show();
     FPoints->raise();

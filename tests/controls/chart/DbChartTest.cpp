@@ -489,3 +489,64 @@ TEST_F(TDbChartTest, ATitleOnTheLeftStandsAtTheLeftEdge) {
 }
 
 } // namespace
+
+namespace {
+
+// A team name as long as the editor takes (98 characters).
+const QString LongName = QStringLiteral("Associazione Sportiva Dilettantistica Pallacanestro "
+                                        "Giovanile della Valle del Fiume Azzurro Eagles");
+
+// A title with a name too long for its chart, on the left or in the middle:
+// the name gives way, its start and the kind of chart stay, inside the chart.
+TEST_F(TDbChartTest, ALongNameInTheTitleGivesWayToTheKindOfChart) {
+    ASSERT_EQ(LongName.size(), 98);
+    const QString title = LongName + " - Score";
+    Chart->resize(420, 300);
+    Chart->show();
+    QCoreApplication::processEvents();
+    for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignHCenter}) {
+        SCOPED_TRACE(int(alignment));
+        Chart->SetTitleAlignment(alignment);
+        Chart->SetTitle(title, " - Score");
+        EXPECT_EQ(Chart->Title(), title);
+        const QGraphicsSimpleTextItem* left = Chart->LeftTitleItem();
+        const QString shown = alignment == Qt::AlignLeft ? left->text() : Chart->chart()->title();
+        EXPECT_TRUE(shown.startsWith(LongName.left(12))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QString::fromUtf8("… - Score"))) << shown.toStdString();
+        EXPECT_LE(QFontMetrics(Chart->chart()->titleFont()).horizontalAdvance(shown),
+                  Chart->width());
+        if (alignment == Qt::AlignLeft) {
+            const QRectF place = left->mapToScene(left->boundingRect()).boundingRect();
+            EXPECT_LE(place.right(), Chart->width()) << place.right();
+        }
+    }
+    // Wider, more of the name shows; a short title stays whole.
+    Chart->SetTitleAlignment(Qt::AlignLeft);
+    const QString narrow = Chart->LeftTitleItem()->text();
+    Chart->resize(800, 300);
+    QCoreApplication::processEvents();
+    EXPECT_GT(Chart->LeftTitleItem()->text().size(), narrow.size());
+    Chart->SetTitle("Lions - Score", " - Score");
+    EXPECT_EQ(Chart->LeftTitleItem()->text(), "Lions - Score");
+}
+
+// The hover lines of a long name keep the value: the name is cut, never the value.
+TEST(ChartHoverText, ALongTitleGivesWayToItsValue) {
+    const std::vector<TQVDbChartSeries::TPoint> own = {{10, 12, "1T 00:10"}};
+    const std::vector<TQVDbChartSeries::TPoint> opponents = {{10, 7, "1T 00:10"}};
+    const std::vector<TChartHoverSeries> series = {{LongName, &own}, {"Tigers", &opponents}};
+    const QFontMetrics metrics(QGuiApplication::font());
+    const int width = 300;
+    const QStringList lines = ChartHoverText(series, 20, &metrics, width).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "1T 00:10");
+    EXPECT_TRUE(lines[1].startsWith(LongName.left(10))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8("…:  12"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "Tigers:   7");
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    // Without a width the lines are whole.
+    EXPECT_TRUE(ChartHoverText(series, 20).contains(LongName + ":  12"));
+}
+
+} // namespace

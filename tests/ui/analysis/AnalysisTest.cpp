@@ -214,3 +214,33 @@ TEST_F(Analysis, NamesShowAsWrittenInTheCharts) {
 }
 
 } // namespace
+
+namespace {
+
+// A team name as long as the editor takes on a narrow chart: the team chart's
+// title fits the chart and still says which chart it is.
+TEST_F(Analysis, ALongTeamNameGivesWayToTheKindOfChartInTheTitle) {
+    const QString name = QString("Associazione Sportiva Dilettantistica Pallacanestro Giovanile "
+                                 "della Valle del Fiume Azzurro Eagles");
+    ASSERT_EQ(name.size(), 98);
+    game->Team()->SetDescription(name);
+    Open(game->Team());
+    // Narrow enough, in a large enough font, for the name to need cutting.
+    form->resize(form->width() - form->DBChart->width() + 220, 600);
+    QFont large = form->DBChart->font();
+    large.setPixelSize(24);
+    form->DBChart->setFont(large);
+    QCoreApplication::processEvents();
+    const QGraphicsSimpleTextItem* title = form->DBChart->LeftTitleItem();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(form->DBChart->Title(), "Final - " + name + " - Score");
+    // The whole title would not fit the chart.
+    ASSERT_GT(QFontMetrics(title->font()).horizontalAdvance(form->DBChart->Title()),
+              form->DBChart->width());
+    EXPECT_TRUE(title->text().startsWith("Final - Assoc")) << title->text().toStdString();
+    EXPECT_TRUE(title->text().endsWith(" - Score")) << title->text().toStdString();
+    const QRectF place = title->mapToScene(title->boundingRect()).boundingRect();
+    EXPECT_LE(place.right(), form->DBChart->width());
+}
+
+} // namespace

@@ -605,3 +605,37 @@ TEST_F(ChronologyForm, FilterChoicesFitTheirColumnAtEveryFontSize) {
 }
 
 } // namespace
+
+namespace {
+
+// A team name as long as the editor takes: the hover label stays inside the
+// chart and shows the team's value, the name cut at its end.
+TEST_F(ChronologyForm, ALongTeamNameKeepsTheValueInTheHoverLabel) {
+    const QString name = QString("Associazione Sportiva Dilettantistica Pallacanestro Giovanile "
+                                 "della Valle del Fiume Azzurro Eagles");
+    ASSERT_EQ(name.size(), 98);
+    game->Team()->SetDescription(name);
+    Add("OK_T2", "OWN", "1", first, 10, 1);
+    Add("OK_T2", "OPP", "1", first, 20, 1);
+    Open();
+    // Narrow enough for the name to need cutting in the test's font.
+    form->resize(form->width() - form->dcPoints->width() + 220, 700);
+    QCoreApplication::processEvents();
+    const QLabel* label = form->PointsLabel();
+    // The whole line would not fit the chart.
+    ASSERT_GT(label->fontMetrics().horizontalAdvance(name + ":   2"), form->dcPoints->width());
+    const QRectF plot = form->dcPoints->chart()->plotArea();
+    for (const double x : {plot.center().x(), plot.right() - 2}) {
+        form->ShowPointsAt(form->dcPoints->mapFromScene(
+            form->dcPoints->chart()->mapToScene(QPointF(x, plot.center().y()))));
+        ASSERT_TRUE(label->isVisible()) << x;
+        EXPECT_TRUE(QRect(QPoint(0, 0), form->dcPoints->size()).contains(label->geometry()))
+            << x << " " << label->geometry().width() << " " << form->dcPoints->width();
+        const QStringList lines = label->text().split('\n');
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines[1].startsWith("Associazione Sportiva")) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8("…:   2"))) << lines[1].toStdString();
+    }
+}
+
+} // namespace
