@@ -1,6 +1,7 @@
 #include "ui/main/FMainModern.h"
 
 #include "controls/FQVSelectOption.h"
+#include "controls/QVElidedText.h"
 #include "controls/QVXMenus.h"
 #include "foundation/QVWin32.h"
 #include "foundation/QVXMessage.h"
@@ -368,6 +369,9 @@ void TfmMain::BuildComponents() {
         box->viewport()->installEventFilter(this);
         box->Content()->installEventFilter(this);
     }
+    // The captions fit their team's name to their width.
+    for (TLabel* caption : {stGiocInCampoLeft, stGiocInCampoRight, stBenchLeft, stBenchRight})
+        caption->installEventFilter(this);
     for (QWidget* panel : {static_cast<QWidget*>(paClient), static_cast<QWidget*>(paLeft),
                            static_cast<QWidget*>(paRight)})
         panel->installEventFilter(this);
@@ -427,7 +431,7 @@ void TfmMain::GameClosed() {
     // The captions of an empty court, as at the start.
     UpdateSingleTeamCaptions();
     for (TLabel* caption : {stBenchLeft, stBenchRight})
-        caption->SetCaption(NoTeamCaption(GIOCATORI_IN_PANCHINA()));
+        SetSideCaption(caption, NoTeamCaption(GIOCATORI_IN_PANCHINA()));
     ResetBackgrounds();
     ResetScrollRanges();
     ArrangeLayout();
@@ -576,10 +580,10 @@ void TfmMain::UpdateDoubleTeamCaptions() {
     LoadBackground(imBackgroundLeft, FSquadraLeft);
     LoadBackground(imBackgroundRight, FSquadraRight);
     auto name = [](TCNTeam* team) { return team ? team->Description().toUpper() : QString(); };
-    stGiocInCampoLeft->SetCaption(Format(GIOCATORI_IN_CAMPO(), {name(FSquadraLeft)}));
-    stGiocInCampoRight->SetCaption(Format(GIOCATORI_IN_CAMPO(), {name(FSquadraRight)}));
-    stBenchLeft->SetCaption(Format(GIOCATORI_IN_PANCHINA(), {name(FSquadraLeft)}));
-    stBenchRight->SetCaption(Format(GIOCATORI_IN_PANCHINA(), {name(FSquadraRight)}));
+    SetSideCaption(stGiocInCampoLeft, GIOCATORI_IN_CAMPO(), name(FSquadraLeft));
+    SetSideCaption(stGiocInCampoRight, GIOCATORI_IN_CAMPO(), name(FSquadraRight));
+    SetSideCaption(stBenchLeft, GIOCATORI_IN_PANCHINA(), name(FSquadraLeft));
+    SetSideCaption(stBenchRight, GIOCATORI_IN_PANCHINA(), name(FSquadraRight));
 }
 
 void TfmMain::UpdateSingleTeamCaptions() {
@@ -587,13 +591,37 @@ void TfmMain::UpdateSingleTeamCaptions() {
     imBackgroundRight->SetPicture(QPixmap());
     if (Partita() && FSquadraLeft) {
         const QString name = FSquadraLeft->Description().toUpper();
-        stGiocInCampoLeft->SetCaption(Format(GIOCATORI_IN_CAMPO(), {name}));
-        stGiocInCampoRight->SetCaption(Format(GIOCATORI_IN_PANCHINA(), {name}));
+        SetSideCaption(stGiocInCampoLeft, GIOCATORI_IN_CAMPO(), name);
+        SetSideCaption(stGiocInCampoRight, GIOCATORI_IN_PANCHINA(), name);
     } else {
-        stGiocInCampoLeft->SetCaption(NoTeamCaption(GIOCATORI_IN_CAMPO()));
-        stGiocInCampoRight->SetCaption(NoTeamCaption(GIOCATORI_IN_PANCHINA()));
+        SetSideCaption(stGiocInCampoLeft, NoTeamCaption(GIOCATORI_IN_CAMPO()));
+        SetSideCaption(stGiocInCampoRight, NoTeamCaption(GIOCATORI_IN_PANCHINA()));
         paRight->SetWidth(paClient->width() / 3);
     }
+}
+
+void TfmMain::SetSideCaption(TLabel* caption, const QString& format, const QString& name) {
+    FSideCaptions[caption] = {format, name};
+    FitSideCaption(caption);
+}
+
+void TfmMain::FitSideCaption(TLabel* caption) {
+    const auto side = FSideCaptions.find(caption);
+    if (side == FSideCaptions.end())
+        return;
+    // Centred, a text wider than the box would lose both ends: the name's
+    // start and the words after it.
+    const int room = caption->contentsRect().width() - 2 * caption->margin();
+    caption->SetCaption(
+        ElideFormattedName(caption->fontMetrics(), side->second.Format, side->second.Name, room));
+}
+
+void TfmMain::FitBenchRows(TFrameStackBox* benchBox) {
+    const int width = benchBox->viewport()->width();
+    for (TfmRiserva* row :
+         benchBox->Content()->findChildren<TfmRiserva*>(Qt::FindDirectChildrenOnly))
+        if (row->width() != width)
+            row->SetWidth(width);
 }
 
 // ---------------------------------------------------------------------------
@@ -695,13 +723,26 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
         if (watched == svSettings)
             SettingsTimer->SetEnabled(false);
         break;
+    case QEvent::Show:
     case QEvent::Resize:
+        if (FSideCaptions.count(watched))
+            FitSideCaption(static_cast<TLabel*>(watched));
+        // A bench box's viewport narrows when its scroll bar appears.
+        for (TFrameStackBox* box : {sbBenchLeft, sbBenchRight, paCampoRight})
+            if (watched == box->viewport())
+                FitBenchRows(box);
+        if (event->type() != QEvent::Resize)
+            break;
         if (watched == paClient)
             ArrangeLayout();
         else if (watched == paLeft)
             ArrangeCourtPanels();
         else if (watched == paRight && Partita() && !Partita()->DoubleTeam())
             paRight->update();
+        break;
+    case QEvent::FontChange:
+        if (FSideCaptions.count(watched))
+            FitSideCaption(static_cast<TLabel*>(watched));
         break;
     default:
         break;

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,13 @@ public:
     void LoadBackground(TImage* image, TCNTeam* team, const QString& fileName = QString());
     void UpdateDoubleTeamCaptions();
     void UpdateSingleTeamCaptions();
+    // A court or bench caption: format ("%s: on court") with the team's name,
+    // shown whole when it fits the caption's width, else with the name cut
+    // at its end; fitted again whenever the caption's width or font changes.
+    void SetSideCaption(TLabel* caption, const QString& format, const QString& name = QString());
+    // The bench rows of a bench box take the width of its viewport: a
+    // vertical scroll bar covers none of them.
+    void FitBenchRows(TFrameStackBox* benchBox);
     void RefreshTabellone();
     void UpdateFramesGUI();
 
@@ -382,6 +390,12 @@ private:
     QPointer<QWidget> FActiveRiserva;
     QPointer<QWidget> FActiveTabellone;
     QSize FTabelloneSize;
+    struct TSideCaption {
+        QString Format;
+        QString Name;
+    };
+    std::map<const QObject*, TSideCaption> FSideCaptions;
+    void FitSideCaption(TLabel* caption);
 
     void BuildComponents();
     // The court's background, a bench box, or a court box beside its frames.
