@@ -1,15 +1,20 @@
 #include "platform/rtl/AtomicFile.h"
 
+#include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -26,6 +31,55 @@ TAtomicWriteFault& Fault() {
 
 QString ErrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The longest file name the file systems take, in bytes.
+constexpr int MaxNameBytes = 255;
+constexpr int TempLetters = 6;
+
+// The name of a temporary file of this module; the first capture is the id
+// of the process that made it.
+const QRegularExpression& TempFilePattern() {
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(
+            QStringLiteral("\\..*\\.courtnote-(\\d+)-[A-Za-z0-9]{%1}\\.tmp").arg(TempLetters)),
+        QRegularExpression::DotMatchesEverythingOption);
+    return pattern;
+}
+
+// A process of another user counts as running too: its files are not ours
+// to judge.
+bool ProcessRuns(qint64 pid) {
+    if (pid <= 0 || pid > INT_MAX)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// What writers killed between making their temporary file and the rename
+// left in the folder: this user's temporary files of processes that no longer
+// run. A link goes as itself; a folder of such a name stays.
+void RemoveDeadWritersFiles(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    const TScopeExit closeDir([dir] { ::closedir(dir); });
+    while (const dirent* entry = ::readdir(dir)) {
+        // Most names are passed over without reading them as text.
+        if (entry->d_name[0] != '.' || !std::strstr(entry->d_name, ".courtnote-"))
+            continue;
+        const QRegularExpressionMatch found =
+            TempFilePattern().match(QFile::decodeName(entry->d_name));
+        struct stat st;
+        if (found.hasMatch() && !ProcessRuns(found.captured(1).toLongLong()) &&
+            ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            st.st_uid == ::geteuid() && !S_ISDIR(st.st_mode))
+            ::unlinkat(fd, entry->d_name, 0);
+    }
 }
 
 // Removes the temporary file on every way out unless the rename took it.
@@ -150,23 +204,40 @@ void SetAtomicWriteFaultForTests(TAtomicWriteFault fault) {
     Fault() = std::move(fault);
 }
 
+QString RandomNameLetters(int count) {
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString letters(count, Qt::Uninitialized);
+    for (QChar& letter : letters)
+        letter = QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))]);
+    return letters;
+}
+
+void SyncFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 void WriteFileAtomic(const QString& fileName, const QByteArray& data) {
     const QFileInfo info(fileName);
     const QString folder = info.absolutePath();
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    RemoveDeadWritersFiles(QFile::encodeName(folder));
 
     // The temporary file is created with the usual permissions (umask applies);
     // an existing target lends it its own mode.
     TTempFile temp;
-    // The temporary name holds the target's, cut when it would pass the file
-    // systems' 255 bytes (60 characters take at most 240).
-    const QString base = QFile::encodeName(info.fileName()).size() > 240 - 15
-                             ? info.fileName().left(60)
-                             : info.fileName();
+    // The temporary name holds the target's, cut when the whole would pass
+    // the file systems' limit.
+    const QString tag = QStringLiteral(".courtnote-%1-").arg(::getpid());
+    const QString base = CutToUtf8Bytes(
+        info.fileName(), MaxNameBytes - int(1 + tag.size() + TempLetters + 4)); // ".", ".tmp"
     for (int attempt = 0; attempt < 100 && temp.fd < 0; ++attempt) {
-        const QString name = QString(".%1.%2.tmp")
-                                 .arg(base)
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
+        const QString name =
+            QLatin1Char('.') + base + tag + RandomNameLetters(TempLetters) + QStringLiteral(".tmp");
         const QByteArray path = QFile::encodeName(folder + '/' + name);
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -228,12 +299,7 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data) {
     temp.path.clear();
 
     // The rename itself lasts only once the folder is on disk.
-    const int dirFd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    SyncFolder(folder);
     kept.Release();
 }
 

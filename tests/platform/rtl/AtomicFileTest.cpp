@@ -1,8 +1,10 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/SysUtils.h"
+#include "support/ProcessTesting.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -160,4 +163,106 @@ TEST_F(AtomicFileTest, UnwritableFolderRaisesNamingTheFile) {
         ::chmod(QFile::encodeName(FDir.path()).constData(), 0700);
         EXPECT_EQ(ReadAll(FName), FOld);
     }
+}
+
+// A writer killed before its rename leaves its temporary file, named after
+// the target and the writer's process; the next write into the folder removes
+// it.
+TEST_F(AtomicFileTest, AKilledWritersTemporaryFileGoesWithTheNextWrite) {
+    WriteOld();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed part way: nothing of the writer's own clean-up runs.
+        SetAtomicWriteFaultForTests([](const QString&, qint64) -> qint64 { ::_exit(0); });
+        WriteFileAtomic(FName, QByteArray(1000, 'k'));
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QStringList left = Entries();
+    ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(
+                    QRegularExpression::anchoredPattern(
+                        QString("\\.game\\.cng\\.courtnote-%1-[A-Za-z0-9]{6}\\.tmp").arg(child)))
+                    .match(left[0])
+                    .hasMatch())
+        << left[0].toStdString();
+
+    WriteFileAtomic(FName, "after");
+    EXPECT_EQ(ReadAll(FName), "after");
+    EXPECT_EQ(Entries(), QStringList{"game.cng"});
+}
+
+// Only this user's files of the module's names, of processes that no longer
+// run, go: a running program's, other names, folders and other users' stay.
+TEST_F(AtomicFileTest, OnlyEndedWritersTemporaryFilesGo) {
+    const qint64 ended = EndedPid();
+    ASSERT_GT(ended, 0);
+    const auto temp = [&](const char* target, qint64 pid, const char* letters) {
+        return QString(".%1.courtnote-%2-%3.tmp").arg(target).arg(pid).arg(letters);
+    };
+    const QString linked = FDir.filePath("linked.txt");
+    const struct {
+        QString Name;
+        bool Gone;
+    } cases[] = {
+        {temp("game.cng", ended, "aB3dE9"), true},
+        {temp("Other game.xlsx", ended, "zzzzzz"), true},             // another target
+        {temp("..courtnote-1-abcdef.export", ended, "q1w2e3"), true}, // a staged picture's
+        {temp("game.cng", ::getpid(), "aaaaaa"), false},              // this program, writing
+        {temp("game.cng", ::getppid(), "bbbbbb"), false},             // a program that runs
+        {temp("game.cng", 0, "cccccc"), true},                        // no process at all
+        {".game.cng.1a2b3c4d.tmp", false},                            // names no process
+        {temp("game.cng", ended, "aB3dE"), false},                    // not the module's name
+        {temp("game.cng", ended, "aB3dE9") + ".bak", false},
+        {temp("game.cng", ended, "aB3dE9").mid(1), false},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(QFile(FDir.filePath(c.Name)).open(QIODevice::WriteOnly))
+            << c.Name.toStdString();
+    // A link of such a name goes as itself; what it points at stays.
+    ASSERT_TRUE(QFile(linked).open(QIODevice::WriteOnly));
+    const QString link = FDir.filePath(temp("game.cng", ended, "Link00"));
+    ASSERT_EQ(::symlink(QFile::encodeName(linked).constData(), QFile::encodeName(link).constData()),
+              0);
+    // A folder of such a name is never the module's.
+    const QString folder = temp("game.cng", ended, "Dir000");
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(folder));
+    // Another user's file (only the superuser can make one here).
+    const QString foreign = FDir.filePath(temp("game.cng", ended, "Other0"));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_TRUE(QFile(foreign).open(QIODevice::WriteOnly));
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    }
+
+    WriteFileAtomic(FName, "new");
+    EXPECT_EQ(ReadAll(FName), "new");
+    for (const auto& c : cases)
+        EXPECT_NE(QFile::exists(FDir.filePath(c.Name)), c.Gone) << c.Name.toStdString();
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFile::exists(linked));
+    EXPECT_TRUE(QFileInfo(FDir.filePath(folder)).isDir());
+    EXPECT_TRUE(!root || QFile::exists(foreign));
+}
+
+// The temporary name fits the file systems' limit for the longest target
+// names, in any script.
+TEST_F(AtomicFileTest, TheLongestNamesAreWrittenThroughANameThatFits) {
+    const QString names[] = {
+        QString(251, 'n') + ".cng",                                             // 255 bytes
+        QString(84, QChar(0x00E8)) + QString(84, 'x') + ".x",                   // 2-byte letters
+        QString(80, QChar(0x20AC)) + "..cng",                                   // 3-byte letters
+        QString::fromUtf8(QByteArray("\xF0\x9F\x8F\x80").repeated(63)) + "a.c", // 4-byte pairs
+    };
+    for (const QString& name : names) {
+        ASSERT_LE(QFile::encodeName(name).size(), 255);
+        const QString file = FDir.filePath(name);
+        WriteFileAtomic(file, "long");
+        EXPECT_EQ(ReadAll(file), "long") << name.size();
+        ASSERT_TRUE(QFile::remove(file));
+    }
+    EXPECT_TRUE(Entries().isEmpty());
 }
