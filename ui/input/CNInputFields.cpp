@@ -144,7 +144,9 @@ constexpr const char* GameSpecificsLines[] = {
     R"(Num_Players|-1|+0|60|-1|"EditCaption"|LeftMiddle|30)",
     R"(Fouls_for_expulsion|-1|+0|60|-1|"EditCaption"|LeftMiddle|30)",
     R"(AutoStopTimeOnFouls|28|+0|38|-1|"EditCaption"|LeftMiddle|20)",
-    R"(UseShootingMap|-1|+0|10|-1|"EditCaption"|LeftMiddle|30)",
+    // A width of its own, as its neighbour's: an auto-sized tick stands higher in its row
+    // with a smaller box.
+    R"(UseShootingMap|25|+0|10|-1|"EditCaption"|LeftMiddle|30)",
     R"(UseShootingMap_Opponents|30|-1|35|-1|"EditCaption"|LeftMiddle|0)",
 };
 

@@ -46,6 +46,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -1218,3 +1219,38 @@ TEST_F(GameEditor, ThePlayerPanelKeepsItsFieldsInsideAtEveryWidth) {
         form->hide();
     }
 }
+
+namespace {
+
+// The two shooting-map ticks of the game page share their row: boxes of one
+// size, at one height, their check marks of one size on one line.
+TEST_F(GameEditor, BothShootingMapTicksLookAlikeInTheirRow) {
+    form->show();
+    Page(cxGame);
+    QCoreApplication::processEvents();
+    const auto tick = [this](const char* field) {
+        return qobject_cast<QAbstractButton*>(
+            form->meQuarters->GetEditControlByFieldName(QLatin1String(field)));
+    };
+    QAbstractButton* own = tick("UseShootingMap");
+    QAbstractButton* opponents = tick("UseShootingMap_Opponents");
+    ASSERT_TRUE(own && opponents);
+    EXPECT_EQ(own->height(), opponents->height());
+    EXPECT_EQ(own->y(), opponents->y());
+    // Side by side, not over each other.
+    EXPECT_LE(own->geometry().right(), opponents->x());
+    const auto indicator = [](QAbstractButton* box) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    };
+    EXPECT_EQ(indicator(own).size(), indicator(opponents).size());
+    EXPECT_EQ(own->mapToParent(indicator(own).center()).y(),
+              opponents->mapToParent(indicator(opponents).center()).y());
+    // The whole caption of each shows.
+    for (QAbstractButton* box : {own, opponents})
+        EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+}
+
+} // namespace
