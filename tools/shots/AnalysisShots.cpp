@@ -1,6 +1,7 @@
 // Screenshots of the events history and the analysis charts over the fixture
 // game: all events, a quarter's positive events and the game-flow hover; the
-// team and the player page; both with names that read as markup.
+// team and the player page; both with names that read as markup; a long team
+// name at 1366 and 1600 pixels wide.
 
 #include "Shots.h"
 
@@ -24,6 +25,10 @@ namespace {
 
 // Names that read as markup or mnemonics show as written (markupNames).
 bool MarkupNames = false;
+// The own team under a name as long as the editor takes (98 characters).
+bool LongName = false;
+// The dialogs' width and height; none: their own.
+QSize ShotSize;
 
 TInstantRef<TCNGame> FixtureGame() {
     auto game = CreateCNObject<TCNGame>();
@@ -33,6 +38,10 @@ TInstantRef<TCNGame> FixtureGame() {
         game->Opponents()->SetDescription(QStringLiteral("<script>x</script>"));
         game->Team()->GetPlayers(0)->SetDescription(QStringLiteral("Fjord & Co"));
     }
+    if (LongName)
+        game->Team()->SetDescription(
+            QStringLiteral("Associazione Sportiva Dilettantistica Pallacanestro "
+                           "Giovanile della Valle del Fiume Azzurro Eagles"));
     return game;
 }
 
@@ -40,6 +49,16 @@ template <class F> auto WithMarkupNames(F make) {
     MarkupNames = true;
     auto made = make();
     MarkupNames = false;
+    return made;
+}
+
+// A long team name, the dialog width pixels wide (a laptop's 1366, a desktop's 1600).
+template <class F> auto WithLongName(int width, F make) {
+    LongName = true;
+    ShotSize = QSize(width, width > 1366 ? 900 : 768);
+    auto made = make();
+    LongName = false;
+    ShotSize = QSize();
     return made;
 }
 
@@ -51,8 +70,9 @@ public:
         SetPartita(game.get());
         // Its designed size, or the whole of a smaller screen (it opens maximised).
         const QScreen* screen = QGuiApplication::primaryScreen();
-        resize(screen ? screen->availableGeometry().size().boundedTo(QSize(1415, 768))
-                      : QSize(1415, 768));
+        resize(ShotSize.isValid() ? ShotSize
+               : screen           ? screen->availableGeometry().size().boundedTo(QSize(1415, 768))
+                                  : QSize(1415, 768));
     }
     TInstantRef<TCNGame> game;
 };
@@ -62,7 +82,7 @@ public:
     TAnalysisShot() : game(FixtureGame()) {
         SetPartita(game.get());
         SetTeam(game->Team());
-        resize(1200, 700);
+        resize(ShotSize.isValid() ? ShotSize : QSize(1200, 700));
     }
     ~TAnalysisShot() override { SetTeam(nullptr); }
     TInstantRef<TCNGame> game;
@@ -103,7 +123,7 @@ std::unique_ptr<QWidget> Analysis(bool players) {
 } // namespace
 
 std::vector<TShot> AnalysisShots() {
-    return {
+    std::vector<TShot> shots = {
         {QStringLiteral("chronology-all-events"), [] { return Chronology(0, ckAll, false); }},
         {QStringLiteral("chronology-2t-positive"), [] { return Chronology(1, ckPositive, false); }},
         {QStringLiteral("chronology-hover"), [] { return Chronology(0, ckAll, true); }},
@@ -114,4 +134,15 @@ std::vector<TShot> AnalysisShots() {
         {QStringLiteral("analysis-markup-names"),
          [] { return WithMarkupNames([] { return Analysis(false); }); }},
     };
+    for (const int width : {1366, 1600}) {
+        const QString size = QString::number(width);
+        shots.push_back({"chronology-long-name-hover-" + size, [width] {
+                             return WithLongName(width, [] { return Chronology(0, ckAll, true); });
+                         }});
+        shots.push_back({"analysis-long-name-" + size,
+                         [width] { return WithLongName(width, [] { return Analysis(false); }); }});
+        shots.push_back({"analysis-long-name-players-" + size,
+                         [width] { return WithLongName(width, [] { return Analysis(true); }); }});
+    }
+    return shots;
 }

@@ -1,7 +1,8 @@
 // The main window: the empty court, the fixture game on two teams and on one
 // team, and the fixture game with its clock running; the game opened from its
 // file, the recent-games menu, the menu pane over a running game, and the
-// settings pane on its list and on each of its pages.
+// settings pane on its list and on each of its pages; a long team name and a
+// sixth substitute at 1366 and 1600 pixels wide.
 
 #include "Shots.h"
 
@@ -95,6 +96,33 @@ std::unique_ptr<QWidget> SixOnCourt() {
     return form;
 }
 
+// A team name as long as the editor takes (98 characters).
+const QString LongTeamName = QStringLiteral("Associazione Sportiva Dilettantistica Pallacanestro "
+                                            "Giovanile della Valle del Fiume Azzurro Eagles");
+
+// The fixture game at a laptop's or a desktop's width, its own team under a
+// long name with a sixth substitute on its bench: the captions show the name's
+// start, the bench rows stand beside the bench's scroll bar.
+std::unique_ptr<QWidget> LongNameSixSubstitutes(int width, bool doubleTeam) {
+    auto form = MainWindow(true, doubleTeam, false);
+    auto* main = static_cast<TfmMain*>(form.get());
+    main->resize(width, width > 1366 ? 900 : 768);
+    TCNGame* game = main->PartitaCorrente();
+    if (!game)
+        return form;
+    TCNTeam* team = game->Team();
+    team->SetDescription(LongTeamName);
+    auto sixth = CreateCNObject<TCNPlayer>();
+    sixth->SetPlayerSurname(QStringLiteral("Sixth"));
+    sixth->SetNumber(99);
+    sixth->SetStatusEnum(sgInBench);
+    team->AddPlayer(sixth.get());
+    sixth.release();
+    main->MostraPartita(team, doubleTeam ? game->Opponents() : nullptr);
+    main->RefreshTabellone();
+    return form;
+}
+
 // The recent-games menu of a window, photographed on its own; the window goes with it.
 std::unique_ptr<QWidget> RecentGames() {
     auto form = CreateForm<TfmMain>();
@@ -141,6 +169,10 @@ std::vector<TShot> MainShots() {
         {"main-clock-running", [] { return MainWindow(true, true, true); }},
         {"main-game-from-file", GameFromFile},
         {"main-six-on-court", SixOnCourt},
+        {"main-long-name-six-substitutes-1366", [] { return LongNameSixSubstitutes(1366, true); }},
+        {"main-long-name-six-substitutes-1600", [] { return LongNameSixSubstitutes(1600, true); }},
+        {"main-long-name-single-team-1366", [] { return LongNameSixSubstitutes(1366, false); }},
+        {"main-long-name-single-team-1600", [] { return LongNameSixSubstitutes(1600, false); }},
         {"main-recent-games", RecentGames},
         {"main-menu-pane-clock-running", MenuPaneClockRunning},
         {"main-settings", [] { return SettingsPane(nullptr); }},

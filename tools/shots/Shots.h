@@ -86,7 +86,8 @@ std::vector<TShot> ScoreboardShots();
 std::vector<TShot> GridShots();
 
 // The main window: the empty court, the fixture game on two teams and on one
-// team, and with its clock running.
+// team, and with its clock running; a long team name and six substitutes at
+// 1366 and 1600 pixels wide.
 std::vector<TShot> MainShots();
 
 // The game editor over the fixture game: every page, a player being inserted,
@@ -99,7 +100,8 @@ std::vector<TShot> InputShots();
 // tools/screenshots.sh renders them with a browser.
 QStringList WriteHtmlPages(const QDir& folder);
 // The events history over the fixture game (all events, the second quarter's
-// positive events, the game-flow hover) and both pages of the analysis charts.
+// positive events, the game-flow hover) and both pages of the analysis charts,
+// also with a long team name at 1366 and 1600 pixels wide.
 std::vector<TShot> AnalysisShots();
 
 // The structure editor on the fixture game: the game's node with the chosen
