@@ -9,6 +9,7 @@
 #include "platform/os/Process.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/StaleFiles.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/StopRequest.h"
 #include "platform/xslt/XmlEncoding.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -347,13 +347,9 @@ public:
     explicit TRunFolder(const QString& input) {
         const QString name = PrivateTempFolder() + SideName(input, QStringLiteral(".fo"));
         const qsizetype random = name.lastIndexOf(QStringLiteral("XXXXXX"));
-        static const char letters[] =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         for (int attempt = 0; attempt < 100 && FPath.isEmpty(); ++attempt) {
             QString path = name;
-            for (int i = 0; i < 6; ++i)
-                path[random + i] = QLatin1Char(
-                    letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+            path.replace(random, 6, RandomNameLetters(6));
             if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0)
                 FPath = path;
             else if (errno != EEXIST)

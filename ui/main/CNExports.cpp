@@ -32,7 +32,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -147,14 +146,10 @@ public:
         struct stat old;
         const bool replaces =
             ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
-        static const char Letters[] =
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         int error = EEXIST;
         for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-            QString hidden = QLatin1Char('.') + OwnTag();
-            for (int i = 0; i < 6; ++i)
-                hidden += QLatin1Char(Letters[QRandomGenerator::global()->bounded(62)]);
-            hidden += QStringLiteral(".export");
+            const QString hidden =
+                QLatin1Char('.') + OwnTag() + RandomNameLetters(6) + QStringLiteral(".export");
             const int fd = ::open(QFile::encodeName(FFolder + hidden).constData(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0) {
@@ -189,12 +184,7 @@ public:
             FPictures.erase(FPictures.begin());
         }
         // The renames last only once the folder is on disk.
-        const int fd =
-            ::open(QFile::encodeName(FFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
+        SyncFolder(FFolder);
     }
 
 private:
