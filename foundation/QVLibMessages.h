@@ -69,6 +69,8 @@
     X(CONFIRM_OVERWRITE, "Confermi la sovrascrittura del file \"%s\"?", "confirm overwrite of file \"%s\"?") \
     X(CANNOT_DELETE_FILE, "Impossibile cancellare il file \"%s\". Probabilmente è già aperto o utilizzato da un'altra applicazione.", "Cannot delete file \"%s\". Probably it is opened and used by another application") \
     X(FILE_READ_ONLY, "Impossibile sostituire il file \"%s\": è di sola lettura.", "Cannot replace file \"%s\": it is read-only") \
+    X(FOLDER_AT_FILE_NAME, "Impossibile sostituire il file \"%s\": al suo posto c'è una cartella con lo stesso nome.", "Cannot replace file \"%s\": a folder of that name is in its place") \
+    X(FOLDER_REFUSES_CHANGES, "Impossibile sostituire il file \"%s\": la cartella \"%s\" non accetta modifiche. %s", "Cannot replace file \"%s\": the folder \"%s\" refuses changes. %s") \
     X(FOLDER_READ_ONLY, "Impossibile scrivere \"%s\": la cartella \"%s\" è di sola lettura o non esiste. La stampa Office non è stata creata.", "Cannot write \"%s\": the folder \"%s\" is read-only or missing. The office print was not made.") \
     X(STR_OPTIONS, "Opzioni", "Options") \
     X(STR_SELECT, "Seleziona", "Select") \

@@ -10,6 +10,10 @@
 #include <QFileInfo>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -203,11 +207,46 @@ bool FileCopy(const QString& source, const QString& target, bool overwrite) {
     return CopyFileTo(source, target, overwrite);
 }
 
+namespace {
+
+// Why the folder will not let a file in it be replaced, as the system says it
+// (a folder marked immutable, no write permission, a read-only file system);
+// a sticky folder another user owns, or a folder without any write bit, as
+// no permission. Empty when nothing there stands in the way.
+QString FolderRefusal(const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat dir, target;
+    if (::stat(folder.constData(), &dir) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!FolderTakesNewFiles(info.absolutePath()))
+        return QString::fromLocal8Bit(std::strerror(EACCES));
+    const uid_t me = ::geteuid();
+    if ((dir.st_mode & S_ISVTX) && me != 0 && dir.st_uid != me &&
+        ::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &target) == 0 &&
+        target.st_uid != me)
+        return QString::fromLocal8Bit(std::strerror(EPERM));
+    return QString();
+}
+
+} // namespace
+
 void CheckReplaceableFile(const QString& fileName) {
     if (CanReplaceFile(fileName))
         return;
-    throw Exception(
-        Format(IsReadOnlyFile(fileName) ? FILE_READ_ONLY() : CANNOT_DELETE_FILE(), {fileName}));
+    const QByteArray path = QFile::encodeName(QFileInfo(fileName).absoluteFilePath());
+    struct stat target;
+    if (::lstat(path.constData(), &target) == 0 && S_ISDIR(target.st_mode))
+        throw Exception(Format(FOLDER_AT_FILE_NAME(), {fileName}));
+    if (IsReadOnlyFile(fileName))
+        throw Exception(Format(FILE_READ_ONLY(), {fileName}));
+    const QString refusal = FolderRefusal(fileName);
+    if (!refusal.isEmpty())
+        throw Exception(Format(FOLDER_REFUSES_CHANGES(),
+                               {fileName, QFileInfo(fileName).absolutePath(), refusal}));
+    throw Exception(Format(CANNOT_DELETE_FILE(), {fileName}));
 }
 
 int ExecAndWait(const QString& program, const QStringList& arguments, int showWindow, bool wait,

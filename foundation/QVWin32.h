@@ -43,8 +43,11 @@ QString GetTempDir();
 // Copies a file; with overwrite false an existing target makes it fail.
 bool FileCopy(const QString& source, const QString& target, bool overwrite);
 // An output about to be replaced that cannot be (CanReplaceFile) raises,
-// naming it: FILE_READ_ONLY for a file the user marked read-only,
-// CANNOT_DELETE_FILE for anything else (a folder, a folder that forbids it).
+// naming it and what is in the way: FOLDER_AT_FILE_NAME for a folder at its
+// name, FILE_READ_ONLY for a file the user marked read-only,
+// FOLDER_REFUSES_CHANGES with the system's reason for a folder that forbids
+// it (marked immutable, no write permission, another user's file in a sticky
+// folder), CANNOT_DELETE_FILE for anything else.
 void CheckReplaceableFile(const QString& fileName);
 
 // ExecAndWait results that no exit code takes.

@@ -386,7 +386,7 @@ TEST_F(DocProducerTest, TemplateIsReplacedOnlyWhenTheNewOneIsStored) {
         Producer->AutoCreateTemplate(true);
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), Format(CANNOT_DELETE_FILE(), {Path("Blocked.ott")}));
+        EXPECT_EQ(e.Message(), Format(FOLDER_AT_FILE_NAME(), {Path("Blocked.ott")}));
     }
     EXPECT_TRUE(Suite->Calls().empty());
 }

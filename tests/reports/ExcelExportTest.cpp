@@ -166,8 +166,8 @@ TEST_F(ExcelExport, AnOutputThatCannotBeReplacedStopsBeforeAnythingIsBound) {
         ExportGameToExcel(Game.get(), GameFile(), 1);
         ADD_FAILURE();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Cannot delete file \"" + output +
-                                   "\". Probably it is opened and used by another application");
+        EXPECT_EQ(e.Message(),
+                  "Cannot replace file \"" + output + "\": a folder of that name is in its place");
     }
     EXPECT_TRUE(reports.Tables.empty());
     EXPECT_TRUE(reports.Runs.empty());

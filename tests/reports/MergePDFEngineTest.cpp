@@ -358,8 +358,8 @@ TEST_F(MergePDFEngineTest, AnOutputThatCannotBeReplacedStopsTheMergeBeforeDrawin
         Merge("Items:\n  Text:\n    Expression: X\n");
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Cannot delete file \"" + Path("out.pdf") +
-                                   "\". Probably it is opened and used by another application");
+        EXPECT_EQ(e.Message(), "Cannot replace file \"" + Path("out.pdf") +
+                                   "\": a folder of that name is in its place");
     }
     EXPECT_EQ(pdf->Calls, QStringList{"LoadFromFile(base.pdf, )"});
 }

@@ -384,7 +384,7 @@ TEST_F(OfficePrintsTest, AnOutputThatCannotBeReplacedStopsFirst) {
         ExportGameToOpenOffice(Game.get(), GameFile(), 0);
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), Format(CANNOT_DELETE_FILE(), {Output("Sheet_final.ods")}));
+        EXPECT_EQ(e.Message(), Format(FOLDER_AT_FILE_NAME(), {Output("Sheet_final.ods")}));
     }
     EXPECT_TRUE(Suite->Calls().empty());
 }

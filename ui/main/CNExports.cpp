@@ -142,10 +142,12 @@ public:
         const QString target = FFolder + name;
         CheckExportTarget(target);
         // Made as the picture itself would be (the umask, or the old
-        // picture's mode), which the writers then keep.
+        // picture's mode), which the writers then keep. A link at the name is
+        // replaced, not written through: the new picture is a file of its
+        // own, and takes nothing of what the link pointed at.
         struct stat old;
         const bool replaces =
-            ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
+            ::lstat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
         int error = EEXIST;
         for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
             const QString hidden =

@@ -81,9 +81,8 @@ QString TeamShootingMapName(const TCNGame* game, const TCNTeam* team);
 QString PlayerShootingMapName(const TCNGame* game, const TCNTeam* team, const TCNPlayer* player);
 
 // An output of an export that is there and cannot be deleted stops the
-// export, the old file staying: a file the user marked read-only with
-// FILE_READ_ONLY, anything else (a folder, a folder that forbids it) with
-// CANNOT_DELETE_FILE.
+// export, the old file staying, with a message that says what is in the way
+// (CheckReplaceableFile).
 void CheckExportTarget(const QString& fileName);
 
 // The team maps into folder: a map per team that uses one, else a copy of the

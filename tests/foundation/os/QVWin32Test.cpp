@@ -4,6 +4,7 @@
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/Guards.h"
 #include "platform/rtl/SysUtils.h"
+#include "support/ImmutableFolder.h"
 #include "support/ProcessGuards.h"
 #include "support/TimeLimits.h"
 
@@ -183,8 +184,7 @@ TEST(QVWin32FileCopy, OverwriteFlag) {
     EXPECT_FALSE(FileCopy(dir.filePath("none.txt"), b, true));
 }
 
-// An output that cannot be replaced says why: a read-only file as such, any
-// other obstacle with the general text.
+// An output that cannot be replaced says what is in the way.
 TEST(QVWin32CheckReplaceableFile, SaysWhyAnOutputCannotBeReplaced) {
     QTemporaryDir dir;
     WriteFile(dir.filePath("free.txt"), "x");
@@ -198,8 +198,7 @@ TEST(QVWin32CheckReplaceableFile, SaysWhyAnOutputCannotBeReplaced) {
         {"missing.txt", ""},
         {"free.txt", ""},
         {"locked.txt", "Cannot replace file \"%1\": it is read-only"},
-        {"folder.txt",
-         "Cannot delete file \"%1\". Probably it is opened and used by another application"},
+        {"folder.txt", "Cannot replace file \"%1\": a folder of that name is in its place"},
     };
     for (const auto& c : cases) {
         const QString file = dir.filePath(c.Name);
@@ -212,6 +211,43 @@ TEST(QVWin32CheckReplaceableFile, SaysWhyAnOutputCannotBeReplaced) {
         EXPECT_EQ(error, c.Error.isEmpty() ? QString() : c.Error.arg(file)) << c.Name;
     }
     QFile::setPermissions(dir.filePath("locked.txt"), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A folder that refuses changes is named, with the system's reason: the old
+// file in it cannot go.
+TEST(QVWin32CheckReplaceableFile, SaysWhichFolderRefusesAndWhy) {
+    QTemporaryDir dir;
+    const QString readOnly = dir.filePath("read-only"), immutable = dir.filePath("immutable");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("read-only"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("immutable"));
+    WriteFile(readOnly + "/game.htm", "x");
+    WriteFile(immutable + "/game.htm", "x");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    const TScopeExit back([&] {
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    const TImmutableFolder mark(immutable);
+    const bool marked = mark.Marked();
+    const struct {
+        QString Folder;
+        const char* Reason;
+    } cases[] = {{readOnly, "Permission denied"}, {immutable, "Operation not permitted"}};
+    for (const auto& c : cases) {
+        if (c.Folder == immutable && !marked)
+            continue; // the file system has no such mark
+        const QString file = c.Folder + "/game.htm";
+        QString error;
+        try {
+            CheckReplaceableFile(file);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error,
+                  QString("Cannot replace file \"%1\": the folder \"%2\" refuses changes. %3")
+                      .arg(file, c.Folder, c.Reason));
+    }
+    if (!marked)
+        GTEST_SKIP() << "no folder could be marked immutable here";
 }
 
 TEST(QVWin32ExecAndWait, ArgumentsArePassedWithoutAShell) {

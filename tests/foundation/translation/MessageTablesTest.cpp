@@ -36,7 +36,7 @@ protected:
 } // namespace
 
 TEST_F(MessageTables, EveryRoutineGivesItsBuiltInTexts) {
-    EXPECT_EQ(std::size(Rows), 51u + 74u);
+    EXPECT_EQ(std::size(Rows), 51u + 76u);
     InitMultiLanguage(QString(), mlItalian, false, mlEnglish);
     for (const TTableRow& row : Rows)
         EXPECT_EQ(row.Function(), QString::fromUtf8(row.Italian)) << row.Key;

@@ -9,6 +9,7 @@
 #include "ui/app/FProgress.h"
 #include "ui/main/CNExports.h"
 
+#include "support/ImmutableFolder.h"
 #include "support/ProcessTesting.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QSet>
 
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -521,15 +523,60 @@ TEST_F(HtmlExportTest, NamesMadeFromLongIdsFitTheFileSystem) {
 }
 
 // A symbolic link at a map's name is replaced by the map, and what it
-// pointed to is left alone.
+// pointed to is left alone; the map is made as a new one would be, taking
+// nothing of the link's target (its mode here).
 TEST_F(HtmlExportTest, ALinkAtAMapsNameIsReplacedNotWrittenThrough) {
+    const auto mode = [](const QString& file) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
     WriteFile(Root("target.txt"), "kept");
+    ASSERT_EQ(::chmod(QFile::encodeName(Root("target.txt")).constData(), 0751), 0);
     const QString map = Games(GameId + "VEL_2.jpg");
     ASSERT_TRUE(QFile::link(Root("target.txt"), map));
     ExportGameToHtml(Game.get(), GameFile(), WithPlayerMaps);
     EXPECT_FALSE(QFileInfo(map).isSymLink());
     EXPECT_TRUE(ReadAll(map).startsWith("\xFF\xD8")); // a JPEG
     EXPECT_EQ(ReadAll(Root("target.txt")), "kept");
+    EXPECT_EQ(mode(Root("target.txt")), 0751u);
+    EXPECT_EQ(mode(map), mode(Games(GameId + "VEL_1.jpg"))); // as a new map
+}
+
+// What stands in the way of a map is said: a folder at its name, or a game
+// folder that refuses changes, with the system's reason. The old page and
+// pictures stay, and no new one is written.
+TEST_F(HtmlExportTest, WhatStandsInTheWayOfAMapIsSaid) {
+    const QString map = Games(GameId + "VEL_2.jpg");
+    ASSERT_TRUE(QDir().mkpath(map));
+    try {
+        ExportGameToHtml(Game.get(), GameFile(), WithPlayerMaps);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().toStdString(), Format(FOLDER_AT_FILE_NAME(), {map}).toStdString());
+    }
+    EXPECT_TRUE(QFileInfo(map).isDir());
+    EXPECT_FALSE(QFileInfo::exists(Games("report_final.htm")));
+    ASSERT_TRUE(QDir(map).removeRecursively());
+
+    // An earlier export's pictures in a game folder that refuses changes.
+    ExportGameToHtml(Game.get(), GameFile(), WithPlayerMaps);
+    ASSERT_TRUE(QFile::remove(Games("report_final.htm")));
+    const std::map<QString, QByteArray> before = FolderBytes(Root("games"));
+    const TImmutableFolder mark(Root("games"));
+    if (!mark.Marked())
+        GTEST_SKIP() << "no folder could be marked immutable here";
+    Opened.clear();
+    try {
+        ExportGameToHtml(Game.get(), GameFile(), WithPlayerMaps);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().toStdString(),
+                  Format(FOLDER_REFUSES_CHANGES(),
+                         {Games(GameId + "VEL_1.jpg"), Root("games"), "Operation not permitted"})
+                      .toStdString());
+    }
+    EXPECT_TRUE(FolderBytes(Root("games")) == before);
+    EXPECT_TRUE(Opened.isEmpty());
 }
 
 // A template that runs away (deep recursion building a doubling text) ends
