@@ -11,6 +11,7 @@
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "support/ProcessGuards.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@ static void PrintTo(const QString& s, std::ostream* os) {
 
 class ExportTest : public ::testing::Test {
 protected:
+    // The folders of the user's settings come back as they were.
+    TSettingsPathGuard FSettingsPaths;
     void SetUp() override {
         TestApp();
         ASSERT_TRUE(FRoot.isValid());

@@ -5,6 +5,7 @@
 #include "model/MScoring.h"
 #include "support/DateFormatGuard.h"
 #include "support/FakePDFLibrary.h"
+#include "support/ProcessGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -242,8 +243,8 @@ TEST_F(MergePDFEngineTest, PicturesAreTakenOnlyFromInsideTheGamesFolder) {
 
 TEST_F(MergePDFEngineTest, DocumentInformationInKeyOrderWithExpansion) {
     TDateFormatGuard italian;
-    qputenv("TZ", "UTC");
-    tzset();
+    TEnvGuard env;
+    env.Set("TZ", QByteArray("UTC"));
     const QStringList calls =
         Merge("Information:\n  Creator: Courtnote\n  Title: Sheet {Team.Description}\n"
               "  Keywords: {Missing}\n  Author: {Opponents.Description}\n  Subject: {Competition}\n"
@@ -267,18 +268,12 @@ TEST(PDFDate, OffsetIsTheZonesRealOffsetAtThatDate) {
         {"Pacific/Honolulu", 7, "D:20240701140509-10'00'"},
         {"Asia/Kolkata", 3, "D:20240301140509+05'30'"},
     };
-    const QByteArray saved = qgetenv("TZ");
+    TEnvGuard env;
     for (const auto& c : cases) {
-        qputenv("TZ", c.Zone);
-        tzset();
+        env.Set("TZ", QByteArray(c.Zone));
         EXPECT_EQ(PDFDateText(EncodeDateTime(2024, c.Month, 1, 14, 5, 9, 0)), QLatin1String(c.Text))
             << c.Zone;
     }
-    if (saved.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", saved);
-    tzset();
 }
 
 TEST_F(MergePDFEngineTest, TheFirstFailingExaminedCallStopsTheMergeAndKeepsTheOldOutput) {

@@ -14,6 +14,7 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/StopRequest.h"
 #include "support/DateFormatGuard.h"
+#include "support/ProcessGuards.h"
 #include "support/ProcessTesting.h"
 #include "support/TestSupport.h"
 #include "support/TimeLimits.h"
@@ -66,20 +67,20 @@ QString Render(const QString& pdf, const QString& name, int dpi = 110) {
 class MergePDFPodofoTest : public ::testing::Test {
 protected:
     QTemporaryDir folder;
-    QByteArray savedTZ = qgetenv("TZ");
+    // The zone, the temporary folder and the settings' folders a case sets.
+    TEnvGuard env;
+    TSettingsPathGuard settings;
     TShellOpener savedOpener;
     QStringList opened;
 
     void SetUp() override {
         TestApp();
         SetTranslateLanguage(mlEnglish);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.filePath("user"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.filePath("user"));
+        settings.Set(folder.filePath("user"));
         SetProgramFolder(StagePath(QStringLiteral("bin")));
         SetPDFBaseCheck({});
         FreeCNSettings();
-        qputenv("TZ", "Europe/Rome");
-        tzset();
+        env.Set("TZ", QByteArray("Europe/Rome"));
         SetClock([] { return EncodeDateTime(2024, 3, 1, 14, 5, 9, 0); });
         savedOpener = SetShellOpener([this](const QUrl& url) {
             opened << url.toLocalFile();
@@ -92,11 +93,6 @@ protected:
         SetClock({});
         FreeCNSettings();
         SetProgramFolder(QString());
-        if (savedTZ.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", savedTZ);
-        tzset();
     }
 
     QString Path(const QString& name) const { return folder.filePath(name); }
@@ -577,9 +573,8 @@ TEST_F(MergePDFPodofoTest, BasePdfsThatCrashTheLibraryAreRefusedNamingTheBase) {
     Write(QStringLiteral("out.pdf"), "old");
     // The check's private copy of the base goes to the user's own folder in
     // the temporary folder.
-    const QByteArray savedTmp = qgetenv("TMPDIR");
     QDir(folder.path()).mkdir(QStringLiteral("tmp"));
-    qputenv("TMPDIR", Path("tmp").toLocal8Bit());
+    env.Set("TMPDIR", Path("tmp"));
     for (const auto& c : cases) {
         Write(QStringLiteral("base.pdf"), c.Bytes);
         EXPECT_EQ(
@@ -591,7 +586,6 @@ TEST_F(MergePDFPodofoTest, BasePdfsThatCrashTheLibraryAreRefusedNamingTheBase) {
         EXPECT_EQ(old.readAll(), "old") << c.Name;
     }
     const QString privateFolder = PrivateTempFolder();
-    qputenv("TMPDIR", savedTmp);
     EXPECT_EQ(QDir(Path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList(QFileInfo(privateFolder).fileName()));
     EXPECT_EQ(QDir(privateFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -800,9 +794,8 @@ QString FakeCheckProgram(const QString& folder, const QByteArray& commands) {
 // named with this process's id: the copy a check that died left is removed by
 // the next check, never the copy of a check that still runs.
 TEST_F(MergePDFPodofoTest, TheCheckCopiesTheBaseIntoThePrivateFolderAndClearsWhatADeathLeft) {
-    const QByteArray savedTmp = qgetenv("TMPDIR");
     QDir(folder.path()).mkdir(QStringLiteral("tmp"));
-    qputenv("TMPDIR", Path("tmp").toLocal8Bit());
+    env.Set("TMPDIR", Path("tmp"));
     const QString own = PrivateTempFolder();
     const qint64 dead = EndedPid();
     ASSERT_GT(dead, 0);
@@ -816,7 +809,6 @@ TEST_F(MergePDFPodofoTest, TheCheckCopiesTheBaseIntoThePrivateFolderAndClearsWha
     SetPDFBaseCheck(check);
 
     EXPECT_EQ(CheckBasePDF("%PDF-1.4 a base"), 0);
-    qputenv("TMPDIR", savedTmp);
     QFile checked(Path("checked.txt"));
     ASSERT_TRUE(checked.open(QIODevice::ReadOnly));
     const QString copy = QString::fromLocal8Bit(checked.readAll());
@@ -856,7 +848,6 @@ TEST_F(MergePDFPodofoTest, ACheckThatCannotBeMadeSaysWhyNamingWhat) {
     Write(QStringLiteral("g.layout"), "Items:\n  Text:\n    Expression: X\n");
     Write(QStringLiteral("base.pdf"), MiniPdf("/MediaBox[0 0 200 300]"));
     Write(QStringLiteral("out.pdf"), "old");
-    const QByteArray savedTmp = qgetenv("TMPDIR");
     for (const auto& c : cases) {
         TPDFBaseCheck check;
         check.Program = FakeCheckProgram(folder.path(), c.Commands);
@@ -867,7 +858,7 @@ TEST_F(MergePDFPodofoTest, ACheckThatCannotBeMadeSaysWhyNamingWhat) {
             Write(QStringLiteral("tmp"), "a file");
         else
             QDir(folder.path()).mkdir(QStringLiteral("tmp"));
-        qputenv("TMPDIR", Path("tmp").toLocal8Bit());
+        env.Set("TMPDIR", Path("tmp"));
         QString text = c.Text;
         if (c.TempIsFile) {
             try {
@@ -880,7 +871,6 @@ TEST_F(MergePDFPodofoTest, ACheckThatCannotBeMadeSaysWhyNamingWhat) {
         }
         const std::string refusal =
             MergeRefusal(Path("g.layout"), Path("base.pdf"), Path("out.pdf"), folder.path() + "/");
-        qputenv("TMPDIR", savedTmp);
         EXPECT_EQ(refusal, BaseError(text)) << c.Name;
         QFile old(Path("out.pdf"));
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));

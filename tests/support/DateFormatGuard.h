@@ -25,3 +25,17 @@ public:
 private:
     TFormatSettings FSaved;
 };
+
+// Any format settings for the life of the scope; the previous ones come back after.
+class TFormatSettingsGuard {
+public:
+    explicit TFormatSettingsGuard(const TFormatSettings& settings) : FSaved(FormatSettings()) {
+        SetFormatSettings(settings);
+    }
+    ~TFormatSettingsGuard() { SetFormatSettings(FSaved); }
+    TFormatSettingsGuard(const TFormatSettingsGuard&) = delete;
+    TFormatSettingsGuard& operator=(const TFormatSettingsGuard&) = delete;
+
+private:
+    TFormatSettings FSaved;
+};

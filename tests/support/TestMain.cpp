@@ -2,6 +2,7 @@
 // created before the first test as the real program creates it before its
 // first window.
 
+#include "support/ProcessState.h"
 #include "support/TestSupport.h"
 
 #include "platform/ui/Application.h"
@@ -48,5 +49,6 @@ int main(int argc, char** argv) {
     // lifetime in the libraries may still hold widgets or timers at exit.
     GApp = new TApplication(argc, argv);
     StartCourtnote();
+    WatchProcessState();
     return RUN_ALL_TESTS();
 }

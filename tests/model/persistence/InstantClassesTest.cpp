@@ -867,9 +867,10 @@ TEST_F(InstantStreams, ProducerLayout) {
 namespace {
 
 TEST_F(InstantStreams, FileStreamWritesOnlyOnCommit) {
-    const QString dir = QDir::tempPath() + "/instant-file-stream-" +
-                        QString::number(QCoreApplication::applicationPid());
-    QDir().mkpath(dir);
+    // A folder of the test's own, gone however the case ends.
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString dir = temp.path();
     const QString file = dir + "/object.bin";
     auto obj = MakeFullObject();
     {
@@ -897,7 +898,6 @@ TEST_F(InstantStreams, FileStreamWritesOnlyOnCommit) {
     EXPECT_TRUE(Raised([&] {
                     TInstantFileStream in(dir + "/missing.bin", fmOpenRead);
                 }).startsWith("EFOpenError"));
-    QDir(dir).removeRecursively();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/os/Folders.h"
 #include "platform/ui/Application.h"
 
+#include "support/ProcessGuards.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 
 class SettingsTest : public ::testing::Test {
 protected:
+    // The folders of the user's settings come back as they were.
+    TSettingsPathGuard FSettingsPaths;
     void SetUp() override {
         TestApp();
         ASSERT_TRUE(FRoot.isValid());

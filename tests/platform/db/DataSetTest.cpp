@@ -1,5 +1,6 @@
 #include "platform/db/DBClient.h"
 #include "platform/rtl/Guards.h"
+#include "support/DateFormatGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -651,7 +652,7 @@ TEST(DataSet, BlobStreamsReadAndWrite) {
 }
 
 TEST(EditMask, ConvertsToQtSyntax) {
-    SetFormatSettings(TFormatSettings::Invariant());
+    const TFormatSettingsGuard invariant(TFormatSettings::Invariant());
     const std::vector<std::pair<QString, QString>> cases = {
         {"", ""},
         {"!99/99/9999;1; ", "00/00/0000; "},

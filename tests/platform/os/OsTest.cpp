@@ -3,6 +3,7 @@
 #include "platform/os/Process.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/StopRequest.h"
+#include "support/ProcessGuards.h"
 #include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
@@ -48,34 +49,21 @@ QByteArray ReadFile(const QString& name) {
 class XdgHome {
 public:
     XdgHome() {
-        Save("HOME");
-        Save("XDG_CONFIG_HOME");
-        Save("XDG_DATA_HOME");
-        Save("XDG_CACHE_HOME");
         const QString home = dir.path();
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home + "/cfg").toUtf8());
-        qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
-        qputenv("XDG_CACHE_HOME", (home + "/cache").toUtf8());
+        env.Set("HOME", home);
+        env.Set("XDG_CONFIG_HOME", home + "/cfg");
+        env.Set("XDG_DATA_HOME", home + "/data");
+        env.Set("XDG_CACHE_HOME", home + "/cache");
         QDir(home).mkpath("cfg");
         WriteFile(home + "/cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/My Docs\"\n"
                                                 "XDG_DESKTOP_DIR=\"$HOME/\"\n"
                                                 "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n");
     }
-    ~XdgHome() {
-        for (const auto& [name, value] : saved) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
-    }
     QString Home() const { return dir.path(); }
 
 private:
-    void Save(const char* name) { saved.emplace_back(name, qgetenv(name)); }
     QTemporaryDir dir;
-    std::vector<std::pair<const char*, QByteArray>> saved;
+    TEnvGuard env;
 };
 
 TProcessStart Start(const QString& program, const QStringList& arguments,

@@ -15,6 +15,7 @@
 #include "controls/QVXLayoutControls.h"
 
 #include "support/DialogsTesting.h"
+#include "support/ProcessGuards.h"
 #include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 
@@ -47,6 +48,8 @@ struct TFormFileRow {
 
 class StartupTest : public ::testing::Test {
 protected:
+    // The folders of the user's settings come back as they were.
+    TSettingsPathGuard FSettingsPaths;
     void SetUp() override {
         TestApp();
         ASSERT_TRUE(FRoot.isValid());

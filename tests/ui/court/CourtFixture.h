@@ -10,6 +10,7 @@
 #include "platform/os/Folders.h"
 
 #include "support/GameBuilder.h"
+#include "support/ProcessGuards.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 
 class CourtFixture : public ::testing::Test {
 protected:
+    // The folders of the user's settings come back as they were.
+    TSettingsPathGuard FSettingsPaths;
     void SetUp() override {
         ASSERT_TRUE(FRoot.isValid());
         ASSERT_TRUE(FUser.isValid());

@@ -15,6 +15,7 @@
 #include "support/DialogsTesting.h"
 #include "support/GameBuilder.h"
 #include "support/MouseInput.h"
+#include "support/ProcessGuards.h"
 #include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 
@@ -54,6 +55,8 @@ private:
 
 class PlayerFrameTest : public ::testing::Test {
 protected:
+    // The folders of the user's settings come back as they were.
+    TSettingsPathGuard FSettingsPaths;
     void SetUp() override {
         // The staged program tree (its images), the user's settings in a folder of their own.
         ASSERT_TRUE(user.isValid());

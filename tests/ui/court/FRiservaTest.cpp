@@ -16,6 +16,7 @@
 
 #include "support/DialogsTesting.h"
 #include "support/GameBuilder.h"
+#include "support/ProcessGuards.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ namespace {
 
 class BenchRowTest : public ::testing::Test {
 protected:
+    // The folders of the user's settings come back as they were.
+    TSettingsPathGuard FSettingsPaths;
     void SetUp() override {
         ASSERT_TRUE(user.isValid());
         SetProgramFolder(StagePath("bin"));

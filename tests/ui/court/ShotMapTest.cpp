@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include "support/GameBuilder.h"
+#include "support/ProcessGuards.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,8 @@ TEST(CoordsInfo, TheRoomBesideThePictureWouldMapPastTheSquare) {
 // The staged program tree, with the user's settings in a folder of their own.
 class ShotMapTest : public ::testing::Test {
 protected:
+    // The folders of the user's settings come back as they were.
+    TSettingsPathGuard FSettingsPaths;
     void SetUp() override {
         ASSERT_TRUE(FUser.isValid());
         SetProgramFolder(StagePath("bin"));

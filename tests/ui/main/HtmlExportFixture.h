@@ -14,6 +14,7 @@
 #include "reports/QVXXslUtils.h"
 
 #include "support/DialogsTesting.h"
+#include "support/ProcessGuards.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@
 
 class HtmlExportTest : public ::testing::Test {
 protected:
+    // The folders of the user's settings come back as they were.
+    TSettingsPathGuard FSettingsPaths;
     // Catalogue entries (0-based template index), by their map flags.
     static constexpr int NoMaps = 0, WithTeamMaps = 1, WithPlayerMaps = 2, AllMaps = 3, Broken = 4;
 

@@ -19,6 +19,7 @@
 #include "support/DialogsTesting.h"
 #include "support/GameBuilder.h"
 #include "support/MouseInput.h"
+#include "support/ProcessGuards.h"
 #include "support/StyleGuard.h"
 #include "support/TestSupport.h"
 
@@ -39,6 +40,11 @@
 
 class MainWindowTest : public ::testing::Test {
 protected:
+    // The folders of the user's settings, the environment and the mouse come
+    // back as they were: the pane timers look where the pointer is.
+    TSettingsPathGuard FSettingsPaths;
+    TEnvGuard FEnv;
+    TCursorGuard FCursor;
     void SetUp() override {
         TestApp();
         ASSERT_TRUE(FUser.isValid());
@@ -46,8 +52,7 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FUser.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FUser.path());
         // The user's documents folder (the samples land there) in the temporary folder too.
-        FConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", FUser.path().toUtf8());
+        FEnv.Set("XDG_CONFIG_HOME", FUser.path());
         QDir(FUser.path()).mkpath("Documents");
         QFile dirs(FUser.filePath("user-dirs.dirs"));
         if (dirs.open(QIODevice::WriteOnly))
@@ -86,10 +91,6 @@ protected:
         SetMonitorScaleSource({});
         FreeCNSettings();
         SetProgramFolder(QString());
-        if (FConfigHome.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", FConfigHome);
     }
 
     // The client panel made exactly that wide.
@@ -147,7 +148,6 @@ protected:
 
 private:
     QTemporaryDir FUser;
-    QByteArray FConfigHome;
     std::optional<TStyleGuard> FStyle;
     std::optional<TAppFontGuard> FAppFont;
     std::optional<TScriptedDialogsScope> FDialogs;
