@@ -69,6 +69,10 @@ void CheckSixSubstitutes(TfmMain* form, bool doubleTeam, int height) {
         form->setWindowState(Qt::WindowNoState);
         form->resize(form->width() + width - form->paClient->width(), height);
         QCoreApplication::processEvents();
+        // Shown on a window of that size, as the program shows a game it opens.
+        TCNGame* game = form->PartitaCorrente();
+        form->MostraPartita(game->Team(), doubleTeam ? game->Opponents() : nullptr);
+        QCoreApplication::processEvents();
         TFrameStackBox* box = doubleTeam ? form->sbBenchLeft : form->paCampoRight;
         ASSERT_EQ(box->VisibleFrames().size(), 6);
         // Six rows do not fit: the scroll bar shows, beside the rows.
