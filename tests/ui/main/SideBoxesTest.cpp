@@ -78,15 +78,13 @@ void CheckSixSubstitutes(TfmMain* form, bool doubleTeam, int height) {
         // Six rows do not fit: the scroll bar shows, beside the rows.
         ASSERT_TRUE(box->verticalScrollBar()->isVisible());
         ExpectRowsInside(box);
-        // Two of them sent on court: the scroll bar goes and the rows widen again.
+        // Three of them sent on court: the scroll bar goes and the rows widen again.
         const QList<QWidget*> rows = box->VisibleFrames();
         rows[0]->hide();
         rows[1]->hide();
         rows[2]->hide();
         QCoreApplication::processEvents();
-        if (!box->verticalScrollBar()->isVisible()) {
-            EXPECT_EQ(box->viewport()->width(), box->width());
-        }
+        EXPECT_FALSE(box->verticalScrollBar()->isVisible());
         ExpectRowsInside(box);
         for (QWidget* row : rows)
             row->show();
