@@ -575,6 +575,8 @@ TEST_F(MergePDFPodofoTest, BasePdfsThatCrashTheLibraryAreRefusedNamingTheBase) {
     // the temporary folder.
     QDir(folder.path()).mkdir(QStringLiteral("tmp"));
     env.Set("TMPDIR", Path("tmp"));
+    // Without a runtime folder, the private folder is made in TMPDIR.
+    env.Unset("XDG_RUNTIME_DIR");
     for (const auto& c : cases) {
         Write(QStringLiteral("base.pdf"), c.Bytes);
         EXPECT_EQ(
@@ -796,6 +798,8 @@ QString FakeCheckProgram(const QString& folder, const QByteArray& commands) {
 TEST_F(MergePDFPodofoTest, TheCheckCopiesTheBaseIntoThePrivateFolderAndClearsWhatADeathLeft) {
     QDir(folder.path()).mkdir(QStringLiteral("tmp"));
     env.Set("TMPDIR", Path("tmp"));
+    // Without a runtime folder, the private folder is made in TMPDIR.
+    env.Unset("XDG_RUNTIME_DIR");
     const QString own = PrivateTempFolder();
     const qint64 dead = EndedPid();
     ASSERT_GT(dead, 0);
@@ -859,6 +863,7 @@ TEST_F(MergePDFPodofoTest, ACheckThatCannotBeMadeSaysWhyNamingWhat) {
         else
             QDir(folder.path()).mkdir(QStringLiteral("tmp"));
         env.Set("TMPDIR", Path("tmp"));
+        env.Unset("XDG_RUNTIME_DIR");
         QString text = c.Text;
         if (c.TempIsFile) {
             try {
