@@ -17,7 +17,6 @@
 #include "support/ProcessGuards.h"
 #include "support/ProcessTesting.h"
 #include "support/TestSupport.h"
-#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +26,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -37,17 +35,6 @@
 #include <optional>
 
 namespace {
-
-// The standard output of a tool; the test fails when it does not run cleanly.
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    const bool finished = p.waitForFinished(HangLimitMs(60000));
-    EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-        << program.toStdString() << " " << args.join(' ').toStdString() << ": "
-        << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Where the rendered pages stay after the run.
 QString RenderFolder() {

@@ -12,15 +12,14 @@
 #include "platform/os/ShellOpen.h"
 #include "platform/pdf/PDFBaseCheck.h"
 #include "support/ProcessGuards.h"
+#include "support/ProcessTesting.h"
 #include "support/TestSupport.h"
-#include "support/TimeLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -29,16 +28,6 @@
 #include <vector>
 
 namespace {
-
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    const bool finished = p.waitForFinished(HangLimitMs(60000));
-    EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-        << program.toStdString() << " " << args.join(' ').toStdString() << ": "
-        << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // The score rows' words by column, from pdftotext -bbox (points from the top
 // left): the title row (176 to 192), our row (192 to 210) and theirs (210 to
