@@ -2,6 +2,7 @@
 
 #include "foundation/QVMultiLanguage.h"
 #include "platform/rtl/SysUtils.h"
+#include "support/DateFormatGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,14 @@ namespace {
 
 class CNTypesTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetTranslateLanguage(mlEnglish); }
-    void TearDown() override {
+    void SetUp() override {
+        FLanguage = GetTranslateLanguage();
         SetTranslateLanguage(mlEnglish);
-        SetFormatSettings(TFormatSettings::Invariant());
     }
+    // The language of the process and the format settings it changes come back.
+    void TearDown() override { SetTranslateLanguage(FLanguage); }
+    TAppLanguage FLanguage = mlEnglish;
+    TFormatSettingsGuard FFormats{FormatSettings()};
 };
 
 TEST_F(CNTypesTest, DescriptionsInBothLanguages) {
