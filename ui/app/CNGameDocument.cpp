@@ -217,12 +217,10 @@ void TCNGameDocument::NuovaPartita(const QFont* font) {
         SavePartita(FPartita.get(), NomeFile());
         GetCNRegistry()->SetDefaultWorkingPath(QFileInfo(*fileName).absolutePath() +
                                                QLatin1Char('/'));
-        if (!EditGame || EditGame(FPartita.get(), NomeFile())) {
-            SavePartita(FPartita.get(), NomeFile());
-            emit GameOpened();
-        } else {
+        if (EditGame && !EditGame(FPartita.get(), NomeFile())) {
             // The file written above stays; no game is open.
             ClearPartita();
+            return;
         }
     } catch (...) {
         // A write that failed (a full disk) or the editor that raised: the
@@ -233,6 +231,18 @@ void TCNGameDocument::NuovaPartita(const QFont* font) {
         ClearPartita();
         throw;
     }
+    try {
+        SavePartita(FPartita.get(), NomeFile());
+    } catch (...) {
+        // What the editor's OK took in is held by this game alone (the copy
+        // may be older): it stays open under its name, unsaved, so that the
+        // user can make room and save, or save it elsewhere.
+        FPartita->SetIsChanged(true);
+        AnnounceModified();
+        emit GameOpened();
+        throw;
+    }
+    emit GameOpened();
 }
 
 void TCNGameDocument::ApriPartita(const QString& fileName) {

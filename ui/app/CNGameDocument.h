@@ -52,7 +52,9 @@ public:
     std::function<bool(TCNGame* partita, const QString& fileName)> EditGame;
 
     // A new game: its type (the option dialog in font), its file, then the
-    // game editor; nothing stays open when any step is cancelled or fails.
+    // game editor; nothing stays open when a step up to the editor is
+    // cancelled or fails. A save after the editor's OK that fails raises with
+    // the game open under its name, changed.
     void NuovaPartita(const QFont* font);
     // Closes the open game, then loads the file and remembers it in the
     // recent games and as the working folder.

@@ -554,43 +554,88 @@ TEST_F(GameDocumentTest, ACopyThatCannotBeWrittenAgainKeepsAnAcceptedEdit) {
     EXPECT_TRUE(Dialogs().AllAnswered());
 }
 
-// A new game whose file cannot be written after the editor's OK (a full
-// disk) is not kept open, but the copy the editor's ticks wrote stays for the
-// next open to offer; so does an earlier session's copy beside a file the new
-// game could not replace.
-TEST_F(GameDocumentTest, ANewGameThatCannotBeSavedKeepsItsCopy) {
+// A new game whose file cannot be written after the editor's OK (a full disk)
+// stays open under its name with what the editor took in, which no file holds:
+// the last good tick's copy is older. Once there is room, Save writes it.
+TEST_F(GameDocumentTest, ANewGameThatCannotBeSavedAfterTheEditorStaysOpenChanged) {
     const QString created = Path("new.cngame");
+    const QString fullDisk = "Cannot write file \"" + created + "\". No space left on device";
     Document->EditGame = [&](TCNGame* game, const QString&) {
         auto clone =
             TInstantRef<TCNGame>::Adopt(static_cast<TCNGame*>(game->Clone(GetCNFakeConnector())));
         auto editing = Document->Editing(clone.get());
         clone->Team()->SetDescription("Lions");
         Document->SaveThreadTimer();
+        // The disk fills: the rename reaches neither the copy nor the file.
+        SetAtomicWriteFaultForTests([](const QString&, qint64 offered) { return offered / 2; });
+        clone->Opponents()->SetDescription("Harbour Visitors");
+        Document->SaveThreadTimer();
         game->Assign(*clone);
+        game->SetId(clone->Id());
         editing.Accept();
-        FailWritesTo(created);
         return true;
     };
+    int opened = 0;
+    QObject::connect(Document.get(), &TCNGameDocument::GameOpened, [&] { ++opened; });
     Dialogs().RunForm("fmSelectOption", mrOk);
     Dialogs().ChooseFile(created);
-    EXPECT_THROW(Document->NuovaPartita(nullptr), Exception);
-    SetAtomicWriteFaultForTests({});
-    EXPECT_EQ(Document->Partita(), nullptr);
-    ASSERT_TRUE(QFileInfo::exists(Copy(created)));
+    try {
+        Document->NuovaPartita(nullptr);
+        ADD_FAILURE() << "saved on a full disk";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().endsWith(fullDisk)) << e.Message().toStdString();
+    }
+    ASSERT_EQ(Failures.size(), 1);
+    EXPECT_TRUE(Failures[0].endsWith("Cannot write file \"" + Copy(created) +
+                                     "\". No space left on device"))
+        << Failures[0].toStdString();
+    TCNGame* game = Document->Partita();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Document->NomeFile(), created);
+    EXPECT_EQ(game->Team()->Description(), "Lions");
+    EXPECT_EQ(game->Opponents()->Description(), "Harbour Visitors");
+    EXPECT_TRUE(game->IsChanged());
+    EXPECT_TRUE(Document->IsModified());
+    // Held while open; the blank game's file and the tick's copy as they were.
+    EXPECT_EQ(TFileLock(created).State(), TFileLock::TState::Elsewhere);
+    EXPECT_NE(Load(created)->Team()->Description(), "Lions");
     EXPECT_EQ(Load(Copy(created))->Team()->Description(), "Lions");
+    EXPECT_NE(Load(Copy(created))->Opponents()->Description(), "Harbour Visitors");
 
-    // Over the fixture game with a copy of a session that crashed: the file
-    // cannot be replaced, and both stay as they were.
+    SetAtomicWriteFaultForTests({});
+    Document->Salva();
+    EXPECT_FALSE(game->IsChanged());
+    EXPECT_EQ(Load(created)->Opponents()->Description(), "Harbour Visitors");
+    EXPECT_EQ(Load(created)->Team()->Description(), "Lions");
+    EXPECT_FALSE(QFileInfo::exists(Copy(created)));
+    Document->ChiudiPartita();
+    EXPECT_EQ(TFileLock(created).State(), TFileLock::TState::Held);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+}
+
+// A new game whose first save fails, before the editor, is let go without
+// holding its file; a copy beside the file it was to replace (an earlier
+// session's, which crashed) stays, and so does the file.
+TEST_F(GameDocumentTest, ANewGameThatCannotBeSavedBeforeTheEditorKeepsTheCopyItFound) {
     const int copyEvents = PlantCopy(GameFile, 2);
     const QByteArray file = Bytes(GameFile);
     const QByteArray copy = Bytes(Copy(GameFile));
-    Document->EditGame = nullptr;
+    int edits = 0;
+    Document->EditGame = [&](TCNGame*, const QString&) {
+        ++edits;
+        return true;
+    };
     FailWritesTo(GameFile);
     Dialogs().RunForm("fmSelectOption", mrOk);
     Dialogs().ChooseFile(GameFile);
     EXPECT_THROW(Document->NuovaPartita(nullptr), Exception);
     SetAtomicWriteFaultForTests({});
+    EXPECT_EQ(edits, 0);
     EXPECT_EQ(Document->Partita(), nullptr);
+    EXPECT_EQ(Document->NomeFile(), "");
+    EXPECT_EQ(TFileLock(GameFile).State(), TFileLock::TState::Held);
     EXPECT_EQ(Bytes(GameFile), file);
     EXPECT_EQ(Bytes(Copy(GameFile)), copy);
     EXPECT_EQ(Load(Copy(GameFile))->EventsCount(), copyEvents);

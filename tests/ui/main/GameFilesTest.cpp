@@ -171,6 +171,72 @@ TEST_F(GameFilesTest, TheEditorSavedUnchangedLeavesTheGameUnchanged) {
     EXPECT_EQ(Form->PartitaCorrente()->Team()->Coach(), "Edited coach");
 }
 
+// The disk fills after the editor's last tick: its OK puts the change into
+// the game, unsaved, and the copy that tick wrote, the change's only record on
+// disk, stays for a start after a crash to offer.
+TEST_F(GameFilesTest, AnEditAcceptedOnAFullDiskKeepsTheCopyThatHoldsIt) {
+    OpenGame();
+    Dialogs().RunForm("fmInput", mrOk, [this](QWidget* widget) {
+        qobject_cast<TfmInput*>(widget)->Partita()->Opponents()->SetDescription("Harbour Visitors");
+        Form->SaveThreadTimer();
+        FailWritesTo(Copy(GameFile));
+    });
+    Run(Form->acEditPartita);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].endsWith("Cannot write file \"" + Copy(GameFile) +
+                                     "\". No space left on device"))
+        << Errors()[0].toStdString();
+    EXPECT_TRUE(Form->PartitaCorrente()->IsChanged());
+    EXPECT_EQ(Form->PartitaCorrente()->Opponents()->Description(), "Harbour Visitors");
+    ASSERT_TRUE(QFileInfo::exists(Copy(GameFile)));
+    EXPECT_EQ(Load(Copy(GameFile))->Opponents()->Description(), "Harbour Visitors");
+}
+
+// A new game whose file cannot be written after the editor's OK (the disk
+// filled while it was open) is shown on the court under its name with the
+// change, the error told; the copy of the last good tick stays, and Save
+// writes the change once there is room.
+TEST_F(GameFilesTest, ANewGameWhoseSaveAfterTheEditorFailsStaysOnTheCourtChanged) {
+    const QString created = Path("fresh.cngame");
+    Dialogs().RunForm("fmSelectOption", mrOk, [](QWidget* widget) {
+        qobject_cast<TfmSelectOption*>(widget)->gb->SetItemIndex(1);
+    });
+    Dialogs().ChooseFile(created);
+    Dialogs().RunForm("fmInput", mrOk, [this](QWidget* widget) {
+        TCNGame* clone = qobject_cast<TfmInput*>(widget)->Partita();
+        clone->Opponents()->SetDescription("Visitors");
+        Form->SaveThreadTimer();
+        SetAtomicWriteFaultForTests([](const QString&, qint64 offered) { return offered / 2; });
+        clone->Opponents()->SetDescription("Harbour Visitors");
+        Form->SaveThreadTimer();
+    });
+    Run(Form->acNuovaPartita);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    // The failed tick's report, then the save's.
+    ASSERT_EQ(Errors().size(), 2);
+    EXPECT_TRUE(
+        Errors()[1].endsWith("Cannot write file \"" + created + "\". No space left on device"))
+        << Errors()[1].toStdString();
+    TCNGame* game = Form->PartitaCorrente();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(Form->NomeFile(), created);
+    EXPECT_TRUE(game->IsChanged());
+    EXPECT_EQ(game->Opponents()->Description(), "Harbour Visitors");
+    EXPECT_EQ(Form->SquadraRight(), game->Opponents());
+    EXPECT_TRUE(Form->stGiocInCampoRight->Caption().contains("HARBOUR VISITORS"));
+    EXPECT_EQ(Form->InputForm(), nullptr);
+    ASSERT_TRUE(QFileInfo::exists(Copy(created)));
+    EXPECT_EQ(Load(Copy(created))->Opponents()->Description(), "Visitors");
+
+    SetAtomicWriteFaultForTests({});
+    Run(Form->acSalva);
+    EXPECT_EQ(Errors().size(), 2);
+    EXPECT_FALSE(game->IsChanged());
+    EXPECT_EQ(Load(created)->Opponents()->Description(), "Harbour Visitors");
+    EXPECT_FALSE(QFileInfo::exists(Copy(created)));
+}
+
 // A team or rules file loaded in the editor of a game not yet started
 // replaces what the game held once the editor is saved, and the game's file
 // then holds it: reading a file must not pass for "nothing changed".
