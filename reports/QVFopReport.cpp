@@ -545,29 +545,86 @@ bool IsNamespaceDeclaration(QStringView qualified) {
     return qualified == QLatin1String("xmlns") || qualified.startsWith(QLatin1String("xmlns:"));
 }
 
+// A line break as CSS reads one: LF, CR or FF, a CR LF pair counting as
+// one; its length at i, 0 when there is none.
+qsizetype CssNewlineAt(const QString& css, qsizetype i) {
+    if (i >= css.size())
+        return 0;
+    if (css[i] == u'\r')
+        return i + 1 < css.size() && css[i + 1] == u'\n' ? 2 : 1;
+    return css[i] == u'\n' || css[i] == u'\f' ? 1 : 0;
+}
+
+bool IsHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The length of the escape that starts at i (a backslash): a line break
+// after it (which continues a string), up to six hex digits and one blank
+// after them, or the one character it escapes.
+qsizetype CssEscapeLength(const QString& css, qsizetype i) {
+    const qsizetype size = css.size();
+    qsizetype end = i + 1;
+    if (end >= size)
+        return end - i;
+    if (const qsizetype newline = CssNewlineAt(css, end))
+        return end + newline - i;
+    if (!IsHexDigit(css[end]))
+        return end + 1 - i;
+    while (end < size && end - i <= 6 && IsHexDigit(css[end]))
+        ++end;
+    if (end < size && IsCssBlank(css[end]))
+        end += std::max<qsizetype>(1, CssNewlineAt(css, end));
+    return end - i;
+}
+
+// Whether the text of a comment or a string holds what a reader that ended
+// it elsewhere would fetch.
+bool HoldsReference(QStringView text) {
+    return text.contains(QLatin1String("url("), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("@import"), Qt::CaseInsensitive);
+}
+
 // A style sheet as a reader of CSS takes it: without its comments, which
 // stand outside strings, escapes and the body of an unquoted url(...).
-// Taken out whole, so that what a comment split is checked joined.
-QString CssWithoutComments(const QString& css) {
-    QString result;
-    result.reserve(css.size());
+// Taken out whole, so that what a comment split is checked joined. A string
+// ends at its quote or, unfinished, at a line break that is not escaped, as
+// the formatter's reader ends it. Hidden: the first comment or string that
+// holds a url( or an @import, as written; the style sheet is then refused
+// rather than read around it.
+struct TCssText {
+    QString Text;
+    QString Hidden;
+};
+
+TCssText CssWithoutComments(const QString& css) {
+    TCssText result;
+    result.Text.reserve(css.size());
     const qsizetype size = css.size();
+    const auto keepHidden = [&](qsizetype from, qsizetype to) {
+        const QStringView part = QStringView(css).mid(from, to - from);
+        if (result.Hidden.isEmpty() && HoldsReference(part))
+            result.Hidden = part.toString();
+    };
     qsizetype i = 0;
     while (i < size) {
         const QChar c = css[i];
         qsizetype next = i + 1;
         if (c == u'/' && next < size && css[next] == u'*') {
             const qsizetype end = css.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? size : end + 2;
+            next = end < 0 ? size : end + 2;
+            keepHidden(i, next);
+            i = next;
             continue;
         }
         if (c == u'\\') {
-            next = std::min(i + 2, size);
+            next = i + CssEscapeLength(css, i);
         } else if (c == u'"' || c == u'\'') {
-            // A string ends at its quote, or at a line break.
-            while (next < size && css[next] != c && css[next] != u'\n')
-                next += css[next] == u'\\' ? 2 : 1;
-            next = std::min(next + 1, size);
+            while (next < size && css[next] != c && !CssNewlineAt(css, next))
+                next += css[next] == u'\\' ? CssEscapeLength(css, next) : 1;
+            if (next < size && css[next] == c)
+                ++next;
+            keepHidden(i, next);
         } else if (QStringView(css).mid(i, 4).compare(QLatin1String("url("), Qt::CaseInsensitive) ==
                    0) {
             next = i + 4;
@@ -578,7 +635,7 @@ QString CssWithoutComments(const QString& css) {
                 next = close < 0 ? size : close + 1;
             }
         }
-        result += QStringView(css).mid(i, next - i);
+        result.Text += QStringView(css).mid(i, next - i);
         i = next;
     }
     return result;
@@ -643,7 +700,10 @@ void ForEachReference(const QByteArray& xml, QXmlStreamWriter* out, const QStrin
             break;
         case QXmlStreamReader::EndElement:
             if (style) {
-                QString text = CssWithoutComments(style->Text);
+                const TCssText css = CssWithoutComments(style->Text);
+                if (!css.Hidden.isEmpty())
+                    refuse(css.Hidden.trimmed().left(200));
+                QString text = css.Text;
                 if (text.contains(QLatin1String("@import"), Qt::CaseInsensitive))
                     refuse(text.trimmed().left(200));
                 text = each(QStringView(), text, UrlsIn(text));

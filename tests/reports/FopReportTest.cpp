@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
@@ -633,6 +634,8 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
           "<!DOCTYPE svg [<!ENTITY secret SYSTEM \"../elsewhere/secret.png\">]>\n"
           "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&secret;</text></svg>\n");
     Touch(templates + QStringLiteral("/packed.svgz"), QByteArray("\x1F\x8B\x08\x00", 4));
+    const QByteArray templatesUrl = QUrl::fromLocalFile(templates).toEncoded();
+    const QByteArray elsewhereUrl = QUrl::fromLocalFile(elsewhere).toEncoded();
     // Pictures of XML that Qt's reader does not take for XML, the reference
     // made in another encoding.
     const QByteArray refersOutside =
@@ -664,6 +667,15 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         {"cdata-url.svg",
          "<svg xmlns=\"http://www.w3.org/2000/svg\"><style><![CDATA[rect { fill: ur]]>"
          "<![CDATA[l(http://example.org/p.svg#p) }]]></style><rect/></svg>"},
+        // Strings that a carriage return ends, as CSS and the picture's
+        // reader end them, before what would otherwise be a comment.
+        {"cr-string.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>rect { font-family: \"x&#13;\" /* \"; "
+         "fill: url(" +
+             elsewhereUrl + "/pat.svg#p); } rect { */ }</style><rect/></svg>"},
+        {"cr-charset.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>@charset \"x&#13;\" "
+                           "/* \"; @import \"" +
+                               elsewhereUrl + "/x.css\"; /* */</style><rect/></svg>"},
     };
     for (const auto& picture : pictures) {
         ASSERT_FALSE(picture.Content.isEmpty()) << picture.Name;
@@ -673,8 +685,6 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         QFile::link(elsewhere + QStringLiteral("/secret.png"), game + QStringLiteral("/link.png")));
     // A link to a folder elsewhere: "up/.." is that folder's parent, not the game's folder.
     ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/deep"), game + QStringLiteral("/up")));
-    const QByteArray templatesUrl = QUrl::fromLocalFile(templates).toEncoded();
-    const QByteArray elsewhereUrl = QUrl::fromLocalFile(elsewhere).toEncoded();
     Fop.SetExportedFiles({game + QStringLiteral("/court.png"), game + QStringLiteral("/link.png"),
                           game + QStringLiteral("/secret.png"),
                           game + QStringLiteral("/missing.png"),
@@ -827,6 +837,43 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         {"a picture of SVG with a url() split across CDATA sections",
          "<fo:external-graphic src=\"../templates/cdata-url.svg\"/>", "http://example.org/p.svg#p",
          "../templates/cdata-url.svg"},
+        {"a style sheet whose string a carriage return ends",
+         "<svg:svg><svg:style>rect { font-family: \"x&#13;\" /* \"; fill: url(" + elsewhereUrl +
+             "/pat.svg#p); } rect { */ }</svg:style></svg:svg>",
+         QString::fromUtf8(elsewhereUrl) + "/pat.svg#p",
+         {}},
+        {"a style sheet whose charset a carriage return ends",
+         "<svg:svg><svg:style>@charset \"x&#13;\" /* \"; @import \"" + elsewhereUrl +
+             "/x.css\"; /* */</svg:style></svg:svg>",
+         "@charset \"x\r\" /* \"; @import \"" + QString::fromUtf8(elsewhereUrl) + "/x.css\";",
+         {}},
+        {"a picture of SVG whose string a carriage return ends",
+         "<fo:external-graphic src=\"../templates/cr-string.svg\"/>",
+         QString::fromUtf8(elsewhereUrl) + "/pat.svg#p", "../templates/cr-string.svg"},
+        {"a picture of SVG whose charset a carriage return ends",
+         "<fo:external-graphic src=\"../templates/cr-charset.svg\"/>",
+         "@charset \"x\r\" /* \"; @import \"" + QString::fromUtf8(elsewhereUrl) + "/x.css\";",
+         "../templates/cr-charset.svg"},
+        // A comment or a string is not read around when it holds what a
+        // reader that ended it elsewhere would fetch.
+        {"a style sheet with a comment that holds a url()",
+         "<svg:svg><svg:style>rect { fill: red } /* fill: URL(court.png) */</svg:style></svg:svg>",
+         "/* fill: URL(court.png) */",
+         {}},
+        {"a style sheet with a comment that holds an import",
+         "<svg:svg><svg:style>/* @import 'a.css'; */ rect { fill: red }</svg:style></svg:svg>",
+         "/* @import 'a.css'; */",
+         {}},
+        {"a style sheet with a string that holds a url()",
+         "<svg:svg><svg:style>rect { font-family: 'url(court.png)' }</svg:style></svg:svg>",
+         "'url(court.png)'",
+         {}},
+        {"a style sheet whose strings hold escapes and escaped line breaks, then a picture the "
+         "export wrote",
+         "<svg:svg><svg:style>rect { font-family: \"a\\\"b\\&#13;&#10;c\\41&#13;&#10;d\" } rect { "
+         "fill: url(court.png) }</svg:style></svg:svg>",
+         {},
+         {}},
         {"an imported style sheet split by a comment",
          "<svg:svg><svg:style>@imp<xsl:comment>split</xsl:comment>ort 'a.css';</svg:style>"
          "</svg:svg>",
