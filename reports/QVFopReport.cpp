@@ -32,6 +32,7 @@
 #include <cerrno>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -420,8 +421,12 @@ QString ResolvedPath(const QString& absolute) {
 
 // The content of a checked file, read through a descriptor that is that very
 // file: a link put in its place, or in place of a folder on its way, since
-// the check is not followed. Nothing when it is no longer such a file.
-std::optional<QByteArray> ReadCheckedFile(const QString& path) {
+// the check is not followed. Nothing when it is no longer such a file. A
+// file larger than maxBytes goes to tooLarge() with its size, read no
+// further than past the bound.
+template <typename TooLarge>
+std::optional<QByteArray> ReadCheckedFile(const QString& path, qint64 maxBytes,
+                                          const TooLarge& tooLarge) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -436,10 +441,16 @@ std::optional<QByteArray> ReadCheckedFile(const QString& path) {
     if (size <= 0 || size_t(size) >= sizeof opened ||
         QFile::decodeName(QByteArray(opened, size)) != path)
         return std::nullopt;
+    if (info.st_size > maxBytes)
+        tooLarge(qint64(info.st_size));
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly))
         return std::nullopt;
-    return file.readAll();
+    // It may have grown since.
+    QByteArray content = file.read(maxBytes + 1);
+    if (content.size() > maxBytes)
+        tooLarge(std::max(qint64(content.size()), file.size()));
+    return content;
 }
 
 // A place inside the document itself, or no place at all.
@@ -805,6 +816,12 @@ template <typename Refuse> bool HasDocumentType(const QByteArray& xml, const Ref
     return false;
 }
 
+// A size in megabytes with a tenth, rounded up, so that a size past a bound
+// never reads as the bound.
+QString MegabytesUp(qint64 bytes) {
+    return QString::number(std::ceil(double(bytes) * 10 / (1024 * 1024)) / 10, 'f', 1);
+}
+
 // Checks each reference of the formatting objects and hands the formatter
 // a copy of every file they read, made in the run's folder.
 class TReferenceCopier {
@@ -907,6 +924,9 @@ private:
         const auto known = FCopies.constFind(resolved);
         if (known != FCopies.constEnd())
             return *known;
+        // The user may stop the check between the pictures it reads.
+        if (OperationStopped())
+            throw Exception(OperationStoppedText());
         static const QRegularExpression plainExt(QStringLiteral("^\\.[A-Za-z0-9]{1,8}$"));
         QString ext = FileExt(resolved);
         if (!plainExt.match(ext).hasMatch())
@@ -914,7 +934,15 @@ private:
         const QString copy =
             FRunFolder + QLatin1Char('/') + QString::number(FCopies.size() + 1) + ext;
         FCopies.insert(resolved, copy);
-        std::optional<QByteArray> content = ReadCheckedFile(resolved);
+        std::optional<QByteArray> content =
+            ReadCheckedFile(resolved, MaxFopPictureBytes, [&](qint64 size) {
+                throw EFopEngineError(
+                    QStringLiteral("The picture \"%1\" named by the formatting objects made by "
+                                   "\"%2\" is %3 MB, more than the %4 MB a report's picture may "
+                                   "have: the report is not made.")
+                        .arg(reference, FTemplateName, MegabytesUp(size),
+                             QString::number(MaxFopPictureBytes / (1024 * 1024))));
+            });
         if (!content)
             return copy;
         if (IsCompressed(*content))

@@ -91,6 +91,11 @@ public:
 // real runner starts the formatter so where the machine allows it.
 QStringList NoNetworkArguments();
 
+// The largest picture the formatting objects may name: 32 MB. A picture as
+// large as a page, A4 at 300 dpi and uncompressed, is 26 MB; a picture of
+// XML is read here into a tree many times its size.
+constexpr qint64 MaxFopPictureBytes = 32 * 1024 * 1024;
+
 // The files formatting objects may name: any below a template's folder, and
 // of the game's folder only the ones the export wrote; never a hidden one
 // (nor one in a hidden folder), and never by a link that leads elsewhere.
@@ -108,7 +113,9 @@ struct TFopReferences {
 // local file allowed, or that one reader could take for another (a url(...)
 // with more after its ")"), raises EFopEngineError naming it and
 // templateName, as does a picture of XML (SVG) that refers to anything
-// outside itself. A file missing gets a copy's name that names nothing.
+// outside itself, or a picture larger than MaxFopPictureBytes, refused before
+// it is read. A file missing gets a copy's name that names nothing. The user
+// may stop it between the pictures it reads.
 QByteArray PrivateFormattingObjects(const QByteArray& fo, const TFopReferences& allowed,
                                     const QString& runFolder, const QString& templateName);
 

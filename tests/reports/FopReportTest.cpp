@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <memory>
@@ -1019,6 +1020,104 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
                   .arg(leak));
     EXPECT_TRUE(Runner->Runs.empty());
     EXPECT_EQ(leftovers(), QStringList());
+}
+
+// A picture larger than any a report needs is refused before it is read,
+// named with its size and the bound; one of the bound is read. The files are
+// sparse: they take no room on the disk.
+TEST_F(FopReportTest, RefusesPicturesLargerThanTheBoundBeforeReadingThem) {
+    const struct {
+        const char* Name;
+        QByteArray Start;
+        qint64 Size;
+        const char* Megabytes; // empty: the run goes ahead
+    } cases[] = {
+        {"a picture of pixels of the bound", PngBytes, MaxFopPictureBytes, ""},
+        {"a picture of pixels a byte larger", PngBytes, MaxFopPictureBytes + 1, "32.1"},
+        {"a picture of SVG of 196 MB", "<svg xmlns=\"http://www.w3.org/2000/svg\">",
+         196 * 1024 * 1024, "196.0"},
+    };
+    const QString fo = Dir.filePath(QStringLiteral("box.fo"));
+    const QString picture = Dir.filePath(QStringLiteral("picture"));
+    Fop.SetXSL_FOFile(fo);
+    Fop.SetExportedFiles({picture});
+    Touch(fo, "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\"><fo:block>"
+              "<fo:external-graphic src=\"picture\"/></fo:block></fo:root>\n");
+    for (const auto& c : cases) {
+        Runner->Runs.clear();
+        {
+            QFile file(picture);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << c.Name;
+            ASSERT_EQ(file.write(c.Start), c.Start.size()) << c.Name;
+            ASSERT_TRUE(file.resize(c.Size)) << c.Name;
+        }
+        qint64 given = -1;
+        Runner->OnRun = [&](const TFopRun& run) {
+            static const QRegularExpression src(QStringLiteral("src=\"([^\"]*)\""));
+            const QString copy =
+                src.match(QString::fromUtf8(ReadAll(run.Arguments.value(0)))).captured(1);
+            given = QFileInfo(QUrl(copy).toLocalFile()).size();
+        };
+        const QString message = MessageOf([&] { Fop.Build(); });
+        Runner->OnRun = {};
+        if (*c.Megabytes == 0) {
+            EXPECT_EQ(message, QStringLiteral("(nothing raised)")) << c.Name;
+            EXPECT_EQ(given, c.Size) << c.Name;
+            continue;
+        }
+        EXPECT_EQ(message, QStringLiteral("The picture \"picture\" named by the formatting objects "
+                                          "made by \"%1\" is %2 MB, more than the 32 MB a "
+                                          "report's picture may have: the report is not made.")
+                               .arg(fo, QString::fromLatin1(c.Megabytes)))
+            << c.Name;
+        EXPECT_TRUE(Runner->Runs.empty()) << c.Name;
+    }
+    QFile::remove(picture);
+}
+
+// The user's stop is asked for before each picture is read, and ends the
+// check there: the formatter does not run.
+TEST_F(FopReportTest, StopsBetweenThePicturesWhenAsked) {
+    const QString fo = Dir.filePath(QStringLiteral("box.fo"));
+    QStringList pictures;
+    QByteArray graphics;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        pictures << Dir.filePath(QString::fromLatin1(name));
+        Touch(pictures.last(), PngBytes);
+        graphics += QByteArray("<fo:external-graphic src=\"") + name + "\"/>";
+    }
+    Touch(fo, "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\"><fo:block>" + graphics +
+                  "</fo:block></fo:root>\n");
+    Fop.SetXSL_FOFile(fo);
+    Fop.SetExportedFiles(pictures);
+    const struct {
+        const char* Name;
+        int StopAt; // the question answered yes; 0: none
+        int Asked;
+        QString Message;
+    } cases[] = {
+        {"not stopped", 0, 3, QStringLiteral("(nothing raised)")},
+        {"stopped before the second picture", 2, 2, OperationStoppedText()},
+    };
+    for (const auto& c : cases) {
+        Runner->Runs.clear();
+        int asked = 0;
+        {
+            // Apart enough that each question is put.
+            const TStopRequestScope stop([&] {
+                QThread::msleep(30);
+                return ++asked == c.StopAt;
+            });
+            EXPECT_EQ(MessageOf([&] { Fop.Build(); }), c.Message) << c.Name;
+        }
+        EXPECT_EQ(asked, c.Asked) << c.Name;
+        EXPECT_EQ(Runner->Runs.size(), c.StopAt == 0 ? 1u : 0u) << c.Name;
+        EXPECT_TRUE(QDir(PrivateTempFolder())
+                        .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
+                                   QDir::AllEntries | QDir::Hidden)
+                        .isEmpty())
+            << c.Name;
+    }
 }
 
 // A game whose name nearly fills a file name: the hidden formatting objects'
