@@ -213,7 +213,9 @@ void TMergePDFEngine::Check(int result, const QString& fileName) {
         throw EMergePDFError(OperationStoppedText());
     const QString named = Library().LastErrorText();
     const QString text = named.isEmpty() ? MergePDFErrorText(code) : named;
-    if (fileName.isEmpty())
+    // A folder the base's check cannot use is at fault, not the file: its
+    // text names the folder.
+    if (fileName.isEmpty() || code == pdfErrCheckFolder)
         throw EMergePDFError(text);
     throw EMergePDFError(Format(QStringLiteral("Error on file \"%s\": %s"), {fileName, text}));
 }

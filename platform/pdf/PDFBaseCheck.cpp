@@ -57,6 +57,25 @@ TVerdict CannotCheck(int error, const QString& what) {
     return {error, QStringLiteral("The base PDF cannot be checked: ") + what};
 }
 
+// A folder that refuses the copy is at fault, not the base: it leads the text.
+TVerdict FolderRefused(const QString& folder, const QString& what) {
+    TVerdict verdict = CannotCheck(pdfErrCheckFolder, what);
+    verdict.Text = Format(QStringLiteral("Error on folder \"%s\": %s"),
+                          {QDir::toNativeSeparators(folder), verdict.Text});
+    return verdict;
+}
+
+// The temporary folder the private one is made in when the user has no
+// runtime folder: TMPDIR as the system reads it, or as named when it names
+// no folder.
+QString TempFolder() {
+    const QString temp = QDir::tempPath();
+    if (!temp.isEmpty())
+        return temp;
+    const QString named = qEnvironmentVariable("TMPDIR");
+    return named.isEmpty() ? QStringLiteral("/tmp") : named;
+}
+
 // The check program's verdict on the copy.
 TVerdict RunCheck(const QString& fileName, const TPDFBaseCheck& settings) {
     TProcessStart start;
@@ -112,17 +131,17 @@ TVerdict Check(const QByteArray& bytes, const TPDFBaseCheck& settings) {
     try {
         folder = PrivateTempFolder();
     } catch (const Exception& e) {
-        return CannotCheck(pdfErrCheckFolder, e.Message());
+        return FolderRefused(TempFolder(), e.Message());
     }
     RemoveStaleEntries(folder, CopyPattern);
     // The program reads a private copy: the bytes it tries are the bytes loaded
     // here, whatever happens to the file meanwhile. The copy goes with this scope.
     QTemporaryFile copy(QDir(folder).filePath(OwnTag() + QStringLiteral("base-XXXXXX.pdf")));
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
-        return CannotCheck(pdfErrCheckFolder,
-                           Format(QStringLiteral("its copy cannot be written to the folder "
-                                                 "\"%s\" (%s)"),
-                                  {QDir::toNativeSeparators(folder), copy.errorString()}));
+        return FolderRefused(folder,
+                             Format(QStringLiteral("its copy cannot be written to the "
+                                                   "folder \"%s\" (%s)"),
+                                    {QDir::toNativeSeparators(folder), copy.errorString()}));
     copy.close();
     return RunCheck(copy.fileName(), settings);
 }

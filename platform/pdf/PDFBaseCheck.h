@@ -36,7 +36,8 @@ TPDFBaseCheck SetPDFBaseCheck(const TPDFBaseCheck& check);
 // without a new process. The check reads a copy of the bytes in the user's
 // private temporary folder, which a check that died left there is removed from.
 // text, when given, receives for a check that could not be made the whole
-// error text, naming the folder or the check program at fault.
+// error text, naming the folder or the check program at fault; a folder's
+// (pdfErrCheckFolder) starts with "Error on folder "<folder>": ".
 int CheckBasePDF(const QByteArray& bytes, QString* text = nullptr);
 
 // The check program's side.

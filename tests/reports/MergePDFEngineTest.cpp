@@ -296,6 +296,9 @@ TEST_F(MergePDFEngineTest, TheFirstFailingExaminedCallStopsTheMergeAndKeepsTheOl
         {"LoadFromFile", 601,
          "Error on file \"base.pdf\": The file cannot be used as a base PDF: reading it crashes "
          "the PDF library"},
+        // The check's temporary folder is at fault, not the base.
+        {"LoadFromFile", 608,
+         "The base PDF cannot be checked: its copy cannot be written to the temporary folder"},
         {"DrawImage", 0, "Unknown error of the PDF library"},
         {"SetTextAlign", 7, "Unknown error of the PDF library"},
         {"SetTextSize", 401, "Could not open input file"},

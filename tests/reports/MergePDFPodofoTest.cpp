@@ -14,6 +14,7 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/StopRequest.h"
 #include "support/DateFormatGuard.h"
+#include "support/ImmutableFolder.h"
 #include "support/ProcessGuards.h"
 #include "support/ProcessTesting.h"
 #include "support/TestSupport.h"
@@ -29,6 +30,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <ctime>
@@ -816,23 +818,29 @@ TEST_F(MergePDFPodofoTest, TheCheckCopiesTheBaseIntoThePrivateFolderAndClearsWha
 
 // A check that cannot be made says why, naming the folder or the program at
 // fault; it is not taken for the base's fault. A check that crashes is.
+// A temporary folder the check cannot use leads the message, not the base.
 TEST_F(MergePDFPodofoTest, ACheckThatCannotBeMadeSaysWhyNamingWhat) {
     const QString program = QStringLiteral("the program \"") + Path("fake-pdfcheck") + "\" ";
     const QString cannot = QStringLiteral("The base PDF cannot be checked: ");
+    // What stands at TMPDIR, the user having no runtime folder.
+    enum class TTemp { Folder, File, Missing, Refusing };
     const struct {
         const char* Name;
         QByteArray Commands;
-        bool TempIsFile;
+        TTemp Temp;
         QString Text;
     } cases[] = {
         // The text of the private folder's own error follows.
-        {"a temporary folder that is a file", "exit 0", true, cannot},
-        {"threads that cannot start", "exit 26", false,
+        {"a temporary folder that is a file", "exit 0", TTemp::File, cannot},
+        {"a temporary folder that does not exist", "exit 0", TTemp::Missing, cannot},
+        // The system's reason follows.
+        {"a private folder that refuses the copy", "exit 0", TTemp::Refusing, cannot},
+        {"threads that cannot start", "exit 26", TTemp::Folder,
          cannot + program +
              "cannot start its threads (the system allows no more of them, or too little memory)"},
-        {"another build's check program", "exit 25", false,
+        {"another build's check program", "exit 25", TTemp::Folder,
          cannot + program + "is not the one of this Courtnote (it refused its arguments)"},
-        {"a crash", "kill -SEGV $$", false,
+        {"a crash", "kill -SEGV $$", TTemp::Folder,
          QStringLiteral(
              "The file cannot be used as a base PDF: reading it crashes the PDF library")},
     };
@@ -845,25 +853,40 @@ TEST_F(MergePDFPodofoTest, ACheckThatCannotBeMadeSaysWhyNamingWhat) {
         SetPDFBaseCheck(check);
         QFile::remove(Path("tmp"));
         QDir(Path("tmp")).removeRecursively();
-        if (c.TempIsFile)
+        if (c.Temp == TTemp::File)
             Write(QStringLiteral("tmp"), "a file");
-        else
+        else if (c.Temp != TTemp::Missing)
             QDir(folder.path()).mkdir(QStringLiteral("tmp"));
         env.Set("TMPDIR", Path("tmp"));
         env.Unset("XDG_RUNTIME_DIR");
-        QString text = c.Text;
-        if (c.TempIsFile) {
+        std::string expected = BaseError(c.Text);
+        if (c.Temp == TTemp::File || c.Temp == TTemp::Missing) {
             try {
                 PrivateTempFolder();
-                ADD_FAILURE() << "a private folder in a file";
+                ADD_FAILURE() << c.Name << ": a private folder made";
             } catch (const EInOutError& e) {
                 EXPECT_TRUE(e.Message().contains(Path("tmp"))) << e.Message().toStdString();
-                text += e.Message();
+                expected = ("Error on folder \"" + Path("tmp") + "\": " + c.Text + e.Message())
+                               .toStdString();
             }
+        }
+        std::optional<TImmutableFolder> refusing;
+        if (c.Temp == TTemp::Refusing) {
+            const QString own = PrivateTempFolder();
+            refusing.emplace(own);
+            if (!refusing->Marked())
+                continue; // the file system has no such mark
+            QTemporaryFile probe(QDir(own).filePath(QStringLiteral("probe-XXXXXX")));
+            EXPECT_FALSE(probe.open());
+            expected = ("Error on folder \"" + own + "\": " + c.Text +
+                        "its copy cannot be written to the folder \"" + own + "\" (" +
+                        probe.errorString() + ")")
+                           .toStdString();
         }
         const std::string refusal =
             MergeRefusal(Path("g.layout"), Path("base.pdf"), Path("out.pdf"), folder.path() + "/");
-        EXPECT_EQ(refusal, BaseError(text)) << c.Name;
+        refusing.reset();
+        EXPECT_EQ(refusal, expected) << c.Name;
         QFile old(Path("out.pdf"));
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
         EXPECT_EQ(old.readAll(), "old") << c.Name;
