@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <podofo/podofo.h>
 #include <qrencode.h>
@@ -536,6 +537,37 @@ std::vector<TBoxLine> BreakLines(const QString& text, const std::vector<double>&
     return lines;
 }
 
+// Where a line too wide for its box gives way to "…": after character To
+// (exclusive) of its word Word, Width from the line's start. The cut falls
+// between two graphemes (never inside a pair of surrogates or before an
+// accent), the furthest along that leaves room for the "…"; before the
+// line's first character when none does.
+struct TBoxCut {
+    size_t Word = 0;
+    qsizetype To = 0;
+    double Width = 0;
+};
+
+TBoxCut CutLine(const TBoxLine& line, const std::vector<double>& advances, double space,
+                double room, QTextBoundaryFinder& graphemes) {
+    TBoxCut cut{0, line.Words.empty() ? 0 : line.Words.front().From, 0};
+    double x = 0;
+    for (size_t w = 0; w < line.Words.size(); ++w) {
+        const TBoxWord& word = line.Words[w];
+        if (w > 0)
+            x += space;
+        for (qsizetype i = word.From; i < word.To; ++i) {
+            x += advances[size_t(i)];
+            if (x > room)
+                return cut;
+            graphemes.setPosition(i + 1);
+            if (i + 1 == word.To || graphemes.isAtBoundary())
+                cut = {w, i + 1, x};
+        }
+    }
+    return cut;
+}
+
 int TPodofoPDFLibrary::DrawTextBox(double left, double top, double width, double height,
                                    const QString& text, int vertAlign) {
     PdfPainter* painter = Painter();
@@ -575,6 +607,17 @@ int TPodofoPDFLibrary::DrawTextBox(double left, double top, double width, double
                 break;
             }
         }
+        // A line that does not fit its box without wrapping ends with "…":
+        // in the text's font, or, for text starting in the CJK face (which
+        // lacks it), in DejaVu Sans as the rest of such text.
+        const QString ellipsis(QChar(0x2026));
+        PdfFont* ellipsisFont =
+            textFont == FFonts.Cjk ? SansFont(IsBoldStandard(FFontNumber)) : textFont;
+        if (!ellipsisFont)
+            return Fail(pdfErrOther);
+        ellipsisFont->SetFontSize(float(FTextSize));
+        const double ellipsisWidth = TextWidth(ellipsisFont, ellipsis);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, drawn);
         painter->Save();
         // Whatever does not fit is cut at the box's edges.
         painter->SetClipRect(left, top - height, width, height);
@@ -590,6 +633,14 @@ int TPodofoPDFLibrary::DrawTextBox(double left, double top, double width, double
             for (const TBoxWord& word : line.Words)
                 natural += word.Width;
             natural += space * double(line.Words.empty() ? 0 : line.Words.size() - 1);
+            // Its start stays, cut on a whole character: no letter is halved
+            // at the box's edge, nor runs into what stands beside the box.
+            const bool elide = !wrap && natural > width;
+            TBoxCut cut;
+            if (elide) {
+                cut = CutLine(line, advances, space, width - ellipsisWidth, graphemes);
+                natural = cut.Width + ellipsisWidth;
+            }
             const bool lastOfBox = i + 1 == lines.size();
             const bool justify = wrap && line.Words.size() > 1 &&
                                  ((FAlign == 3 && !line.EndsParagraph) || FAlign == 4 ||
@@ -605,19 +656,24 @@ int TPodofoPDFLibrary::DrawTextBox(double left, double top, double width, double
             // What the box cuts off is not written at all: words past its
             // right edge, the characters of a word from there on.
             const double right = left + width;
-            for (const TBoxWord& word : line.Words) {
-                if (x >= right)
+            const double lineStart = x;
+            for (size_t w = 0; w < line.Words.size(); ++w) {
+                const TBoxWord& word = line.Words[w];
+                if (x >= right || (elide && w > cut.Word))
                     break;
+                const qsizetype last = elide && w == cut.Word ? cut.To : word.To;
                 if (x + word.Width > left) {
                     qsizetype to = word.From;
-                    for (double end = x; to < word.To && end < right; ++to)
+                    for (double end = x; to < last && end < right; ++to)
                         end += advances[size_t(to)];
-                    if (to < word.To && drawn[to].isLowSurrogate())
+                    if (to < last && drawn[to].isLowSurrogate())
                         ++to;
                     DrawRuns(x, baseline, drawn, fonts, word.From, to);
                 }
                 x += word.Width + gap;
             }
+            if (elide)
+                DrawRuns(lineStart + cut.Width, baseline, ellipsis, {ellipsisFont}, 0, 1);
         }
         painter->Restore();
     } catch (const PdfError&) {

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -986,6 +987,135 @@ TEST_F(MergePDFPodofoTest, TheTotalsRowIsTheSumOfTheRowsAbove) {
                 EXPECT_EQ(teamRow, rowsTop < 300 ? 3 : 2);
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The boxes of the sheet that hold a team's name (points from the top left):
+// the score rows, and the teams' bands, where "COACH" stands at 366.
+struct TNameBox {
+    const char* Name;
+    bool Opponents;
+    double Left, Right, Top, Bottom;
+};
+constexpr TNameBox NameBoxes[] = {
+    {"our score row", false, 40, 255, 192, 210},
+    {"their score row", true, 40, 255, 210, 228},
+    {"our band", false, 140, 362, 246, 266},
+    {"their band", true, 140, 362, 492, 512},
+};
+
+// A word that starts in the box.
+bool InBox(const TWord& w, const TNameBox& box) {
+    const double middle = (w.YMin + w.YMax) / 2;
+    return middle > box.Top && middle < box.Bottom && w.XMin >= box.Left - 1 && w.XMin < box.Right;
+}
+
+// A team name too long for its boxes keeps its start, cut after a whole
+// character and ended with "…" inside the box, on both sheets: no letter is
+// halved at the edge and "COACH" beside the band stays a word of its own.
+TEST_F(MergePDFPodofoTest, ALongTeamNameEndsWithAnEllipsisInsideEachOfItsBoxes) {
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        const char* Name;
+        QString Team, Opponents;
+    } cases[] = {
+        // Written in Helvetica Bold.
+        {"WinAnsi",
+         QStringLiteral("Associazione Sportiva Dilettantistica Pallacanestro Virtus Gorizia 1946"),
+         QStringLiteral(
+             "Real Club Deportivo Baloncesto Ciudad de Santiago de Compostela Obradoiro")},
+        // In DejaVu Sans Bold; the Chinese in Droid Sans Fallback, "…" in DejaVu.
+        {"beyond WinAnsi",
+         QStringLiteral(
+             "Klub Sportowy Łódzkie Towarzystwo Koszykówki Ćwiczenia Rekreacji Śródmieście"),
+         QStringLiteral(
+             "北京首钢篮球俱乐部有限公司北京首钢篮球俱乐部有限公司北京首钢篮球俱乐部有限公司"
+             "北京首钢篮球俱乐部有限公司北京首钢篮球俱乐部有限公司北京")},
+    };
+    for (const bool doubleTeam : {false, true})
+        for (const auto& c : cases) {
+            const std::string trace = std::string(c.Name) + (doubleTeam ? ", two teams" : "");
+            SCOPED_TRACE(trace);
+            const QString gameFile = Path("Long.cngame");
+            QFile::remove(gameFile);
+            TInstantRef<TCNGame> game = FixtureGame(gameFile);
+            game->SetDoubleTeam(doubleTeam);
+            game->Team()->SetDescription(c.Team);
+            game->Opponents()->SetDescription(c.Opponents);
+            ExportGameToPDF(game.get(), gameFile, 0);
+            const QString output = Path("GameSheet_Long.pdf");
+            const QList<TWord> words = Words(output);
+            for (const TNameBox& box : NameBoxes) {
+                const QString name = box.Opponents ? c.Opponents : c.Team;
+                QStringList inBox;
+                double right = 0;
+                for (const TWord& w : words)
+                    if (InBox(w, box)) {
+                        inBox << w.Text;
+                        right = qMax(right, w.XMax);
+                    }
+                const QString shown = inBox.join(QLatin1Char(' '));
+                EXPECT_TRUE(shown.endsWith(ellipsis)) << box.Name << ": " << shown.toStdString();
+                const QString start = shown.chopped(1);
+                EXPECT_TRUE(name.startsWith(start) && start.size() >= 12)
+                    << box.Name << ": " << shown.toStdString();
+                // In the box, and as far along as the next character leaves no room.
+                EXPECT_LE(right, box.Right + 0.5) << box.Name;
+                EXPECT_GT(right, box.Right - 14) << box.Name;
+            }
+            int coach = 0;
+            for (const TWord& w : words)
+                coach += w.Text == QLatin1String("COACH");
+            EXPECT_EQ(coach, 2);
+            Render(output,
+                   QStringLiteral("LongNames_%1%2")
+                       .arg(QString::fromLatin1(c.Name).replace(u' ', u'_'))
+                       .arg(doubleTeam ? "_TwoTeams" : ""),
+                   80);
+        }
+}
+
+} // namespace
+
+namespace {
+
+// The cut of a line too long for its box falls between graphemes, never
+// inside one: "ᄀᄀ", two leading jamo of Korean, is one grapheme of two
+// characters each as wide as a letter (no letters of a name are halved).
+TEST_F(MergePDFPodofoTest, ALineTooLongForItsBoxIsCutBetweenGraphemes) {
+    {
+        QPdfWriter blank(Path("blank.pdf"));
+        QPainter painter(&blank);
+    }
+    const QString grapheme = QString(QChar(0x1100)).repeated(2);
+    const QString text = QStringList(20, grapheme).join(u' ');
+    QByteArray layout = "DefaultFont: Helvetica\n  Size: 10\nItems:\n";
+    constexpr int Widths[] = {40, 44, 48, 52, 56, 60, 64, 68, 72, 76};
+    for (std::size_t i = 0; i < std::size(Widths); ++i)
+        layout += "  TextBox:\n    Expression: " + text.toUtf8() +
+                  "\n    Left: 100\n    Top: " + QByteArray::number(100 + 20 * int(i)) +
+                  "\n    Width: " + QByteArray::number(Widths[i]) +
+                  "\n    Height: 14\n    VertAlign: TopNoWrap\n";
+    Write(QStringLiteral("g.layout"), layout);
+    TMergePDFEngine engine;
+    engine.MergePDF(Path("g.pdf"), Path("g.layout"), Path("blank.pdf"), nullptr,
+                    folder.path() + "/");
+    Render(Path("g.pdf"), QStringLiteral("GraphemeCut"));
+    QMap<int, QStringList> lines; // by the box's top
+    for (const TWord& w : Words(Path("g.pdf")))
+        lines[qRound((w.YMin - 100) / 20)] << w.Text;
+    ASSERT_EQ(lines.size(), qsizetype(std::size(Widths)));
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        const QString shown = it.value().join(u' ');
+        const int width = Widths[it.key()];
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << width << ": " << shown.toStdString();
+        for (const QString& word : shown.chopped(1).split(u' ', Qt::SkipEmptyParts))
+            EXPECT_EQ(word.toStdString(), grapheme.toStdString())
+                << width << ": " << shown.toStdString();
     }
 }
 
