@@ -9,15 +9,14 @@
 
 #include "platform/pdf/PDFBaseCheck.h"
 #include "platform/pdf/PDFLibrary.h"
+#include "platform/pdf/TimedThread.h"
 
 #include <QFile>
 
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -64,9 +63,8 @@ long ResidentBytes() {
 struct TWatch {
     long Baseline = 0;
     long Limit = 0;
-    // The processor clock of the thread that tries the base, once it runs.
-    clockid_t TrialClock{};
-    std::atomic<bool> TrialStarted{false};
+    // The thread that tries the base.
+    TTimedThread Trial;
     long TrialMs = 0;
 };
 
@@ -88,8 +86,7 @@ void* Watch(void* arg) {
     for (;;) {
         if (ResidentBytes() - watch.Baseline > watch.Limit)
             ::_exit(pdfCheckMemory);
-        if (watch.TrialStarted.load(std::memory_order_acquire) &&
-            ClockMs(watch.TrialClock) > watch.TrialMs)
+        if (watch.Trial.ClockKnown() && ClockMs(watch.Trial.Clock()) > watch.TrialMs)
             ::_exit(pdfCheckTime);
         ::nanosleep(&pause, nullptr);
     }
@@ -113,16 +110,6 @@ void* Try(void* arg) {
         trial.Result = pdfErrBaseTooLarge;
     }
     return nullptr;
-}
-
-bool StartThread(void* (*body)(void*), void* arg, size_t stack, pthread_t& thread) {
-    pthread_attr_t attr;
-    if (::pthread_attr_init(&attr) != 0)
-        return false;
-    const bool started = ::pthread_attr_setstacksize(&attr, stack) == 0 &&
-                         ::pthread_create(&thread, &attr, body, arg) == 0;
-    ::pthread_attr_destroy(&attr);
-    return started;
 }
 
 int Number(const char* text) {
@@ -175,13 +162,9 @@ int main(int argc, char** argv) {
     }
     if (trial.Bytes.size() > MaxBasePDFBytes)
         ::_exit(pdfCheckMemory);
-    pthread_t worker;
-    if (!StartThread(Try, &trial, size_t(stackKB) * 1024, worker))
+    if (!watch.Trial.Start(Try, &trial, size_t(stackKB) * 1024))
         ::_exit(pdfCheckThreads);
-    if (::pthread_getcpuclockid(worker, &watch.TrialClock) != 0)
-        ::_exit(pdfCheckThreads);
-    watch.TrialStarted.store(true, std::memory_order_release);
-    ::pthread_join(worker, nullptr);
+    watch.Trial.Join();
     // Without unwinding: nothing of the trial needs to be freed or flushed.
     ::_exit(PDFCheckExitCode(trial.Result));
 }
