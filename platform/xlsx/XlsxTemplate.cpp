@@ -821,6 +821,7 @@ private:
                 QString Range;    // the group's cells, as the template gives them
                 qint64 Bytes = 0; // of the text, once written
                 qint64 Cells = 0; // the group's cells but the first, that get the text
+                qint64 Added = 0; // the bytes its texts add, as counted so far
                 bool Unshare = false;
             };
             std::map<QString, TMaster> masters;
@@ -863,9 +864,8 @@ private:
             });
             // Each text at least as long as its first cell's: references move
             // down and right from there, gaining digits, not losing them.
-            for (const auto& group : masters)
-                CountUnsharedBytes(sheet, group.second.Range, group.second.Cells,
-                                   group.second.Cells * group.second.Bytes);
+            for (auto& [si, m] : masters)
+                CountUnsharedBytes(sheet, m.Range, m.Cells, m.Cells * m.Bytes, m.Added);
             ForChildren(SheetData(sheet), "row", [&](pugi::xml_node row) {
                 StopIfAsked();
                 ForChildren(row, "c", [&](pugi::xml_node c) {
@@ -886,7 +886,8 @@ private:
                     }));
                     // What the moved references add beyond the count made above.
                     if (!IsAt(at, m->At))
-                        CountUnsharedBytes(sheet, m->Range, m->Cells, text.size() - m->Bytes);
+                        CountUnsharedBytes(sheet, m->Range, m->Cells, text.size() - m->Bytes,
+                                           m->Added);
                     f.remove_attribute("t");
                     f.remove_attribute("si");
                     f.remove_attribute("ref");
@@ -901,15 +902,29 @@ private:
         return a.Row == b.Row && a.Col == b.Col;
     }
 
-    // The bytes a shared formula written out in its cells adds, against the
-    // bytes a filled workbook may add (the band copies count there too).
-    void CountUnsharedBytes(const TSheet& sheet, const QString& range, qint64 cells, qint64 bytes) {
+    // The bytes a shared formula written out in its cells adds (rangeAdded,
+    // the range's own), against the bytes a filled workbook may add (the band
+    // copies count there too).
+    void CountUnsharedBytes(const TSheet& sheet, const QString& range, qint64 cells, qint64 bytes,
+                            qint64& rangeAdded) {
+        rangeAdded += bytes;
         FAddedBytes += bytes;
         if (FAddedBytes > FLimits.MaxAddedBytes)
-            Fail(Format("sheet \"%s\" cells %s", {sheet.SheetName, range}),
-                 Format("their shared formula written out in each of %d cells would add %d "
-                        "bytes of formulas, more than the %d a filled workbook may add",
-                        {cells, FAddedBytes, FLimits.MaxAddedBytes}));
+            FailAdded(Format("sheet \"%s\" cells %s", {sheet.SheetName, range}),
+                      Format("their shared formula written out in each of %d cells", {cells}),
+                      rangeAdded, "bytes of formulas", FAddedBytes, "bytes", FLimits.MaxAddedBytes);
+    }
+
+    // Refuses a part of the template (a range, a band) whose filling takes
+    // what the workbook adds past its bound: what the part adds and what the
+    // workbook would add in all, so that the others' share is not given as
+    // the part's own.
+    [[noreturn]] void FailAdded(const QString& where, const QString& part, qint64 adds,
+                                const char* unit, qint64 total, const char* totalUnit,
+                                qint64 limit) const {
+        Fail(where, Format("%s would add %d %s; with them the filled workbook would add %d %s, "
+                           "more than the %d it may add",
+                           {part, adds, unit, total, totalUnit, limit}));
     }
 
     template <class F> void ForCells(TSheet& sheet, F f) {
@@ -1188,20 +1203,17 @@ private:
                     });
         // Counted before anything is copied: a workbook too large to make is
         // refused at no cost.
+        const QString place = Format("band \"Band_%s\"", {FTables[band.TableIndex].Name});
+        const QString records =
+            Format("its %d records", {qint64(FTables[band.TableIndex].Records.size())});
         FAddedCells += perCopy * (copies - 1);
         if (FAddedCells > FLimits.MaxAddedCells)
-            Fail(Format("band \"Band_%s\"", {FTables[band.TableIndex].Name}),
-                 Format("its %d records would add %d cells, more than the %d a filled workbook "
-                        "may add",
-                        {qint64(FTables[band.TableIndex].Records.size()), FAddedCells,
-                         FLimits.MaxAddedCells}));
+            FailAdded(place, records, perCopy * (copies - 1), "cells", FAddedCells, "cells",
+                      FLimits.MaxAddedCells);
         FAddedBytes += bytesPerCopy * (copies - 1);
         if (FAddedBytes > FLimits.MaxAddedBytes)
-            Fail(Format("band \"Band_%s\"", {FTables[band.TableIndex].Name}),
-                 Format("its %d records would add %d bytes of cells and formulas, more than the "
-                        "%d a filled workbook may add",
-                        {qint64(FTables[band.TableIndex].Records.size()), FAddedBytes,
-                         FLimits.MaxAddedBytes}));
+            FailAdded(place, records, bytesPerCopy * (copies - 1), "bytes of cells and formulas",
+                      FAddedBytes, "bytes", FLimits.MaxAddedBytes);
         const int height = band.Last - band.First + 1;
         const bool empty = FTables[band.TableIndex].Records.empty();
         // Every copy is taken from the template's rows before any is filled.

@@ -418,8 +418,8 @@ TEST(XlsxTemplate, WhatABandWouldMakeIsBoundedBeforeItIsMade) {
         ADD_FAILURE() << "no error";
     } catch (const EXlsxError& e) {
         EXPECT_EQ(e.Message(), "Template \"Box.xlsx\": band \"Band_TeamDetail\": its 12 records "
-                               "would add 720940 cells, more than the 500000 a filled workbook "
-                               "may add");
+                               "would add 720940 cells; with them the filled workbook would add "
+                               "720940 cells, more than the 500000 it may add");
     }
     // The same band with two records is made.
     TFilledWorkbook out(FillXlsxTemplate(bytes, Name, BoxTables(2)));
@@ -472,8 +472,7 @@ TEST(XlsxTemplate, TheBytesABandWouldAddAreBoundedToo) {
         EXPECT_TRUE(e.Message().startsWith("Template \"Box.xlsx\": band \"Band_TeamDetail\": "
                                            "its 12 records would add "))
             << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().endsWith(" bytes of cells and formulas, more than the 262144 a "
-                                         "filled workbook may add"))
+        EXPECT_TRUE(e.Message().endsWith(" bytes, more than the 262144 it may add"))
             << e.Message().toStdString();
     }
     // Fewer records fit, and every copy keeps its formula, following its row.
@@ -692,18 +691,30 @@ QString Terms(int count) {
 
 // One formula shared by a column of cells (C3 down) under a band of one row:
 // a template of some kilobytes, whose sheet holds a copy of the formula per
-// cell once the band moves rows under it.
-TTestWorkbook SharedColumn(int cells, const QString& formula) {
+// cell once the band moves rows under it. More columns (D, E, ...) share the
+// same formula, each as a group of its own.
+TTestWorkbook SharedColumn(int cells, const QString& formula, int columns = 1) {
     TTestWorkbook wb;
     wb.Strings = {"{{TeamDetail.PlayerSurname}}"};
-    QString data = "<sheetData><row r=\"2\">" + S("A2", 0) + "</row>";
-    data += QStringLiteral("<row r=\"3\"><c r=\"C3\"><f t=\"shared\" ref=\"C3:C%1\" si=\"0\">%2"
-                           "</f></c></row>")
+    QString data = "<sheetData><row r=\"2\">" + S("A2", 0) + "</row><row r=\"3\">";
+    for (int c = 0; c < columns; ++c)
+        data +=
+            QStringLiteral("<c r=\"%1%2\"><f t=\"shared\" ref=\"%1%2:%1%3\" si=\"%4\">%5</f></c>")
+                .arg(QChar('C' + c))
+                .arg(3)
                 .arg(2 + cells)
+                .arg(c)
                 .arg(formula);
-    for (int r = 4; r < 3 + cells; ++r)
-        data += QStringLiteral("<row r=\"%1\"><c r=\"C%1\"><f t=\"shared\" si=\"0\"/></c></row>")
-                    .arg(r);
+    data += "</row>";
+    for (int r = 4; r < 3 + cells; ++r) {
+        data += QStringLiteral("<row r=\"%1\">").arg(r);
+        for (int c = 0; c < columns; ++c)
+            data += QStringLiteral("<c r=\"%1%2\"><f t=\"shared\" si=\"%3\"/></c>")
+                        .arg(QChar('C' + c))
+                        .arg(r)
+                        .arg(c);
+        data += "</row>";
+    }
     wb.Sheets.push_back({"Box", data + "</sheetData>", {}, {}});
     wb.DefinedNames = "<definedName name=\"Band_TeamDetail\">Box!$2:$2</definedName>";
     return wb;
@@ -728,8 +739,8 @@ TEST(XlsxTemplate, SharedFormulasWrittenOutInEachCellAreBoundedBeforeTheyAreMade
     EXPECT_LT(hostile.size(), 64 << 10);
     EXPECT_EQ(FillError(hostile, {}),
               "Template \"Box.xlsx\": sheet \"Box\" cells C3:C2102: their shared formula "
-              "written out in each of 2099 cells would add 16792000 bytes of formulas, more than "
-              "the 16777216 a filled workbook may add");
+              "written out in each of 2099 cells would add 16792000 bytes of formulas; with them "
+              "the filled workbook would add 16792000 bytes, more than the 16777216 it may add");
 
     // The references grow as they move down: 199 cells of a formula of 29
     // bytes take 8,731 bytes written out (29, 39 and 49 bytes from rows 4, 10
@@ -739,8 +750,10 @@ TEST(XlsxTemplate, SharedFormulasWrittenOutInEachCellAreBoundedBeforeTheyAreMade
         qint64 MaxAddedBytes;
         const char* Says; // after "...: their shared formula written out in each of 199 cells"
     } cases[] = {
-        {5000, " would add 5771 bytes of formulas, more than the 5000 a filled workbook may add"},
-        {8730, " would add 8731 bytes of formulas, more than the 8730 a filled workbook may add"},
+        {5000, " would add 5771 bytes of formulas; with them the filled workbook would add 5771 "
+               "bytes, more than the 5000 it may add"},
+        {8730, " would add 8731 bytes of formulas; with them the filled workbook would add 8731 "
+               "bytes, more than the 8730 it may add"},
     };
     for (const auto& c : cases) {
         TXlsxLimits limits;
@@ -758,6 +771,29 @@ TEST(XlsxTemplate, SharedFormulasWrittenOutInEachCellAreBoundedBeforeTheyAreMade
     EXPECT_EQ(out.Cell(0, "A4").Text, "P3");
     EXPECT_EQ(out.Cell(0, "C5").Formula, Terms(10).replace("A3", "A5"));
     EXPECT_EQ(out.Cell(0, "C204").Formula, Terms(10).replace("A3", "A204"));
+
+    // Two columns of the same formula: the range refused gives what it adds
+    // itself, and what the workbook would add with the other column's share.
+    const QByteArray twoColumns = SharedColumn(200, Terms(10), 2).Bytes();
+    const struct {
+        qint64 MaxAddedBytes;
+        const char* Says; // after "...: their shared formula written out in each of 199 cells"
+    } both[] = {
+        // Counted before any text is made: 5,771 bytes for each column.
+        {10000, " would add 5771 bytes of formulas; with them the filled workbook would add "
+                "11542 bytes, more than the 10000 it may add"},
+        // Counted while the texts are made, the last cell of D passing the bound.
+        {17461, " would add 8731 bytes of formulas; with them the filled workbook would add "
+                "17462 bytes, more than the 17461 it may add"},
+    };
+    for (const auto& c : both) {
+        TXlsxLimits limits;
+        limits.MaxAddedBytes = c.MaxAddedBytes;
+        EXPECT_EQ(FillError(twoColumns, limits),
+                  "Template \"Box.xlsx\": sheet \"Box\" cells D3:D202: their shared formula "
+                  "written out in each of 199 cells" +
+                      QLatin1String(c.Says));
+    }
 
     // The bands walk the sheet as it has grown: the formulas written out
     // count in their work too.
