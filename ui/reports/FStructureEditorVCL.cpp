@@ -7,6 +7,7 @@
 #include "foundation/QVFields.h"
 #include "foundation/QVLibMessages.h"
 #include "foundation/QVMultiLanguage.h"
+#include "foundation/QVWin32.h"
 #include "foundation/QVXMessage.h"
 #include "model/QVInstantPersistence.h"
 #include "model/QVInstantPresentation.h"
@@ -473,11 +474,10 @@ void TfmStructEditor::CreateTemplate() {
         if (ShowMessageDlg(Format(CONFIRM_OVERWRITE(), {FTemplateFileName}), mtWarning, mbYesNo) !=
             mrYes)
             return;
-        // The old template stays until the new one is stored over it; a
-        // folder that will not let it be replaced is said now, not after the
-        // fields were generated.
-        if (!CanReplaceFile(FTemplateFileName))
-            RaiseError(Format(CANNOT_DELETE_FILE(), {FTemplateFileName}));
+        // The old template stays until the new one is stored over it; what
+        // will not let it be replaced is said now, not after the fields were
+        // generated.
+        CheckReplaceableFile(FTemplateFileName);
     }
     SetModalResult(mrOk);
 }

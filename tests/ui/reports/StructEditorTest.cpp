@@ -16,6 +16,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "reports/QVDocProducer.h"
 #include "support/DialogsTesting.h"
+#include "support/ImmutableFolder.h"
 #include "support/TestSupport.h"
 #include "ui/app/CNFormUtils.h"
 #include "ui/main/CNStartup.h"
@@ -348,22 +349,35 @@ TEST_F(StructEditor, CreateSaysAtOnceWhenTheTemplateCannotBeReplaced) {
         form->acCreateTemplate->Execute();
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), Format(CANNOT_DELETE_FILE(), {templateFile}));
+        EXPECT_EQ(e.Message(), Format(FOLDER_AT_FILE_NAME(), {templateFile}));
     }
     EXPECT_EQ(form->ModalResult(), mrNone);
     ASSERT_TRUE(QDir(folder.path()).rmdir("GameStats.ott"));
 
-    // Nor a file in a folder that forbids it (root ignores the mode).
-    if (::geteuid() != 0) {
-        WriteTemplate("old template");
-        const QByteArray path = QFile::encodeName(folder.path());
-        ::chmod(path.constData(), 0500);
+    // Nor a file in a folder that refuses changes, with the system's reason:
+    // without write bits (root ignores them), or marked immutable.
+    WriteTemplate("old template");
+    const auto refused = [&](const char* reason) {
         Dialogs().PressButton(mbYes);
-        EXPECT_THROW(form->acCreateTemplate->Execute(), Exception);
-        ::chmod(path.constData(), 0700);
+        try {
+            form->acCreateTemplate->Execute();
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(),
+                      Format(FOLDER_REFUSES_CHANGES(), {templateFile, folder.path(), reason}));
+        }
         EXPECT_EQ(form->ModalResult(), mrNone);
         EXPECT_EQ(TemplateBytes(), "old template");
+    };
+    if (::geteuid() != 0) {
+        const QByteArray path = QFile::encodeName(folder.path());
+        ::chmod(path.constData(), 0500);
+        refused("Permission denied");
+        ::chmod(path.constData(), 0700);
     }
+    const TImmutableFolder mark(folder.path());
+    if (mark.Marked())
+        refused("Operation not permitted");
 }
 
 TEST_F(StructEditor, UpdateIsEnabledOnlyWhileTheTemplateExists) {
