@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFont>
 #include <QLocale>
 #include <QSettings>
 #include <QStringList>
@@ -55,13 +56,16 @@ QStringList FormatSettingsText() {
             fs.LongDayNames.join(',')};
 }
 
+QString WindowLabel(const QWidget* widget) {
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+}
+
 QStringList VisibleWindows() {
     QStringList windows;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->isVisible())
-            windows << QStringLiteral("%1 \"%2\"")
-                           .arg(QString::fromLatin1(widget->metaObject()->className()),
-                                widget->objectName());
+            windows << WindowLabel(widget);
     windows.sort();
     return windows;
 }
@@ -80,9 +84,11 @@ struct TProcessState {
     QString Locale = QLocale().name();
     TAppLanguage Language = GetTranslateLanguage();
     QStringList Formats = FormatSettingsText();
+    TFormatSettings FormatValues = FormatSettings();
     QString Style = TStyleManager::ActiveStyleName();
     bool StyleServices = TStyleManager::Enabled();
-    QString Font = QApplication::font().toString();
+    QFont FontValue = QApplication::font();
+    QString Font = FontValue.toString();
     QPoint Cursor = QCursor::pos();
     bool Grabbed = QWidget::mouseGrabber() || QWidget::keyboardGrabber() ||
                    QApplication::activePopupWidget() || QApplication::activeModalWidget();
@@ -131,7 +137,8 @@ QStringList Differences(const TProcessState& before, const TProcessState& after)
     return found;
 }
 
-// Puts back what can be put back from outside the case.
+// Puts back all that the check compares, so that the cases after it start
+// from the state they expect.
 void Restore(const TProcessState& before) {
     const auto now = Environment();
     for (const auto& [name, value] : now)
@@ -147,9 +154,33 @@ void Restore(const TProcessState& before) {
     ::umask(before.Umask);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, before.SettingsNative);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, before.SettingsIni);
+    if (ProgramFolder() != before.Program) {
+        SetProgramFolder(QString());
+        if (ProgramFolder() != before.Program)
+            SetProgramFolder(before.Program);
+    }
+    QCoreApplication::setApplicationName(before.Names[0]);
+    QCoreApplication::setOrganizationName(before.Names[1]);
+    QCoreApplication::setOrganizationDomain(before.Names[2]);
+    QCoreApplication::setApplicationVersion(before.Names[3]);
     QCursor::setPos(before.Cursor);
     QLocale::setDefault(QLocale(before.Locale));
     SetTranslateLanguage(before.Language);
+    SetFormatSettings(before.FormatValues);
+    if (TStyleManager::Enabled() != before.StyleServices)
+        TStyleManager::SetEnabled(before.StyleServices);
+    if (TStyleManager::ActiveStyleName() != before.Style)
+        TStyleManager::SetStyle(before.Style);
+    if (QApplication::font() != before.FontValue)
+        QApplication::setFont(before.FontValue);
+    // Grabs go with their windows; a window the case left open is hidden.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        grabber->releaseKeyboard();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && !before.Windows.contains(WindowLabel(widget)))
+            widget->hide();
 }
 
 class TProcessStateWatch : public ::testing::EmptyTestEventListener {
