@@ -744,24 +744,40 @@ TEST(XlsxTemplate, SharedFormulasWrittenOutInEachCellAreBoundedBeforeTheyAreMade
 
     // The references grow as they move down: 199 cells of a formula of 29
     // bytes take 8,731 bytes written out (29, 39 and 49 bytes from rows 4, 10
-    // and 100 on), more than the 5,771 the first cell's text would make.
+    // and 100 on), more than the 5,771 the first cell's text would make. With
+    // two columns of it, the range refused gives what it adds itself, and
+    // what the workbook would add with the other column's share.
     const QByteArray column = SharedColumn(200, Terms(10)).Bytes();
+    const QByteArray twoColumns = SharedColumn(200, Terms(10), 2).Bytes();
     const struct {
+        const QByteArray& Template;
         qint64 MaxAddedBytes;
-        const char* Says; // after "...: their shared formula written out in each of 199 cells"
+        const char* Says; // after "...: sheet "Box" cells "
     } cases[] = {
-        {5000, " would add 5771 bytes of formulas; with them the filled workbook would add 5771 "
-               "bytes, more than the 5000 it may add"},
-        {8730, " would add 8731 bytes of formulas; with them the filled workbook would add 8731 "
-               "bytes, more than the 8730 it may add"},
+        {column, 5000,
+         "C3:C202: their shared formula written out in each of 199 cells would add 5771 bytes of "
+         "formulas; with them the filled workbook would add 5771 bytes, more than the 5000 it "
+         "may add"},
+        {column, 8730,
+         "C3:C202: their shared formula written out in each of 199 cells would add 8731 bytes of "
+         "formulas; with them the filled workbook would add 8731 bytes, more than the 8730 it "
+         "may add"},
+        // Counted before any text is made: 5,771 bytes for each column.
+        {twoColumns, 10000,
+         "D3:D202: their shared formula written out in each of 199 cells would add 5771 bytes of "
+         "formulas; with them the filled workbook would add 11542 bytes, more than the 10000 it "
+         "may add"},
+        // Counted while the texts are made, the last cell of D passing the bound.
+        {twoColumns, 17461,
+         "D3:D202: their shared formula written out in each of 199 cells would add 8731 bytes of "
+         "formulas; with them the filled workbook would add 17462 bytes, more than the 17461 it "
+         "may add"},
     };
     for (const auto& c : cases) {
         TXlsxLimits limits;
         limits.MaxAddedBytes = c.MaxAddedBytes;
-        EXPECT_EQ(FillError(column, limits),
-                  "Template \"Box.xlsx\": sheet \"Box\" cells C3:C202: their shared formula "
-                  "written out in each of 199 cells" +
-                      QLatin1String(c.Says));
+        EXPECT_EQ(FillError(c.Template, limits),
+                  "Template \"Box.xlsx\": sheet \"Box\" cells " + QLatin1String(c.Says));
     }
     // Within the bound each cell has the formula of its own row, moved with
     // the rows below the band.
@@ -771,29 +787,6 @@ TEST(XlsxTemplate, SharedFormulasWrittenOutInEachCellAreBoundedBeforeTheyAreMade
     EXPECT_EQ(out.Cell(0, "A4").Text, "P3");
     EXPECT_EQ(out.Cell(0, "C5").Formula, Terms(10).replace("A3", "A5"));
     EXPECT_EQ(out.Cell(0, "C204").Formula, Terms(10).replace("A3", "A204"));
-
-    // Two columns of the same formula: the range refused gives what it adds
-    // itself, and what the workbook would add with the other column's share.
-    const QByteArray twoColumns = SharedColumn(200, Terms(10), 2).Bytes();
-    const struct {
-        qint64 MaxAddedBytes;
-        const char* Says; // after "...: their shared formula written out in each of 199 cells"
-    } both[] = {
-        // Counted before any text is made: 5,771 bytes for each column.
-        {10000, " would add 5771 bytes of formulas; with them the filled workbook would add "
-                "11542 bytes, more than the 10000 it may add"},
-        // Counted while the texts are made, the last cell of D passing the bound.
-        {17461, " would add 8731 bytes of formulas; with them the filled workbook would add "
-                "17462 bytes, more than the 17461 it may add"},
-    };
-    for (const auto& c : both) {
-        TXlsxLimits limits;
-        limits.MaxAddedBytes = c.MaxAddedBytes;
-        EXPECT_EQ(FillError(twoColumns, limits),
-                  "Template \"Box.xlsx\": sheet \"Box\" cells D3:D202: their shared formula "
-                  "written out in each of 199 cells" +
-                      QLatin1String(c.Says));
-    }
 
     // The bands walk the sheet as it has grown: the formulas written out
     // count in their work too.
