@@ -918,10 +918,13 @@ private:
     // Refuses a part of the template (a range, a band) whose filling takes
     // what the workbook adds past its bound: what the part adds and what the
     // workbook would add in all, so that the others' share is not given as
-    // the part's own.
+    // the part's own. A part that adds all of it is said once.
     [[noreturn]] void FailAdded(const QString& where, const QString& part, qint64 adds,
                                 const char* unit, qint64 total, const char* totalUnit,
                                 qint64 limit) const {
+        if (adds == total)
+            Fail(where, Format("%s would add %d %s, more than the %d the filled workbook may add",
+                               {part, adds, unit, limit}));
         Fail(where, Format("%s would add %d %s; with them the filled workbook would add %d %s, "
                            "more than the %d it may add",
                            {part, adds, unit, total, totalUnit, limit}));

@@ -289,7 +289,7 @@ TEST_F(ExcelExport, AnyFailureLeavesTheOldWorkbookAndNoTemporaryFile) {
         {"template too large once filled", WideBandTemplate(), false,
          "Box.xlsx\": band \"Band_TeamDetail\": its "},
         {"formulas too large once filled", LongFormulaTemplate(), false,
-         "bytes, more than the 16777216 it may add"},
+         "bytes of cells and formulas, more than the 16777216 the filled workbook may add"},
         // The user stopped it while the template was filled.
         {"stopped by the user", good, false, "Stopped by the user.", true},
     };

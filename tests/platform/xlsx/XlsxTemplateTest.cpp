@@ -418,8 +418,8 @@ TEST(XlsxTemplate, WhatABandWouldMakeIsBoundedBeforeItIsMade) {
         ADD_FAILURE() << "no error";
     } catch (const EXlsxError& e) {
         EXPECT_EQ(e.Message(), "Template \"Box.xlsx\": band \"Band_TeamDetail\": its 12 records "
-                               "would add 720940 cells; with them the filled workbook would add "
-                               "720940 cells, more than the 500000 it may add");
+                               "would add 720940 cells, more than the 500000 the filled workbook "
+                               "may add");
     }
     // The same band with two records is made.
     TFilledWorkbook out(FillXlsxTemplate(bytes, Name, BoxTables(2)));
@@ -472,7 +472,8 @@ TEST(XlsxTemplate, TheBytesABandWouldAddAreBoundedToo) {
         EXPECT_TRUE(e.Message().startsWith("Template \"Box.xlsx\": band \"Band_TeamDetail\": "
                                            "its 12 records would add "))
             << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().endsWith(" bytes, more than the 262144 it may add"))
+        EXPECT_TRUE(e.Message().endsWith(" bytes of cells and formulas, more than the 262144 the "
+                                         "filled workbook may add"))
             << e.Message().toStdString();
     }
     // Fewer records fit, and every copy keeps its formula, following its row.
@@ -737,10 +738,11 @@ TEST(XlsxTemplate, SharedFormulasWrittenOutInEachCellAreBoundedBeforeTheyAreMade
     // add. Refused at once, naming the cells.
     const QByteArray hostile = SharedColumn(2100, Terms(2667)).Bytes();
     EXPECT_LT(hostile.size(), 64 << 10);
-    EXPECT_EQ(FillError(hostile, {}),
-              "Template \"Box.xlsx\": sheet \"Box\" cells C3:C2102: their shared formula "
-              "written out in each of 2099 cells would add 16792000 bytes of formulas; with them "
-              "the filled workbook would add 16792000 bytes, more than the 16777216 it may add");
+    EXPECT_EQ(
+        FillError(hostile, {}),
+        "Template \"Box.xlsx\": sheet \"Box\" cells C3:C2102: their shared formula "
+        "written out in each of 2099 cells would add 16792000 bytes of formulas, more than the "
+        "16777216 the filled workbook may add");
 
     // The references grow as they move down: 199 cells of a formula of 29
     // bytes take 8,731 bytes written out (29, 39 and 49 bytes from rows 4, 10
@@ -756,12 +758,10 @@ TEST(XlsxTemplate, SharedFormulasWrittenOutInEachCellAreBoundedBeforeTheyAreMade
     } cases[] = {
         {column, 5000,
          "C3:C202: their shared formula written out in each of 199 cells would add 5771 bytes of "
-         "formulas; with them the filled workbook would add 5771 bytes, more than the 5000 it "
-         "may add"},
+         "formulas, more than the 5000 the filled workbook may add"},
         {column, 8730,
          "C3:C202: their shared formula written out in each of 199 cells would add 8731 bytes of "
-         "formulas; with them the filled workbook would add 8731 bytes, more than the 8730 it "
-         "may add"},
+         "formulas, more than the 8730 the filled workbook may add"},
         // Counted before any text is made: 5,771 bytes for each column.
         {twoColumns, 10000,
          "D3:D202: their shared formula written out in each of 199 cells would add 5771 bytes of "
