@@ -67,7 +67,7 @@ TVerdict FolderRefused(const QString& folder, const QString& what) {
 
 // The temporary folder the private one is made in when the user has no
 // runtime folder: TMPDIR as the system reads it, or as named when it names
-// no folder.
+// no folder (Qt gives the folder's canonical path, empty then).
 QString TempFolder() {
     const QString temp = QDir::tempPath();
     if (!temp.isEmpty())
