@@ -7,6 +7,7 @@
 #include "platform/gui/Hourglass.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Process.h"
+#include "platform/os/Sandbox.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/StaleFiles.h"
 #include "platform/rtl/AtomicFile.h"
@@ -137,14 +138,35 @@ const QString& NoNetworkLauncher() {
     return launcher;
 }
 
+// What the formatter sees in its sandbox besides the system: its own folder
+// and its program's (a link may lead there from elsewhere), read-only, and
+// the run folder.
+TSandbox FopSandbox(const TFopRun& run) {
+    TSandbox sandbox;
+    for (const QString& folder :
+         {QDir::cleanPath(QFileInfo(run.WorkingFolder).absoluteFilePath()),
+          QFileInfo(QFileInfo(run.Program).canonicalFilePath()).absolutePath()})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && !sandbox.ReadOnly.contains(folder))
+            sandbox.ReadOnly << folder;
+    if (!run.RunFolder.isEmpty())
+        sandbox.Writable << run.RunFolder;
+    sandbox.WorkingFolder = QDir::cleanPath(QFileInfo(run.WorkingFolder).absoluteFilePath());
+    return sandbox;
+}
+
 TProcessStart FopProcessStart(const TFopRun& run) {
     TProcessStart start;
     start.Program = run.Program;
     start.Arguments = run.Arguments;
-    // The formatter fetches nothing from the network: the formatting objects
-    // name only files of the template's and the game's folders, and where
-    // the machine allows, it runs with no network to reach.
-    if (!NoNetworkLauncher().isEmpty()) {
+    // The formatter reads only what the check handed it: the formatting
+    // objects name only copies in the run folder, and where the machine
+    // allows, that folder is all it sees of the user's files, so that a
+    // reference the check read otherwise than the formatter reads nothing.
+    // Else, where the machine allows that, it has no network to reach.
+    if (!SandboxLauncher().isEmpty()) {
+        start.Program = SandboxLauncher();
+        start.Arguments = SandboxArguments(FopSandbox(run), run.Program, run.Arguments);
+    } else if (!NoNetworkLauncher().isEmpty()) {
         start.Program = NoNetworkLauncher();
         start.Arguments = NoNetworkArguments() << run.Program << run.Arguments;
     }
@@ -258,6 +280,7 @@ TFopRun TQVFopReport::PrepareRun(const QString& foFile, const QString& outputFil
     // Absolute, as a relative name would be read against the formatter's folder.
     run.Program = Absolute(FFOPPath + FFOPBatch);
     run.WorkingFolder = FFOPPath;
+    run.RunFolder = QFileInfo(Absolute(foFile)).absolutePath();
     run.ShowOutput = FDebugMode || FShowCommand;
     run.TimeoutMs = FTimeoutMs;
     const QString debugSwitch = FDebugMode ? QStringLiteral("-d") : QString();
@@ -377,6 +400,31 @@ void WriteNewFile(const QString& fileName, const QByteArray& bytes) {
             QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
+// Copies a file into a new one, a piece at a time (an output may be large).
+void CopyToNewFile(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw EReadError(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(from, source.errorString()));
+    QFile target(to);
+    const auto fail = [&] {
+        throw EWriteError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(to, target.errorString()));
+    };
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        fail();
+    while (!source.atEnd()) {
+        const QByteArray piece = source.read(1 << 20);
+        if (piece.isEmpty() && source.error() != QFileDevice::NoError)
+            throw EReadError(
+                QStringLiteral("Cannot read file \"%1\". %2").arg(from, source.errorString()));
+        if (target.write(piece) != piece.size())
+            fail();
+    }
+    if (!target.flush())
+        fail();
+}
+
 // The absolute path as the system reads it: a link is followed where it
 // stands, before a later ".." goes up from it ("link/.." is the folder the
 // link's target is in), as a name read lexically would not. What does not
@@ -464,6 +512,13 @@ bool IsCssBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
+// A character the formatter's reader of CSS takes into a string: TAB and
+// any but the other control characters (the line breaks among them) and
+// DEL. It ends a string at any other, unfinished, and reads on after it.
+bool IsCssStringCharacter(QChar c) {
+    return c == u'\t' || (c.unicode() >= 0x20 && c.unicode() != 0x7f);
+}
+
 // A reference inside a text, and where it stands. Broken: one that is not
 // read the same way by everyone (the formatter reads a url(...) up to its
 // last ")", CSS up to its first).
@@ -477,8 +532,10 @@ struct TReference {
 
 // The url(...) of a text as CSS reads them: an unquoted one ends at its first
 // ")", a quoted one at its closing quote, and then only blanks may come
-// before its ")". A blank, quote, "(" or backslash inside an unquoted one,
-// a backslash or line break in a quoted one, and a missing ")" break it.
+// before its ")". A blank, quote, "(", backslash, control character or DEL
+// inside an unquoted one, a backslash or a character that ends a string
+// (a control character but TAB, or DEL: the formatter would read on after
+// it) in a quoted one, and a missing ")" break it.
 QList<TReference> UrlsIn(const QString& text) {
     QList<TReference> found;
     qsizetype from = 0;
@@ -494,8 +551,9 @@ QList<TReference> UrlsIn(const QString& text) {
             const qsizetype close = text.indexOf(quote, i);
             const qsizetype end = close < 0 ? text.size() : close;
             url.Text = text.mid(i, end - i);
-            url.Broken = close < 0 || url.Text.contains(QLatin1Char('\\')) ||
-                         url.Text.contains(QLatin1Char('\n'));
+            url.Broken = close < 0 || std::any_of(url.Text.begin(), url.Text.end(), [](QChar c) {
+                             return c == u'\\' || !IsCssStringCharacter(c);
+                         });
             i = close < 0 ? end : close + 1;
         } else {
             const qsizetype start = i;
@@ -599,8 +657,10 @@ bool HoldsReference(QStringView text) {
 // A style sheet as a reader of CSS takes it: without its comments, which
 // stand outside strings, escapes and the body of an unquoted url(...).
 // Taken out whole, so that what a comment split is checked joined. A string
-// ends at its quote or, unfinished, at a line break that is not escaped, as
-// the formatter's reader ends it. Hidden: the first comment or string that
+// ends at its quote or, unfinished, as the formatter's reader ends it: at a
+// character no string takes (a line break, another control character but
+// TAB, DEL), bare or escaped, an escaped line break going on. Hidden: the
+// first comment or string that
 // holds a url( or an @import, as written; the style sheet is then refused
 // rather than read around it.
 struct TCssText {
@@ -631,8 +691,14 @@ TCssText CssWithoutComments(const QString& css) {
         if (c == u'\\') {
             next = i + CssEscapeLength(css, i);
         } else if (c == u'"' || c == u'\'') {
-            while (next < size && css[next] != c && !CssNewlineAt(css, next))
+            while (next < size && css[next] != c) {
+                if (css[next] == u'\\' && next + 1 < size && !CssNewlineAt(css, next + 1) &&
+                    !IsCssStringCharacter(css[next + 1]))
+                    break;
+                if (css[next] != u'\\' && !IsCssStringCharacter(css[next]))
+                    break;
                 next += css[next] == u'\\' ? CssEscapeLength(css, next) : 1;
+            }
             if (next < size && css[next] == c)
                 ++next;
             keepHidden(i, next);
@@ -934,15 +1000,18 @@ private:
         const QString copy =
             FRunFolder + QLatin1Char('/') + QString::number(FCopies.size() + 1) + ext;
         FCopies.insert(resolved, copy);
-        std::optional<QByteArray> content =
-            ReadCheckedFile(resolved, MaxFopPictureBytes, [&](qint64 size) {
+        // Read no further than either bound lets it.
+        const qint64 room = std::min(MaxFopPictureBytes, MaxFopPicturesBytes - FPicturesBytes);
+        std::optional<QByteArray> content = ReadCheckedFile(resolved, room, [&](qint64 size) {
+            if (size > MaxFopPictureBytes)
                 throw EFopEngineError(
                     QStringLiteral("The picture \"%1\" named by the formatting objects made by "
                                    "\"%2\" is %3 MB, more than the %4 MB a report's picture may "
                                    "have: the report is not made.")
                         .arg(reference, FTemplateName, MegabytesUp(size),
                              QString::number(MaxFopPictureBytes / (1024 * 1024))));
-            });
+            RefusePictures(reference, FPicturesBytes + size);
+        });
         if (!content)
             return copy;
         if (IsCompressed(*content))
@@ -975,8 +1044,22 @@ private:
                     return text;
                 });
         }
+        // What is copied counts: a picture of XML written again as UTF-8 may
+        // have grown.
+        FPicturesBytes += content->size();
+        if (FPicturesBytes > MaxFopPicturesBytes)
+            RefusePictures(reference, FPicturesBytes);
         WriteNewFile(copy, *content);
         return copy;
+    }
+
+    [[noreturn]] void RefusePictures(const QString& picture, qint64 total) const {
+        throw EFopEngineError(
+            QStringLiteral("The pictures named by the formatting objects made by \"%1\" would "
+                           "add up to %2 MB with \"%3\", more than the %4 MB a report's pictures "
+                           "may have together: the report is not made.")
+                .arg(FTemplateName, MegabytesUp(total), picture,
+                     QString::number(MaxFopPicturesBytes / (1024 * 1024))));
     }
 
     [[noreturn]] void RefusePicture(const QString& picture, const QString& reference) const {
@@ -993,6 +1076,7 @@ private:
     QStringList FTemplateFolders;
     QStringList FGameFiles;
     QHash<QString, QString> FCopies;
+    qint64 FPicturesBytes = 0; // the copies' bytes so far
     bool FChanged = false;
 };
 
@@ -1067,11 +1151,13 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
     const QString foFile = runFolder.Path() + QLatin1Char('/') +
                            CutToUtf8Bytes(foName, MaxFileNameBytes - 3) + QStringLiteral(".fo");
     WriteNewFile(foFile, given);
+    // The formatter writes in the run folder, the only one it may write in;
+    // its output is then copied beside the old one and put in its place
+    // whole. Copies of what the formatting objects name have numbers for
+    // names, and the formatting objects keep their extension.
+    const QString runOutput = runFolder.Path() + QStringLiteral("/output") + GetOutputFileExt();
     TSideFile made(output, GetOutputFileExt());
-    const TFopRun run = PrepareRun(foFile, made.Name());
-    // The reserved name is the formatter's to create: an empty file left there
-    // would pass for its output.
-    QFile::remove(made.Name());
+    const TFopRun run = PrepareRun(foFile, runOutput);
     const int result = Runner().Run(run);
     if (result == ProcessTimedOut)
         throw Exception(ERR_FOP() + QStringLiteral(" (\"%1\" was stopped after %2 s)")
@@ -1079,8 +1165,11 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
                                         .arg(FTimeoutMs / 1000.0));
     if (result != 0)
         throw Exception(ERR_FOP());
-    if (!QFileInfo(made.Name()).isFile())
+    if (!QFileInfo(runOutput).isFile())
         throw EFopEngineError(Format(FILE_PDF_NON_GENERATO(), {output}));
+    // The name reserved is made again, as new files are, for the copy.
+    QFile::remove(made.Name());
+    CopyToNewFile(runOutput, made.Name());
     if (!made.MoveOver(output))
         throw EInOutError(Format(ERR_PDF_BLOCCATO(), {output}));
     if (FDeleteXMLAfterCreate && !FXMLDataFile.isEmpty() && QFileInfo::exists(FXMLDataFile))

@@ -9,10 +9,12 @@
 // rendering (which can run no program and read no file outside its folder),
 // and what the formatter reads carries no document type, so it resolves no
 // entity. The formatting objects may name files of the template's folder and
-// those the export wrote only, the formatter reads copies of them made in
-// the user's private temporary folder, and it runs with no network where the
-// machine allows it. It runs with a time limit, can be stopped by the user,
-// and ends with the program. One
+// those the export wrote only, and the formatter reads copies of them made in
+// a run folder of the user's private temporary folder, where it also writes
+// its output. Where the machine allows it, it runs in a sandbox that shows it
+// only the system's folders, its own folder and that run folder, with no
+// network; else with no network where the machine allows that. It runs with
+// a time limit, can be stopped by the user, and ends with the program. One
 // component lives for the whole run, made by the program's start with its
 // show-PDF hook.
 
@@ -63,6 +65,7 @@ struct TFopRun {
     QString Program;         // the formatter's command: FOPPath + FOPBatch
     QStringList Arguments;   // each handed over as it is
     QString WorkingFolder;   // FOPPath
+    QString RunFolder;       // the formatting objects, the copies of what they name, the output
     bool ShowOutput = false; // DebugMode or ShowCommand: the formatter's output is shown
     QString DisplayCommand;  // the whole command as one line, only to be read by a person
     int TimeoutMs = 0;       // stopped (with what it started) when still running after it
@@ -79,6 +82,10 @@ public:
 
 // The real runner: the formatter in its folder, in a process group of its own
 // that is killed at the time limit, and killed too when the program dies.
+// Where the machine allows it, the formatter runs in a sandbox (no network)
+// that shows it the system's folders and its own (WorkingFolder and the
+// program's folder) read-only and the run folder writable, and nothing else;
+// where it does not, with no network where that is allowed, else as it is.
 // With ShowOutput it first prints the command line, and the formatter's output
 // is forwarded; without it that output is dropped.
 class TExecFopRunner : public IFopRunner {
@@ -95,6 +102,9 @@ QStringList NoNetworkArguments();
 // large as a page, A4 at 300 dpi and uncompressed, is 26 MB; a picture of
 // XML is read here into a tree many times its size.
 constexpr qint64 MaxFopPictureBytes = 32 * 1024 * 1024;
+// What the pictures of one report may add up to: 64 MB, two pictures of
+// the largest kind. Their copies take as much room.
+constexpr qint64 MaxFopPicturesBytes = 64 * 1024 * 1024;
 
 // The files formatting objects may name: any below a template's folder, and
 // of the game's folder only the ones the export wrote; never a hidden one
@@ -113,9 +123,10 @@ struct TFopReferences {
 // local file allowed, or that one reader could take for another (a url(...)
 // with more after its ")"), raises EFopEngineError naming it and
 // templateName, as does a picture of XML (SVG) that refers to anything
-// outside itself, or a picture larger than MaxFopPictureBytes, refused before
-// it is read. A file missing gets a copy's name that names nothing. The user
-// may stop it between the pictures it reads.
+// outside itself, or a picture larger than MaxFopPictureBytes or one that
+// takes the pictures past MaxFopPicturesBytes together, refused before it is
+// read. A file missing gets a copy's name that names nothing. The user may
+// stop it between the pictures it reads.
 QByteArray PrivateFormattingObjects(const QByteArray& fo, const TFopReferences& allowed,
                                     const QString& runFolder, const QString& templateName);
 

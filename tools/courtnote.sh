@@ -32,6 +32,7 @@ packages=(
     fonts-noto-core
     libpodofo-dev libqrencode-dev fonts-dejavu-core fonts-droid-fallback
     libreoffice-dev libreoffice-dev-common ure libreoffice-writer-nogui libreoffice-calc-nogui
+    bubblewrap
 )
 # What only the test command uses: the real XSL-FO formatter, the PDF tools
 # that read documents back as text and render their pages, the barcode reader

@@ -6,12 +6,14 @@
 
 #include "foundation/QSPDFUtils.h"
 #include "platform/os/Process.h"
+#include "platform/os/Sandbox.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/StaleFiles.h"
 #include "platform/rtl/StopRequest.h"
 #include "support/FopRunnerTesting.h"
 #include "support/ProcessTesting.h"
 #include "support/TestSupport.h"
+#include "support/TimeLimits.h"
 #include "ui/main/CNStartup.h"
 
 #include <gtest/gtest.h>
@@ -259,14 +261,16 @@ TEST_F(FopReportTest, EveryNameIsOneArgumentInEveryMode) {
         const QString foGiven = run.Arguments[c.Switches.size()];
         const QString made = run.Arguments.last();
         EXPECT_EQ(run.Arguments[c.Switches.size() + 1], QStringLiteral("-pdf")) << c.Name;
-        // The formatting objects in a folder of the user's own, the output beside its file.
+        // The formatting objects, and the output the formatter writes, in a
+        // folder of the user's own: the one folder it may write in.
         EXPECT_EQ(QFileInfo(QFileInfo(foGiven).absolutePath()).absolutePath(), PrivateTempFolder())
             << c.Name;
         EXPECT_TRUE(QFileInfo(foGiven).absolutePath().contains(
             QStringLiteral("/.") + QFileInfo(c.FoMode ? fo : xml).fileName() + QLatin1Char('.') +
             OwnTag()))
             << c.Name;
-        EXPECT_EQ(QFileInfo(made).absolutePath(), tricky) << c.Name;
+        EXPECT_EQ(QFileInfo(made).absolutePath(), QFileInfo(foGiven).absolutePath()) << c.Name;
+        EXPECT_EQ(run.RunFolder, QFileInfo(foGiven).absolutePath()) << c.Name;
         // Formatting objects without a document type, entities expanded.
         EXPECT_EQ(given, FoOfGame) << c.Name;
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(foGiven).absolutePath())) << c.Name;
@@ -508,11 +512,11 @@ TEST(FopReportRealRunner, StartsTheFormattersScriptWithItsArgumentsIntact) {
     const QString folder = dir.filePath(QStringLiteral("my fop"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString script = folder + QStringLiteral("/fop.sh");
-    // Writes its folder and arguments, one a line, then the output (the last argument).
+    // Writes its folder and arguments, one a line, as its output (the last
+    // argument): the one folder it may write in is the run's.
     Touch(script, "#!/bin/sh\n"
-                  "pwd > \"$0.log\"\n"
-                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.log\"; last=$a; done\n"
-                  "printf '%%PDF-1.4\\n' > \"$last\"\n");
+                  "for a in \"$@\"; do last=$a; done\n"
+                  "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$last\"\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString fo = dir.filePath(QStringLiteral("box $(touch pwned) \"1\".fo"));
     Touch(fo, FoOfGame);
@@ -524,26 +528,25 @@ TEST(FopReportRealRunner, StartsTheFormattersScriptWithItsArgumentsIntact) {
     fop.Build();
 
     const QString output = dir.filePath(QStringLiteral("box $(touch pwned) \"1\".pdf"));
-    EXPECT_TRUE(QFile::exists(output));
-    QFile log(script + QStringLiteral(".log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    // The folder, the formatting objects and the file it writes, both beside
-    // their own files and gone once the output is in place.
+    // The folder, the formatting objects and the file it writes, both in the
+    // run's folder of the user's own, gone once the output is in place.
     const QStringList lines =
-        QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QString::fromUtf8(ReadAll(output)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], folder);
     EXPECT_TRUE(lines[1].startsWith(PrivateTempFolder() +
                                     QStringLiteral("/.box $(touch pwned) \"1\".fo.") + OwnTag()))
         << lines[1].toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("-pdf"));
-    EXPECT_TRUE(lines[3].startsWith(dir.filePath(QStringLiteral(".box $(touch pwned) \"1\".pdf."))))
-        << lines[3].toStdString();
+    EXPECT_EQ(lines[3], QFileInfo(lines[1]).absolutePath() + QStringLiteral("/output.pdf"));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(lines[1]).absolutePath()));
-    EXPECT_FALSE(QFile::exists(lines[3]));
-    EXPECT_EQ(ReadAll(output), "%PDF-1.4\n");
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/pwned")));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+    EXPECT_EQ(
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({QStringLiteral("box $(touch pwned) \"1\".fo"),
+                     QStringLiteral("box $(touch pwned) \"1\".pdf"), QStringLiteral("my fop")}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("fop.sh")}));
 
     // A script that cannot be started is the formatter's failure.
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
@@ -637,6 +640,31 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
     Touch(templates + QStringLiteral("/packed.svgz"), QByteArray("\x1F\x8B\x08\x00", 4));
     const QByteArray templatesUrl = QUrl::fromLocalFile(templates).toEncoded();
     const QByteArray elsewhereUrl = QUrl::fromLocalFile(elsewhere).toEncoded();
+    // A quoted url() whose string a carriage return or a DEL ends, as the
+    // picture's reader ends it, reading on at the ";": a declaration of its
+    // own follows, in a style sheet or a style attribute.
+    const auto endedUrl = [&](const char* end) {
+        return "fill: url('#a" + QByteArray(end) + "; fill: url(" + elsewhereUrl +
+               "/pat.svg#p) ; stroke: x')";
+    };
+    const auto endedUrlRead = [&](char16_t end) {
+        return QStringLiteral("#a") + QChar(end) + "; fill: url(" +
+               QString::fromUtf8(elsewhereUrl) + "/pat.svg#p) ; stroke: x";
+    };
+    // Elements named with the prefix given ("svg:" inline in the formatting objects).
+    const auto inStyle = [](const char* svg, const QByteArray& declaration) {
+        return QByteArray("<") + svg + "style>rect { " + declaration + " }</" + svg + "style>";
+    };
+    const auto inAttribute = [](const char* svg, const QByteArray& declaration) {
+        return QByteArray("<") + svg + "rect style=\"" + declaration + "\"/>";
+    };
+    const auto svgFile = [](const QByteArray& inside) {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\">" + inside + "</svg>";
+    };
+    const auto inlined = [](const QByteArray& inside) {
+        return "<fo:instream-foreign-object><svg:svg>" + inside +
+               "</svg:svg></fo:instream-foreign-object>";
+    };
     // Pictures of XML that Qt's reader does not take for XML, the reference
     // made in another encoding.
     const QByteArray refersOutside =
@@ -677,6 +705,10 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         {"cr-charset.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>@charset \"x&#13;\" "
                            "/* \"; @import \"" +
                                elsewhereUrl + "/x.css\"; /* */</style><rect/></svg>"},
+        {"cr-url-style.svg", svgFile(inStyle("", endedUrl("&#13;")))},
+        {"del-url-style.svg", svgFile(inStyle("", endedUrl("&#127;")))},
+        {"cr-url-attribute.svg", svgFile(inAttribute("", endedUrl("&#13;")))},
+        {"del-url-attribute.svg", svgFile(inAttribute("", endedUrl("&#127;")))},
     };
     for (const auto& picture : pictures) {
         ASSERT_FALSE(picture.Content.isEmpty()) << picture.Name;
@@ -848,6 +880,11 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
              "/x.css\"; /* */</svg:style></svg:svg>",
          "@charset \"x\r\" /* \"; @import \"" + QString::fromUtf8(elsewhereUrl) + "/x.css\";",
          {}},
+        {"a style sheet whose charset a DEL ends",
+         "<svg:svg><svg:style>@charset \"x&#127;\" /* \"; @import \"" + elsewhereUrl +
+             "/x.css\"; /* */</svg:style></svg:svg>",
+         "@charset \"x\x7f\" /* \"; @import \"" + QString::fromUtf8(elsewhereUrl) + "/x.css\";",
+         {}},
         {"a picture of SVG whose string a carriage return ends",
          "<fo:external-graphic src=\"../templates/cr-string.svg\"/>",
          QString::fromUtf8(elsewhereUrl) + "/pat.svg#p", "../templates/cr-string.svg"},
@@ -855,6 +892,34 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
          "<fo:external-graphic src=\"../templates/cr-charset.svg\"/>",
          "@charset \"x\r\" /* \"; @import \"" + QString::fromUtf8(elsewhereUrl) + "/x.css\";",
          "../templates/cr-charset.svg"},
+        {"a style sheet with a quoted url() that a carriage return ends",
+         inlined(inStyle("svg:", endedUrl("&#13;"))),
+         endedUrlRead(u'\r'),
+         {}},
+        {"a style sheet with a quoted url() that a DEL ends",
+         inlined(inStyle("svg:", endedUrl("&#127;"))),
+         endedUrlRead(u'\x7f'),
+         {}},
+        {"a style attribute with a quoted url() that a carriage return ends",
+         inlined(inAttribute("svg:", endedUrl("&#13;"))),
+         endedUrlRead(u'\r'),
+         {}},
+        {"a style attribute with a quoted url() that a DEL ends",
+         inlined(inAttribute("svg:", endedUrl("&#127;"))),
+         endedUrlRead(u'\x7f'),
+         {}},
+        {"a picture of SVG with a style sheet whose quoted url() a carriage return ends",
+         "<fo:external-graphic src=\"../templates/cr-url-style.svg\"/>", endedUrlRead(u'\r'),
+         "../templates/cr-url-style.svg"},
+        {"a picture of SVG with a style sheet whose quoted url() a DEL ends",
+         "<fo:external-graphic src=\"../templates/del-url-style.svg\"/>", endedUrlRead(u'\x7f'),
+         "../templates/del-url-style.svg"},
+        {"a picture of SVG with a style attribute whose quoted url() a carriage return ends",
+         "<fo:external-graphic src=\"../templates/cr-url-attribute.svg\"/>", endedUrlRead(u'\r'),
+         "../templates/cr-url-attribute.svg"},
+        {"a picture of SVG with a style attribute whose quoted url() a DEL ends",
+         "<fo:external-graphic src=\"../templates/del-url-attribute.svg\"/>", endedUrlRead(u'\x7f'),
+         "../templates/del-url-attribute.svg"},
         // A comment or a string is not read around when it holds what a
         // reader that ended it elsewhere would fetch.
         {"a style sheet with a comment that holds a url()",
@@ -1075,6 +1140,65 @@ TEST_F(FopReportTest, RefusesPicturesLargerThanTheBoundBeforeReadingThem) {
     QFile::remove(picture);
 }
 
+// The pictures of one report are bounded together too: the one that would
+// take them past the bound is refused before it is read, named with what
+// they would add up to. A picture named twice is read, and counts, once.
+TEST_F(FopReportTest, RefusesPicturesThatTogetherPassTheirBoundBeforeReadingThem) {
+    constexpr qint64 MB = 1024 * 1024;
+    const struct {
+        const char* Name;
+        std::vector<qint64> Sizes; // of the pictures "a", "b", "c"
+        const char* Named;         // the pictures the formatting objects name, in order
+        const char* Refused;       // empty: the run goes ahead
+        const char* Megabytes;
+    } cases[] = {
+        {"two of the largest", {32 * MB, 32 * MB}, "ab", "", ""},
+        {"two of the largest, each named twice", {32 * MB, 32 * MB}, "abba", "", ""},
+        {"a byte more after two of the largest", {32 * MB, 32 * MB, 1}, "abc", "c", "64.1"},
+        {"three under the bound of one", {30 * MB, 30 * MB, 30 * MB}, "abc", "c", "90.0"},
+    };
+    const QString fo = Dir.filePath(QStringLiteral("box.fo"));
+    Fop.SetXSL_FOFile(fo);
+    for (const auto& c : cases) {
+        QStringList pictures;
+        for (const qint64 size : c.Sizes) {
+            pictures << Dir.filePath(QChar(char16_t(u'a' + pictures.size())));
+            QFile file(pictures.last());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << c.Name;
+            ASSERT_EQ(file.write(PngBytes), PngBytes.size()) << c.Name;
+            ASSERT_TRUE(file.resize(size)) << c.Name;
+        }
+        Fop.SetExportedFiles(pictures);
+        QByteArray graphics;
+        for (const char* name = c.Named; *name; ++name)
+            graphics += QByteArray("<fo:external-graphic src=\"") + *name + "\"/>";
+        Touch(fo, "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\"><fo:block>" + graphics +
+                      "</fo:block></fo:root>\n");
+        Runner->Runs.clear();
+        const QString message = MessageOf([&] { Fop.Build(); });
+        for (const QString& picture : pictures)
+            QFile::remove(picture);
+        EXPECT_TRUE(QDir(PrivateTempFolder())
+                        .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
+                                   QDir::AllEntries | QDir::Hidden)
+                        .isEmpty())
+            << c.Name;
+        if (*c.Refused == 0) {
+            EXPECT_EQ(message, QStringLiteral("(nothing raised)")) << c.Name;
+            EXPECT_EQ(Runner->Runs.size(), 1u) << c.Name;
+            continue;
+        }
+        EXPECT_EQ(message,
+                  QStringLiteral("The pictures named by the formatting objects made by "
+                                 "\"%1\" would add up to %2 MB with \"%3\", more than "
+                                 "the 64 MB a report's pictures may have together: the "
+                                 "report is not made.")
+                      .arg(fo, QString::fromLatin1(c.Megabytes), QString::fromLatin1(c.Refused)))
+            << c.Name;
+        EXPECT_TRUE(Runner->Runs.empty()) << c.Name;
+    }
+}
+
 // The user's stop is asked for before each picture is read, and ends the
 // check there: the formatter does not run.
 TEST_F(FopReportTest, StopsBetweenThePicturesWhenAsked) {
@@ -1121,8 +1245,9 @@ TEST_F(FopReportTest, StopsBetweenThePicturesWhenAsked) {
 }
 
 // A game whose name nearly fills a file name: the hidden formatting objects'
-// folder and the output made beside the file carry the name cut, on a
-// character's end, so that the whole still fits, and the report is made.
+// folder and the name reserved beside the file for the output's copy carry
+// the name cut, on a character's end, so that the whole still fits, and the
+// report is made.
 TEST_F(FopReportTest, LongGameNamesAreCutInTheHiddenNamesOfARun) {
     const struct {
         const char* Name;
@@ -1140,11 +1265,19 @@ TEST_F(FopReportTest, LongGameNamesAreCutInTheHiddenNamesOfARun) {
         Fop.SetXSLReportFile(Xsl);
         Fop.SetOutputFile({});
         Runner->Runs.clear();
+        QStringList reserved;
+        Runner->OnRun = [&](const TFopRun&) {
+            reserved = QDir(Dir.path())
+                           .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
+                                      QDir::Files | QDir::Hidden);
+        };
         Fop.Build();
+        Runner->OnRun = {};
         ASSERT_EQ(Runner->Runs.size(), 1u) << c.Name;
+        ASSERT_EQ(reserved.size(), 1) << c.Name;
         const QStringList& arguments = Runner->Runs.front().Arguments;
         const QString runFolder = QFileInfo(QFileInfo(arguments.first()).absolutePath()).fileName();
-        const QString made = QFileInfo(arguments.last()).fileName();
+        const QString made = reserved.first();
         for (const QString& side : {runFolder, made}) {
             const QByteArray bytes = QFile::encodeName(side);
             EXPECT_LE(bytes.size(), 255) << c.Name;
@@ -1264,4 +1397,54 @@ TEST(FopReportRealRunner, RunsTheFormatterWithoutNetworkAndStopsWhenAsked) {
     EXPECT_TRUE(QDir(dir.path())
                     .entryList({QStringLiteral(".*courtnote-*")}, QDir::Hidden | QDir::Files)
                     .isEmpty());
+}
+
+// The formatter's start, past the check: whatever the formatting objects
+// name or the formatter looks for, it finds the system, its own folder
+// (read-only) and the run folder, and nothing else: not the folder of the
+// game the output goes beside, nor the user's home.
+TEST(FopReportRealRunner, TheFormatterSeesOnlyTheSystemItsFolderAndTheRunFolder) {
+    if (SandboxLauncher().isEmpty())
+        GTEST_SKIP() << "this machine cannot start a program in a sandbox (bubblewrap)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fopFolder = dir.filePath(QStringLiteral("fop"));
+    const QString runFolder = dir.filePath(QStringLiteral("run"));
+    const QString game = dir.filePath(QStringLiteral("game"));
+    for (const QString& folder : {fopFolder, runFolder, game})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    Touch(game + QStringLiteral("/secret.txt"), "TOP-SECRET");
+    Touch(runFolder + QStringLiteral("/box.fo"), FoOfGame);
+    const QString script = fopFolder + QStringLiteral("/fop.sh");
+    // $1 the formatting objects, $3 the output, $4 a file of the game's folder.
+    Touch(script, "#!/bin/sh\n"
+                  "{\n"
+                  "  [ -r \"$1\" ] && echo 'reads the formatting objects'\n"
+                  "  [ -r \"$0\" ] && echo 'reads its own folder'\n"
+                  "  [ -r /usr/bin/env ] && echo 'reads the system'\n"
+                  "  touch \"${1%/*}/scratch\" && echo 'writes in the run folder'\n"
+                  "  touch \"$0.log\" 2>/dev/null && echo 'writes in its own folder'\n"
+                  "  cat \"$4\" 2>/dev/null && echo 'reads the game folder'\n"
+                  "  touch \"${4%/*}/made\" 2>/dev/null && echo 'writes in the game folder'\n"
+                  "  ls \"$HOME\" >/dev/null 2>&1 && echo 'sees the home'\n"
+                  "} > \"$3\"\n"
+                  "exit 0\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    TFopRun run;
+    run.Program = script;
+    run.Arguments = {runFolder + QStringLiteral("/box.fo"), QStringLiteral("-pdf"),
+                     runFolder + QStringLiteral("/output.pdf"),
+                     game + QStringLiteral("/secret.txt")};
+    run.WorkingFolder = fopFolder + QLatin1Char('/');
+    run.RunFolder = runFolder;
+    run.TimeoutMs = HangLimitMs(30000);
+    EXPECT_EQ(TExecFopRunner().Run(run), 0);
+    EXPECT_EQ(ReadAll(runFolder + QStringLiteral("/output.pdf")),
+              "reads the formatting objects\nreads its own folder\nreads the system\n"
+              "writes in the run folder\n");
+    EXPECT_EQ(QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("secret.txt")}));
+    EXPECT_EQ(QDir(fopFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("fop.sh")}));
 }

@@ -4,6 +4,7 @@
 
 #include "reports/QVFopReport.h"
 
+#include "platform/os/Sandbox.h"
 #include "support/TestSupport.h"
 #include "support/TimeLimits.h"
 
@@ -12,9 +13,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -187,4 +192,111 @@ TEST(FopEngine, TheFormatterIsStoppedAtItsTimeLimitLeavingNothingRunning) {
     EXPECT_EQ(ProcessesMentioning(dir.path()), QStringList());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               QStringList({"final.pdf", "final.xml"}));
+}
+
+namespace {
+
+// What was opened in a folder (the names of its files), from when it is made.
+class TOpenWatch {
+public:
+    explicit TOpenWatch(const QString& folder) : FFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (FFd >= 0)
+            FWatch = ::inotify_add_watch(FFd, QFile::encodeName(folder).constData(),
+                                         IN_OPEN | IN_ACCESS);
+    }
+    ~TOpenWatch() {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TOpenWatch(const TOpenWatch&) = delete;
+    TOpenWatch& operator=(const TOpenWatch&) = delete;
+    bool Watching() const { return FWatch >= 0; }
+    // What was opened or read since the last call ("." for the folder itself).
+    QStringList Opened() {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t size;
+        while ((size = ::read(FFd, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                const QString name =
+                    event->len ? QFile::decodeName(event->name) : QStringLiteral(".");
+                if (!names.contains(name))
+                    names << name;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int FFd;
+    int FWatch = -1;
+};
+
+} // namespace
+
+// Formatting objects handed to the formatter past the check, naming a
+// picture outside the run folder (by a file URL, and by its path): the
+// report is made without it, and nothing of the picture's folder was
+// opened. The same picture in the run folder is drawn, so that a picture
+// read would be seen.
+TEST(FopEngine, APicturePastTheCheckOutsideTheRunFolderIsNotRead) {
+    ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/bin/fop"))) << "Debian's fop is not installed";
+    if (SandboxLauncher().isEmpty())
+        GTEST_SKIP() << "this machine cannot start a program in a sandbox (bubblewrap)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString runFolder = dir.filePath(QStringLiteral("run"));
+    const QString game = dir.filePath(QStringLiteral("game"));
+    ASSERT_TRUE(QDir().mkpath(runFolder));
+    ASSERT_TRUE(QDir().mkpath(game));
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(game + QStringLiteral("/red.png")));
+    ASSERT_TRUE(red.save(runFolder + QStringLiteral("/1.png")));
+    const QByteArray page =
+        "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\"><fo:layout-master-set>"
+        "<fo:simple-page-master master-name=\"p\" page-width=\"100pt\" page-height=\"100pt\">"
+        "<fo:region-body/></fo:simple-page-master></fo:layout-master-set>"
+        "<fo:page-sequence master-reference=\"p\"><fo:flow flow-name=\"xsl-region-body\">"
+        "<fo:block>Box<fo:external-graphic src=\"%1\"/></fo:block></fo:flow>"
+        "</fo:page-sequence></fo:root>";
+    const struct {
+        const char* Name;
+        QString Picture;
+        int Drawn;
+    } cases[] = {
+        {"a file URL outside", QUrl::fromLocalFile(game + QStringLiteral("/red.png")).toString(),
+         0},
+        {"a path outside", game + QStringLiteral("/red.png"), 0},
+        {"a file URL in the run folder",
+         QUrl::fromLocalFile(runFolder + QStringLiteral("/1.png")).toString(), 1},
+    };
+    TOpenWatch watch(game);
+    ASSERT_TRUE(watch.Watching());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString fo = runFolder + QStringLiteral("/box.fo");
+        const QString pdf = runFolder + QStringLiteral("/output.pdf");
+        QFile::remove(pdf);
+        Write(fo, QByteArray(page).replace("%1", c.Picture.toUtf8()));
+        TFopRun run;
+        run.Program = QStringLiteral("/usr/bin/fop");
+        run.Arguments = {fo, QStringLiteral("-pdf"), pdf};
+        run.WorkingFolder = QStringLiteral("/usr/bin/");
+        run.RunFolder = runFolder;
+        run.TimeoutMs = HangLimitMs(120000);
+        watch.Opened();
+        EXPECT_EQ(TExecFopRunner().Run(run), 0);
+        EXPECT_EQ(watch.Opened(), QStringList());
+        ASSERT_TRUE(QFile::exists(pdf));
+        EXPECT_TRUE(
+            RunTool(QStringLiteral("pdftotext"), {pdf, "-"}).contains(QStringLiteral("Box")));
+        // The list's two lines of heading, then a line a picture.
+        const QStringList images =
+            RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(images.size(), 2 + c.Drawn) << images.join(QLatin1Char('\n')).toStdString();
+    }
 }
