@@ -143,14 +143,14 @@ const QString& NoNetworkLauncher() {
 // the run folder.
 TSandbox FopSandbox(const TFopRun& run) {
     TSandbox sandbox;
+    sandbox.WorkingFolder = QDir::cleanPath(QFileInfo(run.WorkingFolder).absoluteFilePath());
     for (const QString& folder :
-         {QDir::cleanPath(QFileInfo(run.WorkingFolder).absoluteFilePath()),
+         {sandbox.WorkingFolder,
           QFileInfo(QFileInfo(run.Program).canonicalFilePath()).absolutePath()})
         if (!folder.isEmpty() && QFileInfo(folder).isDir() && !sandbox.ReadOnly.contains(folder))
             sandbox.ReadOnly << folder;
     if (!run.RunFolder.isEmpty())
         sandbox.Writable << run.RunFolder;
-    sandbox.WorkingFolder = QDir::cleanPath(QFileInfo(run.WorkingFolder).absoluteFilePath());
     return sandbox;
 }
 
@@ -660,9 +660,8 @@ bool HoldsReference(QStringView text) {
 // ends at its quote or, unfinished, as the formatter's reader ends it: at a
 // character no string takes (a line break, another control character but
 // TAB, DEL), bare or escaped, an escaped line break going on. Hidden: the
-// first comment or string that
-// holds a url( or an @import, as written; the style sheet is then refused
-// rather than read around it.
+// first comment or string that holds a url( or an @import, as written; the
+// style sheet is then refused rather than read around it.
 struct TCssText {
     QString Text;
     QString Hidden;
@@ -692,12 +691,11 @@ TCssText CssWithoutComments(const QString& css) {
             next = i + CssEscapeLength(css, i);
         } else if (c == u'"' || c == u'\'') {
             while (next < size && css[next] != c) {
-                if (css[next] == u'\\' && next + 1 < size && !CssNewlineAt(css, next + 1) &&
-                    !IsCssStringCharacter(css[next + 1]))
+                const bool escape = css[next] == u'\\' && next + 1 < size;
+                const QChar taken = escape ? css[next + 1] : css[next];
+                if (!IsCssStringCharacter(taken) && !(escape && CssNewlineAt(css, next + 1)))
                     break;
-                if (css[next] != u'\\' && !IsCssStringCharacter(css[next]))
-                    break;
-                next += css[next] == u'\\' ? CssEscapeLength(css, next) : 1;
+                next += escape ? CssEscapeLength(css, next) : 1;
             }
             if (next < size && css[next] == c)
                 ++next;

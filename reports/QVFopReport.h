@@ -95,7 +95,8 @@ public:
 
 // The arguments of "unshare" before a program, that start it in a network
 // namespace of its own (no network to reach, not even this machine's): the
-// real runner starts the formatter so where the machine allows it.
+// real runner starts the formatter so where no sandbox can start but the
+// machine allows this.
 QStringList NoNetworkArguments();
 
 // The largest picture the formatting objects may name: 32 MB. A picture as

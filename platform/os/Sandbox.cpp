@@ -12,9 +12,10 @@
 
 namespace {
 
-// The system's folders, and the top-level names a merged system keeps as
-// links into /usr.
-const char* const SystemFolders[] = {"/usr", "/etc", "/opt"};
+// The system's folders (with the fonts' cache, which the formatter's font
+// lookup would otherwise build anew, and complain), and the top-level names
+// a merged system keeps as links into /usr.
+const char* const SystemFolders[] = {"/usr", "/etc", "/opt", "/var/cache/fontconfig"};
 const char* const SystemLinks[] = {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
 
 // The arguments that show path in the sandbox as it is here: a link as the

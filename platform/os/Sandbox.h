@@ -18,9 +18,10 @@ struct TSandbox {
 
 // The launcher's arguments that start program with its arguments in the
 // sandbox, each argument handed on as it is: in new namespaces of every kind,
-// with the system's folders that are there (/usr, /etc, /opt, and the links
-// of a merged system: /bin, /lib, ...), its own /dev, /proc and an empty
-// /tmp, in a session of its own, and ended when the launcher ends.
+// with the system's folders that are there (/usr, /etc, /opt, the fonts'
+// cache, and the links of a merged system: /bin, /lib, ...), its own /dev,
+// /proc and an empty /tmp, in a session of its own, and ended when the
+// launcher ends.
 QStringList SandboxArguments(const TSandbox& sandbox, const QString& program,
                              const QStringList& arguments);
 
