@@ -15,8 +15,9 @@ namespace {
 // The system's folders (with the fonts' cache, which the formatter's font
 // lookup would otherwise build anew, and complain), and the top-level names
 // a merged system keeps as links into /usr.
-const char* const SystemFolders[] = {"/usr", "/etc", "/opt", "/var/cache/fontconfig"};
-const char* const SystemLinks[] = {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
+const char* const SystemPaths[] = {"/usr",   "/etc",   "/opt", "/var/cache/fontconfig",
+                                   "/bin",   "/sbin",  "/lib", "/lib32",
+                                   "/lib64", "/libx32"};
 
 // The arguments that show path in the sandbox as it is here: a link as the
 // same link, a folder read-only; nothing for what is not there.
@@ -48,10 +49,8 @@ QStringList SandboxArguments(const TSandbox& sandbox, const QString& program,
     // that process.
     QStringList result = {QStringLiteral("--unshare-all"), QStringLiteral("--die-with-parent"),
                           QStringLiteral("--new-session")};
-    for (const char* folder : SystemFolders)
-        result << Shown(folder);
-    for (const char* link : SystemLinks)
-        result << Shown(link);
+    for (const char* path : SystemPaths)
+        result << Shown(path);
     result << QStringLiteral("--dev") << QStringLiteral("/dev") << QStringLiteral("--proc")
            << QStringLiteral("/proc") << QStringLiteral("--tmpfs") << QStringLiteral("/tmp");
     // Later mounts cover earlier ones: the writable folders come last, so that
