@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -75,16 +76,28 @@ bool RemoveOwnEntry(int parent, const QByteArray& name, const QString& parentPat
     if (WalkHook())
         WalkHook()(path);
     // Whatever now has the name: no link is entered, and only a folder of this
-    // user's own is emptied.
-    const int fd =
-        ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    // user's own is emptied. One left without the rights to list or empty it
+    // (a formatter may leave its run folder so) is given them first: a folder
+    // of ours would otherwise stay for ever, with what it holds.
+    const int held =
+        ::openat(parent, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0)
         return false;
     {
-        const TScopeExit closeFd([fd] { ::close(fd); });
+        const TScopeExit closeHeld([held] { ::close(held); });
         struct stat opened;
-        if (::fstat(fd, &opened) != 0 || opened.st_uid != ::geteuid())
+        if (::fstat(held, &opened) != 0 || opened.st_uid != ::geteuid())
             return false;
+        if ((opened.st_mode & S_IRWXU) != S_IRWXU) {
+            // The descriptor held is the folder checked; its mode is changed
+            // through it, never through the name.
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(held);
+            ::chmod(self.constData(), (opened.st_mode & 07777) | S_IRWXU);
+        }
+        const int fd = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const TScopeExit closeFd([fd] { ::close(fd); });
         RemoveOwnContents(fd, path);
     }
     return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
@@ -248,4 +261,14 @@ int RemoveStaleEntries(const QString& folder, const QString& pattern) {
             ++removed;
     }
     return removed;
+}
+
+bool RemoveOwnTree(const QString& path) {
+    const QFileInfo info(path);
+    const int fd = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const TScopeExit closeFd([fd] { ::close(fd); });
+    return RemoveOwnEntry(fd, QFile::encodeName(info.fileName()), info.absolutePath());
 }

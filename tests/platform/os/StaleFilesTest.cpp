@@ -4,6 +4,7 @@
 #include "platform/os/StaleFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "support/ProcessTesting.h"
+#include "support/WithoutRightsOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -471,4 +472,35 @@ TEST(StaleFiles, NothingIsFollowedThroughALink) {
     EXPECT_FALSE(QFileInfo::exists(walked));
     for (const QString& file : victimFiles)
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
+
+// A folder of this user's that a program left without rights (to list it,
+// enter it or empty it) goes all the same, with what it holds, swept as a
+// dead process's or removed whole; the superuser's thread is run as a
+// user's, whose rights do not pass over the modes.
+TEST(StaleFiles, AFolderLeftWithoutRightsGoesAllTheSame) {
+    const qint64 ended = EndedPid();
+    ASSERT_GT(ended, 0);
+    for (const mode_t mode : {0000, 0100, 0300, 0500, 0600}) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString swept = dir.filePath(QStringLiteral("x-%1-run").arg(ended));
+        const QString removed = dir.filePath(QStringLiteral("run"));
+        for (const QString& top : {swept, removed}) {
+            ASSERT_TRUE(QDir().mkpath(top + QStringLiteral("/locked/inner")));
+            ASSERT_TRUE(MakeFile(top + QStringLiteral("/locked/inner/data")));
+            ASSERT_TRUE(MakeFile(top + QStringLiteral("/locked/data")));
+            for (const char* folder : {"/locked/inner", "/locked", ""})
+                ASSERT_EQ(::chmod(QFile::encodeName(top + QLatin1String(folder)).constData(), mode),
+                          0);
+        }
+        {
+            const TWithoutRightsOverride asUser;
+            EXPECT_EQ(RemoveStaleEntries(dir.path(), QStringLiteral("x-(\\d+)-.*")), 1);
+            EXPECT_TRUE(RemoveOwnTree(removed));
+        }
+        EXPECT_FALSE(QFileInfo::exists(swept));
+        EXPECT_FALSE(QFileInfo::exists(removed));
+    }
 }
