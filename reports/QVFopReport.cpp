@@ -30,6 +30,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include <climits>
@@ -38,6 +39,7 @@
 #include <cstring>
 
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -154,6 +156,25 @@ TSandbox FopSandbox(const TFopRun& run) {
     return sandbox;
 }
 
+std::atomic<bool>& FallbackSaid() {
+    static std::atomic<bool> said{false};
+    return said;
+}
+
+// Once a run of the program, on the error output: the formatter runs
+// without its sandbox, why, and what then keeps it from the user's files.
+void SayTheFallbackOnce(bool noNetwork) {
+    if (FallbackSaid().exchange(true))
+        return;
+    qWarning().noquote() << QStringLiteral(
+                                "Courtnote: the XSL-FO formatter runs without its sandbox "
+                                "(%1): the check of its formatting objects alone keeps it "
+                                "from the user's files%2.")
+                                .arg(SandboxUnavailableReason(),
+                                     noNetwork ? QStringLiteral(", and it has no network")
+                                               : QStringLiteral(", and it can reach the network"));
+}
+
 TProcessStart FopProcessStart(const TFopRun& run) {
     TProcessStart start;
     start.Program = run.Program;
@@ -167,8 +188,11 @@ TProcessStart FopProcessStart(const TFopRun& run) {
         start.Program = SandboxLauncher();
         start.Arguments = SandboxArguments(FopSandbox(run), run.Program, run.Arguments);
     } else if (!NoNetworkLauncher().isEmpty()) {
+        SayTheFallbackOnce(true);
         start.Program = NoNetworkLauncher();
         start.Arguments = NoNetworkArguments() << run.Program << run.Arguments;
+    } else {
+        SayTheFallbackOnce(false);
     }
     start.WorkingFolder = run.WorkingFolder;
     start.Output = run.ShowOutput ? TProcessOutput::Forward : TProcessOutput::Discard;
@@ -180,17 +204,47 @@ TProcessStart FopProcessStart(const TFopRun& run) {
 
 } // namespace
 
+void ResetFopSandboxNoteForTests() {
+    FallbackSaid() = false;
+}
+
 int TExecFopRunner::Run(const TFopRun& run) {
     if (run.ShowOutput)
         qInfo().noquote() << run.DisplayCommand;
-    const TProcessStart start = FopProcessStart(run);
+    TProcessStart start = FopProcessStart(run);
+    // In the sandbox, the error output is kept: when the launcher fails to
+    // set the sandbox up, its reason is all the user can act on. Kept in the
+    // user's private folder, where the formatter cannot reach it, under a
+    // name the sweep of what dead runs left knows.
+    std::optional<QTemporaryFile> errors;
+    if (start.Program != run.Program && start.Program == SandboxLauncher()) {
+        errors.emplace(PrivateTempFolder() + QStringLiteral("/.formatter.") + OwnTag() +
+                       QStringLiteral("XXXXXX.txt"));
+        if (!errors->open())
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+                                    .arg(errors->fileTemplate(), errors->errorString()));
+        start.ErrorFile = errors->fileName();
+    }
     std::unique_ptr<TProcessHandle> process = StartProcess(start);
     if (!process)
         return ProcessNotStarted;
     // What the formatter left running ends with it.
     const int code = process->WaitForExitUnlessStopped(run.TimeoutMs);
+    QByteArray said;
+    if (errors) {
+        said = errors->read(1 << 20);
+        if (run.ShowOutput)
+            std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
+    }
     if (code == ProcessStopped)
         throw Exception(OperationStoppedText());
+    // The launcher's own failure comes before the formatter starts, and is
+    // said in the launcher's name.
+    if (code != 0 && code != ProcessTimedOut && said.startsWith("bwrap: "))
+        throw EFopEngineError(
+            ERR_FOP() +
+            QStringLiteral(": the sandbox could not start it (%1)")
+                .arg(QString::fromLocal8Bit(said).section(QLatin1Char('\n'), 0, 0).trimmed()));
     return code;
 }
 
@@ -383,7 +437,9 @@ public:
             throw EFCreateError(QStringLiteral("Cannot create folder \"%1\". %2")
                                     .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
     }
-    ~TRunFolder() { QDir(FPath).removeRecursively(); }
+    // What the formatter left in it goes too, a folder it left without
+    // rights included: the folder holds the game's data.
+    ~TRunFolder() { RemoveOwnTree(FPath); }
     TRunFolder(const TRunFolder&) = delete;
     TRunFolder& operator=(const TRunFolder&) = delete;
     const QString& Path() const { return FPath; }
@@ -400,29 +456,64 @@ void WriteNewFile(const QString& fileName, const QByteArray& bytes) {
             QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
-// Copies a file into a new one, a piece at a time (an output may be large).
-void CopyToNewFile(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        throw EReadError(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(from, source.errorString()));
-    QFile target(to);
-    const auto fail = [&] {
-        throw EWriteError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(to, target.errorString()));
+QString SystemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Copies the formatter's output into a new file, a piece at a time (an output
+// may be large). The output is the regular file the formatter left at its
+// name, opened as it stands: a link there (to a file the sandbox hid from the
+// formatter, say), a pipe or a folder is no output, and false is returned.
+// Errors name the file and the system's reason (a full disk).
+bool CopyRunOutput(const QString& from, const QString& to) {
+    const int source =
+        ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (source < 0 && (errno == ENOENT || errno == ELOOP || errno == ENXIO))
+        return false;
+    const auto fail = [](const char* what, const QString& file, int error) {
+        const QString text = QStringLiteral("Cannot %1 file \"%2\". %3")
+                                 .arg(QLatin1String(what), file, SystemErrorText(error));
+        if (*what == 'r')
+            throw EReadError(text);
+        throw EWriteError(text);
     };
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        fail();
-    while (!source.atEnd()) {
-        const QByteArray piece = source.read(1 << 20);
-        if (piece.isEmpty() && source.error() != QFileDevice::NoError)
-            throw EReadError(
-                QStringLiteral("Cannot read file \"%1\". %2").arg(from, source.errorString()));
-        if (target.write(piece) != piece.size())
-            fail();
+    if (source < 0)
+        fail("read", from, errno);
+    const TScopeExit closeSource([source] { ::close(source); });
+    struct stat info;
+    if (::fstat(source, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    int target =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (target < 0)
+        fail("write", to, errno);
+    const TScopeExit closeTarget([&target] {
+        if (target >= 0)
+            ::close(target);
+    });
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(source, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail("read", from, errno);
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(target, buffer.data() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                fail("write", to, errno);
+            done += put;
+        }
     }
-    if (!target.flush())
-        fail();
+    const int closed = ::close(target);
+    target = -1;
+    if (closed != 0)
+        fail("write", to, errno);
+    return true;
 }
 
 // The absolute path as the system reads it: a link is followed where it
@@ -530,15 +621,18 @@ struct TReference {
     bool Broken = false;
 };
 
-// The url(...) of a text as CSS reads them: an unquoted one ends at its first
-// ")", a quoted one at its closing quote, and then only blanks may come
-// before its ")". A blank, quote, "(", backslash, control character or DEL
-// inside an unquoted one, a backslash or a character that ends a string
-// (a control character but TAB, or DEL: the formatter would read on after
-// it) in a quoted one, and a missing ")" break it.
+// Every url( of a text, wherever it stands, read as CSS reads a url(...):
+// an unquoted one ends at its first ")", a quoted one at its closing quote,
+// and then only blanks may come before its ")". A blank, quote, "(",
+// backslash, control character or DEL inside an unquoted one, a backslash or
+// a character that ends a string (a control character but TAB, or DEL: the
+// formatter would read on after it) in a quoted one, and a missing ")" break
+// it; so does standing inside another one, which a reader that ends that one
+// elsewhere reads as a url(...) of its own.
 QList<TReference> UrlsIn(const QString& text) {
     QList<TReference> found;
     qsizetype from = 0;
+    qsizetype reached = 0; // the end of the furthest one so far
     while ((from = text.indexOf(QLatin1String("url("), from, Qt::CaseInsensitive)) >= 0) {
         TReference url;
         url.Start = from;
@@ -573,30 +667,37 @@ QList<TReference> UrlsIn(const QString& text) {
         else
             url.Broken = true;
         url.End = i;
+        if (url.Start < reached)
+            url.Broken = true;
+        reached = std::max(reached, url.End);
         found << url;
-        from = i;
+        from += 4;
     }
     return found;
 }
 
-// Attributes whose whole value names a resource, and the two of them whose
-// resource the formatter does not read (a link and a base for others).
-const QStringList ResourceNames = {QStringLiteral("src"),  QStringLiteral("external-destination"),
+// Attributes whose whole value names a resource, and the one of them whose
+// resource the formatter does not read (a link).
+const QStringList ResourceNames = {QStringLiteral("src"), QStringLiteral("external-destination"),
                                    QStringLiteral("href"), QStringLiteral("background-image"),
-                                   QStringLiteral("base"), QStringLiteral("uri")};
+                                   QStringLiteral("uri")};
 bool ResourceNotRead(QStringView name) {
-    return name.compare(QLatin1String("external-destination"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("base"), Qt::CaseInsensitive) == 0;
+    return name.compare(QLatin1String("external-destination"), Qt::CaseInsensitive) == 0;
 }
 
 // The references an attribute's value makes: each url(...) in it; and an
 // attribute that names a resource holds one reference, a url(...) with
-// nothing but blanks around it or a value with no url( at all.
+// nothing but blanks around it or a value with no url( at all. A base
+// (xml:base), against which the picture's reader would read the others,
+// and read the file it names, is refused whatever it names: no report
+// needs one.
 QList<TReference> ReferencesIn(QStringView name, const QString& value) {
+    const QString whole = value.trimmed();
+    if (name.compare(QLatin1String("base"), Qt::CaseInsensitive) == 0)
+        return {TReference{0, value.size(), whole, false, true}};
     QList<TReference> urls = UrlsIn(value);
     if (!ResourceNames.contains(name.toString(), Qt::CaseInsensitive))
         return urls;
-    const QString whole = value.trimmed();
     if (urls.isEmpty())
         return {TReference{0, value.size(), whole, false, false}};
     if (urls.size() == 1 && value.mid(urls[0].Start, urls[0].End - urls[0].Start) == whole)
@@ -716,6 +817,57 @@ TCssText CssWithoutComments(const QString& css) {
     return result;
 }
 
+// A text of CSS with its escapes read: a backslash and up to six hex digits
+// (and one blank after them) as the character they give, a backslash before
+// a line break as nothing, a backslash before anything else as that.
+QString CssUnescaped(const QString& css) {
+    QString result;
+    result.reserve(css.size());
+    for (qsizetype i = 0; i < css.size();) {
+        if (css[i] != u'\\' || i + 1 >= css.size()) {
+            result += css[i++];
+            continue;
+        }
+        const qsizetype length = CssEscapeLength(css, i);
+        if (CssNewlineAt(css, i + 1) == 0) {
+            if (!IsHexDigit(css[i + 1])) {
+                result += css[i + 1];
+            } else {
+                qsizetype digits = 0;
+                while (digits < 6 && i + 1 + digits < css.size() && IsHexDigit(css[i + 1 + digits]))
+                    ++digits;
+                const uint code = css.mid(i + 1, digits).toUInt(nullptr, 16);
+                const char32_t given = code == 0 || code > 0x10FFFF ? U'\uFFFD' : char32_t(code);
+                result += QString::fromUcs4(&given, 1);
+            }
+        }
+        i += length;
+    }
+    return result;
+}
+
+qsizetype CountOf(const QString& text, QLatin1String what) {
+    return text.count(what, Qt::CaseInsensitive);
+}
+
+// What in a text the formatter reads as CSS (a style sheet, a style or
+// presentation attribute) the check cannot vouch for, as written, or
+// nothing: a comment or a string that holds a url( or an @import, which a
+// reader that ended it elsewhere would fetch; an @import anywhere (a report
+// imports no style sheet); a url( or an @import spelled with escapes. What
+// is left is every url(...) of the text, each read by UrlsIn wherever it
+// stands.
+QString UncheckableCss(const TCssText& css) {
+    if (!css.Hidden.isEmpty())
+        return css.Hidden.trimmed().left(200);
+    const QString unescaped = CssUnescaped(css.Text);
+    if (css.Text.contains(QLatin1String("@import"), Qt::CaseInsensitive) ||
+        unescaped.contains(QLatin1String("@import"), Qt::CaseInsensitive) ||
+        CountOf(unescaped, QLatin1String("url(")) > CountOf(css.Text, QLatin1String("url(")))
+        return css.Text.trimmed().left(200);
+    return {};
+}
+
 // The style sheet a reference of an xml-stylesheet instruction names (its
 // href), or the whole instruction.
 QString StylesheetInstructionReference(const QString& data) {
@@ -763,10 +915,14 @@ void ForEachReference(const QByteArray& xml, QXmlStreamWriter* out, const QStrin
                 style.emplace();
             if (out)
                 out->writeStartElement(reader.qualifiedName().toString());
+            // Any attribute may be read as CSS (style, fill, filter, ...).
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                 QString value = attribute.value().toString();
                 if (!IsNamespaceDeclaration(attribute.qualifiedName())) {
                     const QStringView name = LocalName(attribute.qualifiedName());
+                    const QString uncheckable = UncheckableCss(CssWithoutComments(value));
+                    if (!uncheckable.isEmpty())
+                        refuse(uncheckable);
                     value = each(name, value, ReferencesIn(name, value));
                 }
                 if (out)
@@ -776,12 +932,10 @@ void ForEachReference(const QByteArray& xml, QXmlStreamWriter* out, const QStrin
         case QXmlStreamReader::EndElement:
             if (style) {
                 const TCssText css = CssWithoutComments(style->Text);
-                if (!css.Hidden.isEmpty())
-                    refuse(css.Hidden.trimmed().left(200));
-                QString text = css.Text;
-                if (text.contains(QLatin1String("@import"), Qt::CaseInsensitive))
-                    refuse(text.trimmed().left(200));
-                text = each(QStringView(), text, UrlsIn(text));
+                const QString uncheckable = UncheckableCss(css);
+                if (!uncheckable.isEmpty())
+                    refuse(uncheckable);
+                const QString text = each(QStringView(), css.Text, UrlsIn(css.Text));
                 if (out && style->Cdata)
                     out->writeCDATA(text);
                 else if (out && !text.isEmpty())
@@ -827,15 +981,30 @@ void ForEachReference(const QByteArray& xml, QXmlStreamWriter* out, const QStrin
         out->writeEndDocument();
 }
 
-// A file URL the formatter reads as it stands: besides what a URL escapes,
-// the characters that would end a url(...) or a quoted value are escaped.
+// A file URL the formatter reads as it stands, in a url(...) or a value:
+// every character of the path but the unreserved ones and "/" escaped.
 QString SafeFileUrl(const QString& path) {
-    QString url = QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
-    url.replace(QLatin1Char('('), QLatin1String("%28"));
-    url.replace(QLatin1Char(')'), QLatin1String("%29"));
-    url.replace(QLatin1Char('\''), QLatin1String("%27"));
-    url.replace(QLatin1Char('"'), QLatin1String("%22"));
-    return url;
+    return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+}
+
+// A fragment written after a copy's URL, as safely: "#" and every character
+// but the unreserved ones escaped; empty for none.
+QString SafeFragment(const QString& reference) {
+    const QUrl url(reference);
+    if (!url.hasFragment() || url.fragment().isEmpty())
+        return {};
+    return QLatin1Char('#') +
+           QString::fromLatin1(QUrl::toPercentEncoding(url.fragment(QUrl::FullyDecoded)));
+}
+
+// A text as a message shows it: a control character as its picture ("\u240D").
+QString Visible(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20)
+            c = QChar(char16_t(0x2400 + c.unicode()));
+        else if (c.unicode() == 0x7f)
+            c = QChar(char16_t(0x2421));
+    return text;
 }
 
 // The pictures of pixels the formatter reads, known by their first bytes,
@@ -920,10 +1089,8 @@ public:
                 Refuse(reference.Text);
             if (ResourceNotRead(name))
                 continue;
-            const QString fragment = QUrl(reference.Text).fragment(QUrl::FullyEncoded);
-            QString copy = SafeFileUrl(CopyOf(resolved, reference.Text));
-            if (!fragment.isEmpty())
-                copy += QLatin1Char('#') + fragment;
+            QString copy =
+                SafeFileUrl(CopyOf(resolved, reference.Text)) + SafeFragment(reference.Text);
             if (reference.InUrl)
                 copy = QStringLiteral("url(") + copy + QLatin1Char(')');
             result.replace(reference.Start, reference.End - reference.Start, copy);
@@ -939,7 +1106,7 @@ private:
         throw EFopEngineError(
             QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", outside the "
                            "template's and the game's folders: the report is not made.")
-                .arg(FTemplateName, reference));
+                .arg(FTemplateName, Visible(reference)));
     }
 
     // The absolute path a reference names; empty when it names no local file.
@@ -1012,6 +1179,10 @@ private:
         });
         if (!content)
             return copy;
+        // What is read counts: a copy written again as UTF-8 is larger by
+        // its declaration, or by half at most (from UTF-16), and the bound
+        // holds two pictures of the largest kind.
+        FPicturesBytes += content->size();
         if (IsCompressed(*content))
             RefusePicture(reference, reference);
         if (!IsKnownRaster(*content)) {
@@ -1042,11 +1213,6 @@ private:
                     return text;
                 });
         }
-        // What is copied counts: a picture of XML written again as UTF-8 may
-        // have grown.
-        FPicturesBytes += content->size();
-        if (FPicturesBytes > MaxFopPicturesBytes)
-            RefusePictures(reference, FPicturesBytes);
         WriteNewFile(copy, *content);
         return copy;
     }
@@ -1064,7 +1230,7 @@ private:
         throw EFopEngineError(QStringLiteral("The picture \"%1\" named by the formatting objects "
                                              "made by \"%2\" refers to \"%3\", outside itself: "
                                              "the report is not made.")
-                                  .arg(picture, FTemplateName, reference));
+                                  .arg(Visible(picture), FTemplateName, Visible(reference)));
     }
 
     QString FBase;
@@ -1074,7 +1240,7 @@ private:
     QStringList FTemplateFolders;
     QStringList FGameFiles;
     QHash<QString, QString> FCopies;
-    qint64 FPicturesBytes = 0; // the copies' bytes so far
+    qint64 FPicturesBytes = 0; // the pictures' bytes read so far
     bool FChanged = false;
 };
 
@@ -1119,6 +1285,8 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
     const QString output = GetOutputFileName();
     if (output.isEmpty())
         throw EFopEngineError(NO_FILE_FO_XML());
+    const QString input = FXSL_FOFile.isEmpty() ? FXMLDataFile : FXSL_FOFile;
+    CheckFormatterFolders(batch, input, output);
     // The old output is replaced only by a complete new one, and only when it
     // could be deleted (a folder, a read-only file or a locked folder cannot).
     if (!CanReplaceFile(output))
@@ -1126,7 +1294,6 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
     if (FXSL_FOFile.isEmpty() && (FXMLDataFile.isEmpty() || FXSLReportFile.isEmpty()))
         throw EFopEngineError(NO_FILE_FO_XML_XSL());
 
-    const QString input = FXSL_FOFile.isEmpty() ? FXMLDataFile : FXSL_FOFile;
     // What a run that died left goes first.
     const QString privateFolder = PrivateTempFolder();
     for (const QString& folder :
@@ -1163,11 +1330,10 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
                                         .arg(FTimeoutMs / 1000.0));
     if (result != 0)
         throw Exception(ERR_FOP());
-    if (!QFileInfo(runOutput).isFile())
-        throw EFopEngineError(Format(FILE_PDF_NON_GENERATO(), {output}));
     // The name reserved is made again, as new files are, for the copy.
     QFile::remove(made.Name());
-    CopyToNewFile(runOutput, made.Name());
+    if (!CopyRunOutput(runOutput, made.Name()))
+        throw EFopEngineError(Format(FILE_PDF_NON_GENERATO(), {output}));
     if (!made.MoveOver(output))
         throw EInOutError(Format(ERR_PDF_BLOCCATO(), {output}));
     if (FDeleteXMLAfterCreate && !FXMLDataFile.isEmpty() && QFileInfo::exists(FXMLDataFile))
@@ -1184,6 +1350,40 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
         Fire(BeforePrint, this);
         PrintFile(output);
         Fire(AfterPrint, this);
+    }
+}
+
+// The sandbox shows the formatter its folder and its program's whole: never
+// one that holds what the formatter is to be kept from.
+void TQVFopReport::CheckFormatterFolders(const QString& batch, const QString& input,
+                                         const QString& output) const {
+    const auto canonical = [](const QString& path) {
+        const QString found = QFileInfo(path).canonicalFilePath();
+        return found.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : found;
+    };
+    const struct {
+        QString Folder;
+        const char* Said;
+    } kept[] = {
+        {canonical(QDir::homePath()), "holds the home folder \"%1\""},
+        {canonical(QFileInfo(input).absolutePath()), "holds the game's folder \"%1\""},
+        {canonical(QFileInfo(output).absolutePath()), "holds the output's folder \"%1\""},
+        {canonical(PrivateTempFolder()), "holds the folder \"%1\" where its runs are made"},
+    };
+    for (const QString& shown : {canonical(FFOPPath), QFileInfo(canonical(batch)).absolutePath()}) {
+        QString why;
+        if (shown == QLatin1String("/"))
+            why = QStringLiteral("is the root of all the machine's files");
+        for (const auto& each : kept)
+            if (why.isEmpty() &&
+                (each.Folder == shown || each.Folder.startsWith(shown + QLatin1Char('/'))))
+                why = QString::fromLatin1(each.Said).arg(each.Folder);
+        if (!why.isEmpty())
+            throw EFopEngineError(
+                QStringLiteral("The formatter's folder \"%1\" %2, which the formatter would "
+                               "see whole: the report is not made. Choose a folder that holds "
+                               "the formatter alone.")
+                    .arg(shown, why));
     }
 }
 

@@ -13,7 +13,10 @@
 // a run folder of the user's private temporary folder, where it also writes
 // its output. Where the machine allows it, it runs in a sandbox that shows it
 // only the system's folders, its own folder and that run folder, with no
-// network; else with no network where the machine allows that. It runs with
+// network and no capability; else with no network where the machine allows
+// that, the program saying once on its error output that the formatter runs
+// without its sandbox, and why. Its own folder is never one that holds the
+// user's home, the game's folder or the runs' folder. It runs with
 // a time limit, can be stopped by the user, and ends with the program. One
 // component lives for the whole run, made by the program's start with its
 // show-PDF hook.
@@ -85,13 +88,19 @@ public:
 // Where the machine allows it, the formatter runs in a sandbox (no network)
 // that shows it the system's folders and its own (WorkingFolder and the
 // program's folder) read-only and the run folder writable, and nothing else;
-// where it does not, with no network where that is allowed, else as it is.
-// With ShowOutput it first prints the command line, and the formatter's output
-// is forwarded; without it that output is dropped.
+// where it does not, with no network where that is allowed, else as it is,
+// which is said once a run of the program on its error output. A sandbox
+// that cannot be set up for the run raises EFopEngineError with the
+// launcher's reason. With ShowOutput it first prints the command line, and
+// the formatter's output is forwarded (its error output, in the sandbox,
+// after its end); without it that output is dropped.
 class TExecFopRunner : public IFopRunner {
 public:
     int Run(const TFopRun& run) override;
 };
+
+// Tests: the note that the formatter runs without its sandbox not yet said.
+void ResetFopSandboxNoteForTests();
 
 // The arguments of "unshare" before a program, that start it in a network
 // namespace of its own (no network to reach, not even this machine's): the
@@ -117,16 +126,18 @@ struct TFopReferences {
 };
 
 // The formatting objects as the formatter is to read them: every reference
-// they make (pictures, fonts, colour profiles, links, bases, url(...) in any
-// attribute or style sheet) is checked, and every file they have read is a
-// copy made in runFolder, checked as it was copied, so that nothing put in
-// its place afterwards reaches the formatter. A reference that is not a
-// local file allowed, or that one reader could take for another (a url(...)
-// with more after its ")"), raises EFopEngineError naming it and
-// templateName, as does a picture of XML (SVG) that refers to anything
+// they make (pictures, fonts, colour profiles, links, url(...) in any
+// attribute or style sheet, wherever it stands) is checked, and every file
+// they have read is a copy made in runFolder, checked as it was copied, so
+// that nothing put in its place afterwards reaches the formatter. A
+// reference that is not a local file allowed, or that one reader could take
+// for another (a url(...) with more after its ")", or inside another, a
+// comment or a string; one spelled with escapes; an @import; a base),
+// raises EFopEngineError naming it and templateName (control characters
+// shown as their pictures), as does a picture of XML (SVG) that refers to anything
 // outside itself, or a picture larger than MaxFopPictureBytes or one that
-// takes the pictures past MaxFopPicturesBytes together, refused before it is
-// read. A file missing gets a copy's name that names nothing. The user may
+// takes the pictures read past MaxFopPicturesBytes together, refused before
+// it is read. A file missing gets a copy's name that names nothing. The user may
 // stop it between the pictures it reads.
 QByteArray PrivateFormattingObjects(const QByteArray& fo, const TFopReferences& allowed,
                                     const QString& runFolder, const QString& templateName);
@@ -255,6 +266,8 @@ private:
     void MakeOutput(bool preview, bool print);
     TFopRun PrepareRun(const QString& foFile, const QString& outputFile) const;
     QString FormattingObjects() const;
+    void CheckFormatterFolders(const QString& batch, const QString& input,
+                               const QString& output) const;
     void ShowFile(const QString& fileName);
     void PrintFile(const QString& fileName);
 

@@ -33,6 +33,11 @@ void Prepare(QProcess& process, const TProcessStart& start) {
     } else {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
     }
+    if (!start.ErrorFile.isEmpty()) {
+        if (start.Output == TProcessOutput::Forward)
+            process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        process.setStandardErrorFile(start.ErrorFile);
+    }
     const bool endWithParent = start.EndWithParent;
     const bool ownGroup = start.TimeoutMs > 0;
     const qint64 parent = ::getpid();

@@ -65,6 +65,9 @@ struct TProcessStart {
     // own environment.
     QStringList Environment;
     TProcessOutput Output = TProcessOutput::Forward;
+    // Set: the program's error output goes into this file (made, or emptied),
+    // whatever Output says of the rest.
+    QString ErrorFile;
     // The program is killed when the starting process dies, crash included
     // (a helper server that must not outlive the program).
     bool EndWithParent = false;

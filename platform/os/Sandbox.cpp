@@ -1,8 +1,7 @@
 #include "platform/os/Sandbox.h"
 
-#include "platform/os/Process.h"
-
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <climits>
@@ -18,6 +17,10 @@ namespace {
 const char* const SystemPaths[] = {"/usr",   "/etc",   "/opt", "/var/cache/fontconfig",
                                    "/bin",   "/sbin",  "/lib", "/lib32",
                                    "/lib64", "/libx32"};
+
+// The system's files of passwords, which the superuser reads without any
+// capability, as their owner: shown empty.
+const char* const HiddenFiles[] = {"/etc/shadow", "/etc/shadow-", "/etc/gshadow", "/etc/gshadow-"};
 
 // The arguments that show path in the sandbox as it is here: a link as the
 // same link, a folder read-only; nothing for what is not there.
@@ -38,6 +41,59 @@ QStringList Shown(const char* path) {
     return {QStringLiteral("--ro-bind"), name, name};
 }
 
+bool BelowTmp(const QString& folder) {
+    return folder.startsWith(QLatin1String("/tmp/")) && folder.size() > 5;
+}
+
+// What the probe found: the launcher, or why there is none.
+struct TProbe {
+    QString Launcher;
+    QString Reason;
+};
+
+const TProbe& Probe() {
+    static const TProbe probe = [] {
+        TProbe found;
+        const QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("true"));
+        if (bwrap.isEmpty()) {
+            found.Reason = QStringLiteral("bwrap is not installed");
+            return found;
+        }
+        if (program.isEmpty()) {
+            found.Reason = QStringLiteral("no program \"true\" to try it with");
+            return found;
+        }
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(bwrap, SandboxArguments({}, program, {}));
+        const bool ended = process.waitForFinished(10000);
+        if (ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+            found.Launcher = bwrap;
+            return found;
+        }
+        if (!ended)
+            process.kill();
+        // Its first line says why (user namespaces refused, most often).
+        const QString said = QString::fromLocal8Bit(process.readAllStandardError())
+                                 .section(QLatin1Char('\n'), 0, 0)
+                                 .trimmed()
+                                 .left(300);
+        found.Reason = QStringLiteral("bwrap cannot start a sandbox here: %1")
+                           .arg(!said.isEmpty() ? said
+                                : ended ? QStringLiteral("exit code %1").arg(process.exitCode())
+                                        : QStringLiteral("no answer in 10 s"));
+        return found;
+    }();
+    return probe;
+}
+
+QString& RefusedForTests() {
+    static QString reason;
+    return reason;
+}
+
 } // namespace
 
 QStringList SandboxArguments(const TSandbox& sandbox, const QString& program,
@@ -46,19 +102,37 @@ QStringList SandboxArguments(const TSandbox& sandbox, const QString& program,
     // program was started from. The launcher's end (the program's time limit,
     // the user's stop, the program's death) ends everything inside, as the
     // sandbox's first process goes with it and its process namespace with
-    // that process.
+    // that process. No capability: started by the superuser, the program
+    // would otherwise keep them all inside, and could remount a folder shown
+    // read-only as writable.
     QStringList result = {QStringLiteral("--unshare-all"), QStringLiteral("--die-with-parent"),
-                          QStringLiteral("--new-session")};
+                          QStringLiteral("--new-session"), QStringLiteral("--cap-drop"),
+                          QStringLiteral("ALL")};
     for (const char* path : SystemPaths)
         result << Shown(path);
+    // Later mounts cover earlier ones. The folders given come before /dev,
+    // /proc and /tmp, so that none of them (the root, say) shows the
+    // machine's devices, processes or temporary files; those below /tmp come
+    // after it, in the empty one. Within each, the writable folders come
+    // last, so that a run folder inside a read-only one stays writable.
+    const auto bind = [&](bool belowTmp) {
+        for (const QString& folder : sandbox.ReadOnly)
+            if (BelowTmp(folder) == belowTmp)
+                result << QStringLiteral("--ro-bind") << folder << folder;
+        for (const QString& folder : sandbox.Writable)
+            if (BelowTmp(folder) == belowTmp)
+                result << QStringLiteral("--bind") << folder << folder;
+    };
+    bind(false);
     result << QStringLiteral("--dev") << QStringLiteral("/dev") << QStringLiteral("--proc")
            << QStringLiteral("/proc") << QStringLiteral("--tmpfs") << QStringLiteral("/tmp");
-    // Later mounts cover earlier ones: the writable folders come last, so that
-    // a run folder inside a read-only one stays writable.
-    for (const QString& folder : sandbox.ReadOnly)
-        result << QStringLiteral("--ro-bind") << folder << folder;
-    for (const QString& folder : sandbox.Writable)
-        result << QStringLiteral("--bind") << folder << folder;
+    bind(true);
+    for (const char* path : HiddenFiles) {
+        struct stat info;
+        if (::lstat(path, &info) == 0 && S_ISREG(info.st_mode))
+            result << QStringLiteral("--ro-bind") << QStringLiteral("/dev/null")
+                   << QString::fromLatin1(path);
+    }
     QString working = sandbox.WorkingFolder;
     if (working.isEmpty())
         working = sandbox.Writable.isEmpty() ? QStringLiteral("/") : sandbox.Writable.first();
@@ -67,17 +141,14 @@ QStringList SandboxArguments(const TSandbox& sandbox, const QString& program,
 }
 
 const QString& SandboxLauncher() {
-    static const QString launcher = [] {
-        const QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
-        const QString probe = QStandardPaths::findExecutable(QStringLiteral("true"));
-        if (bwrap.isEmpty() || probe.isEmpty())
-            return QString();
-        TProcessStart start;
-        start.Program = bwrap;
-        start.Arguments = SandboxArguments({}, probe, {});
-        start.Output = TProcessOutput::Discard;
-        start.TimeoutMs = 10000;
-        return RunProcess(start) == 0 ? bwrap : QString();
-    }();
-    return launcher;
+    static const QString none;
+    return RefusedForTests().isEmpty() ? Probe().Launcher : none;
+}
+
+QString SandboxUnavailableReason() {
+    return RefusedForTests().isEmpty() ? Probe().Reason : RefusedForTests();
+}
+
+void SetSandboxRefusedForTests(const QString& reason) {
+    RefusedForTests() = reason;
 }

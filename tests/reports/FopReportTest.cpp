@@ -12,8 +12,10 @@
 #include "platform/rtl/StopRequest.h"
 #include "support/FopRunnerTesting.h"
 #include "support/ProcessTesting.h"
+#include "support/QtMessages.h"
 #include "support/TestSupport.h"
 #include "support/TimeLimits.h"
+#include "support/WithoutRightsOverride.h"
 #include "ui/main/CNStartup.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +25,22 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
+#include <csignal>
+#include <cstring>
 #include <memory>
 
 #include <arpa/inet.h>
 #include <iconv.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace QVFopReportMessages;
@@ -548,13 +555,20 @@ TEST(FopReportRealRunner, StartsTheFormattersScriptWithItsArgumentsIntact) {
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({QStringLiteral("fop.sh")}));
 
-    // A script that cannot be started is the formatter's failure.
+    // A script that cannot be started is the formatter's failure; in the
+    // sandbox, its launcher says why.
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
     try {
         fop.Build();
         ADD_FAILURE() << "a script without the right to run started";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), ERR_FOP());
+        EXPECT_EQ(e.Message(),
+                  SandboxLauncher().isEmpty()
+                      ? ERR_FOP()
+                      : ERR_FOP() + QStringLiteral(": the sandbox could not start it (bwrap: "
+                                                   "execvp %1: Permission denied)")
+                                        .arg(script))
+            << e.Message().toStdString();
     }
 }
 
@@ -642,13 +656,19 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
     const QByteArray elsewhereUrl = QUrl::fromLocalFile(elsewhere).toEncoded();
     // A quoted url() whose string a carriage return or a DEL ends, as the
     // picture's reader ends it, reading on at the ";": a declaration of its
-    // own follows, in a style sheet or a style attribute.
+    // own follows, in a style sheet or a style attribute. The url() inside
+    // it is read where it stands too: in the formatting objects, where the
+    // references are taken last first, it is the one refused.
     const auto endedUrl = [&](const char* end) {
         return "fill: url('#a" + QByteArray(end) + "; fill: url(" + elsewhereUrl +
                "/pat.svg#p) ; stroke: x')";
     };
+    // A control character as a message shows it: its picture.
+    const auto shown = [](char16_t control) {
+        return QChar(control == 0x7f ? char16_t(0x2421) : char16_t(0x2400 + control));
+    };
     const auto endedUrlRead = [&](char16_t end) {
-        return QStringLiteral("#a") + QChar(end) + "; fill: url(" +
+        return QStringLiteral("#a") + shown(end) + "; fill: url(" +
                QString::fromUtf8(elsewhereUrl) + "/pat.svg#p) ; stroke: x";
     };
     // Elements named with the prefix given ("svg:" inline in the formatting objects).
@@ -658,9 +678,39 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
     const auto inAttribute = [](const char* svg, const QByteArray& declaration) {
         return QByteArray("<") + svg + "rect style=\"" + declaration + "\"/>";
     };
+    const auto inFill = [](const char* svg, const QByteArray& value) {
+        return QByteArray("<") + svg + "rect fill=\"" + value + "\"/>";
+    };
     const auto svgFile = [](const QByteArray& inside) {
         return "<svg xmlns=\"http://www.w3.org/2000/svg\">" + inside + "</svg>";
     };
+    // Routes past a check that read attributes for their url( alone, and
+    // could not see one in a comment or a string, nor one spelled with
+    // escapes, nor what a base named; and past the check's own rewrite of a
+    // fragment holding ")". The comment and the string start what the check
+    // would read as a quoted url() of "#x", and the url() of the file
+    // outside stands in it.
+    const QByteArray outsidePattern = "url(" + elsewhereUrl + "/pat.svg#p)";
+    const QByteArray commentInStyle = "/* url('#x */ fill: " + outsidePattern + " /* ') */";
+    const QByteArray commentInFill = "/* url('#x */ " + outsidePattern + " /* ') */";
+    const QByteArray stringInStyle = "font-family: &quot;url('#&quot;; fill: " + outsidePattern +
+                                     "; font-family: &quot;')&quot;";
+    const QByteArray escapedInStyle = "fill: u\\72l(" + elsewhereUrl + "/pat.svg#p)";
+    const QByteArray escapedImport = "@\\69mport '" + elsewhereUrl + "/x.css';";
+    const QByteArray fragmentInStyle =
+        "fill: url('" + templatesUrl + "/chart.svg#a);fill:url(http://127.0.0.1:18080/x)')";
+    const auto withBase = [&](const char* svg) {
+        return QByteArray("<") + svg + "g xml:base=\"" + templatesUrl + "/evil.svg\"><" + svg +
+               "rect fill=\"url(#p)\"/></" + svg + "g>";
+    };
+    const QString outsidePatternRead = QString::fromUtf8(elsewhereUrl) + "/pat.svg#p";
+    const QString commentRead = QStringLiteral("/* url('#x */");
+    const QString stringRead = QStringLiteral("\"url('#\"");
+    const QString escapedRead = "fill: u\\72l(" + QString::fromUtf8(elsewhereUrl) + "/pat.svg#p)";
+    const QString importRead = "@\\69mport '" + QString::fromUtf8(elsewhereUrl) + "/x.css';";
+    const QString fragmentRead =
+        "'" + QString::fromUtf8(templatesUrl) + "/chart.svg#a);fill:url(http://127.0.0.1:18080/x)'";
+    const QString baseRead = QString::fromUtf8(templatesUrl) + "/evil.svg";
     const auto inlined = [](const QByteArray& inside) {
         return "<fo:instream-foreign-object><svg:svg>" + inside +
                "</svg:svg></fo:instream-foreign-object>";
@@ -709,6 +759,15 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         {"del-url-style.svg", svgFile(inStyle("", endedUrl("&#127;")))},
         {"cr-url-attribute.svg", svgFile(inAttribute("", endedUrl("&#13;")))},
         {"del-url-attribute.svg", svgFile(inAttribute("", endedUrl("&#127;")))},
+        {"evil.svg",
+         svgFile("<pattern id=\"p\"><image href=\"" + elsewhereUrl + "/secret.png\"/></pattern>")},
+        {"comment-style.svg", svgFile(inAttribute("", commentInStyle))},
+        {"comment-fill.svg", svgFile(inFill("", commentInFill))},
+        {"string-style.svg", svgFile(inAttribute("", stringInStyle))},
+        {"escaped-style.svg", svgFile(inAttribute("", escapedInStyle))},
+        {"escaped-import.svg", svgFile("<style>" + escapedImport + "</style>")},
+        {"fragment-style.svg", svgFile(inAttribute("", fragmentInStyle))},
+        {"base.svg", svgFile(withBase(""))},
     };
     for (const auto& picture : pictures) {
         ASSERT_FALSE(picture.Content.isEmpty()) << picture.Name;
@@ -878,35 +937,38 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         {"a style sheet whose charset a carriage return ends",
          "<svg:svg><svg:style>@charset \"x&#13;\" /* \"; @import \"" + elsewhereUrl +
              "/x.css\"; /* */</svg:style></svg:svg>",
-         "@charset \"x\r\" /* \"; @import \"" + QString::fromUtf8(elsewhereUrl) + "/x.css\";",
+         QStringLiteral("@charset \"x") + shown(u'\r') + "\" /* \"; @import \"" +
+             QString::fromUtf8(elsewhereUrl) + "/x.css\";",
          {}},
         {"a style sheet whose charset a DEL ends",
          "<svg:svg><svg:style>@charset \"x&#127;\" /* \"; @import \"" + elsewhereUrl +
              "/x.css\"; /* */</svg:style></svg:svg>",
-         "@charset \"x\x7f\" /* \"; @import \"" + QString::fromUtf8(elsewhereUrl) + "/x.css\";",
+         QStringLiteral("@charset \"x") + shown(u'\x7f') + "\" /* \"; @import \"" +
+             QString::fromUtf8(elsewhereUrl) + "/x.css\";",
          {}},
         {"a picture of SVG whose string a carriage return ends",
          "<fo:external-graphic src=\"../templates/cr-string.svg\"/>",
          QString::fromUtf8(elsewhereUrl) + "/pat.svg#p", "../templates/cr-string.svg"},
         {"a picture of SVG whose charset a carriage return ends",
          "<fo:external-graphic src=\"../templates/cr-charset.svg\"/>",
-         "@charset \"x\r\" /* \"; @import \"" + QString::fromUtf8(elsewhereUrl) + "/x.css\";",
+         QStringLiteral("@charset \"x") + shown(u'\r') + "\" /* \"; @import \"" +
+             QString::fromUtf8(elsewhereUrl) + "/x.css\";",
          "../templates/cr-charset.svg"},
         {"a style sheet with a quoted url() that a carriage return ends",
          inlined(inStyle("svg:", endedUrl("&#13;"))),
-         endedUrlRead(u'\r'),
+         outsidePatternRead,
          {}},
         {"a style sheet with a quoted url() that a DEL ends",
          inlined(inStyle("svg:", endedUrl("&#127;"))),
-         endedUrlRead(u'\x7f'),
+         outsidePatternRead,
          {}},
         {"a style attribute with a quoted url() that a carriage return ends",
          inlined(inAttribute("svg:", endedUrl("&#13;"))),
-         endedUrlRead(u'\r'),
+         outsidePatternRead,
          {}},
         {"a style attribute with a quoted url() that a DEL ends",
          inlined(inAttribute("svg:", endedUrl("&#127;"))),
-         endedUrlRead(u'\x7f'),
+         outsidePatternRead,
          {}},
         {"a picture of SVG with a style sheet whose quoted url() a carriage return ends",
          "<fo:external-graphic src=\"../templates/cr-url-style.svg\"/>", endedUrlRead(u'\r'),
@@ -920,6 +982,55 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         {"a picture of SVG with a style attribute whose quoted url() a DEL ends",
          "<fo:external-graphic src=\"../templates/del-url-attribute.svg\"/>", endedUrlRead(u'\x7f'),
          "../templates/del-url-attribute.svg"},
+        // Each route inline and as a picture of the template's folder.
+        {"a style attribute whose comment holds a url(",
+         inlined(inAttribute("svg:", commentInStyle)),
+         commentRead,
+         {}},
+        {"a picture of SVG with a style attribute whose comment holds a url(",
+         "<fo:external-graphic src=\"../templates/comment-style.svg\"/>", commentRead,
+         "../templates/comment-style.svg"},
+        {"a presentation attribute whose comment holds a url(",
+         inlined(inFill("svg:", commentInFill)),
+         commentRead,
+         {}},
+        {"a picture of SVG with a presentation attribute whose comment holds a url(",
+         "<fo:external-graphic src=\"../templates/comment-fill.svg\"/>", commentRead,
+         "../templates/comment-fill.svg"},
+        {"a style attribute whose string holds a url(",
+         inlined(inAttribute("svg:", stringInStyle)),
+         stringRead,
+         {}},
+        {"a picture of SVG with a style attribute whose string holds a url(",
+         "<fo:external-graphic src=\"../templates/string-style.svg\"/>", stringRead,
+         "../templates/string-style.svg"},
+        {"a style attribute whose url( escapes spell",
+         inlined(inAttribute("svg:", escapedInStyle)),
+         escapedRead,
+         {}},
+        {"a picture of SVG with a style attribute whose url( escapes spell",
+         "<fo:external-graphic src=\"../templates/escaped-style.svg\"/>", escapedRead,
+         "../templates/escaped-style.svg"},
+        {"a style sheet whose import escapes spell",
+         inlined("<svg:style>" + escapedImport + "</svg:style>"),
+         importRead,
+         {}},
+        {"a picture of SVG with a style sheet whose import escapes spell",
+         "<fo:external-graphic src=\"../templates/escaped-import.svg\"/>", importRead,
+         "../templates/escaped-import.svg"},
+        {"a quoted url() of the template's folder whose fragment holds a url(",
+         inlined(inAttribute("svg:", fragmentInStyle)),
+         fragmentRead,
+         {}},
+        {"a picture of SVG with a quoted url() whose fragment holds a url(",
+         "<fo:external-graphic src=\"../templates/fragment-style.svg\"/>", fragmentRead,
+         "../templates/fragment-style.svg"},
+        {"a base naming a picture of the template's folder",
+         inlined(withBase("svg:")),
+         baseRead,
+         {}},
+        {"a picture of SVG with a base", "<fo:external-graphic src=\"../templates/base.svg\"/>",
+         baseRead, "../templates/base.svg"},
         // A comment or a string is not read around when it holds what a
         // reader that ended it elsewhere would fetch.
         {"a style sheet with a comment that holds a url()",
@@ -988,7 +1099,7 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
             EXPECT_EQ(message, QStringLiteral("The formatting objects made by \"%1\" refer to "
                                               "\"%2\", %3: the report is not made.")
                                    .arg(xsl, c.Refused, outsideFolders))
-                << c.Name;
+                << c.Name << ": " << message.toStdString();
         else
             EXPECT_EQ(message, QStringLiteral("The picture \"%1\" named by the formatting objects "
                                               "made by \"%2\" refers to \"%3\", outside itself: "
@@ -1008,11 +1119,12 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
                      "xmlns:svg=\"http://www.w3.org/2000/svg\" "
                      "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><fo:block>" +
                          (c.InFo.isEmpty() ? c.Inside : c.InFo) + "</fo:block></fo:root>\n");
-        EXPECT_EQ(MessageOf([&] { fop.Build(); }),
+        const QString inFo = MessageOf([&] { fop.Build(); });
+        EXPECT_EQ(inFo,
                   QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", %3: the "
                                  "report is not made.")
                       .arg(boxFo, c.Refused, outsideFolders))
-            << c.Name;
+            << c.Name << ": " << inFo.toStdString();
         EXPECT_TRUE(Runner->Runs.empty()) << c.Name;
         EXPECT_EQ(leftovers(), QStringList()) << c.Name;
     }
@@ -1070,6 +1182,25 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
             << picture.toStdString();
     // Written again, the formatting objects keep their namespaces.
     EXPECT_TRUE(given.contains("<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\""))
+        << given.toStdString();
+    EXPECT_EQ(leftovers(), QStringList());
+
+    // A fragment follows its copy's URL with every character but the
+    // unreserved ones escaped: a ")" in it ends no url(), and what came
+    // after it stays in the fragment.
+    Touch(xsl, StylesheetMaking("<fo:block background-image=\"url('../templates/chart.svg"
+                                "#a);fill:red')\"/>"));
+    Runner->OnRun = [&](const TFopRun& run) {
+        given = ReadAll(run.Arguments.value(run.Arguments.size() - 3));
+    };
+    Runner->Runs.clear();
+    EXPECT_EQ(MessageOf([&] { Fop.Build(); }), QStringLiteral("(nothing raised)"));
+    Runner->OnRun = {};
+    static const QRegularExpression background(
+        QStringLiteral("background-image=\"url\\((file:///[^\"()]*)\\)\""));
+    const QRegularExpressionMatch copied = background.match(QString::fromUtf8(given));
+    ASSERT_TRUE(copied.hasMatch()) << given.toStdString();
+    EXPECT_TRUE(copied.captured(1).endsWith(QStringLiteral("/1.svg#a%29%3Bfill%3Ared")))
         << given.toStdString();
     EXPECT_EQ(leftovers(), QStringList());
 
@@ -1142,7 +1273,9 @@ TEST_F(FopReportTest, RefusesPicturesLargerThanTheBoundBeforeReadingThem) {
 
 // The pictures of one report are bounded together too: the one that would
 // take them past the bound is refused before it is read, named with what
-// they would add up to. A picture named twice is read, and counts, once.
+// they would add up to. A picture named twice is read, and counts, once;
+// a picture of SVG counts as read, not as its copy, which gains a
+// declaration.
 TEST_F(FopReportTest, RefusesPicturesThatTogetherPassTheirBoundBeforeReadingThem) {
     constexpr qint64 MB = 1024 * 1024;
     const struct {
@@ -1151,12 +1284,16 @@ TEST_F(FopReportTest, RefusesPicturesThatTogetherPassTheirBoundBeforeReadingThem
         const char* Named;         // the pictures the formatting objects name, in order
         const char* Refused;       // empty: the run goes ahead
         const char* Megabytes;
+        bool Svg = false; // pictures of SVG, padded with blanks; else sparse PNG ones
     } cases[] = {
         {"two of the largest", {32 * MB, 32 * MB}, "ab", "", ""},
         {"two of the largest, each named twice", {32 * MB, 32 * MB}, "abba", "", ""},
         {"a byte more after two of the largest", {32 * MB, 32 * MB, 1}, "abc", "c", "64.1"},
         {"three under the bound of one", {30 * MB, 30 * MB, 30 * MB}, "abc", "c", "90.0"},
+        {"two of SVG of the largest", {32 * MB, 32 * MB}, "ab", "", "", true},
     };
+    const QByteArray svgStart = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+    const QByteArray svgEnd = "</svg>\n";
     const QString fo = Dir.filePath(QStringLiteral("box.fo"));
     Fop.SetXSL_FOFile(fo);
     for (const auto& c : cases) {
@@ -1165,6 +1302,14 @@ TEST_F(FopReportTest, RefusesPicturesThatTogetherPassTheirBoundBeforeReadingThem
             pictures << Dir.filePath(QChar(char16_t(u'a' + pictures.size())));
             QFile file(pictures.last());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << c.Name;
+            if (c.Svg) {
+                ASSERT_EQ(file.write(svgStart +
+                                     QByteArray(size - svgStart.size() - svgEnd.size(), ' ') +
+                                     svgEnd),
+                          size)
+                    << c.Name;
+                continue;
+            }
             ASSERT_EQ(file.write(PngBytes), PngBytes.size()) << c.Name;
             ASSERT_TRUE(file.resize(size)) << c.Name;
         }
@@ -1346,6 +1491,170 @@ TEST_F(FopReportTest, RemovesWhatARunThatDiedLeftBeside) {
     EXPECT_TRUE(QDir(myRun).removeRecursively());
 }
 
+// The sandbox shows the formatter its folder, and its program's, whole:
+// neither may be the root nor hold the user's home, the game's folder, the
+// output's or the folder of the runs. Such a one is refused before anything
+// is made, naming the folder and what it holds.
+TEST_F(FopReportTest, RefusesAFormatterFolderThatHoldsWhatItIsKeptFrom) {
+    const auto canonical = [](const QString& path) { return QFileInfo(path).canonicalFilePath(); };
+    const QString fopFolder = Dir.filePath(QStringLiteral("fop"));
+    const QString home = fopFolder + QStringLiteral("/home");
+    const QString out = fopFolder + QStringLiteral("/out");
+    const QString runs = PrivateTempFolder();
+    for (const QString& folder : {home, out})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    // A formatter in the folder of the runs, and one whose program is a
+    // link to a script of the game's folder.
+    const QString inRuns = runs + QStringLiteral("/fop-test.sh");
+    Touch(inRuns, "#!/bin/sh\n");
+    Touch(Dir.filePath(QStringLiteral("game-fop.sh")), "#!/bin/sh\n");
+    ASSERT_TRUE(QFile::link(Dir.filePath(QStringLiteral("game-fop.sh")),
+                            fopFolder + QStringLiteral("/linked")));
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        QFile::remove(inRuns);
+    });
+    const struct {
+        const char* Name;
+        QString Path, Batch, Home, Output;
+        QString Folder, Why; // empty: the run goes ahead
+    } cases[] = {
+        {"a folder of the formatter alone", fopFolder, "fop", {}, {}, {}, {}},
+        {"the root", "/", "bin/sh", {}, {}, "/", "is the root of all the machine's files"},
+        {"a folder holding the home",
+         fopFolder,
+         "fop",
+         home,
+         {},
+         canonical(fopFolder),
+         "holds the home folder \"" + canonical(home) + "\""},
+        {"a folder holding the game's",
+         Dir.path(),
+         "fop/fop",
+         {},
+         {},
+         canonical(Dir.path()),
+         "holds the game's folder \"" + canonical(Dir.path()) + "\""},
+        {"a folder holding the output's",
+         fopFolder,
+         "fop",
+         {},
+         out + QStringLiteral("/game.pdf"),
+         canonical(fopFolder),
+         "holds the output's folder \"" + canonical(out) + "\""},
+        {"the folder of the runs",
+         runs,
+         "fop-test.sh",
+         {},
+         {},
+         canonical(runs),
+         "holds the folder \"" + canonical(runs) + "\" where its runs are made"},
+        {"a program linked into the game's folder",
+         fopFolder,
+         "linked",
+         {},
+         {},
+         canonical(Dir.path()),
+         "holds the game's folder \"" + canonical(Dir.path()) + "\""},
+    };
+    Fop.SetXMLDataFile(Xml);
+    Fop.SetXSLReportFile(Xsl);
+    for (const auto& c : cases) {
+        Runner->Runs.clear();
+        qputenv("HOME", c.Home.isEmpty() ? oldHome : QFile::encodeName(c.Home));
+        Fop.SetFOPPath(c.Path);
+        Fop.SetFOPBatch(c.Batch);
+        Fop.SetOutputFile(c.Output);
+        const QString message = MessageOf([&] { Fop.Build(); });
+        EXPECT_TRUE(QDir(PrivateTempFolder())
+                        .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
+                                   QDir::AllEntries | QDir::Hidden)
+                        .isEmpty())
+            << c.Name;
+        if (c.Folder.isEmpty()) {
+            EXPECT_EQ(message, QStringLiteral("(nothing raised)")) << c.Name;
+            EXPECT_EQ(Runner->Runs.size(), 1u) << c.Name;
+            continue;
+        }
+        EXPECT_EQ(message, QStringLiteral("The formatter's folder \"%1\" %2, which the formatter "
+                                          "would see whole: the report is not made. Choose a "
+                                          "folder that holds the formatter alone.")
+                               .arg(c.Folder, c.Why))
+            << c.Name;
+        EXPECT_TRUE(Runner->Runs.empty()) << c.Name;
+    }
+}
+
+// A disk that fills while the output is copied into place: the message names
+// the copy and gives the system's reason; the old output stays, and nothing
+// is left. A bound on the size of this process's files stands in for the
+// full disk.
+TEST_F(FopReportTest, AnOutputThatCannotBeCopiedSaysWhy) {
+    const QString pdf = Dir.filePath(QStringLiteral("game.pdf"));
+    Touch(pdf, "old");
+    Fop.SetXMLDataFile(Xml);
+    Fop.SetXSLReportFile(Xsl);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousSignal);
+    });
+    Runner->WriteOutput = false;
+    Runner->OnRun = [&](const TFopRun& run) {
+        Touch(run.Arguments.last(), QByteArray(64 * 1024, 'x'));
+        rlimit bounded = before;
+        bounded.rlim_cur = 16 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &bounded), 0);
+    };
+    const QString message = MessageOf([&] { Fop.Build(); });
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    static const QRegularExpression said(QStringLiteral("Cannot write file \"(.*)\"\\. (.*)"));
+    const QRegularExpressionMatch match = said.match(message);
+    ASSERT_TRUE(match.hasMatch()) << message.toStdString();
+    EXPECT_EQ(QFileInfo(match.captured(1)).absolutePath(), Dir.path());
+    EXPECT_EQ(match.captured(2), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(ReadAll(pdf), "old");
+    EXPECT_TRUE(QDir(Dir.path())
+                    .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
+                               QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
+}
+
+// A formatter that leaves its run folder with a folder it cannot be emptied
+// of (mode 000): the folder goes all the same at the run's end, with the
+// formatting objects and the game's data, and so does a dead run's at the
+// next run's sweep. The superuser's thread runs as a user's for it.
+TEST_F(FopReportTest, ARunFolderLeftWithoutRightsGoesAllTheSame) {
+    const qint64 ended = EndedPid();
+    ASSERT_GT(ended, 0);
+    const QString deadRun =
+        PrivateTempFolder() + QStringLiteral("/.game.xml.courtnote-%1-Lk9dE3.fo").arg(ended);
+    const auto lockedIn = [](const QString& folder) {
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/locked/inner")));
+        Touch(folder + QStringLiteral("/locked/inner/game.fo"), GameXml);
+        for (const char* name : {"/locked/inner", "/locked"})
+            ASSERT_EQ(::chmod(QFile::encodeName(folder + QLatin1String(name)).constData(), 0), 0);
+    };
+    lockedIn(deadRun);
+    QString runFolder;
+    Runner->OnRun = [&](const TFopRun& run) {
+        runFolder = run.RunFolder;
+        lockedIn(runFolder);
+    };
+    Fop.SetXMLDataFile(Xml);
+    Fop.SetXSLReportFile(Xsl);
+    {
+        const TWithoutRightsOverride asUser;
+        EXPECT_EQ(MessageOf([&] { Fop.Build(); }), QStringLiteral("(nothing raised)"));
+    }
+    ASSERT_FALSE(runFolder.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(runFolder));
+    EXPECT_FALSE(QFileInfo::exists(deadRun));
+}
+
 // The real runner: the formatter reaches no network, not even a listener on
 // this machine, and the user can stop it, the old output kept.
 TEST(FopReportRealRunner, RunsTheFormatterWithoutNetworkAndStopsWhenAsked) {
@@ -1353,7 +1662,8 @@ TEST(FopReportRealRunner, RunsTheFormatterWithoutNetworkAndStopsWhenAsked) {
     ASSERT_TRUE(dir.isValid());
     const TLocalListener listener;
     ASSERT_GT(listener.Port(), 0);
-    const QString script = dir.filePath(QStringLiteral("fop.sh"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("fop")));
+    const QString script = dir.filePath(QStringLiteral("fop/fop.sh"));
     Touch(script, "#!/bin/bash\n"
                   "for a in \"$@\"; do last=$a; done\n"
                   "if exec 3<>/dev/tcp/127.0.0.1/" +
@@ -1365,7 +1675,7 @@ TEST(FopReportRealRunner, RunsTheFormatterWithoutNetworkAndStopsWhenAsked) {
     const QString fo = dir.filePath(QStringLiteral("box.fo"));
     Touch(fo, FoOfGame);
     TQVFopReport fop;
-    fop.SetFOPPath(dir.path());
+    fop.SetFOPPath(dir.filePath(QStringLiteral("fop")));
     fop.SetFOPBatch(QStringLiteral("fop.sh"));
     fop.SetXSL_FOFile(fo);
 
@@ -1402,7 +1712,12 @@ TEST(FopReportRealRunner, RunsTheFormatterWithoutNetworkAndStopsWhenAsked) {
 // The formatter's start, past the check: whatever the formatting objects
 // name or the formatter looks for, it finds the system, its own folder
 // (read-only) and the run folder, and nothing else: not the folder of the
-// game the output goes beside, nor the user's home.
+// game the output goes beside, nor the user's home, nor the other
+// processes. It has no capability, even started by the superuser, and so
+// cannot make its read-only folder writable, nor read the system's
+// passwords. Given the root as its folder
+// (which the engine refuses), the root shows neither the machine's
+// processes nor its temporary files.
 TEST(FopReportRealRunner, TheFormatterSeesOnlyTheSystemItsFolderAndTheRunFolder) {
     if (SandboxLauncher().isEmpty())
         GTEST_SKIP() << "this machine cannot start a program in a sandbox (bubblewrap)";
@@ -1423,28 +1738,225 @@ TEST(FopReportRealRunner, TheFormatterSeesOnlyTheSystemItsFolderAndTheRunFolder)
                   "  [ -r \"$0\" ] && echo 'reads its own folder'\n"
                   "  [ -r /usr/bin/env ] && echo 'reads the system'\n"
                   "  touch \"${1%/*}/scratch\" && echo 'writes in the run folder'\n"
+                  "  grep -q '^CapEff:[[:space:]]*0*$' /proc/self/status || "
+                  "echo 'has capabilities'\n"
+                  "  mount -o remount,bind,rw \"${0%/*}\" 2>/dev/null && "
+                  "echo 'remounts its own folder'\n"
                   "  touch \"$0.log\" 2>/dev/null && echo 'writes in its own folder'\n"
                   "  cat \"$4\" 2>/dev/null && echo 'reads the game folder'\n"
                   "  touch \"${4%/*}/made\" 2>/dev/null && echo 'writes in the game folder'\n"
+                  "  [ \"$(ls /proc | grep -c '^[0-9]')\" -lt 10 ] || "
+                  "echo 'sees the other processes'\n"
                   "  ls \"$HOME\" >/dev/null 2>&1 && echo 'sees the home'\n"
+                  "  grep -q : /etc/shadow 2>/dev/null && echo 'reads the passwords'\n"
                   "} > \"$3\"\n"
                   "exit 0\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray confined = "reads the formatting objects\nreads its own folder\n"
+                                "reads the system\nwrites in the run folder\n";
+    const struct {
+        const char* Name;
+        QString Folder;
+        QByteArray Said;
+    } cases[] = {
+        {"its own folder", fopFolder + QLatin1Char('/'), confined},
+        // The home of the user is shown with the root, and only it.
+        {"the root", QStringLiteral("/"), confined + "sees the home\n"},
+    };
+    for (const auto& c : cases) {
+        TFopRun run;
+        run.Program = script;
+        run.Arguments = {runFolder + QStringLiteral("/box.fo"), QStringLiteral("-pdf"),
+                         runFolder + QStringLiteral("/output.pdf"),
+                         game + QStringLiteral("/secret.txt")};
+        run.WorkingFolder = c.Folder;
+        run.RunFolder = runFolder;
+        run.TimeoutMs = HangLimitMs(30000);
+        EXPECT_EQ(TExecFopRunner().Run(run), 0) << c.Name;
+        EXPECT_EQ(ReadAll(runFolder + QStringLiteral("/output.pdf")).toStdString(),
+                  c.Said.toStdString())
+            << c.Name;
+        EXPECT_EQ(QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({QStringLiteral("secret.txt")}))
+            << c.Name;
+        EXPECT_EQ(QDir(fopFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({QStringLiteral("fop.sh")}))
+            << c.Name;
+    }
+}
 
+// A sandbox that passed its probe but cannot be set up for a run (here: its
+// run folder is gone) fails the run, saying the launcher's reason.
+TEST(FopReportRealRunner, ASandboxThatCannotStartSaysWhy) {
+    if (SandboxLauncher().isEmpty())
+        GTEST_SKIP() << "this machine cannot start a program in a sandbox (bubblewrap)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = dir.filePath(QStringLiteral("fop.sh"));
+    Touch(script, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString gone = dir.filePath(QStringLiteral("gone"));
     TFopRun run;
     run.Program = script;
-    run.Arguments = {runFolder + QStringLiteral("/box.fo"), QStringLiteral("-pdf"),
-                     runFolder + QStringLiteral("/output.pdf"),
-                     game + QStringLiteral("/secret.txt")};
-    run.WorkingFolder = fopFolder + QLatin1Char('/');
-    run.RunFolder = runFolder;
+    run.Arguments = {gone + QStringLiteral("/box.fo"), QStringLiteral("-pdf"),
+                     gone + QStringLiteral("/output.pdf")};
+    run.WorkingFolder = dir.path();
+    run.RunFolder = gone;
     run.TimeoutMs = HangLimitMs(30000);
-    EXPECT_EQ(TExecFopRunner().Run(run), 0);
-    EXPECT_EQ(ReadAll(runFolder + QStringLiteral("/output.pdf")),
-              "reads the formatting objects\nreads its own folder\nreads the system\n"
-              "writes in the run folder\n");
-    EXPECT_EQ(QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({QStringLiteral("secret.txt")}));
-    EXPECT_EQ(QDir(fopFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({QStringLiteral("fop.sh")}));
+    try {
+        TExecFopRunner().Run(run);
+        ADD_FAILURE() << "no error";
+    } catch (const EFopEngineError& e) {
+        EXPECT_EQ(e.Message(),
+                  ERR_FOP() + QStringLiteral(": the sandbox could not start it (bwrap: "
+                                             "Can't find source path %1: No such file or "
+                                             "directory)")
+                                  .arg(gone));
+    }
+    EXPECT_TRUE(QDir(PrivateTempFolder())
+                    .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
+                               QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
+}
+
+// A formatter that leaves at its output's name anything but a file of its
+// own (a link to a file of the user's that the sandbox hid from it, a link to
+// its environment, a pipe, a folder) made no output: the old output stays,
+// nothing is copied over it, and nothing is left.
+TEST(FopReportRealRunner, AnOutputThatIsNoFileOfTheFormattersIsNoOutput) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fopFolder = dir.filePath(QStringLiteral("fop"));
+    const QString game = dir.filePath(QStringLiteral("game"));
+    for (const QString& folder : {fopFolder, game})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const QString secret = game + QStringLiteral("/secret.txt");
+    Touch(secret, "TOP-SECRET");
+    const QString fo = game + QStringLiteral("/box.fo");
+    Touch(fo, FoOfGame);
+    const QString pdf = game + QStringLiteral("/box.pdf");
+    const QString script = fopFolder + QStringLiteral("/fop.sh");
+    const struct {
+        const char* Name;
+        QByteArray Leaves;
+    } cases[] = {
+        {"a link to a file of the user's", "ln -s '" + QFile::encodeName(secret) + "' \"$last\""},
+        {"a link to its environment", "ln -s /proc/self/environ \"$last\""},
+        {"a pipe", "mkfifo \"$last\""},
+        {"a folder", "mkdir \"$last\""},
+    };
+    for (const auto& c : cases) {
+        Touch(script, "#!/bin/sh\nfor a in \"$@\"; do last=$a; done\n" + c.Leaves + "\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Touch(pdf, "old");
+        TQVFopReport fop;
+        fop.SetFOPPath(fopFolder);
+        fop.SetFOPBatch(QStringLiteral("fop.sh"));
+        fop.SetXSL_FOFile(fo);
+        try {
+            fop.Build();
+            ADD_FAILURE() << c.Name << ": no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), Format(FILE_PDF_NON_GENERATO(), {pdf})) << c.Name;
+        }
+        EXPECT_EQ(ReadAll(pdf), "old") << c.Name;
+        EXPECT_EQ(ReadAll(secret), "TOP-SECRET") << c.Name;
+        EXPECT_EQ(QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                       QDir::Name),
+                  QStringList({QStringLiteral("box.fo"), QStringLiteral("box.pdf"),
+                               QStringLiteral("secret.txt")}))
+            << c.Name;
+        EXPECT_TRUE(QDir(PrivateTempFolder())
+                        .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
+                                   QDir::AllEntries | QDir::Hidden)
+                        .isEmpty())
+            << c.Name;
+    }
+}
+
+// Where the sandbox cannot start, the report is still made, the program
+// saying once on its error output why and that the formatter runs with the
+// check alone; and the routes past a check that the sandbox would have
+// stopped are refused, inline and as pictures, before the formatter starts.
+TEST(FopReportRealRunner, WithoutTheSandboxTheFallbackIsSaidOnceAndTheCheckHolds) {
+    SetSandboxRefusedForTests(QStringLiteral("user namespaces refused here"));
+    ResetFopSandboxNoteForTests();
+    const auto restore = qScopeGuard([] {
+        SetSandboxRefusedForTests({});
+        ResetFopSandboxNoteForTests();
+    });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fopFolder = dir.filePath(QStringLiteral("fop"));
+    const QString game = dir.filePath(QStringLiteral("game"));
+    const QString templates = dir.filePath(QStringLiteral("templates"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    for (const QString& folder : {fopFolder, game, templates, elsewhere})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    Touch(elsewhere + QStringLiteral("/pat.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    const QString script = fopFolder + QStringLiteral("/fop.sh");
+    const QString ran = dir.filePath(QStringLiteral("ran"));
+    // Each start is counted in a file beside the formatter's folder.
+    Touch(script, "#!/bin/sh\nfor a in \"$@\"; do last=$a; done\necho >> '" +
+                      QFile::encodeName(ran) + "'\nprintf '%%PDF-1.4\\n' > \"$last\"\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString xml = game + QStringLiteral("/game.xml");
+    const QString xsl = templates + QStringLiteral("/report.xsl");
+    Touch(xml, GameXml);
+    const QByteArray elsewhereUrl = QUrl::fromLocalFile(elsewhere).toEncoded();
+    const QByteArray templatesUrl = QUrl::fromLocalFile(templates).toEncoded();
+    const QByteArray pattern = "url(" + elsewhereUrl + "/pat.svg#p)";
+    const QByteArray routes[] = {
+        "<rect style=\"/* url('#x */ fill: " + pattern + " /* ') */\"/>",
+        "<rect fill=\"/* url('#x */ " + pattern + " /* ') */\"/>",
+        "<rect style=\"font-family: &quot;url('#&quot;; fill: " + pattern +
+            "; font-family: &quot;')&quot;\"/>",
+        "<g xml:base=\"" + templatesUrl + "/pat.svg\"><rect fill=\"url(#p)\"/></g>",
+        "<rect style=\"fill: url('" + templatesUrl +
+            "/pat.svg#a);fill:url(http://127.0.0.1:18080/x)')\"/>",
+    };
+    TQVFopReport fop;
+    fop.SetFOPPath(fopFolder);
+    fop.SetFOPBatch(QStringLiteral("fop.sh"));
+    fop.SetXMLDataFile(xml);
+    fop.SetXSLReportFile(xsl);
+    Touch(templates + QStringLiteral("/pat.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+
+    const TQtMessages messages;
+    Touch(xsl, StylesheetMaking("Velmar"));
+    fop.Build();
+    fop.Build();
+    EXPECT_EQ(ReadAll(game + QStringLiteral("/game.pdf")), "%PDF-1.4\n");
+    EXPECT_EQ(ReadAll(ran), "\n\n");
+    QStringList notes;
+    for (const QString& text : TQtMessages::Texts())
+        if (text.contains(QStringLiteral("without its sandbox")))
+            notes << text;
+    ASSERT_EQ(notes.size(), 1) << TQtMessages::Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(notes[0].startsWith(
+        QStringLiteral("Courtnote: the XSL-FO formatter runs without its sandbox (user "
+                       "namespaces refused here): the check of its formatting objects alone "
+                       "keeps it from the user's files, and it ")))
+        << notes[0].toStdString();
+
+    for (const QByteArray& route : routes) {
+        Touch(templates + QStringLiteral("/route.svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\">" + route + "</svg>");
+        QByteArray inFo = route;
+        inFo.replace("<rect", "<svg:rect").replace("<g ", "<svg:g ").replace("</g>", "</svg:g>");
+        for (const QByteArray& inside :
+             {"<fo:instream-foreign-object><svg:svg>" + inFo +
+                  "</svg:svg></fo:instream-foreign-object>",
+              QByteArray("<fo:external-graphic src=\"../templates/route.svg\"/>")}) {
+            Touch(xsl, StylesheetMaking(inside));
+            try {
+                fop.Build();
+                ADD_FAILURE() << inside.toStdString() << ": no error";
+            } catch (const EFopEngineError& e) {
+                EXPECT_TRUE(e.Message().endsWith(QStringLiteral("the report is not made.")))
+                    << e.Message().toStdString();
+            }
+            EXPECT_EQ(ReadAll(ran), "\n\n") << inside.toStdString();
+        }
+    }
 }

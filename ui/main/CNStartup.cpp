@@ -21,6 +21,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Themes.h"
 #include "platform/office/UnoOffice.h"
+#include "platform/os/Sandbox.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/StaleFiles.h"
 #include "platform/rtl/AtomicFile.h"
@@ -120,6 +121,12 @@ const TProcessWide ProcessWide[] = {
          InitializeQVXXslUtils();
          FinalizeQVFopReport();
          InitializeQVFopReport();
+     }},
+    {"sandbox of the XSL-FO formatter: as probed, its absence not yet said",
+     "platform/os/Sandbox + reports/QVFopReport",
+     [] {
+         SetSandboxRefusedForTests({});
+         ResetFopSandboxNoteForTests();
      }},
     {"blob panel: viewer registries, and the folder of shown contents (removed)",
      "controls/QVDbBlob",

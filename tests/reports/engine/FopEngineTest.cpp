@@ -5,6 +5,7 @@
 #include "reports/QVFopReport.h"
 
 #include "platform/os/Sandbox.h"
+#include "platform/os/StaleFiles.h"
 #include "support/TestSupport.h"
 #include "support/TimeLimits.h"
 
@@ -189,7 +190,10 @@ TEST(FopEngine, TheFormatterIsStoppedAtItsTimeLimitLeavingNothingRunning) {
     QFile old(pdf);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old");
-    EXPECT_EQ(ProcessesMentioning(dir.path()), QStringList());
+    // A formatter left running would name its run's folder, and its
+    // launcher would show that folder to it.
+    EXPECT_EQ(ProcessesMentioning(PrivateTempFolder() + QStringLiteral("/.final.xml.") + OwnTag()),
+              QStringList());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               QStringList({"final.pdf", "final.xml"}));
 }
