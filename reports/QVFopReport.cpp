@@ -175,7 +175,8 @@ void SayTheFallbackOnce(bool noNetwork) {
                                                : QStringLiteral(", and it can reach the network"));
 }
 
-TProcessStart FopProcessStart(const TFopRun& run) {
+// sandboxed: whether the formatter was put in the sandbox.
+TProcessStart FopProcessStart(const TFopRun& run, bool& sandboxed) {
     TProcessStart start;
     start.Program = run.Program;
     start.Arguments = run.Arguments;
@@ -184,7 +185,8 @@ TProcessStart FopProcessStart(const TFopRun& run) {
     // allows, that folder is all it sees of the user's files, so that a
     // reference the check read otherwise than the formatter reads nothing.
     // Else, where the machine allows that, it has no network to reach.
-    if (!SandboxLauncher().isEmpty()) {
+    sandboxed = !SandboxLauncher().isEmpty();
+    if (sandboxed) {
         start.Program = SandboxLauncher();
         start.Arguments = SandboxArguments(FopSandbox(run), run.Program, run.Arguments);
     } else if (!NoNetworkLauncher().isEmpty()) {
@@ -211,13 +213,14 @@ void ResetFopSandboxNoteForTests() {
 int TExecFopRunner::Run(const TFopRun& run) {
     if (run.ShowOutput)
         qInfo().noquote() << run.DisplayCommand;
-    TProcessStart start = FopProcessStart(run);
+    bool sandboxed = false;
+    TProcessStart start = FopProcessStart(run, sandboxed);
     // In the sandbox, the error output is kept: when the launcher fails to
     // set the sandbox up, its reason is all the user can act on. Kept in the
     // user's private folder, where the formatter cannot reach it, under a
     // name the sweep of what dead runs left knows.
     std::optional<QTemporaryFile> errors;
-    if (start.Program != run.Program && start.Program == SandboxLauncher()) {
+    if (sandboxed) {
         errors.emplace(PrivateTempFolder() + QStringLiteral("/.formatter.") + OwnTag() +
                        QStringLiteral("XXXXXX.txt"));
         if (!errors->open())
@@ -1173,7 +1176,7 @@ private:
                     QStringLiteral("The picture \"%1\" named by the formatting objects made by "
                                    "\"%2\" is %3 MB, more than the %4 MB a report's picture may "
                                    "have: the report is not made.")
-                        .arg(reference, FTemplateName, MegabytesUp(size),
+                        .arg(Visible(reference), FTemplateName, MegabytesUp(size),
                              QString::number(MaxFopPictureBytes / (1024 * 1024))));
             RefusePictures(reference, FPicturesBytes + size);
         });
@@ -1195,7 +1198,7 @@ private:
                     QStringLiteral("The picture \"%1\" named by the formatting objects made by "
                                    "\"%2\" is neither a PNG, JPEG, GIF, TIFF or BMP picture nor "
                                    "XML that can be read (%3): the report is not made.")
-                        .arg(reference, FTemplateName, e.Message()));
+                        .arg(Visible(reference), FTemplateName, e.Message()));
             }
             // What the picture's parser reads carries no document type either.
             if (HasDocumentType(*content,
@@ -1222,7 +1225,7 @@ private:
             QStringLiteral("The pictures named by the formatting objects made by \"%1\" would "
                            "add up to %2 MB with \"%3\", more than the %4 MB a report's pictures "
                            "may have together: the report is not made.")
-                .arg(FTemplateName, MegabytesUp(total), picture,
+                .arg(FTemplateName, MegabytesUp(total), Visible(picture),
                      QString::number(MaxFopPicturesBytes / (1024 * 1024))));
     }
 
@@ -1285,14 +1288,14 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
     const QString output = GetOutputFileName();
     if (output.isEmpty())
         throw EFopEngineError(NO_FILE_FO_XML());
-    const QString input = FXSL_FOFile.isEmpty() ? FXMLDataFile : FXSL_FOFile;
-    CheckFormatterFolders(batch, input, output);
     // The old output is replaced only by a complete new one, and only when it
     // could be deleted (a folder, a read-only file or a locked folder cannot).
     if (!CanReplaceFile(output))
         throw EInOutError(Format(ERR_PDF_BLOCCATO(), {output}));
     if (FXSL_FOFile.isEmpty() && (FXMLDataFile.isEmpty() || FXSLReportFile.isEmpty()))
         throw EFopEngineError(NO_FILE_FO_XML_XSL());
+    const QString input = FXSL_FOFile.isEmpty() ? FXMLDataFile : FXSL_FOFile;
+    CheckFormatterFolders(batch, input, output);
 
     // What a run that died left goes first.
     const QString privateFolder = PrivateTempFolder();

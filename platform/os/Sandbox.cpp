@@ -41,8 +41,10 @@ QStringList Shown(const char* path) {
     return {QStringLiteral("--ro-bind"), name, name};
 }
 
-bool BelowTmp(const QString& folder) {
-    return folder.startsWith(QLatin1String("/tmp/")) && folder.size() > 5;
+// A folder below /tmp or /dev (a temporary folder in /dev/shm): shown in the
+// sandbox's own, mounted first.
+bool BelowOwnMount(const QString& folder) {
+    return folder.startsWith(QLatin1String("/tmp/")) || folder.startsWith(QLatin1String("/dev/"));
 }
 
 // What the probe found: the launcher, or why there is none.
@@ -112,15 +114,16 @@ QStringList SandboxArguments(const TSandbox& sandbox, const QString& program,
         result << Shown(path);
     // Later mounts cover earlier ones. The folders given come before /dev,
     // /proc and /tmp, so that none of them (the root, say) shows the
-    // machine's devices, processes or temporary files; those below /tmp come
-    // after it, in the empty one. Within each, the writable folders come
-    // last, so that a run folder inside a read-only one stays writable.
-    const auto bind = [&](bool belowTmp) {
+    // machine's devices, processes or temporary files; those below /tmp or
+    // /dev come after them, in the sandbox's own. Within each, the writable
+    // folders come last, so that a run folder inside a read-only one stays
+    // writable.
+    const auto bind = [&](bool below) {
         for (const QString& folder : sandbox.ReadOnly)
-            if (BelowTmp(folder) == belowTmp)
+            if (BelowOwnMount(folder) == below)
                 result << QStringLiteral("--ro-bind") << folder << folder;
         for (const QString& folder : sandbox.Writable)
-            if (BelowTmp(folder) == belowTmp)
+            if (BelowOwnMount(folder) == below)
                 result << QStringLiteral("--bind") << folder << folder;
     };
     bind(false);

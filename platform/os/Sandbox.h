@@ -22,9 +22,9 @@ struct TSandbox {
 // with every capability dropped, with the system's folders that are there
 // (/usr, /etc, /opt, the fonts' cache, and the links of a merged system:
 // /bin, /lib, ...), then the folders given, then its own /dev, /proc and an
-// empty /tmp, which no folder given can cover (a folder given below /tmp is
-// shown in that empty /tmp), the system's password files shown empty, in a
-// session of its own, and ended when the launcher ends.
+// empty /tmp, which no folder given can cover (a folder given below /tmp or
+// /dev is shown in the sandbox's own), the system's password files shown
+// empty, in a session of its own, and ended when the launcher ends.
 QStringList SandboxArguments(const TSandbox& sandbox, const QString& program,
                              const QStringList& arguments);
 

@@ -34,10 +34,11 @@ bool IsProcessRunning(qint64 pid);
 // pattern, a regular expression over the whole name whose first capture is
 // the id of the process that made it, unless that process still runs.
 // Folders go with what they hold, a folder of this user's that was left
-// without the rights to list or empty it given them. Only what this user owns goes, and links
-// go themselves, never what they point at: the walk goes from descriptor to
-// descriptor and enters no link, so nothing swapped in while it walks leads
-// it elsewhere. Returns how many entries of folder went.
+// without the rights to list or empty it given them. Only what this user
+// owns goes, and links go themselves, never what they point at: the walk
+// goes from descriptor to descriptor and enters no link, so nothing swapped
+// in while it walks leads it elsewhere. Returns how many entries of folder
+// went.
 int RemoveStaleEntries(const QString& folder, const QString& pattern);
 
 // Removes what stands at path, as RemoveStaleEntries removes an entry: a

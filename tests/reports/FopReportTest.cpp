@@ -1752,28 +1752,37 @@ TEST(FopReportRealRunner, TheFormatterSeesOnlyTheSystemItsFolderAndTheRunFolder)
                   "} > \"$3\"\n"
                   "exit 0\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A run folder in the shared memory's folder, as a temporary folder
+    // there puts it: shown in the sandbox's own /dev.
+    QTemporaryDir inDev(QStringLiteral("/dev/shm/courtnote-test-XXXXXX"));
+    if (inDev.isValid())
+        Touch(inDev.filePath(QStringLiteral("box.fo")), FoOfGame);
     const QByteArray confined = "reads the formatting objects\nreads its own folder\n"
                                 "reads the system\nwrites in the run folder\n";
     const struct {
         const char* Name;
-        QString Folder;
+        QString Folder, RunFolder;
         QByteArray Said;
     } cases[] = {
-        {"its own folder", fopFolder + QLatin1Char('/'), confined},
+        {"its own folder", fopFolder + QLatin1Char('/'), runFolder, confined},
         // The home of the user is shown with the root, and only it.
-        {"the root", QStringLiteral("/"), confined + "sees the home\n"},
+        {"the root", QStringLiteral("/"), runFolder, confined + "sees the home\n"},
+        {"a run folder below /dev", fopFolder + QLatin1Char('/'),
+         inDev.isValid() ? inDev.path() : QString(), confined},
     };
     for (const auto& c : cases) {
+        if (c.RunFolder.isEmpty())
+            continue;
         TFopRun run;
         run.Program = script;
-        run.Arguments = {runFolder + QStringLiteral("/box.fo"), QStringLiteral("-pdf"),
-                         runFolder + QStringLiteral("/output.pdf"),
+        run.Arguments = {c.RunFolder + QStringLiteral("/box.fo"), QStringLiteral("-pdf"),
+                         c.RunFolder + QStringLiteral("/output.pdf"),
                          game + QStringLiteral("/secret.txt")};
         run.WorkingFolder = c.Folder;
-        run.RunFolder = runFolder;
+        run.RunFolder = c.RunFolder;
         run.TimeoutMs = HangLimitMs(30000);
         EXPECT_EQ(TExecFopRunner().Run(run), 0) << c.Name;
-        EXPECT_EQ(ReadAll(runFolder + QStringLiteral("/output.pdf")).toStdString(),
+        EXPECT_EQ(ReadAll(c.RunFolder + QStringLiteral("/output.pdf")).toStdString(),
                   c.Said.toStdString())
             << c.Name;
         EXPECT_EQ(QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
