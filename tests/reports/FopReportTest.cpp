@@ -63,6 +63,13 @@ QByteArray ReadAll(const QString& fileName) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What this process's runs left in the user's private temporary folder.
+QStringList LeftInPrivateFolder() {
+    return QDir(PrivateTempFolder())
+        .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
+                   QDir::AllEntries | QDir::Hidden);
+}
+
 // A data file, a report stylesheet that makes formatting objects of it, and
 // formatting objects as the stylesheet makes them.
 const QByteArray GameXml = "<game><team>Velmar</team></game>";
@@ -1323,11 +1330,7 @@ TEST_F(FopReportTest, RefusesPicturesThatTogetherPassTheirBoundBeforeReadingThem
         const QString message = MessageOf([&] { Fop.Build(); });
         for (const QString& picture : pictures)
             QFile::remove(picture);
-        EXPECT_TRUE(QDir(PrivateTempFolder())
-                        .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
-                                   QDir::AllEntries | QDir::Hidden)
-                        .isEmpty())
-            << c.Name;
+        EXPECT_EQ(LeftInPrivateFolder(), QStringList()) << c.Name;
         if (*c.Refused == 0) {
             EXPECT_EQ(message, QStringLiteral("(nothing raised)")) << c.Name;
             EXPECT_EQ(Runner->Runs.size(), 1u) << c.Name;
@@ -1381,11 +1384,7 @@ TEST_F(FopReportTest, StopsBetweenThePicturesWhenAsked) {
         }
         EXPECT_EQ(asked, c.Asked) << c.Name;
         EXPECT_EQ(Runner->Runs.size(), c.StopAt == 0 ? 1u : 0u) << c.Name;
-        EXPECT_TRUE(QDir(PrivateTempFolder())
-                        .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
-                                   QDir::AllEntries | QDir::Hidden)
-                        .isEmpty())
-            << c.Name;
+        EXPECT_EQ(LeftInPrivateFolder(), QStringList()) << c.Name;
     }
 }
 
@@ -1567,11 +1566,7 @@ TEST_F(FopReportTest, RefusesAFormatterFolderThatHoldsWhatItIsKeptFrom) {
         Fop.SetFOPBatch(c.Batch);
         Fop.SetOutputFile(c.Output);
         const QString message = MessageOf([&] { Fop.Build(); });
-        EXPECT_TRUE(QDir(PrivateTempFolder())
-                        .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
-                                   QDir::AllEntries | QDir::Hidden)
-                        .isEmpty())
-            << c.Name;
+        EXPECT_EQ(LeftInPrivateFolder(), QStringList()) << c.Name;
         if (c.Folder.isEmpty()) {
             EXPECT_EQ(message, QStringLiteral("(nothing raised)")) << c.Name;
             EXPECT_EQ(Runner->Runs.size(), 1u) << c.Name;
@@ -1822,10 +1817,7 @@ TEST(FopReportRealRunner, ASandboxThatCannotStartSaysWhy) {
                                              "directory)")
                                   .arg(gone));
     }
-    EXPECT_TRUE(QDir(PrivateTempFolder())
-                    .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
-                               QDir::AllEntries | QDir::Hidden)
-                    .isEmpty());
+    EXPECT_EQ(LeftInPrivateFolder(), QStringList());
 }
 
 // A formatter that leaves at its output's name anything but a file of its
@@ -1875,11 +1867,7 @@ TEST(FopReportRealRunner, AnOutputThatIsNoFileOfTheFormattersIsNoOutput) {
                   QStringList({QStringLiteral("box.fo"), QStringLiteral("box.pdf"),
                                QStringLiteral("secret.txt")}))
             << c.Name;
-        EXPECT_TRUE(QDir(PrivateTempFolder())
-                        .entryList({QStringLiteral(".*") + OwnTag() + QLatin1Char('*')},
-                                   QDir::AllEntries | QDir::Hidden)
-                        .isEmpty())
-            << c.Name;
+        EXPECT_EQ(LeftInPrivateFolder(), QStringList()) << c.Name;
     }
 }
 
