@@ -75,6 +75,11 @@ const TProbe& Probe() {
             found.Launcher = bwrap;
             return found;
         }
+        if (process.error() == QProcess::FailedToStart) {
+            found.Reason =
+                QStringLiteral("%1 cannot be started: %2").arg(bwrap, process.errorString());
+            return found;
+        }
         if (!ended)
             process.kill();
         // Its first line says why (user namespaces refused, most often).
