@@ -1182,10 +1182,7 @@ private:
         });
         if (!content)
             return copy;
-        // What is read counts: a copy written again as UTF-8 is larger by
-        // its declaration, or by half at most (from UTF-16), and the bound
-        // holds two pictures of the largest kind.
-        FPicturesBytes += content->size();
+        const qint64 read = content->size();
         if (IsCompressed(*content))
             RefusePicture(reference, reference);
         if (!IsKnownRaster(*content)) {
@@ -1216,6 +1213,16 @@ private:
                     return text;
                 });
         }
+        // What is copied counts, as the copies take the room (a picture of
+        // XML written again may grow), never less than what was read; but
+        // not the declaration put before it, so that the bound holds two
+        // pictures of the largest kind.
+        static const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        const qint64 copied =
+            content->size() - (content->startsWith(declaration) ? declaration.size() : 0);
+        FPicturesBytes += std::max(read, copied);
+        if (FPicturesBytes > MaxFopPicturesBytes)
+            RefusePictures(reference, FPicturesBytes);
         WriteNewFile(copy, *content);
         return copy;
     }
@@ -1243,7 +1250,7 @@ private:
     QStringList FTemplateFolders;
     QStringList FGameFiles;
     QHash<QString, QString> FCopies;
-    qint64 FPicturesBytes = 0; // the pictures' bytes read so far
+    qint64 FPicturesBytes = 0; // the pictures' bytes so far, as copied
     bool FChanged = false;
 };
 

@@ -134,11 +134,14 @@ struct TFopReferences {
 // for another (a url(...) with more after its ")", or inside another, a
 // comment or a string; one spelled with escapes; an @import; a base),
 // raises EFopEngineError naming it and templateName (control characters
-// shown as their pictures), as does a picture of XML (SVG) that refers to anything
-// outside itself, or a picture larger than MaxFopPictureBytes or one that
-// takes the pictures read past MaxFopPicturesBytes together, refused before
-// it is read. A file missing gets a copy's name that names nothing. The user may
-// stop it between the pictures it reads.
+// shown as their pictures), as does a picture of XML (SVG) that refers to
+// anything outside itself, or a picture larger than MaxFopPictureBytes or one
+// that
+// takes the pictures past MaxFopPicturesBytes together (as copied, less
+// the declaration a picture of XML is given), refused before it is read (or
+// before its copy is made, for a copy that grew). A file missing gets a
+// copy's name that names nothing. The user may stop it between the pictures
+// it reads.
 QByteArray PrivateFormattingObjects(const QByteArray& fo, const TFopReferences& allowed,
                                     const QString& runFolder, const QString& templateName);
 

@@ -1280,9 +1280,10 @@ TEST_F(FopReportTest, RefusesPicturesLargerThanTheBoundBeforeReadingThem) {
 
 // The pictures of one report are bounded together too: the one that would
 // take them past the bound is refused before it is read, named with what
-// they would add up to. A picture named twice is read, and counts, once;
-// a picture of SVG counts as read, not as its copy, which gains a
-// declaration.
+// they would add up to. A picture named twice is read, and counts, once.
+// A picture of SVG counts as copied, but for the declaration its copy
+// gains: two of the largest pass, and one whose copy grows (">" in a text
+// written "&gt;") counts as it grew.
 TEST_F(FopReportTest, RefusesPicturesThatTogetherPassTheirBoundBeforeReadingThem) {
     constexpr qint64 MB = 1024 * 1024;
     const struct {
@@ -1291,16 +1292,24 @@ TEST_F(FopReportTest, RefusesPicturesThatTogetherPassTheirBoundBeforeReadingThem
         const char* Named;         // the pictures the formatting objects name, in order
         const char* Refused;       // empty: the run goes ahead
         const char* Megabytes;
-        bool Svg = false; // pictures of SVG, padded with blanks; else sparse PNG ones
+        // Each picture's kind: 'p' a sparse PNG (the default), 'b' SVG of a
+        // text of blanks, 'g' SVG of a text of ">".
+        const char* Kinds = "";
     } cases[] = {
         {"two of the largest", {32 * MB, 32 * MB}, "ab", "", ""},
         {"two of the largest, each named twice", {32 * MB, 32 * MB}, "abba", "", ""},
         {"a byte more after two of the largest", {32 * MB, 32 * MB, 1}, "abc", "c", "64.1"},
         {"three under the bound of one", {30 * MB, 30 * MB, 30 * MB}, "abc", "c", "90.0"},
-        {"two of SVG of the largest", {32 * MB, 32 * MB}, "ab", "", "", true},
+        {"two of SVG of the largest", {32 * MB, 32 * MB}, "ab", "", "", "bb"},
+        {"one of SVG whose copy grows past the bound",
+         {32 * MB, 24 * MB, 3 * MB},
+         "abc",
+         "c",
+         "68.0",
+         "ppg"},
     };
-    const QByteArray svgStart = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
-    const QByteArray svgEnd = "</svg>\n";
+    const QByteArray svgStart = "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>";
+    const QByteArray svgEnd = "</text></svg>\n";
     const QString fo = Dir.filePath(QStringLiteral("box.fo"));
     Fop.SetXSL_FOFile(fo);
     for (const auto& c : cases) {
@@ -1309,12 +1318,11 @@ TEST_F(FopReportTest, RefusesPicturesThatTogetherPassTheirBoundBeforeReadingThem
             pictures << Dir.filePath(QChar(char16_t(u'a' + pictures.size())));
             QFile file(pictures.last());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << c.Name;
-            if (c.Svg) {
-                ASSERT_EQ(file.write(svgStart +
-                                     QByteArray(size - svgStart.size() - svgEnd.size(), ' ') +
-                                     svgEnd),
-                          size)
-                    << c.Name;
+            const char kind = c.Kinds[0] ? c.Kinds[pictures.size() - 1] : 'p';
+            if (kind != 'p') {
+                const QByteArray text(size - svgStart.size() - svgEnd.size(),
+                                      kind == 'g' ? '>' : ' ');
+                ASSERT_EQ(file.write(svgStart + text + svgEnd), size) << c.Name;
                 continue;
             }
             ASSERT_EQ(file.write(PngBytes), PngBytes.size()) << c.Name;
