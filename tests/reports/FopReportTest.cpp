@@ -1517,9 +1517,13 @@ TEST_F(FopReportTest, RefusesAFormatterFolderThatHoldsWhatItIsKeptFrom) {
     Touch(Dir.filePath(QStringLiteral("game-fop.sh")), "#!/bin/sh\n");
     ASSERT_TRUE(QFile::link(Dir.filePath(QStringLiteral("game-fop.sh")),
                             fopFolder + QStringLiteral("/linked")));
+    const bool hadHome = qEnvironmentVariableIsSet("HOME");
     const QByteArray oldHome = qgetenv("HOME");
     const auto restore = qScopeGuard([&] {
-        qputenv("HOME", oldHome);
+        if (hadHome)
+            qputenv("HOME", oldHome);
+        else
+            qunsetenv("HOME");
         QFile::remove(inRuns);
     });
     const struct {
