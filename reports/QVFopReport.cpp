@@ -385,6 +385,11 @@ QString SideName(const QString& besideFile, const QString& suffix) {
     return QStringLiteral("/.") + CutToUtf8Bytes(QFileInfo(besideFile).fileName(), room) + tail;
 }
 
+// What the system says of an error number.
+QString SystemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // A file name reserved beside another, removed on every way out unless taken.
 // A program that dies leaves it behind: the next run for the folder removes it.
 class TSideFile {
@@ -438,7 +443,7 @@ public:
         }
         if (FPath.isEmpty())
             throw EFCreateError(QStringLiteral("Cannot create folder \"%1\". %2")
-                                    .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+                                    .arg(name, SystemErrorText(errno)));
     }
     // What the formatter left in it goes too, a folder it left without
     // rights included: the folder holds the game's data.
@@ -457,10 +462,6 @@ void WriteNewFile(const QString& fileName, const QByteArray& bytes) {
         file.write(bytes) != bytes.size() || !file.flush())
         throw EWriteError(
             QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
-}
-
-QString SystemErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Copies the formatter's output into a new file, a piece at a time (an output
