@@ -175,8 +175,18 @@ void SayTheFallbackOnce(bool noNetwork) {
                                                : QStringLiteral(", and it can reach the network"));
 }
 
-// sandboxed: whether the formatter was put in the sandbox.
-TProcessStart FopProcessStart(const TFopRun& run, bool& sandboxed) {
+// What the formatter's error output keeps in the sandbox: its start, which
+// says why it failed; the rest is read and dropped.
+constexpr qsizetype KeptErrorBytes = 1 << 20;
+
+// How long the end of a run waits for its sandbox to be gone: the kernel ends
+// its processes in milliseconds, but one stuck in the kernel (a file system
+// that does not answer) is not waited for without end.
+constexpr int SandboxEndMs = 5000;
+
+// status: made when the formatter is put in the sandbox, to hear from its
+// launcher.
+TProcessStart FopProcessStart(const TFopRun& run, std::optional<TSandboxStatus>& status) {
     TProcessStart start;
     start.Program = run.Program;
     start.Arguments = run.Arguments;
@@ -185,10 +195,16 @@ TProcessStart FopProcessStart(const TFopRun& run, bool& sandboxed) {
     // allows, that folder is all it sees of the user's files, so that a
     // reference the check read otherwise than the formatter reads nothing.
     // Else, where the machine allows that, it has no network to reach.
-    sandboxed = !SandboxLauncher().isEmpty();
-    if (sandboxed) {
+    if (!SandboxLauncher().isEmpty()) {
+        status.emplace();
+        TSandbox sandbox = FopSandbox(run);
+        sandbox.StatusDescriptor = status->Descriptor();
         start.Program = SandboxLauncher();
-        start.Arguments = SandboxArguments(FopSandbox(run), run.Program, run.Arguments);
+        start.Arguments = SandboxArguments(sandbox, run.Program, run.Arguments);
+        start.PassedDescriptor = status->Descriptor();
+        // When the launcher fails to set the sandbox up, its reason is all
+        // the user can act on: the error output is kept, its start only.
+        start.ErrorKeptBytes = KeptErrorBytes;
     } else if (!NoNetworkLauncher().isEmpty()) {
         SayTheFallbackOnce(true);
         start.Program = NoNetworkLauncher();
@@ -213,41 +229,42 @@ void ResetFopSandboxNoteForTests() {
 int TExecFopRunner::Run(const TFopRun& run) {
     if (run.ShowOutput)
         qInfo().noquote() << run.DisplayCommand;
-    bool sandboxed = false;
-    TProcessStart start = FopProcessStart(run, sandboxed);
-    // In the sandbox, the error output is kept: when the launcher fails to
-    // set the sandbox up, its reason is all the user can act on. Kept in the
-    // user's private folder, where the formatter cannot reach it, under a
-    // name the sweep of what dead runs left knows.
-    std::optional<QTemporaryFile> errors;
-    if (sandboxed) {
-        errors.emplace(PrivateTempFolder() + QStringLiteral("/.formatter.") + OwnTag() +
-                       QStringLiteral("XXXXXX.txt"));
-        if (!errors->open())
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                    .arg(errors->fileTemplate(), errors->errorString()));
-        start.ErrorFile = errors->fileName();
-    }
+    std::optional<TSandboxStatus> status;
+    const TProcessStart start = FopProcessStart(run, status);
     std::unique_ptr<TProcessHandle> process = StartProcess(start);
     if (!process)
         return ProcessNotStarted;
-    // What the formatter left running ends with it.
-    const int code = process->WaitForExitUnlessStopped(run.TimeoutMs);
-    QByteArray said;
-    if (errors) {
-        said = errors->read(1 << 20);
-        if (run.ShowOutput)
-            std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
-    }
+    // Nothing the run started runs once it returns, however it ends: the
+    // launcher and what it left in its group end with it, and the sandbox,
+    // in a session and namespaces of its own, with its first process, held
+    // as soon as the launcher names it.
+    if (status)
+        status->Launched(process->ProcessId());
+    const TScopeExit endSandbox([&status] {
+        if (status)
+            status->End(SandboxEndMs);
+    });
+    const int code = process->WaitForExitUnlessStopped(run.TimeoutMs, [&status] {
+        if (status)
+            status->Read();
+    });
+    if (status)
+        status->Read();
+    const QByteArray& said = process->ErrorOutput();
+    if (run.ShowOutput)
+        std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
     if (code == ProcessStopped)
         throw Exception(OperationStoppedText());
-    // The launcher's own failure comes before the formatter starts, and is
-    // said in the launcher's name.
-    if (code != 0 && code != ProcessTimedOut && said.startsWith("bwrap: "))
+    // A launcher that failed without starting the formatter could not set
+    // its sandbox up: said in the launcher's name, with its reason. What the
+    // formatter itself says, whatever it looks like, is the formatter's.
+    if (status && !status->ProgramStarted() && code > 0) {
+        const QString reason =
+            QString::fromLocal8Bit(said).section(QLatin1Char('\n'), 0, 0).trimmed();
         throw EFopEngineError(
-            ERR_FOP() +
-            QStringLiteral(": the sandbox could not start it (%1)")
-                .arg(QString::fromLocal8Bit(said).section(QLatin1Char('\n'), 0, 0).trimmed()));
+            ERR_FOP() + QStringLiteral(": the sandbox could not start it (%1)")
+                            .arg(!reason.isEmpty() ? reason : QStringLiteral("no reason given")));
+    }
     return code;
 }
 

@@ -90,10 +90,15 @@ public:
 // program's folder) read-only and the run folder writable, and nothing else;
 // where it does not, with no network where that is allowed, else as it is,
 // which is said once a run of the program on its error output. A sandbox
-// that cannot be set up for the run raises EFopEngineError with the
-// launcher's reason. With ShowOutput it first prints the command line, and
-// the formatter's output is forwarded (its error output, in the sandbox,
-// after its end); without it that output is dropped.
+// that cannot be set up for the run (the launcher says the formatter was
+// never started) raises EFopEngineError with the launcher's reason; a
+// formatter that fails in it fails as its own, whatever it says. It returns
+// only once everything it started has ended, at the time limit, on a stop
+// and on a failure alike: the sandbox too, which the launcher's end leaves to
+// the kernel. With ShowOutput it first prints the command line, and the
+// formatter's output is forwarded (its error output, in the sandbox, after
+// its end, its first megabyte only, the rest dropped as it comes); without
+// it that output is dropped.
 class TExecFopRunner : public IFopRunner {
 public:
     int Run(const TFopRun& run) override;

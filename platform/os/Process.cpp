@@ -1,5 +1,6 @@
 #include "platform/os/Process.h"
 
+#include "platform/rtl/Guards.h"
 #include "platform/rtl/StopRequest.h"
 
 #include <QCoreApplication>
@@ -7,13 +8,19 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
-void Prepare(QProcess& process, const TProcessStart& start) {
+// errorOutput: the writing end of the pipe the program's error output goes
+// to, or -1.
+void Prepare(QProcess& process, const TProcessStart& start, int errorOutput = -1) {
     process.setProgram(start.Program);
     process.setArguments(start.Arguments);
     if (!start.WorkingFolder.isEmpty())
@@ -33,19 +40,20 @@ void Prepare(QProcess& process, const TProcessStart& start) {
     } else {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
     }
-    if (!start.ErrorFile.isEmpty()) {
-        if (start.Output == TProcessOutput::Forward)
-            process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        process.setStandardErrorFile(start.ErrorFile);
-    }
     const bool endWithParent = start.EndWithParent;
     const bool ownGroup = start.TimeoutMs > 0;
+    const int passed = start.PassedDescriptor;
     const qint64 parent = ::getpid();
-    if (endWithParent || ownGroup)
-        process.setChildProcessModifier([endWithParent, ownGroup, parent] {
-            // Between fork and exec: only async-signal-safe calls.
+    if (endWithParent || ownGroup || errorOutput >= 0 || passed >= 0)
+        process.setChildProcessModifier([endWithParent, ownGroup, errorOutput, passed, parent] {
+            // Between fork and exec: only async-signal-safe calls. The
+            // channels are set by now: the error output is put over its own.
             if (ownGroup)
                 ::setpgid(0, 0);
+            if (errorOutput >= 0)
+                ::dup2(errorOutput, STDERR_FILENO);
+            if (passed >= 0)
+                ::fcntl(passed, F_SETFD, 0);
             if (endWithParent)
                 EndWithParentProcess(parent);
         });
@@ -60,11 +68,14 @@ void EndWithParentProcess(qint64 parent) {
         ::_exit(1);
 }
 
-TProcessHandle::TProcessHandle(std::unique_ptr<QProcess> process, bool ownGroup)
-    : FProcess(std::move(process)), FPid(FProcess ? FProcess->processId() : 0),
-      FOwnGroup(ownGroup) {}
+TProcessHandle::TProcessHandle(std::unique_ptr<QProcess> process, bool ownGroup, int errorOutput,
+                               qsizetype errorsKept)
+    : FProcess(std::move(process)), FPid(FProcess ? FProcess->processId() : 0), FOwnGroup(ownGroup),
+      FErrors(errorOutput), FErrorsKept(errorsKept) {}
 
 TProcessHandle::~TProcessHandle() {
+    if (FErrors >= 0)
+        ::close(FErrors);
     if (!FProcess || FProcess->state() == QProcess::NotRunning)
         return;
     // Destroying a running QProcess would kill the program. Hand it to the
@@ -87,25 +98,63 @@ qint64 TProcessHandle::ProcessId() const {
 int TProcessHandle::WaitForExit() {
     if (!FProcess)
         return ProcessNotStarted;
-    if (FProcess->state() != QProcess::NotRunning)
-        FProcess->waitForFinished(-1);
+    WaitForExit(-1);
     if (FProcess->exitStatus() == QProcess::CrashExit)
         return ProcessCrashed;
     return FProcess->exitCode();
 }
 
 bool TProcessHandle::WaitForExit(int timeoutMs) {
-    if (!FProcess || FProcess->state() == QProcess::NotRunning)
+    if (!FProcess || FProcess->state() == QProcess::NotRunning) {
+        ReadErrors();
         return true;
-    return FProcess->waitForFinished(timeoutMs);
+    }
+    // Waiting, the error output is read as it comes: a program whose pipe is
+    // full would stop until its time limit.
+    const QDeadlineTimer deadline(timeoutMs < 0 ? -1 : qint64(timeoutMs));
+    while (FErrors >= 0) {
+        if (FProcess->waitForFinished(0)) {
+            ReadErrors();
+            return true;
+        }
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return false;
+        pollfd ready{FErrors, POLLIN, 0};
+        ::poll(&ready, 1, int(left < 0 ? 20 : std::min<qint64>(left, 20)));
+        ReadErrors();
+    }
+    return FProcess->waitForFinished(int(deadline.remainingTime()));
 }
 
-int TProcessHandle::WaitForExitUnlessStopped(int timeoutMs) {
+// Reads what the program wrote on its error output so far, keeping the
+// first bytes. Bounded, so that a program that writes without end does not
+// keep the wait from seeing its end; the pipe's end closes it.
+void TProcessHandle::ReadErrors() {
+    char buffer[65536];
+    for (int round = 0; FErrors >= 0 && round < 16; ++round) {
+        const ssize_t size = ::read(FErrors, buffer, sizeof buffer);
+        if (size < 0)
+            return;
+        if (size == 0) {
+            ::close(std::exchange(FErrors, -1));
+            return;
+        }
+        FErrorOutput.append(
+            buffer,
+            std::min(qsizetype(size), std::max<qsizetype>(FErrorsKept - FErrorOutput.size(), 0)));
+    }
+}
+
+int TProcessHandle::WaitForExitUnlessStopped(int timeoutMs,
+                                             const std::function<void()>& meanwhile) {
     if (!FProcess)
         return ProcessNotStarted;
     const QDeadlineTimer deadline(timeoutMs > 0 ? qint64(timeoutMs) : -1);
     // Short waits: the stop is asked for on the main thread, between them.
     while (!WaitForExit(20)) {
+        if (meanwhile)
+            meanwhile();
         if (OperationStopped()) {
             Kill();
             return ProcessStopped;
@@ -138,6 +187,7 @@ void TProcessHandle::Kill() {
     KillGroup();
     FProcess->kill();
     FProcess->waitForFinished(-1);
+    ReadErrors();
 }
 
 void TProcessHandle::KillGroup() {
@@ -148,12 +198,27 @@ void TProcessHandle::KillGroup() {
 std::unique_ptr<TProcessHandle> StartProcess(const TProcessStart& start) {
     if (start.Program.isEmpty())
         return nullptr;
+    // The program's error output, when it is read here: both ends closed on
+    // exec, so that no other program started meanwhile holds the pipe open.
+    int errors[2] = {-1, -1};
+    if (start.ErrorKeptBytes > 0 && ::pipe2(errors, O_CLOEXEC) != 0)
+        return nullptr;
+    // This process's writing end goes once the program has its own; the
+    // reading end goes with the handle.
+    const TScopeExit closeEnds([&errors] {
+        for (const int end : errors)
+            if (end >= 0)
+                ::close(end);
+    });
+    if (errors[0] >= 0)
+        ::fcntl(errors[0], F_SETFL, O_NONBLOCK);
     auto process = std::make_unique<QProcess>();
-    Prepare(*process, start);
+    Prepare(*process, start, errors[1]);
     process->start();
     if (!process->waitForStarted(-1))
         return nullptr;
-    return std::make_unique<TProcessHandle>(std::move(process), start.TimeoutMs > 0);
+    return std::make_unique<TProcessHandle>(std::move(process), start.TimeoutMs > 0,
+                                            std::exchange(errors[0], -1), start.ErrorKeptBytes);
 }
 
 int RunProcess(const TProcessStart& start) {

@@ -3,9 +3,11 @@
 // Starting other programs: always a program and a list of arguments handed to
 // the program as they are, never a command line parsed by a shell.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -20,11 +22,16 @@ constexpr int ProcessStopped = -4;    // stopped by the user while it ran, and k
 enum class TProcessOutput { Forward, Discard };
 
 // A started program the caller may wait for. Closing (destroying) the handle
-// does not stop the program: while it runs it is left to finish on its own.
+// does not stop the program: while it runs it is left to finish on its own
+// (its error output closed, when it was read here).
 class TProcessHandle {
 public:
-    // ownGroup: the program leads a process group of its own.
-    explicit TProcessHandle(std::unique_ptr<QProcess> process, bool ownGroup = false);
+    // ownGroup: the program leads a process group of its own. errorOutput:
+    // the reading end (not blocking) of the pipe the program writes its
+    // error output to, owned from here on, of which the first errorsKept
+    // bytes are kept.
+    explicit TProcessHandle(std::unique_ptr<QProcess> process, bool ownGroup = false,
+                            int errorOutput = -1, qsizetype errorsKept = 0);
     ~TProcessHandle();
     TProcessHandle(const TProcessHandle&) = delete;
     TProcessHandle& operator=(const TProcessHandle&) = delete;
@@ -39,10 +46,15 @@ public:
     // else the program is killed and the result is ProcessStopped, or
     // ProcessTimedOut once timeoutMs passed (0 or less: no limit). What a
     // program in its own group left running ends with it in every case.
-    int WaitForExitUnlessStopped(int timeoutMs);
+    // meanwhile, when set, is called between the waits (20 ms apart at
+    // most), before the stop and the time limit are asked.
+    int WaitForExitUnlessStopped(int timeoutMs, const std::function<void()>& meanwhile = {});
     bool IsRunning() const;
     // The exit code of an ended program, or ProcessCrashed.
     int ExitCode() const;
+    // The start of what the program wrote on its error output, as far as it
+    // was read (all of it once the program ended): with ErrorKeptBytes.
+    const QByteArray& ErrorOutput() const { return FErrorOutput; }
     // Ends the program (SIGKILL) and waits for its end; a program started in
     // its own group ends with every process of the group.
     void Kill();
@@ -52,9 +64,14 @@ public:
     void KillGroup();
 
 private:
+    void ReadErrors();
+
     std::unique_ptr<QProcess> FProcess;
     qint64 FPid = 0;
     bool FOwnGroup = false;
+    int FErrors = -1;
+    qsizetype FErrorsKept = 0;
+    QByteArray FErrorOutput;
 };
 
 struct TProcessStart {
@@ -65,9 +82,15 @@ struct TProcessStart {
     // own environment.
     QStringList Environment;
     TProcessOutput Output = TProcessOutput::Forward;
-    // Set: the program's error output goes into this file (made, or emptied),
-    // whatever Output says of the rest.
-    QString ErrorFile;
+    // More than 0: the program's error output is read while it runs, so that
+    // it never waits to write it, and its first ErrorKeptBytes bytes are kept
+    // (TProcessHandle::ErrorOutput), the rest dropped, whatever Output says
+    // of the rest. StartProcess only.
+    qsizetype ErrorKeptBytes = 0;
+    // A descriptor of this process's that the program receives under the
+    // same number (a pipe a launcher is told to write to); -1: none. Here it
+    // may be closed on exec: only the program's copy is opened to it.
+    int PassedDescriptor = -1;
     // The program is killed when the starting process dies, crash included
     // (a helper server that must not outlive the program).
     bool EndWithParent = false;

@@ -1778,7 +1778,9 @@ TEST(FopReportRealRunner, TheFormatterSeesOnlyTheSystemItsFolderAndTheRunFolder)
          inDev.isValid() ? inDev.path() : QString(), confined},
     };
     for (const auto& c : cases) {
-        if (c.RunFolder.isEmpty())
+        if (c.RunFolder.isEmpty()) {
+            std::cout << "[  SKIPPED ] row \"" << c.Name << "\": no folder can be made in "
+                      << "/dev/shm here (" << inDev.errorString().toStdString() << ")\n";
             continue;
         TFopRun run;
         run.Program = script;
@@ -1870,6 +1872,8 @@ TEST(FopReportRealRunner, AnOutputThatIsNoFileOfTheFormattersIsNoOutput) {
             fop.Build();
             ADD_FAILURE() << c.Name << ": no error";
         } catch (const Exception& e) {
+    if (!TWithoutRightsOverride().RightsGone())
+        GTEST_SKIP() << "this thread's rights over the files' modes cannot be dropped here";
             EXPECT_EQ(e.Message(), Format(FILE_PDF_NON_GENERATO(), {pdf})) << c.Name;
         }
         EXPECT_EQ(ReadAll(pdf), "old") << c.Name;
@@ -1969,3 +1973,178 @@ TEST(FopReportRealRunner, WithoutTheSandboxTheFallbackIsSaidOnceAndTheCheckHolds
         }
     }
 }
+        }
+// Only the launcher's own failure, before the formatter started, is said as
+// the sandbox's: a formatter it cannot find is one. A formatter that fails
+// in its sandbox fails as itself, whatever it says (the launcher's words
+// included).
+TEST(FopReportRealRunner, OnlyTheLaunchersFailureIsSaidAsTheSandboxs) {
+    if (SandboxLauncher().isEmpty())
+        GTEST_SKIP() << "this machine cannot start a program in a sandbox (bubblewrap)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = dir.filePath(QStringLiteral("fop.sh"));
+    Touch(script, "#!/bin/sh\n"
+                  "echo \"bwrap: Can't find source path /gone: No such file or directory\" >&2\n"
+                  "exit 1\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString missing = dir.filePath(QStringLiteral("missing.sh"));
+    const struct {
+        const char* Name;
+        QString Program;
+        QString Raised; // empty: none, the formatter's own exit code
+    } cases[] = {
+        {"a formatter that says the launcher's words", script, {}},
+        {"a formatter that is not there", missing,
+         ERR_FOP() + QStringLiteral(": the sandbox could not start it (bwrap: execvp %1: No such "
+                                    "file or directory)")
+                         .arg(missing)},
+    };
+    for (const auto& c : cases) {
+        TFopRun run;
+        run.Program = c.Program;
+        run.Arguments = {dir.filePath(QStringLiteral("box.fo")), QStringLiteral("-pdf"),
+                         dir.filePath(QStringLiteral("output.pdf"))};
+        run.WorkingFolder = dir.path();
+        run.RunFolder = dir.path();
+        run.TimeoutMs = HangLimitMs(30000);
+        int code = 0;
+        QString raised;
+        try {
+            code = TExecFopRunner().Run(run);
+        } catch (const EFopEngineError& e) {
+            raised = e.Message();
+        }
+        EXPECT_EQ(raised.toStdString(), c.Raised.toStdString()) << c.Name;
+        if (c.Raised.isEmpty()) {
+            EXPECT_EQ(code, 1) << c.Name;
+        }
+    }
+}
+
+// Started by the superuser, the formatter keeps uid 0 in its sandbox, with
+// no capability: the parts of /proc that change the whole machine are
+// read-only to it all the same. It writes the kernel's core pattern's own
+// value back, and is refused (a pipe there would run a program as the
+// superuser, outside every namespace, at the next crash on the machine).
+TEST(FopReportRealRunner, TheSuperusersFormatterCannotChangeTheKernel) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser's formatter may write the kernel's settings";
+    if (SandboxLauncher().isEmpty())
+        GTEST_SKIP() << "this machine cannot start a program in a sandbox (bubblewrap)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = dir.filePath(QStringLiteral("fop.sh"));
+    // $3 the output. Only the core pattern is written, with its own value;
+    // the others are only asked whether they could be.
+    Touch(script, "#!/bin/sh\n"
+                  "{\n"
+                  "  [ \"$(id -u)\" = 0 ] && echo 'runs as uid 0'\n"
+                  "  pattern=$(cat /proc/sys/kernel/core_pattern) || echo 'cannot read it'\n"
+                  "  printf '%s\\n' \"$pattern\" 2>/dev/null > /proc/sys/kernel/core_pattern && "
+                  "echo 'writes core_pattern'\n"
+                  "  for f in /proc/sysrq-trigger /proc/irq/default_smp_affinity "
+                  "$(find /proc/bus -type f -perm -u+w 2>/dev/null | head -n 1); do\n"
+                  "    [ -w \"$f\" ] && echo \"may write $f\"\n"
+                  "  done\n"
+                  "} > \"$3\" 2>/dev/null\n"
+                  "exit 0\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TFopRun run;
+    run.Program = script;
+    run.Arguments = {dir.filePath(QStringLiteral("box.fo")), QStringLiteral("-pdf"),
+                     dir.filePath(QStringLiteral("output.pdf"))};
+    run.WorkingFolder = dir.path();
+    run.RunFolder = dir.path();
+    run.TimeoutMs = HangLimitMs(30000);
+    EXPECT_EQ(TExecFopRunner().Run(run), 0);
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("output.pdf"))).toStdString(), "runs as uid 0\n");
+}
+
+namespace {
+
+// How many bytes the files of folder (and below it) that this process's runs
+// made hold.
+qint64 OwnBytesIn(const QString& folder) {
+    qint64 bytes = 0;
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                    QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (entry.isDir())
+            bytes += OwnBytesIn(entry.filePath());
+        else if (entry.filePath().contains(OwnTag()))
+            bytes += entry.size();
+    }
+    return bytes;
+}
+
+} // namespace
+
+// The formatter's error output, in the sandbox, is read as it comes and only
+// its start is kept: a formatter that writes far more than that puts none of
+// it on disk while it runs, and fails as itself, what it said first shown.
+TEST(FopReportRealRunner, OnlyTheStartOfTheFormattersErrorOutputIsKept) {
+    if (SandboxLauncher().isEmpty())
+        GTEST_SKIP() << "this machine cannot start a program in a sandbox (bubblewrap)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString written = dir.filePath(QStringLiteral("written"));
+    const QString measured = dir.filePath(QStringLiteral("measured"));
+    const QString script = dir.filePath(QStringLiteral("fop.sh"));
+    // 32 MB, then it waits until the test has looked at the private folder.
+    Touch(script, "#!/bin/sh\n"
+                  "echo 'the formatter says this first' >&2\n"
+                  "head -c 33554432 /dev/zero >&2\n"
+                  "touch \"$1/written\"\n"
+                  "i=0\n"
+                  "while [ ! -e \"$1/measured\" ] && [ $i -lt 3000 ]; do\n"
+                  "  sleep 0.01; i=$((i + 1))\n"
+                  "done\n"
+                  "exit 1\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TFopRun run;
+    run.Program = script;
+    run.Arguments = {dir.path()};
+    run.WorkingFolder = dir.path();
+    run.RunFolder = dir.path();
+    run.ShowOutput = true;
+    run.DisplayCommand = QStringLiteral("fop.sh");
+    run.TimeoutMs = HangLimitMs(60000);
+    const QString privateFolder = PrivateTempFolder();
+    qint64 held = -1;
+    const std::unique_ptr<QThread> look(QThread::create([&] {
+        for (const QDeadlineTimer limit(HangLimitMs(30000));
+             !limit.hasExpired() && !QFile::exists(written);)
+            QThread::msleep(5);
+        held = OwnBytesIn(privateFolder);
+        Touch(measured);
+    }));
+    look->start();
+    const auto joined = qScopeGuard([&look] { look->wait(); });
+    // What the run shows on the error output, caught in a file.
+    QTemporaryDir caught;
+    ASSERT_TRUE(caught.isValid());
+    QFile shown(caught.filePath(QStringLiteral("stderr")));
+    ASSERT_TRUE(shown.open(QIODevice::ReadWrite));
+    const int saved = ::dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    int code = 0;
+    {
+        const auto restore = qScopeGuard([saved] {
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+        });
+        ASSERT_GE(::dup2(shown.handle(), STDERR_FILENO), 0);
+        code = TExecFopRunner().Run(run);
+    }
+    look->wait();
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(QFile::exists(measured));
+    EXPECT_GE(held, 0);
+    EXPECT_LT(held, 1024 * 1024);
+    const QByteArray said = ReadAll(shown.fileName());
+    EXPECT_TRUE(said.contains("the formatter says this first\n"));
+    EXPECT_LE(said.size(), 2 * 1024 * 1024);
+    EXPECT_EQ(LeftInPrivateFolder(), QStringList());
+}
+

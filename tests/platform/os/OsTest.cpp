@@ -307,6 +307,30 @@ TEST(OsProcess, AWaitTheUserMayStopEndsTheProgramAndWhatItStarted) {
     }
 }
 
+// A program's error output read while it runs keeps its start: the program
+// never waits to write the rest, which is dropped, and its end is seen
+// though a process it left still holds that output.
+TEST(OsProcess, TheErrorOutputKeptIsItsStart) {
+    const struct {
+        const char* Script;
+        int Result;
+        QByteArray Kept;
+    } cases[] = {
+        {"printf 'said first, ' >&2; head -c 16777216 /dev/zero | tr '\\0' x >&2; exit 3", 3,
+         "said first, " + QByteArray(1000 - 12, 'x')},
+        {"printf 'said first' >&2; sleep 60 >&2 & exit 4", 4, "said first"},
+    };
+    for (const auto& c : cases) {
+        TProcessStart start = Start("/bin/sh", {"-c", c.Script}, {}, TProcessOutput::Discard);
+        start.ErrorKeptBytes = 1000;
+        start.TimeoutMs = 600000; // a group of its own: what it left ends with it
+        std::unique_ptr<TProcessHandle> handle = StartProcess(start);
+        ASSERT_TRUE(handle) << c.Script;
+        EXPECT_EQ(handle->WaitForExitUnlessStopped(HangLimitMs(10000)), c.Result) << c.Script;
+        EXPECT_EQ(handle->ErrorOutput().toStdString(), c.Kept.toStdString()) << c.Script;
+    }
+}
+
 TEST(OsProcess, WorkingFolderAndHandles) {
     QTemporaryDir dir;
     TProcessStart start = Start("/bin/sh", {"-c", "pwd > where.txt; exit 3"}, dir.path());

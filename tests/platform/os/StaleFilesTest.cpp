@@ -479,6 +479,8 @@ TEST(StaleFiles, NothingIsFollowedThroughALink) {
 // dead process's or removed whole; the superuser's thread is run as a
 // user's, whose rights do not pass over the modes.
 TEST(StaleFiles, AFolderLeftWithoutRightsGoesAllTheSame) {
+    if (!TWithoutRightsOverride().RightsGone())
+        GTEST_SKIP() << "this thread's rights over the files' modes cannot be dropped here";
     const qint64 ended = EndedPid();
     ASSERT_GT(ended, 0);
     for (const mode_t mode : {0000, 0100, 0300, 0500, 0600}) {
