@@ -15,6 +15,7 @@
 #include "platform/rtl/StopRequest.h"
 #include "platform/xslt/XmlEncoding.h"
 #include "platform/xslt/XslTransform.h"
+#include "reports/FopCss.h"
 #include "reports/QVXXslUtils.h"
 
 #include <QDebug>
@@ -24,12 +25,14 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 
@@ -620,80 +623,111 @@ bool InDocument(const QString& reference) {
            SameText(reference, QStringLiteral("inherit"));
 }
 
-bool IsCssBlank(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+// A text as a message shows it: a control character as its picture
+// ("\u240D"), and one that is not seen, or that turns the text's direction
+// (C1 controls, the line and paragraph separators, the direction embeddings
+// and isolates), as its code ("<U+2028>").
+QString Visible(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20)
+            shown += QChar(char16_t(0x2400 + code));
+        else if (code == 0x7f)
+            shown += QChar(char16_t(0x2421));
+        else if ((code >= 0x80 && code <= 0x9f) || code == 0x2028 || code == 0x2029 ||
+                 (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069))
+            shown += QStringLiteral("<U+%1>").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
 }
 
-// A character the formatter's reader of CSS takes into a string: TAB and
-// any but the other control characters (the line breaks among them) and
-// DEL. It ends a string at any other, unfinished, and reads on after it.
-bool IsCssStringCharacter(QChar c) {
-    return c == u'\t' || (c.unicode() >= 0x20 && c.unicode() != 0x7f);
+// A text as a message names it: visibly, cut after 200 characters.
+QString Named(const QString& text) {
+    return Visible(text.size() > 200 ? text.left(200) + QChar(0x2026) : text);
+}
+
+// What the check refuses whatever it names, each said as the refusal says
+// it: a text of CSS it cannot vouch for, a base, an element with more
+// attributes than a report needs (a reader checks each against all before
+// it), an inclusion of another document (the formatter performs XInclude),
+// an element in a style sheet, an entity reference.
+enum class THeld { None, Hidden, Escaped, Import, Base, Attributes, Include, StyleElement, Entity };
+
+// The most attributes an element of the formatting objects or of a picture
+// may have: no report needs hundreds.
+constexpr int MaxFopAttributes = 256;
+
+struct THeldText {
+    THeld Kind;
+    const char* Said; // %1: what is refused, as written
+};
+constexpr THeldText HeldTexts[] = {
+    {THeld::Hidden, "a comment or a string that holds a url( or an @import, \"%1\", which a reader "
+                    "that ended it elsewhere would fetch"},
+    {THeld::Escaped, "a url( or an @import spelled with escapes, \"%1\""},
+    {THeld::Import, "an @import of a style sheet, \"%1\", which no report needs"},
+    {THeld::Base, "a base, xml:base=\"%1\", which no report needs"},
+    {THeld::Attributes, "an element with more than %2 attributes, <%1>"},
+    {THeld::Include, "an inclusion of another document, <%1>"},
+    {THeld::StyleElement, "an element in a style sheet, <%1>"},
+    {THeld::Entity, "an entity reference, \"%1\""},
+};
+
+// What is held, as a refusal says it ("an @import of a style sheet, ...").
+QString HeldText(THeld kind, const QString& what) {
+    for (const THeldText& held : HeldTexts)
+        if (held.Kind == kind)
+            return QString::fromLatin1(held.Said)
+                .replace(QLatin1String("%2"), QString::number(MaxFopAttributes))
+                .arg(Named(what));
+    return Named(what);
+}
+
+// The refusal of formatting objects that hold what is refused whatever it names.
+QString FormattingObjectsHolding(const QString& templateName, THeld held, const QString& what) {
+    return QStringLiteral("The formatting objects made by \"%1\" hold %2: the report is not made.")
+        .arg(templateName, HeldText(held, what));
+}
+
+THeld HeldOf(TCssRefusal refusal) {
+    switch (refusal) {
+    case TCssRefusal::Hidden:
+        return THeld::Hidden;
+    case TCssRefusal::Escaped:
+        return THeld::Escaped;
+    case TCssRefusal::Import:
+        return THeld::Import;
+    case TCssRefusal::None:
+        break;
+    }
+    return THeld::None;
 }
 
 // A reference inside a text, and where it stands. Broken: one that is not
 // read the same way by everyone (the formatter reads a url(...) up to its
-// last ")", CSS up to its first).
+// last ")", CSS up to its first). Held: not a reference, but what the text
+// holds that is refused whatever it names.
 struct TReference {
     qsizetype Start = 0;
     qsizetype End = 0;
     QString Text;
     bool InUrl = false;
     bool Broken = false;
+    THeld Held = THeld::None;
 };
 
-// Every url( of a text, wherever it stands, read as CSS reads a url(...):
-// an unquoted one ends at its first ")", a quoted one at its closing quote,
-// and then only blanks may come before its ")". A blank, quote, "(",
-// backslash, control character or DEL inside an unquoted one, a backslash or
-// a character that ends a string (a control character but TAB, or DEL: the
-// formatter would read on after it) in a quoted one, and a missing ")" break
-// it; so does standing inside another one, which a reader that ends that one
-// elsewhere reads as a url(...) of its own.
-QList<TReference> UrlsIn(const QString& text) {
+// The references a reading of CSS found: its url(...)s, or what it refused.
+QList<TReference> ReferencesOf(const TCssReading& css) {
+    if (css.Refusal != TCssRefusal::None)
+        return {TReference{0, 0, css.Refused, false, false, HeldOf(css.Refusal)}};
     QList<TReference> found;
-    qsizetype from = 0;
-    qsizetype reached = 0; // the end of the furthest one so far
-    while ((from = text.indexOf(QLatin1String("url("), from, Qt::CaseInsensitive)) >= 0) {
-        TReference url;
-        url.Start = from;
-        url.InUrl = true;
-        qsizetype i = from + 4;
-        while (i < text.size() && IsCssBlank(text[i]))
-            ++i;
-        if (i < text.size() && (text[i] == u'"' || text[i] == u'\'')) {
-            const QChar quote = text[i++];
-            const qsizetype close = text.indexOf(quote, i);
-            const qsizetype end = close < 0 ? text.size() : close;
-            url.Text = text.mid(i, end - i);
-            url.Broken = close < 0 || std::any_of(url.Text.begin(), url.Text.end(), [](QChar c) {
-                             return c == u'\\' || !IsCssStringCharacter(c);
-                         });
-            i = close < 0 ? end : close + 1;
-        } else {
-            const qsizetype start = i;
-            while (i < text.size() && text[i] != u')' && !IsCssBlank(text[i])) {
-                const QChar c = text[i];
-                if (c == u'"' || c == u'\'' || c == u'(' || c == u'\\' || c.unicode() < 0x20 ||
-                    c.unicode() == 0x7f)
-                    url.Broken = true;
-                ++i;
-            }
-            url.Text = text.mid(start, i - start);
-        }
-        while (i < text.size() && IsCssBlank(text[i]))
-            ++i;
-        if (i < text.size() && text[i] == u')')
-            ++i;
-        else
-            url.Broken = true;
-        url.End = i;
-        if (url.Start < reached)
-            url.Broken = true;
-        reached = std::max(reached, url.End);
-        found << url;
-        from += 4;
-    }
+    found.reserve(css.Urls.size());
+    for (const TCssUrl& url : css.Urls)
+        found << TReference{url.Start, url.End, url.Text, true, url.Broken};
     return found;
 }
 
@@ -706,17 +740,20 @@ bool ResourceNotRead(QStringView name) {
     return name.compare(QLatin1String("external-destination"), Qt::CaseInsensitive) == 0;
 }
 
-// The references an attribute's value makes: each url(...) in it; and an
-// attribute that names a resource holds one reference, a url(...) with
-// nothing but blanks around it or a value with no url( at all. A base
-// (xml:base), against which the picture's reader would read the others,
-// and read the file it names, is refused whatever it names: no report
-// needs one.
+// The references an attribute's value makes, read as CSS (any attribute
+// may be: style, fill, filter, ...): each url(...) in it, or what it holds
+// that is refused; and an attribute that names a resource holds one
+// reference, a url(...) with nothing but blanks around it or a value with
+// no url( at all. A base (xml:base), against which the picture's reader
+// would read the others, and read the file it names, is refused whatever it
+// names: no report needs one.
 QList<TReference> ReferencesIn(QStringView name, const QString& value) {
     const QString whole = value.trimmed();
     if (name.compare(QLatin1String("base"), Qt::CaseInsensitive) == 0)
-        return {TReference{0, value.size(), whole, false, true}};
-    QList<TReference> urls = UrlsIn(value);
+        return {TReference{0, value.size(), whole, false, false, THeld::Base}};
+    QList<TReference> urls = ReferencesOf(ReadCss(value));
+    if (!urls.isEmpty() && urls.back().Held != THeld::None)
+        return urls;
     if (!ResourceNames.contains(name.toString(), Qt::CaseInsensitive))
         return urls;
     if (urls.isEmpty())
@@ -736,159 +773,6 @@ bool IsNamespaceDeclaration(QStringView qualified) {
     return qualified == QLatin1String("xmlns") || qualified.startsWith(QLatin1String("xmlns:"));
 }
 
-// A line break as CSS reads one: LF, CR or FF, a CR LF pair counting as
-// one; its length at i, 0 when there is none.
-qsizetype CssNewlineAt(const QString& css, qsizetype i) {
-    if (i >= css.size())
-        return 0;
-    if (css[i] == u'\r')
-        return i + 1 < css.size() && css[i + 1] == u'\n' ? 2 : 1;
-    return css[i] == u'\n' || css[i] == u'\f' ? 1 : 0;
-}
-
-bool IsHexDigit(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-// The length of the escape that starts at i (a backslash): a line break
-// after it (which continues a string), up to six hex digits and one blank
-// after them, or the one character it escapes.
-qsizetype CssEscapeLength(const QString& css, qsizetype i) {
-    const qsizetype size = css.size();
-    qsizetype end = i + 1;
-    if (end >= size)
-        return end - i;
-    if (const qsizetype newline = CssNewlineAt(css, end))
-        return end + newline - i;
-    if (!IsHexDigit(css[end]))
-        return end + 1 - i;
-    while (end < size && end - i <= 6 && IsHexDigit(css[end]))
-        ++end;
-    if (end < size && IsCssBlank(css[end]))
-        end += std::max<qsizetype>(1, CssNewlineAt(css, end));
-    return end - i;
-}
-
-// Whether the text of a comment or a string holds what a reader that ended
-// it elsewhere would fetch.
-bool HoldsReference(QStringView text) {
-    return text.contains(QLatin1String("url("), Qt::CaseInsensitive) ||
-           text.contains(QLatin1String("@import"), Qt::CaseInsensitive);
-}
-
-// A style sheet as a reader of CSS takes it: without its comments, which
-// stand outside strings, escapes and the body of an unquoted url(...).
-// Taken out whole, so that what a comment split is checked joined. A string
-// ends at its quote or, unfinished, as the formatter's reader ends it: at a
-// character no string takes (a line break, another control character but
-// TAB, DEL), bare or escaped, an escaped line break going on. Hidden: the
-// first comment or string that holds a url( or an @import, as written; the
-// style sheet is then refused rather than read around it.
-struct TCssText {
-    QString Text;
-    QString Hidden;
-};
-
-TCssText CssWithoutComments(const QString& css) {
-    TCssText result;
-    result.Text.reserve(css.size());
-    const qsizetype size = css.size();
-    const auto keepHidden = [&](qsizetype from, qsizetype to) {
-        const QStringView part = QStringView(css).mid(from, to - from);
-        if (result.Hidden.isEmpty() && HoldsReference(part))
-            result.Hidden = part.toString();
-    };
-    qsizetype i = 0;
-    while (i < size) {
-        const QChar c = css[i];
-        qsizetype next = i + 1;
-        if (c == u'/' && next < size && css[next] == u'*') {
-            const qsizetype end = css.indexOf(QLatin1String("*/"), i + 2);
-            next = end < 0 ? size : end + 2;
-            keepHidden(i, next);
-            i = next;
-            continue;
-        }
-        if (c == u'\\') {
-            next = i + CssEscapeLength(css, i);
-        } else if (c == u'"' || c == u'\'') {
-            while (next < size && css[next] != c) {
-                const bool escape = css[next] == u'\\' && next + 1 < size;
-                const QChar taken = escape ? css[next + 1] : css[next];
-                if (!IsCssStringCharacter(taken) && !(escape && CssNewlineAt(css, next + 1)))
-                    break;
-                next += escape ? CssEscapeLength(css, next) : 1;
-            }
-            if (next < size && css[next] == c)
-                ++next;
-            keepHidden(i, next);
-        } else if (QStringView(css).mid(i, 4).compare(QLatin1String("url("), Qt::CaseInsensitive) ==
-                   0) {
-            next = i + 4;
-            while (next < size && IsCssBlank(css[next]))
-                ++next;
-            if (next < size && css[next] != u'"' && css[next] != u'\'') {
-                const qsizetype close = css.indexOf(QLatin1Char(')'), next);
-                next = close < 0 ? size : close + 1;
-            }
-        }
-        result.Text += QStringView(css).mid(i, next - i);
-        i = next;
-    }
-    return result;
-}
-
-// A text of CSS with its escapes read: a backslash and up to six hex digits
-// (and one blank after them) as the character they give, a backslash before
-// a line break as nothing, a backslash before anything else as that.
-QString CssUnescaped(const QString& css) {
-    QString result;
-    result.reserve(css.size());
-    for (qsizetype i = 0; i < css.size();) {
-        if (css[i] != u'\\' || i + 1 >= css.size()) {
-            result += css[i++];
-            continue;
-        }
-        const qsizetype length = CssEscapeLength(css, i);
-        if (CssNewlineAt(css, i + 1) == 0) {
-            if (!IsHexDigit(css[i + 1])) {
-                result += css[i + 1];
-            } else {
-                qsizetype digits = 0;
-                while (digits < 6 && i + 1 + digits < css.size() && IsHexDigit(css[i + 1 + digits]))
-                    ++digits;
-                const uint code = css.mid(i + 1, digits).toUInt(nullptr, 16);
-                const char32_t given = code == 0 || code > 0x10FFFF ? U'\uFFFD' : char32_t(code);
-                result += QString::fromUcs4(&given, 1);
-            }
-        }
-        i += length;
-    }
-    return result;
-}
-
-qsizetype CountOf(const QString& text, QLatin1String what) {
-    return text.count(what, Qt::CaseInsensitive);
-}
-
-// What in a text the formatter reads as CSS (a style sheet, a style or
-// presentation attribute) the check cannot vouch for, as written, or
-// nothing: a comment or a string that holds a url( or an @import, which a
-// reader that ended it elsewhere would fetch; an @import anywhere (a report
-// imports no style sheet); a url( or an @import spelled with escapes. What
-// is left is every url(...) of the text, each read by UrlsIn wherever it
-// stands.
-QString UncheckableCss(const TCssText& css) {
-    if (!css.Hidden.isEmpty())
-        return css.Hidden.trimmed().left(200);
-    const QString unescaped = CssUnescaped(css.Text);
-    if (css.Text.contains(QLatin1String("@import"), Qt::CaseInsensitive) ||
-        unescaped.contains(QLatin1String("@import"), Qt::CaseInsensitive) ||
-        CountOf(unescaped, QLatin1String("url(")) > CountOf(css.Text, QLatin1String("url(")))
-        return css.Text.trimmed().left(200);
-    return {};
-}
-
 // The style sheet a reference of an xml-stylesheet instruction names (its
 // href), or the whole instruction.
 QString StylesheetInstructionReference(const QString& data) {
@@ -898,6 +782,163 @@ QString StylesheetInstructionReference(const QString& data) {
     if (!match.hasMatch())
         return QStringLiteral("<?xml-stylesheet ") + data + QStringLiteral("?>");
     return match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+}
+
+// The first element with more than MaxFopAttributes attributes, by its
+// name, or empty: read from the text as XML is written (comments, CDATA
+// sections, instructions and a document type passed over; a quoted value
+// may hold ">"), before any parser, each of which checks an attribute
+// against all before it. at(i) gives the i-th character as ASCII.
+template <typename At> QString CrowdedElement(qsizetype size, const At& at) {
+    const auto startsAt = [&](qsizetype i, const char* word) {
+        for (qsizetype k = 0; word[k]; ++k)
+            if (i + k >= size || at(i + k) != word[k])
+                return false;
+        return true;
+    };
+    // Past the next word from i, or the end.
+    const auto past = [&](qsizetype i, const char* word) {
+        for (; i < size; ++i)
+            if (startsAt(i, word))
+                return i + qsizetype(std::strlen(word));
+        return size;
+    };
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    qsizetype i = 0;
+    while (i < size) {
+        if (at(i) != '<') {
+            ++i;
+        } else if (startsAt(i, "<!--")) {
+            i = past(i + 4, "-->");
+        } else if (startsAt(i, "<![CDATA[")) {
+            i = past(i + 9, "]]>");
+        } else if (startsAt(i, "<?")) {
+            i = past(i + 2, "?>");
+        } else if (startsAt(i, "<!")) {
+            // A document type, to its ">" past its internal subset.
+            char quote = 0;
+            int depth = 0;
+            for (++i; i < size; ++i) {
+                const char c = at(i);
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (startsAt(i, "<!--")) {
+                    i = past(i + 4, "-->") - 1;
+                } else if (startsAt(i, "<?")) {
+                    i = past(i + 2, "?>") - 1;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[' || c == ']') {
+                    depth += c == '[' ? 1 : -1;
+                } else if (c == '>' && depth <= 0) {
+                    break;
+                }
+            }
+            ++i;
+        } else {
+            // A tag: its name, then an attribute for each "=" outside the
+            // quoted values, to its ">".
+            qsizetype j = i + 1;
+            while (j < size && !isBlank(at(j)) && at(j) != '>' && at(j) != '/')
+                ++j;
+            const qsizetype nameEnd = j;
+            int count = 0;
+            char quote = 0;
+            for (; j < size; ++j) {
+                const char c = at(j);
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=' && ++count > MaxFopAttributes) {
+                    QString name;
+                    for (qsizetype k = i + 1; k < nameEnd && name.size() < 100; ++k)
+                        name += QLatin1Char(at(k));
+                    return name;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            i = j + 1;
+        }
+    }
+    return {};
+}
+
+QString CrowdedElement(QStringView xml) {
+    return CrowdedElement(xml.size(), [&](qsizetype i) {
+        const char16_t c = xml[i].unicode();
+        return c < 0x80 ? char(c) : 'x';
+    });
+}
+
+// The characters of IBM037 (EBCDIC) that the reading of tags needs, as ASCII.
+const std::array<char, 256>& EbcdicAsAscii() {
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> ascii;
+        ascii.fill('x');
+        const auto put = [&](int from, const char* characters) {
+            for (int k = 0; characters[k]; ++k)
+                ascii[size_t(from + k)] = characters[k];
+        };
+        put(0x05, "\t");
+        put(0x0D, "\r");
+        put(0x15, "\n");
+        put(0x25, "\n");
+        put(0x40, " ");
+        put(0x4B, ".<");
+        put(0x5A, "!");
+        put(0x60, "-/");
+        put(0x6B, ",%_>?");
+        put(0x7A, ":#@'=\"");
+        put(0x81, "abcdefghi");
+        put(0x91, "jklmnopqr");
+        put(0xA2, "stuvwxyz");
+        put(0xAD, "[");
+        put(0xBA, "[]");
+        put(0xBD, "]");
+        put(0xC1, "ABCDEFGHI");
+        put(0xD1, "JKLMNOPQR");
+        put(0xE2, "STUVWXYZ");
+        put(0xF0, "0123456789");
+        return ascii;
+    }();
+    return table;
+}
+
+// The same of a picture's bytes, in the encoding its start tells as XML's
+// readers tell it: UTF-32 or UTF-16 by their byte order mark or a "<" so
+// written, EBCDIC by "<?xm" so written, else a byte a character (UTF-8 and
+// the other encodings that write ASCII as ASCII).
+QString CrowdedElement(const QByteArray& xml) {
+    const struct {
+        QByteArrayView Start;
+        QStringConverter::Encoding Encoding;
+    } wide[] = {
+        {QByteArrayView("\0\0\xFE\xFF", 4), QStringConverter::Utf32BE},
+        {QByteArrayView("\0\0\0<", 4), QStringConverter::Utf32BE},
+        {QByteArrayView("\xFF\xFE\0\0", 4), QStringConverter::Utf32LE},
+        {QByteArrayView("<\0\0\0", 4), QStringConverter::Utf32LE},
+        {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE},
+        {QByteArrayView("\0<", 2), QStringConverter::Utf16BE},
+        {QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE},
+        {QByteArrayView("<\0", 2), QStringConverter::Utf16LE},
+    };
+    for (const auto& encoding : wide)
+        if (xml.startsWith(encoding.Start)) {
+            QStringDecoder decode(encoding.Encoding);
+            return CrowdedElement(QStringView(QString(decode(xml))));
+        }
+    if (xml.startsWith(QByteArrayView("\x4C\x6F\xA7\x94", 4))) {
+        const std::array<char, 256>& ascii = EbcdicAsAscii();
+        return CrowdedElement(xml.size(), [&](qsizetype i) { return ascii[uchar(xml[i])]; });
+    }
+    return CrowdedElement(xml.size(), [&](qsizetype i) {
+        const char c = xml[i];
+        return uchar(c) < 0x80 ? c : 'x';
+    });
 }
 
 // Reads the references of an XML document: of every attribute, and of the
@@ -920,9 +961,11 @@ void ForEachReference(const QByteArray& xml, QXmlStreamWriter* out, const QStrin
         bool Cdata = false;
     };
     std::optional<TStyleText> style;
-    const auto refuse = [&](const QString& reference) {
-        each(QStringView(), QString(), {TReference{0, 0, reference, false, true}});
+    const auto refuse = [&](THeld held, const QString& what) {
+        each(QStringView(), QString(), {TReference{0, 0, what, false, held == THeld::None, held}});
     };
+    if (const QString crowded = CrowdedElement(xml); !crowded.isEmpty())
+        refuse(THeld::Attributes, crowded);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartDocument:
@@ -931,19 +974,19 @@ void ForEachReference(const QByteArray& xml, QXmlStreamWriter* out, const QStrin
             break;
         case QXmlStreamReader::StartElement:
             if (style)
-                refuse(QStringLiteral("<%1> in a style sheet").arg(reader.qualifiedName()));
+                refuse(THeld::StyleElement, reader.qualifiedName().toString());
+            // The formatter performs XInclude, in its input and its pictures
+            // alike: no report needs it, nor has such an element otherwise.
+            if (LocalName(reader.qualifiedName()) == QLatin1String("include"))
+                refuse(THeld::Include, reader.qualifiedName().toString());
             if (LocalName(reader.qualifiedName()) == QLatin1String("style"))
                 style.emplace();
             if (out)
                 out->writeStartElement(reader.qualifiedName().toString());
-            // Any attribute may be read as CSS (style, fill, filter, ...).
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                 QString value = attribute.value().toString();
                 if (!IsNamespaceDeclaration(attribute.qualifiedName())) {
                     const QStringView name = LocalName(attribute.qualifiedName());
-                    const QString uncheckable = UncheckableCss(CssWithoutComments(value));
-                    if (!uncheckable.isEmpty())
-                        refuse(uncheckable);
                     value = each(name, value, ReferencesIn(name, value));
                 }
                 if (out)
@@ -952,11 +995,9 @@ void ForEachReference(const QByteArray& xml, QXmlStreamWriter* out, const QStrin
             break;
         case QXmlStreamReader::EndElement:
             if (style) {
-                const TCssText css = CssWithoutComments(style->Text);
-                const QString uncheckable = UncheckableCss(css);
-                if (!uncheckable.isEmpty())
-                    refuse(uncheckable);
-                const QString text = each(QStringView(), css.Text, UrlsIn(css.Text));
+                QString css;
+                const QList<TReference> references = ReferencesOf(ReadStyleSheet(style->Text, css));
+                const QString text = each(QStringView(), css, references);
                 if (out && style->Cdata)
                     out->writeCDATA(text);
                 else if (out && !text.isEmpty())
@@ -983,14 +1024,14 @@ void ForEachReference(const QByteArray& xml, QXmlStreamWriter* out, const QStrin
         case QXmlStreamReader::ProcessingInstruction:
             if (reader.processingInstructionTarget().compare(QLatin1String("xml-stylesheet"),
                                                              Qt::CaseInsensitive) == 0)
-                refuse(
-                    StylesheetInstructionReference(reader.processingInstructionData().toString()));
+                refuse(THeld::None, StylesheetInstructionReference(
+                                        reader.processingInstructionData().toString()));
             if (out && !style)
                 out->writeProcessingInstruction(reader.processingInstructionTarget().toString(),
                                                 reader.processingInstructionData().toString());
             break;
         case QXmlStreamReader::EntityReference:
-            refuse(QLatin1Char('&') + reader.name().toString() + QLatin1Char(';'));
+            refuse(THeld::Entity, QLatin1Char('&') + reader.name().toString() + QLatin1Char(';'));
             break;
         default:
             break;
@@ -1008,30 +1049,27 @@ QString SafeFileUrl(const QString& path) {
     return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
 }
 
-// A fragment written after a copy's URL, as safely: "#" and every character
-// but the unreserved ones escaped; empty for none.
-QString SafeFragment(const QString& reference) {
-    const QUrl url(reference);
-    if (!url.hasFragment() || url.fragment().isEmpty())
-        return {};
-    return QLatin1Char('#') +
-           QString::fromLatin1(QUrl::toPercentEncoding(url.fragment(QUrl::FullyDecoded)));
+// What a reference names after its "#", as written; empty for none.
+QString FragmentOf(const QString& reference) {
+    const qsizetype hash = reference.indexOf(QLatin1Char('#'));
+    return hash < 0 ? QString() : reference.mid(hash + 1);
 }
 
-// A text as a message shows it: a control character as its picture ("\u240D").
-QString Visible(QString text) {
-    for (QChar& c : text)
-        if (c.unicode() < 0x20)
-            c = QChar(char16_t(0x2400 + c.unicode()));
-        else if (c.unicode() == 0x7f)
-            c = QChar(char16_t(0x2421));
-    return text;
+// Whether a fragment can follow a copy's URL as it stands, in an unquoted
+// url(...) or a value: the formatter does not decode "%XX" in one, so it
+// goes unchanged, and holds nothing that ends or breaks a url(...) (a ")",
+// a blank, a quote, a "(" or a backslash).
+bool IsWritableFragment(QStringView fragment) {
+    static const QLatin1StringView marks("-._~:@!$&*+,;=/?%");
+    return std::all_of(fragment.begin(), fragment.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               marks.contains(c);
+    });
 }
 
 // The pictures of pixels the formatter reads, known by their first bytes,
 // none of which can start XML in any encoding: they refer to nothing outside
-// themselves. Anything else may be XML (SVG and its kind), and is read as
-// such; a colour profile too, whose mark stands where XML may have it.
+// themselves. Anything else may be XML, and is read as such.
 constexpr QByteArrayView RasterMagics[] = {
     QByteArrayView("\x89PNG\r\n\x1A\n", 8), // PNG
     QByteArrayView("\xFF\xD8\xFF", 3),      // JPEG
@@ -1042,9 +1080,25 @@ constexpr QByteArrayView RasterMagics[] = {
     QByteArrayView("BM", 2),    // BMP
 };
 
+// A picture of pixels, or a colour profile (ICC), whose mark "acsp" stands
+// at its byte 36: it refers to nothing either.
 bool IsKnownRaster(const QByteArray& content) {
     return std::any_of(std::begin(RasterMagics), std::end(RasterMagics),
-                       [&](QByteArrayView magic) { return content.startsWith(magic); });
+                       [&](QByteArrayView magic) { return content.startsWith(magic); }) ||
+           content.mid(36, 4) == "acsp";
+}
+
+// Whether a document of XML is a picture of SVG: its root element svg, in
+// SVG's namespace. root: that element's name as written.
+bool IsSvgDocument(const QByteArray& xml, QString& root) {
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement) {
+            root = reader.qualifiedName().toString();
+            return reader.name() == QLatin1String("svg") &&
+                   reader.namespaceUri() == QLatin1String("http://www.w3.org/2000/svg");
+        }
+    return false;
 }
 
 bool IsCompressed(const QByteArray& content) {
@@ -1096,27 +1150,44 @@ public:
     }
 
     // The text with each reference it makes replaced by its copy's.
+    // The references are taken in order, the first refused ending the
+    // check, and the text is written once, from its start.
     QString Replaced(QStringView name, const QString& text, const QList<TReference>& references) {
-        QString result = text;
-        for (qsizetype i = references.size() - 1; i >= 0; --i) {
-            const TReference& reference = references[i];
+        QString result;
+        qsizetype written = 0; // the text up to here is in result
+        for (const TReference& reference : references) {
+            if (reference.Held != THeld::None)
+                throw EFopEngineError(
+                    FormattingObjectsHolding(FTemplateName, reference.Held, reference.Text));
             if (reference.Broken)
                 Refuse(reference.Text);
             if (InDocument(reference.Text))
                 continue;
-            const QString path = LocalPath(reference.Text);
-            const QString resolved = path.isEmpty() ? QString() : ResolvedPath(path);
+            const QString resolved = Resolved(reference.Text);
             if (resolved.isEmpty() || !Allowed(resolved))
                 Refuse(reference.Text);
             if (ResourceNotRead(name))
                 continue;
-            QString copy =
-                SafeFileUrl(CopyOf(resolved, reference.Text)) + SafeFragment(reference.Text);
+            const QString fragment = FragmentOf(reference.Text);
+            if (!IsWritableFragment(fragment))
+                throw EFopEngineError(
+                    QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", whose "
+                                   "fragment \"%3\" a url() cannot carry as it stands: the report "
+                                   "is not made.")
+                        .arg(FTemplateName, Named(reference.Text), Named(fragment)));
+            QString copy = SafeFileUrl(CopyOf(resolved, reference.Text));
+            if (!fragment.isEmpty())
+                copy += QLatin1Char('#') + fragment;
             if (reference.InUrl)
                 copy = QStringLiteral("url(") + copy + QLatin1Char(')');
-            result.replace(reference.Start, reference.End - reference.Start, copy);
+            result += QStringView(text).mid(written, reference.Start - written);
+            result += copy;
+            written = reference.End;
             FChanged = true;
         }
+        if (written == 0)
+            return text;
+        result += QStringView(text).mid(written);
         return result;
     }
 
@@ -1127,7 +1198,19 @@ private:
         throw EFopEngineError(
             QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", outside the "
                            "template's and the game's folders: the report is not made.")
-                .arg(FTemplateName, Visible(reference)));
+                .arg(FTemplateName, Named(reference)));
+    }
+
+    // The path a reference names as the system reads it, links followed;
+    // empty when it names no local file. Known once per reference.
+    QString Resolved(const QString& reference) {
+        const auto known = FResolved.constFind(reference);
+        if (known != FResolved.constEnd())
+            return *known;
+        const QString path = LocalPath(reference);
+        const QString resolved = path.isEmpty() ? QString() : ResolvedPath(path);
+        FResolved.insert(reference, resolved);
+        return resolved;
     }
 
     // The absolute path a reference names; empty when it names no local file.
@@ -1194,7 +1277,7 @@ private:
                     QStringLiteral("The picture \"%1\" named by the formatting objects made by "
                                    "\"%2\" is %3 MB, more than the %4 MB a report's picture may "
                                    "have: the report is not made.")
-                        .arg(Visible(reference), FTemplateName, MegabytesUp(size),
+                        .arg(Named(reference), FTemplateName, MegabytesUp(size),
                              QString::number(MaxFopPictureBytes / (1024 * 1024))));
             RefusePictures(reference, FPicturesBytes + size);
         });
@@ -1204,6 +1287,8 @@ private:
         if (IsCompressed(*content))
             RefusePicture(reference, reference);
         if (!IsKnownRaster(*content)) {
+            if (const QString crowded = CrowdedElement(*content); !crowded.isEmpty())
+                RefusePictureHolding(reference, THeld::Attributes, crowded);
             // The picture's parser is given the text checked, as UTF-8
             // whatever the encoding it was written in.
             try {
@@ -1213,21 +1298,33 @@ private:
                     QStringLiteral("The picture \"%1\" named by the formatting objects made by "
                                    "\"%2\" is neither a PNG, JPEG, GIF, TIFF or BMP picture nor "
                                    "XML that can be read (%3): the report is not made.")
-                        .arg(Visible(reference), FTemplateName, e.Message()));
+                        .arg(Named(reference), FTemplateName, e.Message()));
             }
             // What the picture's parser reads carries no document type either.
             if (HasDocumentType(*content,
                                 [&](const QString& entity) { RefusePicture(reference, entity); }))
                 content = XmlWithoutDoctype(QString::fromUtf8(*content));
+            // The formatter takes any XML for a picture of its kind; a
+            // document of another kind (the user's data) is no picture.
+            QString root;
+            if (!IsSvgDocument(*content, root))
+                throw EFopEngineError(
+                    QStringLiteral("The picture \"%1\" named by the formatting objects made by "
+                                   "\"%2\" is XML but no picture of SVG (its root is <%3>): the "
+                                   "report is not made.")
+                        .arg(Named(reference), FTemplateName, Named(root)));
             ForEachReference(
                 *content, nullptr,
                 QStringLiteral("The picture \"%1\" named by the formatting objects made by "
                                "\"%2\" is not well-formed")
                     .arg(reference, FTemplateName),
                 [&](QStringView, const QString& text, const QList<TReference>& references) {
-                    for (const TReference& inner : references)
+                    for (const TReference& inner : references) {
+                        if (inner.Held != THeld::None)
+                            RefusePictureHolding(reference, inner.Held, inner.Text);
                         if (inner.Broken || !InDocument(inner.Text))
                             RefusePicture(reference, inner.Text);
+                    }
                     return text;
                 });
         }
@@ -1250,15 +1347,22 @@ private:
             QStringLiteral("The pictures named by the formatting objects made by \"%1\" would "
                            "add up to %2 MB with \"%3\", more than the %4 MB a report's pictures "
                            "may have together: the report is not made.")
-                .arg(FTemplateName, MegabytesUp(total), Visible(picture),
+                .arg(FTemplateName, MegabytesUp(total), Named(picture),
                      QString::number(MaxFopPicturesBytes / (1024 * 1024))));
+    }
+
+    [[noreturn]] void RefusePictureHolding(const QString& picture, THeld held,
+                                           const QString& what) const {
+        throw EFopEngineError(QStringLiteral("The picture \"%1\" named by the formatting objects "
+                                             "made by \"%2\" holds %3: the report is not made.")
+                                  .arg(Named(picture), FTemplateName, HeldText(held, what)));
     }
 
     [[noreturn]] void RefusePicture(const QString& picture, const QString& reference) const {
         throw EFopEngineError(QStringLiteral("The picture \"%1\" named by the formatting objects "
                                              "made by \"%2\" refers to \"%3\", outside itself: "
                                              "the report is not made.")
-                                  .arg(Visible(picture), FTemplateName, Visible(reference)));
+                                  .arg(Named(picture), FTemplateName, Named(reference)));
     }
 
     QString FBase;
@@ -1268,6 +1372,7 @@ private:
     QStringList FTemplateFolders;
     QStringList FGameFiles;
     QHash<QString, QString> FCopies;
+    QHash<QString, QString> FResolved;
     qint64 FPicturesBytes = 0; // the pictures' bytes so far, as copied
     bool FChanged = false;
 };
@@ -1327,7 +1432,13 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
     for (const QString& folder :
          {QFileInfo(input).absolutePath(), QFileInfo(output).absolutePath(), privateFolder})
         RemoveStaleFopFiles(folder);
-    const QByteArray fo = XmlWithoutDoctype(FormattingObjects());
+    const QString templateName = FXSL_FOFile.isEmpty() ? FXSLReportFile : FXSL_FOFile;
+    const QString formattingObjects = FormattingObjects();
+    // Counted before any parser reads them: each checks an attribute
+    // against all before it.
+    if (const QString crowded = CrowdedElement(formattingObjects); !crowded.isEmpty())
+        throw EFopEngineError(FormattingObjectsHolding(templateName, THeld::Attributes, crowded));
+    const QByteArray fo = XmlWithoutDoctype(formattingObjects);
     // The formatter reads every file and address the formatting objects name:
     // only files of the template's folder and those the export wrote are let
     // through, and the formatter reads copies of them, made here, so that
@@ -1338,8 +1449,7 @@ void TQVFopReport::MakeOutput(bool preview, bool print) {
         allowed.TemplateFolders << QFileInfo(FXSLReportFile).absolutePath();
     allowed.GameFiles = FExportedFiles;
     const TRunFolder runFolder(input);
-    const QByteArray given = PrivateFormattingObjects(
-        fo, allowed, runFolder.Path(), FXSL_FOFile.isEmpty() ? FXSLReportFile : FXSL_FOFile);
+    const QByteArray given = PrivateFormattingObjects(fo, allowed, runFolder.Path(), templateName);
     const QString foName = ChangeFileExt(QFileInfo(input).fileName(), QString());
     const QString foFile = runFolder.Path() + QLatin1Char('/') +
                            CutToUtf8Bytes(foName, MaxFileNameBytes - 3) + QStringLiteral(".fo");

@@ -659,13 +659,23 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
           "<!DOCTYPE svg [<!ENTITY secret SYSTEM \"../elsewhere/secret.png\">]>\n"
           "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&secret;</text></svg>\n");
     Touch(templates + QStringLiteral("/packed.svgz"), QByteArray("\x1F\x8B\x08\x00", 4));
+    // A colour profile: its size, its kind, its version, then "acsp" at byte 36.
+    Touch(templates + QStringLiteral("/srgb.icc"),
+          QByteArray("\0\0\x0B\xD0lcms\x02\x10\0\0mntrRGB XYZ \x07\xE2\0\x03\0\x14\0\x09"
+                     "\0\x0E\0\x1D"
+                     "acsp",
+                     40) +
+              QByteArray(88, '\0'));
+    // XML of the user's, beside the template: no picture.
+    Touch(templates + QStringLiteral("/statement.xml"),
+          "<?xml version=\"1.0\"?>\n<statement><account>IT60X0542811101000000123456</account>"
+          "</statement>\n");
     const QByteArray templatesUrl = QUrl::fromLocalFile(templates).toEncoded();
     const QByteArray elsewhereUrl = QUrl::fromLocalFile(elsewhere).toEncoded();
     // A quoted url() whose string a carriage return or a DEL ends, as the
     // picture's reader ends it, reading on at the ";": a declaration of its
-    // own follows, in a style sheet or a style attribute. The url() inside
-    // it is read where it stands too: in the formatting objects, where the
-    // references are taken last first, it is the one refused.
+    // own follows, in a style sheet or a style attribute. The check reads
+    // on no further: that url() is refused, broken.
     const auto endedUrl = [&](const char* end) {
         return "fill: url('#a" + QByteArray(end) + "; fill: url(" + elsewhereUrl +
                "/pat.svg#p) ; stroke: x')";
@@ -710,10 +720,10 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         return QByteArray("<") + svg + "g xml:base=\"" + templatesUrl + "/evil.svg\"><" + svg +
                "rect fill=\"url(#p)\"/></" + svg + "g>";
     };
-    const QString outsidePatternRead = QString::fromUtf8(elsewhereUrl) + "/pat.svg#p";
     const QString commentRead = QStringLiteral("/* url('#x */");
     const QString stringRead = QStringLiteral("\"url('#\"");
-    const QString escapedRead = "fill: u\\72l(" + QString::fromUtf8(elsewhereUrl) + "/pat.svg#p)";
+    const QString escapedRead = "u\\72l(" + QString::fromUtf8(elsewhereUrl) + "/pat.svg#p)";
+    const QString charsetImport = "@import \"" + QString::fromUtf8(elsewhereUrl) + "/x.css\";";
     const QString importRead = "@\\69mport '" + QString::fromUtf8(elsewhereUrl) + "/x.css';";
     const QString fragmentRead =
         "'" + QString::fromUtf8(templatesUrl) + "/chart.svg#a);fill:url(http://127.0.0.1:18080/x)'";
@@ -775,6 +785,11 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         {"escaped-import.svg", svgFile("<style>" + escapedImport + "</style>")},
         {"fragment-style.svg", svgFile(inAttribute("", fragmentInStyle))},
         {"base.svg", svgFile(withBase(""))},
+        {"include.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xi=\"http://www.w3.org/2001/XInclude\">"
+         "<text><xi:include href=\"notes.txt\" parse=\"text\"/></text></svg>"},
+        {"escaped-comment.svg",
+         svgFile(inAttribute("", "/* u\\72l(" + elsewhereUrl + "/pat.svg#p) */ fill: red"))},
     };
     for (const auto& picture : pictures) {
         ASSERT_FALSE(picture.Content.isEmpty()) << picture.Name;
@@ -790,10 +805,41 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
                           game + QStringLiteral("/.ssh/id_rsa")});
 
     const QString outsideFolders = QStringLiteral("outside the template's and the game's folders");
+    // What a refusal names: a reference outside the folders, or what the
+    // formatting objects (or a picture) hold that is refused whatever it
+    // names, as the refusal says it.
+    struct TRefused {
+        TRefused() = default;
+        TRefused(const QString& reference) : Reference(reference) {}
+        TRefused(const char* reference) : Reference(QString::fromUtf8(reference)) {}
+        bool IsEmpty() const { return Reference.isEmpty() && Held.isEmpty(); }
+        QString Reference;
+        QString Held;
+    };
+    const auto held = [](const QString& phrase) {
+        TRefused refused;
+        refused.Held = phrase;
+        return refused;
+    };
+    const auto hidden = [&](const QString& text) {
+        return held(QStringLiteral("a comment or a string that holds a url( or an @import, \"%1\", "
+                                   "which a reader that ended it elsewhere would fetch")
+                        .arg(text));
+    };
+    const auto escaped = [&](const QString& text) {
+        return held(QStringLiteral("a url( or an @import spelled with escapes, \"%1\"").arg(text));
+    };
+    const auto imported = [&](const QString& text) {
+        return held(
+            QStringLiteral("an @import of a style sheet, \"%1\", which no report needs").arg(text));
+    };
+    const auto based = [&](const QString& text) {
+        return held(QStringLiteral("a base, xml:base=\"%1\", which no report needs").arg(text));
+    };
     const struct {
         const char* Name;
         QByteArray Inside;
-        QString Refused;      // the reference named; empty: the run goes ahead
+        TRefused Refused;     // empty: the run goes ahead
         QString Picture;      // the picture whose reference is refused
         QByteArray InFo = {}; // in a ready FO file, when not as made by the stylesheet
     } cases[] = {
@@ -881,7 +927,7 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
          "../templates/outside.svg"},
         {"a picture of SVG that imports a style sheet",
          "<fo:external-graphic src=\"../templates/fetches.svg\"/>",
-         "@import url(http://example.org/a.css);", "../templates/fetches.svg"},
+         imported("@import url(http://example.org/a.css);"), "../templates/fetches.svg"},
         {"a compressed picture, which cannot be read here",
          "<fo:external-graphic src=\"../templates/packed.svgz\"/>", "../templates/packed.svgz",
          "../templates/packed.svgz"},
@@ -902,11 +948,11 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
          {}},
         {"an imported style sheet",
          "<svg:svg><svg:style>@import 'a.css';</svg:style></svg:svg>",
-         "@import 'a.css';",
+         imported("@import 'a.css';"),
          {}},
         {"another base",
          "<fo:block xml:base=\"http://example.org/\">x</fo:block>",
-         "http://example.org/",
+         based("http://example.org/"),
          {}},
         {"a picture of SVG in UTF-16 that refers only inside itself",
          "<fo:external-graphic src=\"../templates/inside16.svg\"/>",
@@ -932,7 +978,7 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
          "../templates/stylesheet.svg"},
         {"a picture of SVG importing a style sheet split by a comment",
          "<fo:external-graphic src=\"../templates/split-import.svg\"/>",
-         "@import 'http://example.org/a.css';", "../templates/split-import.svg"},
+         imported("@import 'http://example.org/a.css';"), "../templates/split-import.svg"},
         {"a picture of SVG with a url() split across CDATA sections",
          "<fo:external-graphic src=\"../templates/cdata-url.svg\"/>", "http://example.org/p.svg#p",
          "../templates/cdata-url.svg"},
@@ -944,38 +990,34 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         {"a style sheet whose charset a carriage return ends",
          "<svg:svg><svg:style>@charset \"x&#13;\" /* \"; @import \"" + elsewhereUrl +
              "/x.css\"; /* */</svg:style></svg:svg>",
-         QStringLiteral("@charset \"x") + shown(u'\r') + "\" /* \"; @import \"" +
-             QString::fromUtf8(elsewhereUrl) + "/x.css\";",
+         imported(charsetImport),
          {}},
         {"a style sheet whose charset a DEL ends",
          "<svg:svg><svg:style>@charset \"x&#127;\" /* \"; @import \"" + elsewhereUrl +
              "/x.css\"; /* */</svg:style></svg:svg>",
-         QStringLiteral("@charset \"x") + shown(u'\x7f') + "\" /* \"; @import \"" +
-             QString::fromUtf8(elsewhereUrl) + "/x.css\";",
+         imported(charsetImport),
          {}},
         {"a picture of SVG whose string a carriage return ends",
          "<fo:external-graphic src=\"../templates/cr-string.svg\"/>",
          QString::fromUtf8(elsewhereUrl) + "/pat.svg#p", "../templates/cr-string.svg"},
         {"a picture of SVG whose charset a carriage return ends",
-         "<fo:external-graphic src=\"../templates/cr-charset.svg\"/>",
-         QStringLiteral("@charset \"x") + shown(u'\r') + "\" /* \"; @import \"" +
-             QString::fromUtf8(elsewhereUrl) + "/x.css\";",
+         "<fo:external-graphic src=\"../templates/cr-charset.svg\"/>", imported(charsetImport),
          "../templates/cr-charset.svg"},
         {"a style sheet with a quoted url() that a carriage return ends",
          inlined(inStyle("svg:", endedUrl("&#13;"))),
-         outsidePatternRead,
+         endedUrlRead(u'\r'),
          {}},
         {"a style sheet with a quoted url() that a DEL ends",
          inlined(inStyle("svg:", endedUrl("&#127;"))),
-         outsidePatternRead,
+         endedUrlRead(u'\x7f'),
          {}},
         {"a style attribute with a quoted url() that a carriage return ends",
          inlined(inAttribute("svg:", endedUrl("&#13;"))),
-         outsidePatternRead,
+         endedUrlRead(u'\r'),
          {}},
         {"a style attribute with a quoted url() that a DEL ends",
          inlined(inAttribute("svg:", endedUrl("&#127;"))),
-         outsidePatternRead,
+         endedUrlRead(u'\x7f'),
          {}},
         {"a picture of SVG with a style sheet whose quoted url() a carriage return ends",
          "<fo:external-graphic src=\"../templates/cr-url-style.svg\"/>", endedUrlRead(u'\r'),
@@ -992,65 +1034,65 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         // Each route inline and as a picture of the template's folder.
         {"a style attribute whose comment holds a url(",
          inlined(inAttribute("svg:", commentInStyle)),
-         commentRead,
+         hidden(commentRead),
          {}},
         {"a picture of SVG with a style attribute whose comment holds a url(",
-         "<fo:external-graphic src=\"../templates/comment-style.svg\"/>", commentRead,
+         "<fo:external-graphic src=\"../templates/comment-style.svg\"/>", hidden(commentRead),
          "../templates/comment-style.svg"},
         {"a presentation attribute whose comment holds a url(",
          inlined(inFill("svg:", commentInFill)),
-         commentRead,
+         hidden(commentRead),
          {}},
         {"a picture of SVG with a presentation attribute whose comment holds a url(",
-         "<fo:external-graphic src=\"../templates/comment-fill.svg\"/>", commentRead,
+         "<fo:external-graphic src=\"../templates/comment-fill.svg\"/>", hidden(commentRead),
          "../templates/comment-fill.svg"},
         {"a style attribute whose string holds a url(",
          inlined(inAttribute("svg:", stringInStyle)),
-         stringRead,
+         hidden(stringRead),
          {}},
         {"a picture of SVG with a style attribute whose string holds a url(",
-         "<fo:external-graphic src=\"../templates/string-style.svg\"/>", stringRead,
+         "<fo:external-graphic src=\"../templates/string-style.svg\"/>", hidden(stringRead),
          "../templates/string-style.svg"},
         {"a style attribute whose url( escapes spell",
          inlined(inAttribute("svg:", escapedInStyle)),
-         escapedRead,
+         escaped(escapedRead),
          {}},
         {"a picture of SVG with a style attribute whose url( escapes spell",
-         "<fo:external-graphic src=\"../templates/escaped-style.svg\"/>", escapedRead,
+         "<fo:external-graphic src=\"../templates/escaped-style.svg\"/>", escaped(escapedRead),
          "../templates/escaped-style.svg"},
         {"a style sheet whose import escapes spell",
          inlined("<svg:style>" + escapedImport + "</svg:style>"),
-         importRead,
+         escaped(importRead),
          {}},
         {"a picture of SVG with a style sheet whose import escapes spell",
-         "<fo:external-graphic src=\"../templates/escaped-import.svg\"/>", importRead,
+         "<fo:external-graphic src=\"../templates/escaped-import.svg\"/>", escaped(importRead),
          "../templates/escaped-import.svg"},
         {"a quoted url() of the template's folder whose fragment holds a url(",
          inlined(inAttribute("svg:", fragmentInStyle)),
-         fragmentRead,
+         hidden(fragmentRead),
          {}},
         {"a picture of SVG with a quoted url() whose fragment holds a url(",
-         "<fo:external-graphic src=\"../templates/fragment-style.svg\"/>", fragmentRead,
+         "<fo:external-graphic src=\"../templates/fragment-style.svg\"/>", hidden(fragmentRead),
          "../templates/fragment-style.svg"},
         {"a base naming a picture of the template's folder",
          inlined(withBase("svg:")),
-         baseRead,
+         based(baseRead),
          {}},
         {"a picture of SVG with a base", "<fo:external-graphic src=\"../templates/base.svg\"/>",
-         baseRead, "../templates/base.svg"},
+         based(baseRead), "../templates/base.svg"},
         // A comment or a string is not read around when it holds what a
         // reader that ended it elsewhere would fetch.
         {"a style sheet with a comment that holds a url()",
          "<svg:svg><svg:style>rect { fill: red } /* fill: URL(court.png) */</svg:style></svg:svg>",
-         "/* fill: URL(court.png) */",
+         hidden("/* fill: URL(court.png) */"),
          {}},
         {"a style sheet with a comment that holds an import",
          "<svg:svg><svg:style>/* @import 'a.css'; */ rect { fill: red }</svg:style></svg:svg>",
-         "/* @import 'a.css'; */",
+         hidden("/* @import 'a.css'; */"),
          {}},
         {"a style sheet with a string that holds a url()",
          "<svg:svg><svg:style>rect { font-family: 'url(court.png)' }</svg:style></svg:svg>",
-         "'url(court.png)'",
+         hidden("'url(court.png)'"),
          {}},
         {"a style sheet whose strings hold escapes and escaped line breaks, then a picture the "
          "export wrote",
@@ -1061,7 +1103,7 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         {"an imported style sheet split by a comment",
          "<svg:svg><svg:style>@imp<xsl:comment>split</xsl:comment>ort 'a.css';</svg:style>"
          "</svg:svg>",
-         "@import 'a.css';",
+         imported("@import 'a.css';"),
          {},
          "<svg:svg><svg:style>@imp<!--split-->ort 'a.css';</svg:style></svg:svg>"},
         {"a url() split by a comment, or across CDATA sections",
@@ -1073,7 +1115,7 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
          "</svg:style></svg:svg>"},
         {"an element in a style sheet",
          "<svg:svg><svg:style>@imp<svg:tspan/>ort 'a.css';</svg:style></svg:svg>",
-         "<svg:tspan> in a style sheet",
+         held("an element in a style sheet, <svg:tspan>"),
          {}},
         {"a style sheet instruction",
          "<xsl:processing-instruction name=\"xml-stylesheet\">href=\"a.css\""
@@ -1081,6 +1123,37 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
          "a.css",
          {},
          "<?xml-stylesheet href=\"a.css\"?>"},
+        // Escapes are read in a comment and a string too.
+        {"a style attribute whose comment holds a url( spelled with escapes",
+         inlined(inAttribute("svg:", "/* u\\72l(" + elsewhereUrl + "/pat.svg#p) */ fill: red")),
+         hidden("/* u\\72l(" + QString::fromUtf8(elsewhereUrl) + "/pat.svg#p) */"),
+         {}},
+        {"a picture of SVG with a style attribute whose comment holds a url( spelled with escapes",
+         "<fo:external-graphic src=\"../templates/escaped-comment.svg\"/>",
+         hidden("/* u\\72l(" + QString::fromUtf8(elsewhereUrl) + "/pat.svg#p) */"),
+         "../templates/escaped-comment.svg"},
+        {"a style sheet whose string holds an import spelled with escapes",
+         "<svg:svg><svg:style>rect { font-family: '\\40import x' }</svg:style></svg:svg>",
+         hidden("'\\40import x'"),
+         {}},
+        // The formatter performs XInclude, in the formatting objects and in
+        // its pictures.
+        {"an inclusion of another document",
+         "<xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"notes.txt\" "
+         "parse=\"text\"/>",
+         held("an inclusion of another document, <xi:include>"),
+         {}},
+        {"a picture of SVG with an inclusion of another document",
+         "<fo:external-graphic src=\"../templates/include.svg\"/>",
+         held("an inclusion of another document, <xi:include>"), "../templates/include.svg"},
+        // A colour profile refers to nothing: it is taken as a picture of pixels is.
+        {"a colour profile", "<fo:color-profile src=\"../templates/srgb.icc\"/>", {}, {}},
+        // What a message cannot show as it is (a line separator, a turn of
+        // the direction, a control of C1) is shown by its code.
+        {"a reference with characters that are not seen",
+         "<fo:external-graphic src=\"http://h/\xE2\x80\xAEgnp.exe\xE2\x80\xA8\xC2\x85x\"/>",
+         "http://h/<U+202E>gnp.exe<U+2028><U+0085>x",
+         {}},
     };
     const QString xsl = templates + QStringLiteral("/report.xsl");
     const QString boxFo = game + QStringLiteral("/box.fo");
@@ -1097,21 +1170,33 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         Touch(xsl, StylesheetMaking(c.Inside));
         const QString message = MessageOf([&] { Fop.Build(); });
         EXPECT_EQ(leftovers(), QStringList()) << c.Name;
-        if (c.Refused.isEmpty()) {
+        if (c.Refused.IsEmpty()) {
             EXPECT_EQ(message, QStringLiteral("(nothing raised)")) << c.Name;
             EXPECT_EQ(Runner->Runs.size(), 1u) << c.Name;
             continue;
         }
+        // The refusal of the formatting objects made by the template given.
+        const auto refusal = [&](const QString& made) {
+            return c.Refused.Held.isEmpty()
+                       ? QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", "
+                                        "%3: the report is not made.")
+                             .arg(made, c.Refused.Reference, outsideFolders)
+                       : QStringLiteral("The formatting objects made by \"%1\" hold %2: the "
+                                        "report is not made.")
+                             .arg(made, c.Refused.Held);
+        };
         if (c.Picture.isEmpty())
-            EXPECT_EQ(message, QStringLiteral("The formatting objects made by \"%1\" refer to "
-                                              "\"%2\", %3: the report is not made.")
-                                   .arg(xsl, c.Refused, outsideFolders))
-                << c.Name << ": " << message.toStdString();
-        else
+            EXPECT_EQ(message, refusal(xsl)) << c.Name << ": " << message.toStdString();
+        else if (c.Refused.Held.isEmpty())
             EXPECT_EQ(message, QStringLiteral("The picture \"%1\" named by the formatting objects "
                                               "made by \"%2\" refers to \"%3\", outside itself: "
                                               "the report is not made.")
-                                   .arg(c.Picture, xsl, c.Refused))
+                                   .arg(c.Picture, xsl, c.Refused.Reference))
+                << c.Name << ": " << message.toStdString();
+        else
+            EXPECT_EQ(message, QStringLiteral("The picture \"%1\" named by the formatting objects "
+                                              "made by \"%2\" holds %3: the report is not made.")
+                                   .arg(c.Picture, xsl, c.Refused.Held))
                 << c.Name << ": " << message.toStdString();
         EXPECT_TRUE(Runner->Runs.empty()) << c.Name;
         if (!c.Picture.isEmpty())
@@ -1127,11 +1212,7 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
                      "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><fo:block>" +
                          (c.InFo.isEmpty() ? c.Inside : c.InFo) + "</fo:block></fo:root>\n");
         const QString inFo = MessageOf([&] { fop.Build(); });
-        EXPECT_EQ(inFo,
-                  QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", %3: the "
-                                 "report is not made.")
-                      .arg(boxFo, c.Refused, outsideFolders))
-            << c.Name << ": " << inFo.toStdString();
+        EXPECT_EQ(inFo, refusal(boxFo)) << c.Name << ": " << inFo.toStdString();
         EXPECT_TRUE(Runner->Runs.empty()) << c.Name;
         EXPECT_EQ(leftovers(), QStringList()) << c.Name;
     }
@@ -1154,6 +1235,18 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         EXPECT_TRUE(Runner->Runs.empty()) << unreadable;
         EXPECT_EQ(leftovers(), QStringList()) << unreadable;
     }
+
+    // XML that is no picture of SVG (the user's data kept beside the
+    // template) is not taken for a picture.
+    Runner->Runs.clear();
+    Touch(xsl, StylesheetMaking("<fo:external-graphic src=\"../templates/statement.xml\"/>"));
+    EXPECT_EQ(MessageOf([&] { Fop.Build(); }),
+              QStringLiteral("The picture \"../templates/statement.xml\" named by the formatting "
+                             "objects made by \"%1\" is XML but no picture of SVG (its root is "
+                             "<statement>): the report is not made.")
+                  .arg(xsl));
+    EXPECT_TRUE(Runner->Runs.empty());
+    EXPECT_EQ(leftovers(), QStringList());
 
     // The formatter reads copies: a file swapped for a link to another once
     // checked gives it what was checked, and it is given no other file.
@@ -1192,24 +1285,56 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
         << given.toStdString();
     EXPECT_EQ(leftovers(), QStringList());
 
-    // A fragment follows its copy's URL with every character but the
-    // unreserved ones escaped: a ")" in it ends no url(), and what came
-    // after it stays in the fragment.
-    Touch(xsl, StylesheetMaking("<fo:block background-image=\"url('../templates/chart.svg"
-                                "#a);fill:red')\"/>"));
+    // A fragment follows its copy's URL as it was written, the formatter
+    // decoding no "%XX" in it, when nothing in it ends or breaks a url()
+    // ("a:b" names a gradient of that id); any other is refused, named.
+    const struct {
+        const char* Fragment;
+        const char* Written; // empty: refused
+    } fragments[] = {
+        {"a:b", "a:b"},
+        {"a-1.b_c~d@e!f$g&h*i+j,k;l=m/n?o%29", "a-1.b_c~d@e!f$g&h*i+j,k;l=m/n?o%29"},
+        {"a);fill:red", ""},
+        {"a b", ""},
+        {"a'b", ""},
+        {"a(b", ""},
+    };
     Runner->OnRun = [&](const TFopRun& run) {
         given = ReadAll(run.Arguments.value(run.Arguments.size() - 3));
     };
-    Runner->Runs.clear();
-    EXPECT_EQ(MessageOf([&] { Fop.Build(); }), QStringLiteral("(nothing raised)"));
-    Runner->OnRun = {};
     static const QRegularExpression background(
-        QStringLiteral("background-image=\"url\\((file:///[^\"()]*)\\)\""));
-    const QRegularExpressionMatch copied = background.match(QString::fromUtf8(given));
-    ASSERT_TRUE(copied.hasMatch()) << given.toStdString();
-    EXPECT_TRUE(copied.captured(1).endsWith(QStringLiteral("/1.svg#a%29%3Bfill%3Ared")))
-        << given.toStdString();
-    EXPECT_EQ(leftovers(), QStringList());
+        QStringLiteral("background-image=\"url\\((file:///[^\"()#]*)(#[^\"]*)?\\)\""));
+    for (const auto& f : fragments) {
+        SCOPED_TRACE(f.Fragment);
+        const QString fragment = QString::fromUtf8(f.Fragment);
+        const QString quote = fragment.contains(QLatin1Char('\'')) ? "&quot;" : "'";
+        Touch(xsl,
+              StylesheetMaking(
+                  "<fo:block background-image=\"url(" +
+                  (quote + "../templates/chart.svg#" + fragment.toHtmlEscaped() + quote).toUtf8() +
+                  ")\"/>"));
+        Runner->Runs.clear();
+        given.clear();
+        const QString message = MessageOf([&] { Fop.Build(); });
+        EXPECT_EQ(leftovers(), QStringList());
+        if (!*f.Written) {
+            EXPECT_EQ(message,
+                      QStringLiteral("The formatting objects made by \"%1\" refer to "
+                                     "\"../templates/chart.svg#%2\", whose fragment \"%2\" a url() "
+                                     "cannot carry as it stands: the report is not made.")
+                          .arg(xsl, fragment));
+            EXPECT_TRUE(Runner->Runs.empty());
+            continue;
+        }
+        EXPECT_EQ(message, QStringLiteral("(nothing raised)"));
+        const QRegularExpressionMatch copied =
+            background.match(QString::fromUtf8(given).replace(QLatin1String("&amp;"), "&"));
+        ASSERT_TRUE(copied.hasMatch()) << given.toStdString();
+        EXPECT_TRUE(copied.captured(1).endsWith(QStringLiteral("/1.svg"))) << given.toStdString();
+        EXPECT_EQ(copied.captured(2), QLatin1Char('#') + QString::fromUtf8(f.Written))
+            << given.toStdString();
+    }
+    Runner->OnRun = {};
 
     // The document that leaked the game to a listener, and nothing left beside it.
     const QString leak = game + QStringLiteral("/leak.fo");
@@ -1223,6 +1348,116 @@ TEST_F(FopReportTest, RefusesFormattingObjectsThatReferOutsideTheFolders) {
                   .arg(leak));
     EXPECT_TRUE(Runner->Runs.empty());
     EXPECT_EQ(leftovers(), QStringList());
+}
+
+// Texts of about 1 MB in the shapes whose check once grew with their square
+// (a url( repeated, in an attribute and in a style sheet; many references
+// allowed in one attribute; many attributes on one element, in the
+// formatting objects and in a picture) are refused or passed as any other:
+// a long reference named is cut, and the formatter reads one copy of a
+// picture named many times. The benchmark shows what they cost.
+TEST_F(FopReportTest, LargeTextsOfEveryShapeAreReadAsAnyOther) {
+    const QString templates = Dir.filePath(QStringLiteral("templates"));
+    ASSERT_TRUE(QDir().mkpath(templates));
+    Touch(templates + QStringLiteral("/chart.svg"),
+          "<svg xmlns=\"http://www.w3.org/2000/svg\"><linearGradient id=\"a\"/></svg>");
+    const QByteArray chartUrl =
+        QUrl::fromLocalFile(templates + QStringLiteral("/chart.svg")).toEncoded();
+    const qsizetype megabyte = 1 << 20;
+    const auto repeated = [&](const QByteArray& piece) {
+        return piece.repeated(megabyte / piece.size());
+    };
+    // An element with an attribute for every 16 bytes.
+    QByteArray attributes;
+    for (int i = 0; attributes.size() < megabyte; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"x\"";
+    const QByteArray crowdedSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\"" + attributes + "/>";
+    Touch(templates + QStringLiteral("/crowded.svg"), crowdedSvg);
+    Touch(templates + QStringLiteral("/crowded16.svg"),
+          Encoded(crowdedSvg, "UTF-16LE", "\xFF\xFE"));
+    Touch(templates + QStringLiteral("/urls.svg"),
+          "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>" + repeated("url(") +
+              "</style></svg>");
+    const QString xsl = templates + QStringLiteral("/report.xsl");
+    Fop.SetXSLReportFile(xsl);
+    const QString cut = QString::fromLatin1(QByteArray("url(").repeated(50)) + QChar(0x2026);
+    const QString crowdedHeld = QStringLiteral("an element with more than 256 attributes, <svg>");
+    const QString refer = QStringLiteral("The formatting objects made by \"%1\" refer to \"%2\", "
+                                         "outside the template's and the game's folders: the "
+                                         "report is not made.");
+    const QString hold =
+        QStringLiteral("The formatting objects made by \"%1\" hold %2: the report is not made.");
+    const QString pictureHolds =
+        QStringLiteral("The picture \"%1\" named by the formatting objects made by \"%2\" holds "
+                       "%3: the report is not made.");
+    const struct {
+        const char* Name;
+        QByteArray Inside;
+        QString Said; // %1: the template; empty: the report is made
+        bool ReadyFo = false;
+    } cases[] = {
+        {"a url( repeated in an attribute",
+         "<svg:svg><svg:rect fill=\"" + repeated("url(") + "\"/></svg:svg>", refer.arg("%1", cut)},
+        {"a quoted url( repeated in a style attribute",
+         "<svg:svg><svg:rect style=\"fill: " + repeated("url('") + "\"/></svg:svg>",
+         refer.arg("%1", "url(")},
+        {"a url( repeated in a style sheet",
+         "<svg:svg><svg:style>" + repeated("url(") + "</svg:style></svg:svg>",
+         refer.arg("%1", cut)},
+        {"a url( repeated in a picture's style sheet",
+         "<fo:external-graphic src=\"templates/urls.svg\"/>",
+         QStringLiteral(
+             "The picture \"templates/urls.svg\" named by the formatting objects made by \"%1\" "
+             "refers to \"%2\", outside itself: the report is not made.")
+             .arg("%1", cut)},
+        {"a picture's reference allowed, repeated in one attribute",
+         "<svg:svg><svg:rect style=\"" + repeated("fill:url(" + chartUrl + "#a);") +
+             "\"/></svg:svg>",
+         {}},
+        {"many attributes on one element of the formatting objects", "<svg:svg" + attributes + "/>",
+         hold.arg("%1", QStringLiteral("an element with more than 256 attributes, <svg:svg>")),
+         true},
+        {"many attributes on a picture's element",
+         "<fo:external-graphic src=\"templates/crowded.svg\"/>",
+         pictureHolds.arg("templates/crowded.svg", "%1", crowdedHeld)},
+        {"many attributes on a picture's element, in UTF-16",
+         "<fo:external-graphic src=\"templates/crowded16.svg\"/>",
+         pictureHolds.arg("templates/crowded16.svg", "%1", crowdedHeld)},
+    };
+    const QString readyFo = templates + QStringLiteral("/box.fo");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Runner->Runs.clear();
+        QString made = xsl;
+        if (c.ReadyFo) {
+            Touch(readyFo, "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\" "
+                           "xmlns:svg=\"http://www.w3.org/2000/svg\"><fo:block>" +
+                               c.Inside + "</fo:block></fo:root>\n");
+            Fop.SetXSL_FOFile(readyFo);
+            made = readyFo;
+        } else {
+            Touch(xsl, StylesheetMaking(c.Inside));
+            Fop.SetXMLDataFile(Xml);
+            Fop.SetXSLReportFile(xsl);
+        }
+        QByteArray given;
+        int pictures = 0;
+        Runner->OnRun = [&](const TFopRun& run) {
+            given = ReadAll(run.Arguments.value(run.Arguments.size() - 3));
+            pictures = int(QDir(run.RunFolder).entryList({QStringLiteral("*.svg")}).size());
+        };
+        const QString message = MessageOf([&] { Fop.Build(); });
+        Runner->OnRun = {};
+        EXPECT_EQ(LeftInPrivateFolder(), QStringList());
+        if (c.Said.isEmpty()) {
+            EXPECT_EQ(message, QStringLiteral("(nothing raised)"));
+            EXPECT_EQ(pictures, 1);
+            EXPECT_EQ(given.count("#a);"), megabyte / ("fill:url(" + chartUrl + "#a);").size());
+            continue;
+        }
+        EXPECT_EQ(message, c.Said.arg(made)) << message.left(400).toStdString();
+        EXPECT_TRUE(Runner->Runs.empty());
+    }
 }
 
 // A picture larger than any a report needs is refused before it is read,
@@ -1635,6 +1870,8 @@ TEST_F(FopReportTest, AnOutputThatCannotBeCopiedSaysWhy) {
 // formatting objects and the game's data, and so does a dead run's at the
 // next run's sweep. The superuser's thread runs as a user's for it.
 TEST_F(FopReportTest, ARunFolderLeftWithoutRightsGoesAllTheSame) {
+    if (!TWithoutRightsOverride().RightsGone())
+        GTEST_SKIP() << "this thread's rights over the files' modes cannot be dropped here";
     const qint64 ended = EndedPid();
     ASSERT_GT(ended, 0);
     const QString deadRun =
@@ -1782,6 +2019,7 @@ TEST(FopReportRealRunner, TheFormatterSeesOnlyTheSystemItsFolderAndTheRunFolder)
             std::cout << "[  SKIPPED ] row \"" << c.Name << "\": no folder can be made in "
                       << "/dev/shm here (" << inDev.errorString().toStdString() << ")\n";
             continue;
+        }
         TFopRun run;
         run.Program = script;
         run.Arguments = {c.RunFolder + QStringLiteral("/box.fo"), QStringLiteral("-pdf"),
@@ -1834,146 +2072,6 @@ TEST(FopReportRealRunner, ASandboxThatCannotStartSaysWhy) {
     EXPECT_EQ(LeftInPrivateFolder(), QStringList());
 }
 
-// A formatter that leaves at its output's name anything but a file of its
-// own (a link to a file of the user's that the sandbox hid from it, a link to
-// its environment, a pipe, a folder) made no output: the old output stays,
-// nothing is copied over it, and nothing is left.
-TEST(FopReportRealRunner, AnOutputThatIsNoFileOfTheFormattersIsNoOutput) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString fopFolder = dir.filePath(QStringLiteral("fop"));
-    const QString game = dir.filePath(QStringLiteral("game"));
-    for (const QString& folder : {fopFolder, game})
-        ASSERT_TRUE(QDir().mkpath(folder));
-    const QString secret = game + QStringLiteral("/secret.txt");
-    Touch(secret, "TOP-SECRET");
-    const QString fo = game + QStringLiteral("/box.fo");
-    Touch(fo, FoOfGame);
-    const QString pdf = game + QStringLiteral("/box.pdf");
-    const QString script = fopFolder + QStringLiteral("/fop.sh");
-    const struct {
-        const char* Name;
-        QByteArray Leaves;
-    } cases[] = {
-        {"a link to a file of the user's", "ln -s '" + QFile::encodeName(secret) + "' \"$last\""},
-        {"a link to its environment", "ln -s /proc/self/environ \"$last\""},
-        {"a pipe", "mkfifo \"$last\""},
-        {"a folder", "mkdir \"$last\""},
-    };
-    for (const auto& c : cases) {
-        Touch(script, "#!/bin/sh\nfor a in \"$@\"; do last=$a; done\n" + c.Leaves + "\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        Touch(pdf, "old");
-        TQVFopReport fop;
-        fop.SetFOPPath(fopFolder);
-        fop.SetFOPBatch(QStringLiteral("fop.sh"));
-        fop.SetXSL_FOFile(fo);
-        try {
-            fop.Build();
-            ADD_FAILURE() << c.Name << ": no error";
-        } catch (const Exception& e) {
-    if (!TWithoutRightsOverride().RightsGone())
-        GTEST_SKIP() << "this thread's rights over the files' modes cannot be dropped here";
-            EXPECT_EQ(e.Message(), Format(FILE_PDF_NON_GENERATO(), {pdf})) << c.Name;
-        }
-        EXPECT_EQ(ReadAll(pdf), "old") << c.Name;
-        EXPECT_EQ(ReadAll(secret), "TOP-SECRET") << c.Name;
-        EXPECT_EQ(QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                       QDir::Name),
-                  QStringList({QStringLiteral("box.fo"), QStringLiteral("box.pdf"),
-                               QStringLiteral("secret.txt")}))
-            << c.Name;
-        EXPECT_EQ(LeftInPrivateFolder(), QStringList()) << c.Name;
-    }
-}
-
-// Where the sandbox cannot start, the report is still made, the program
-// saying once on its error output why and that the formatter runs with the
-// check alone; and the routes past a check that the sandbox would have
-// stopped are refused, inline and as pictures, before the formatter starts.
-TEST(FopReportRealRunner, WithoutTheSandboxTheFallbackIsSaidOnceAndTheCheckHolds) {
-    SetSandboxRefusedForTests(QStringLiteral("user namespaces refused here"));
-    ResetFopSandboxNoteForTests();
-    const auto restore = qScopeGuard([] {
-        SetSandboxRefusedForTests({});
-        ResetFopSandboxNoteForTests();
-    });
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString fopFolder = dir.filePath(QStringLiteral("fop"));
-    const QString game = dir.filePath(QStringLiteral("game"));
-    const QString templates = dir.filePath(QStringLiteral("templates"));
-    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
-    for (const QString& folder : {fopFolder, game, templates, elsewhere})
-        ASSERT_TRUE(QDir().mkpath(folder));
-    Touch(elsewhere + QStringLiteral("/pat.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
-    const QString script = fopFolder + QStringLiteral("/fop.sh");
-    const QString ran = dir.filePath(QStringLiteral("ran"));
-    // Each start is counted in a file beside the formatter's folder.
-    Touch(script, "#!/bin/sh\nfor a in \"$@\"; do last=$a; done\necho >> '" +
-                      QFile::encodeName(ran) + "'\nprintf '%%PDF-1.4\\n' > \"$last\"\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString xml = game + QStringLiteral("/game.xml");
-    const QString xsl = templates + QStringLiteral("/report.xsl");
-    Touch(xml, GameXml);
-    const QByteArray elsewhereUrl = QUrl::fromLocalFile(elsewhere).toEncoded();
-    const QByteArray templatesUrl = QUrl::fromLocalFile(templates).toEncoded();
-    const QByteArray pattern = "url(" + elsewhereUrl + "/pat.svg#p)";
-    const QByteArray routes[] = {
-        "<rect style=\"/* url('#x */ fill: " + pattern + " /* ') */\"/>",
-        "<rect fill=\"/* url('#x */ " + pattern + " /* ') */\"/>",
-        "<rect style=\"font-family: &quot;url('#&quot;; fill: " + pattern +
-            "; font-family: &quot;')&quot;\"/>",
-        "<g xml:base=\"" + templatesUrl + "/pat.svg\"><rect fill=\"url(#p)\"/></g>",
-        "<rect style=\"fill: url('" + templatesUrl +
-            "/pat.svg#a);fill:url(http://127.0.0.1:18080/x)')\"/>",
-    };
-    TQVFopReport fop;
-    fop.SetFOPPath(fopFolder);
-    fop.SetFOPBatch(QStringLiteral("fop.sh"));
-    fop.SetXMLDataFile(xml);
-    fop.SetXSLReportFile(xsl);
-    Touch(templates + QStringLiteral("/pat.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
-
-    const TQtMessages messages;
-    Touch(xsl, StylesheetMaking("Velmar"));
-    fop.Build();
-    fop.Build();
-    EXPECT_EQ(ReadAll(game + QStringLiteral("/game.pdf")), "%PDF-1.4\n");
-    EXPECT_EQ(ReadAll(ran), "\n\n");
-    QStringList notes;
-    for (const QString& text : TQtMessages::Texts())
-        if (text.contains(QStringLiteral("without its sandbox")))
-            notes << text;
-    ASSERT_EQ(notes.size(), 1) << TQtMessages::Texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(notes[0].startsWith(
-        QStringLiteral("Courtnote: the XSL-FO formatter runs without its sandbox (user "
-                       "namespaces refused here): the check of its formatting objects alone "
-                       "keeps it from the user's files, and it ")))
-        << notes[0].toStdString();
-
-    for (const QByteArray& route : routes) {
-        Touch(templates + QStringLiteral("/route.svg"),
-              "<svg xmlns=\"http://www.w3.org/2000/svg\">" + route + "</svg>");
-        QByteArray inFo = route;
-        inFo.replace("<rect", "<svg:rect").replace("<g ", "<svg:g ").replace("</g>", "</svg:g>");
-        for (const QByteArray& inside :
-             {"<fo:instream-foreign-object><svg:svg>" + inFo +
-                  "</svg:svg></fo:instream-foreign-object>",
-              QByteArray("<fo:external-graphic src=\"../templates/route.svg\"/>")}) {
-            Touch(xsl, StylesheetMaking(inside));
-            try {
-                fop.Build();
-                ADD_FAILURE() << inside.toStdString() << ": no error";
-            } catch (const EFopEngineError& e) {
-                EXPECT_TRUE(e.Message().endsWith(QStringLiteral("the report is not made.")))
-                    << e.Message().toStdString();
-            }
-            EXPECT_EQ(ReadAll(ran), "\n\n") << inside.toStdString();
-        }
-    }
-}
-        }
 // Only the launcher's own failure, before the formatter started, is said as
 // the sandbox's: a formatter it cannot find is one. A formatter that fails
 // in its sandbox fails as itself, whatever it says (the launcher's words
@@ -2148,3 +2246,140 @@ TEST(FopReportRealRunner, OnlyTheStartOfTheFormattersErrorOutputIsKept) {
     EXPECT_EQ(LeftInPrivateFolder(), QStringList());
 }
 
+// A formatter that leaves at its output's name anything but a file of its
+// own (a link to a file of the user's that the sandbox hid from it, a link to
+// its environment, a pipe, a folder) made no output: the old output stays,
+// nothing is copied over it, and nothing is left.
+TEST(FopReportRealRunner, AnOutputThatIsNoFileOfTheFormattersIsNoOutput) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fopFolder = dir.filePath(QStringLiteral("fop"));
+    const QString game = dir.filePath(QStringLiteral("game"));
+    for (const QString& folder : {fopFolder, game})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const QString secret = game + QStringLiteral("/secret.txt");
+    Touch(secret, "TOP-SECRET");
+    const QString fo = game + QStringLiteral("/box.fo");
+    Touch(fo, FoOfGame);
+    const QString pdf = game + QStringLiteral("/box.pdf");
+    const QString script = fopFolder + QStringLiteral("/fop.sh");
+    const struct {
+        const char* Name;
+        QByteArray Leaves;
+    } cases[] = {
+        {"a link to a file of the user's", "ln -s '" + QFile::encodeName(secret) + "' \"$last\""},
+        {"a link to its environment", "ln -s /proc/self/environ \"$last\""},
+        {"a pipe", "mkfifo \"$last\""},
+        {"a folder", "mkdir \"$last\""},
+    };
+    for (const auto& c : cases) {
+        Touch(script, "#!/bin/sh\nfor a in \"$@\"; do last=$a; done\n" + c.Leaves + "\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Touch(pdf, "old");
+        TQVFopReport fop;
+        fop.SetFOPPath(fopFolder);
+        fop.SetFOPBatch(QStringLiteral("fop.sh"));
+        fop.SetXSL_FOFile(fo);
+        try {
+            fop.Build();
+            ADD_FAILURE() << c.Name << ": no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), Format(FILE_PDF_NON_GENERATO(), {pdf})) << c.Name;
+        }
+        EXPECT_EQ(ReadAll(pdf), "old") << c.Name;
+        EXPECT_EQ(ReadAll(secret), "TOP-SECRET") << c.Name;
+        EXPECT_EQ(QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                       QDir::Name),
+                  QStringList({QStringLiteral("box.fo"), QStringLiteral("box.pdf"),
+                               QStringLiteral("secret.txt")}))
+            << c.Name;
+        EXPECT_EQ(LeftInPrivateFolder(), QStringList()) << c.Name;
+    }
+}
+
+// Where the sandbox cannot start, the report is still made, the program
+// saying once on its error output why and that the formatter runs with the
+// check alone; and the routes past a check that the sandbox would have
+// stopped are refused, inline and as pictures, before the formatter starts.
+TEST(FopReportRealRunner, WithoutTheSandboxTheFallbackIsSaidOnceAndTheCheckHolds) {
+    SetSandboxRefusedForTests(QStringLiteral("user namespaces refused here"));
+    ResetFopSandboxNoteForTests();
+    const auto restore = qScopeGuard([] {
+        SetSandboxRefusedForTests({});
+        ResetFopSandboxNoteForTests();
+    });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fopFolder = dir.filePath(QStringLiteral("fop"));
+    const QString game = dir.filePath(QStringLiteral("game"));
+    const QString templates = dir.filePath(QStringLiteral("templates"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    for (const QString& folder : {fopFolder, game, templates, elsewhere})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    Touch(elsewhere + QStringLiteral("/pat.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    const QString script = fopFolder + QStringLiteral("/fop.sh");
+    const QString ran = dir.filePath(QStringLiteral("ran"));
+    // Each start is counted in a file beside the formatter's folder.
+    Touch(script, "#!/bin/sh\nfor a in \"$@\"; do last=$a; done\necho >> '" +
+                      QFile::encodeName(ran) + "'\nprintf '%%PDF-1.4\\n' > \"$last\"\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString xml = game + QStringLiteral("/game.xml");
+    const QString xsl = templates + QStringLiteral("/report.xsl");
+    Touch(xml, GameXml);
+    const QByteArray elsewhereUrl = QUrl::fromLocalFile(elsewhere).toEncoded();
+    const QByteArray templatesUrl = QUrl::fromLocalFile(templates).toEncoded();
+    const QByteArray pattern = "url(" + elsewhereUrl + "/pat.svg#p)";
+    const QByteArray routes[] = {
+        "<rect style=\"/* url('#x */ fill: " + pattern + " /* ') */\"/>",
+        "<rect fill=\"/* url('#x */ " + pattern + " /* ') */\"/>",
+        "<rect style=\"font-family: &quot;url('#&quot;; fill: " + pattern +
+            "; font-family: &quot;')&quot;\"/>",
+        "<g xml:base=\"" + templatesUrl + "/pat.svg\"><rect fill=\"url(#p)\"/></g>",
+        "<rect style=\"fill: url('" + templatesUrl +
+            "/pat.svg#a);fill:url(http://127.0.0.1:18080/x)')\"/>",
+    };
+    TQVFopReport fop;
+    fop.SetFOPPath(fopFolder);
+    fop.SetFOPBatch(QStringLiteral("fop.sh"));
+    fop.SetXMLDataFile(xml);
+    fop.SetXSLReportFile(xsl);
+    Touch(templates + QStringLiteral("/pat.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+
+    const TQtMessages messages;
+    Touch(xsl, StylesheetMaking("Velmar"));
+    fop.Build();
+    fop.Build();
+    EXPECT_EQ(ReadAll(game + QStringLiteral("/game.pdf")), "%PDF-1.4\n");
+    EXPECT_EQ(ReadAll(ran), "\n\n");
+    QStringList notes;
+    for (const QString& text : TQtMessages::Texts())
+        if (text.contains(QStringLiteral("without its sandbox")))
+            notes << text;
+    ASSERT_EQ(notes.size(), 1) << TQtMessages::Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(notes[0].startsWith(
+        QStringLiteral("Courtnote: the XSL-FO formatter runs without its sandbox (user "
+                       "namespaces refused here): the check of its formatting objects alone "
+                       "keeps it from the user's files, and it ")))
+        << notes[0].toStdString();
+
+    for (const QByteArray& route : routes) {
+        Touch(templates + QStringLiteral("/route.svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\">" + route + "</svg>");
+        QByteArray inFo = route;
+        inFo.replace("<rect", "<svg:rect").replace("<g ", "<svg:g ").replace("</g>", "</svg:g>");
+        for (const QByteArray& inside :
+             {"<fo:instream-foreign-object><svg:svg>" + inFo +
+                  "</svg:svg></fo:instream-foreign-object>",
+              QByteArray("<fo:external-graphic src=\"../templates/route.svg\"/>")}) {
+            Touch(xsl, StylesheetMaking(inside));
+            try {
+                fop.Build();
+                ADD_FAILURE() << inside.toStdString() << ": no error";
+            } catch (const EFopEngineError& e) {
+                EXPECT_TRUE(e.Message().endsWith(QStringLiteral("the report is not made.")))
+                    << e.Message().toStdString();
+            }
+            EXPECT_EQ(ReadAll(ran), "\n\n") << inside.toStdString();
+        }
+    }
+}

@@ -93,6 +93,53 @@ void Write(const QString& name, const QByteArray& bytes) {
 
 } // namespace
 
+// A picture's reference with a fragment reaches the formatter as it was
+// written, which decodes no "%XX" in it: a rectangle filled with the red
+// gradient "a:b" of a picture of the template's folder is drawn red.
+TEST(FopEngine, AFragmentReachesTheFormatterAsWritten) {
+    ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/bin/fop"))) << "Debian's fop is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("templates")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("game")));
+    Write(dir.filePath(QStringLiteral("templates/shades.svg")),
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+          "<linearGradient id=\"a:b\"><stop offset=\"0\" stop-color=\"#ff0000\"/>"
+          "<stop offset=\"1\" stop-color=\"#ff0000\"/></linearGradient></svg>");
+    Write(dir.filePath(QStringLiteral("templates/report.xsl")),
+          "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"\n"
+          " xmlns:fo=\"http://www.w3.org/1999/XSL/Format\" "
+          "xmlns:svg=\"http://www.w3.org/2000/svg\">\n"
+          "<xsl:template match=\"/\"><fo:root><fo:layout-master-set>"
+          "<fo:simple-page-master master-name=\"p\" page-width=\"100pt\" page-height=\"100pt\">"
+          "<fo:region-body/></fo:simple-page-master></fo:layout-master-set>"
+          "<fo:page-sequence master-reference=\"p\"><fo:flow flow-name=\"xsl-region-body\">"
+          "<fo:block line-height=\"0\"><fo:instream-foreign-object>"
+          "<svg:svg width=\"100pt\" height=\"100pt\" viewBox=\"0 0 100 100\">"
+          "<svg:rect width=\"100\" height=\"100\" fill=\"url(../templates/shades.svg#a:b)\"/>"
+          "</svg:svg></fo:instream-foreign-object></fo:block></fo:flow></fo:page-sequence>"
+          "</fo:root></xsl:template></xsl:stylesheet>\n");
+    const QString game = dir.filePath(QStringLiteral("game/final.xml"));
+    Write(game, "<game/>");
+
+    TQVFopReport fop;
+    fop.SetFOPPath(QStringLiteral("/usr/bin"));
+    fop.SetXMLDataFile(game);
+    fop.SetXSLReportFile(dir.filePath(QStringLiteral("templates/report.xsl")));
+    fop.Build();
+
+    const QString pdf = dir.filePath(QStringLiteral("game/final.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString png = dir.filePath(QStringLiteral("page"));
+    RunTool(QStringLiteral("pdftoppm"),
+            {"-png", "-r", "36", "-f", "1", "-l", "1", "-singlefile", pdf, png});
+    const QImage page(png + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    const QColor middle = page.pixelColor(page.width() / 2, page.height() / 2);
+    EXPECT_TRUE(middle.red() > 230 && middle.green() < 30 && middle.blue() < 30)
+        << middle.name().toStdString();
+}
+
 // Report stylesheets from outside can neither run a program (a Java extension
 // call of the formatter's own XSLT processor) nor put a file's text into the
 // PDF (an external entity, declared in the stylesheet or written into the
