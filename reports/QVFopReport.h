@@ -132,21 +132,24 @@ struct TFopReferences {
 
 // The formatting objects as the formatter is to read them: every reference
 // they make (pictures, fonts, colour profiles, links, url(...) in any
-// attribute or style sheet, wherever it stands) is checked, and every file
-// they have read is a copy made in runFolder, checked as it was copied, so
-// that nothing put in its place afterwards reaches the formatter. A
-// reference that is not a local file allowed, or that one reader could take
-// for another (a url(...) with more after its ")", or inside another, a
-// comment or a string; one spelled with escapes; an @import; a base),
-// raises EFopEngineError naming it and templateName (control characters
-// shown as their pictures), as does a picture of XML (SVG) that refers to
-// anything outside itself, or a picture larger than MaxFopPictureBytes or one
-// that
-// takes the pictures past MaxFopPicturesBytes together (as copied, less
-// the declaration a picture of XML is given), refused before it is read (or
-// before its copy is made, for a copy that grew). A file missing gets a
-// copy's name that names nothing. The user may stop it between the pictures
-// it reads.
+// attribute or style sheet, wherever it stands) is checked, in order, at a
+// cost that grows with the text whatever its shape, and every file they
+// have read is a copy made in runFolder, checked as it was copied, so that
+// nothing put in its place afterwards reaches the formatter; a fragment
+// follows its copy's URL as written. The first reference that is not a
+// local file allowed, or that one reader could take for another (a
+// url(...) with more after its ")", or broken), or whose fragment could end
+// its url(...), raises EFopEngineError naming it and templateName (the
+// characters not seen shown by their pictures or codes); so does what is
+// refused whatever it names, said as what it is (a url( or an @import in a
+// comment or a string or spelled with escapes, an @import, a base, an
+// XInclude, an element of more than 256 attributes), a picture of XML that
+// is no SVG or that refers to anything outside itself, and a picture larger
+// than MaxFopPictureBytes or one that takes the pictures past
+// MaxFopPicturesBytes together (as copied, less the declaration a picture
+// of XML is given), refused before it is read (or before its copy is made,
+// for a copy that grew). A file missing gets a copy's name that names
+// nothing. The user may stop it between the pictures it reads.
 QByteArray PrivateFormattingObjects(const QByteArray& fo, const TFopReferences& allowed,
                                     const QString& runFolder, const QString& templateName);
 
