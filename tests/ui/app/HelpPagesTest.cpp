@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -133,15 +134,29 @@ TEST(HelpPages, TheStyleSheetFetchesNothing) {
     EXPECT_FALSE(css.contains("url(") || css.contains("@import"));
 }
 
+// HTML Tidy opens each file it is given for writing too, even to report
+// only: it reads copies, in a folder of the user's, so that a checkout the
+// user may only read is checked as well; they keep their names ("ENG/100.html").
 TEST(HelpPages, TidyFindsNoErrorAndNoWarning) {
     const QStringList pages = Pages(Languages[0]) + Pages(Languages[1]);
     ASSERT_FALSE(pages.isEmpty());
+    QTemporaryDir copies;
+    ASSERT_TRUE(copies.isValid());
+    QStringList names;
+    for (const QString& page : pages) {
+        const QString name = QDir(HelpDir).relativeFilePath(page);
+        ASSERT_TRUE(QDir(copies.path()).mkpath(QFileInfo(name).path()));
+        ASSERT_TRUE(QFile::copy(page, copies.filePath(name))) << name.toStdString();
+        QFile::setPermissions(copies.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+        names << name;
+    }
     QProcess tidy;
     tidy.setProcessChannelMode(QProcess::MergedChannels);
+    tidy.setWorkingDirectory(copies.path());
     tidy.start(QStringLiteral("tidy"),
                QStringList{QStringLiteral("-q"), QStringLiteral("-e"),
                            QStringLiteral("--gnu-emacs"), QStringLiteral("yes")} +
-                   pages);
+                   names);
     ASSERT_TRUE(tidy.waitForFinished(HangLimitMs(120000))) << "HTML Tidy did not run";
     const QString output = QString::fromUtf8(tidy.readAll());
     EXPECT_EQ(tidy.exitCode(), 0) << output.toStdString();
